@@ -1,0 +1,142 @@
+#include "codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace codepage {
+
+namespace {
+
+const char* const kAnsi = "CP936";
+
+// One iconv conversion of a whole buffer. On an input sequence the target cannot take, either
+// stops (returns false, `failedAt` = input offset) or writes `replacement` and skips one unit of
+// `unit` bytes.
+bool convert(const char* to, const char* from, const QByteArray& in, QByteArray& out,
+             const QByteArray* replacement, int unit, qsizetype* failedAt = nullptr) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    out.clear();
+    std::vector<char> buf(4096);
+    char* inPtr = const_cast<char*>(in.constData());
+    size_t inLeft = static_cast<size_t>(in.size());
+    bool ok = true;
+    while (true) {
+        char* outPtr = buf.data();
+        size_t outLeft = buf.size();
+        size_t r = inLeft ? iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft)
+                          : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buf.data(), static_cast<qsizetype>(buf.size() - outLeft));
+        if (r != static_cast<size_t>(-1)) {
+            if (inLeft == 0) break;
+            continue;
+        }
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL (a sequence cut off at the end).
+        if (!replacement) {
+            if (failedAt) *failedAt = inPtr - in.constData();
+            ok = false;
+            break;
+        }
+        out.append(*replacement);
+        size_t skip = std::min<size_t>(static_cast<size_t>(unit), inLeft);
+        inPtr += skip;
+        inLeft -= skip;
+        if (inLeft == 0) {
+            // Flush the shift state; nothing is left to read.
+            outPtr = buf.data();
+            outLeft = buf.size();
+            iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+            out.append(buf.data(), static_cast<qsizetype>(buf.size() - outLeft));
+            break;
+        }
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+QByteArray utf16(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+}  // namespace
+
+Unrepresentable::Unrepresentable(const QString& t, const QString& character)
+    : std::runtime_error(QStringLiteral("“%1”中的字符“%2”无法用GBK编码表示")
+                             .arg(t, character)
+                             .toStdString()),
+      text(t) {}
+
+QByteArray toAnsi(const QString& text) {
+    QByteArray out;
+    // Surrogate pairs are two units; a lone unpaired one is replaced on its own.
+    QString fixed;
+    fixed.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            fixed += '?';  // no character outside the BMP exists in GBK
+            ++i;
+        } else if (c.isSurrogate()) {
+            fixed += '?';
+        } else {
+            fixed += c;
+        }
+    }
+    static const QByteArray question("?");
+    convert(kAnsi, "UTF-16LE", utf16(fixed), out, &question, 2);
+    return out;
+}
+
+QByteArray toAnsiStrict(const QString& text) {
+    QByteArray out;
+    qsizetype failedAt = 0;
+    if (!convert(kAnsi, "UTF-16LE", utf16(text), out, nullptr, 2, &failedAt)) {
+        const qsizetype index = failedAt / 2;
+        // A character outside the BMP is a surrogate pair: name it whole.
+        const qsizetype length = index + 1 < text.size() && text[index].isHighSurrogate() ? 2 : 1;
+        throw Unrepresentable(text, text.mid(index, length));
+    }
+    return out;
+}
+
+bool isRepresentable(const QString& text) {
+    QByteArray out;
+    return convert(kAnsi, "UTF-16LE", utf16(text), out, nullptr, 2);
+}
+
+QString fromAnsi(const QByteArray& bytes) {
+    QByteArray out;
+    static const QByteArray fffd("\xFD\xFF", 2);
+    convert("UTF-16LE", kAnsi, bytes, out, &fffd, 1);
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size() / 2);
+}
+
+bool decodeAs(const QByteArray& bytes, const char* encoding, QString& outText) {
+    QByteArray out;
+    static const QByteArray fffd("\xFD\xFF", 2);
+    iconv_t probe = iconv_open("UTF-16LE", encoding);
+    if (probe == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(probe);
+    convert("UTF-16LE", encoding, bytes, out, &fffd, 1);
+    outText = QString(reinterpret_cast<const QChar*>(out.constData()), out.size() / 2);
+    return true;
+}
+
+QString decodeText(const QByteArray& bytes) {
+    QString out;
+    if (bytes.startsWith("\xFF\xFE")) {
+        decodeAs(bytes.mid(2), "UTF-16LE", out);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        decodeAs(bytes.mid(2), "UTF-16BE", out);
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        out = QString::fromUtf8(bytes.mid(3));
+    } else {
+        out = fromAnsi(bytes);
+    }
+    return out;
+}
+
+}  // namespace codepage

@@ -1,0 +1,37 @@
+#pragma once
+// Conversions between text (UTF-16) and the messages' code page 936 (GBK), and text-file decoding.
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace codepage {
+
+// Thrown by the strict conversion; names the text and the first character that has no GBK form.
+class Unrepresentable : public std::runtime_error {
+public:
+    Unrepresentable(const QString& text, const QString& character);
+    QString text;
+};
+
+// Text to GBK bytes; characters without a GBK form become '?', as the code page's default character.
+QByteArray toAnsi(const QString& text);
+
+// Text to GBK bytes; throws Unrepresentable instead of replacing anything (file names must never
+// silently change).
+QByteArray toAnsiStrict(const QString& text);
+
+// True when every character of the text has a GBK form.
+bool isRepresentable(const QString& text);
+
+// GBK bytes to text; invalid sequences become U+FFFD.
+QString fromAnsi(const QByteArray& bytes);
+
+// Bytes in the named encoding (any name iconv knows) to text; false when the name is unknown.
+bool decodeAs(const QByteArray& bytes, const char* encoding, QString& out);
+
+// Text-file bytes to text: a UTF-16 LE, UTF-16 BE or UTF-8 byte-order mark decides, else GBK.
+// Line breaks (CR LF, lone CR, lone LF) are kept as they are.
+QString decodeText(const QByteArray& bytes);
+
+}  // namespace codepage

@@ -1,0 +1,35 @@
+#include "dialogs.h"
+
+#include "modal.h"
+
+namespace ui {
+
+bool TOpenDialog::Execute() {
+    auto path = modal().openFile(owner_, Filter);
+    if (!path) return false;
+    FileName = *path;
+    return true;
+}
+
+bool TSaveDialog::Execute() {
+    auto path = modal().saveFile(owner_, Filter, DefaultExt);
+    if (!path) return false;
+    FileName = *path;
+    return true;
+}
+
+bool TFontDialog::Execute() {
+    auto f = modal().font(owner_, Font);
+    if (!f) return false;
+    Font = *f;
+    return true;
+}
+
+bool TColorDialog::Execute() {
+    auto c = modal().color(owner_, Color);
+    if (!c) return false;
+    Color = *c;
+    return true;
+}
+
+}  // namespace ui

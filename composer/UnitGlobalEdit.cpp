@@ -1,0 +1,24 @@
+#include "UnitGlobalEdit.h"
+
+#include <QFileInfo>
+#include <stdexcept>
+
+TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
+    AppPath = QFileInfo(programPath).absolutePath();
+    if (!AppPath.endsWith('/')) AppPath += '/';
+    if (!arguments.isEmpty()) {
+        IsCmd = 1;
+        TmsFileName = arguments.first();
+    }
+}
+
+namespace {
+TGlobal* global = nullptr;
+}
+
+TGlobal& Global() {
+    if (!global) throw std::logic_error("TGlobal is not created");
+    return *global;
+}
+
+void SetGlobal(TGlobal* g) { global = g; }

@@ -1,0 +1,62 @@
+#include "UnitLibEditor.h"
+
+#include "codepage.h"
+#include "guard.h"
+#include "modal.h"
+
+#include <QFile>
+
+namespace {
+QWidget* mainForm = nullptr;
+
+[[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
+    throw EInOutError(QStringLiteral("%1“%2”失败: %3").arg(what, path, reason).toStdString());
+}
+}  // namespace
+
+void SetMainForm(QWidget* form) { mainForm = form; }
+
+void ShowInfo(const QString& text, bool abort) {
+    ui::modal().information(mainForm, QStringLiteral("信息"), text);
+    if (abort) throw ui::SilentAbort();
+}
+
+int AskYesNoCancel(const QString& text) {
+    return ui::modal().question(mainForm, QStringLiteral("信息"), text);
+}
+
+void WriteBytesFile(const QByteArray& bytes, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("写入文件"), path, file.errorString());
+    if (file.write(bytes) != bytes.size()) fail(QStringLiteral("写入文件"), path, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError) fail(QStringLiteral("写入文件"), path, file.errorString());
+}
+
+void WriteTextFile(const QString& content, const QString& path) {
+    WriteBytesFile(codepage::toAnsi(content), path);
+}
+
+QString ReadTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("读取文件"), path, file.errorString());
+    return codepage::decodeText(file.readAll());
+}
+
+QString GetAttrText(pugi::xml_node element, const char* name) {
+    return QString::fromUtf8(element.attribute(name).value());
+}
+
+void SetAttrText(pugi::xml_node element, const char* name, const QString& value) {
+    pugi::xml_attribute a = element.attribute(name);
+    if (!a) a = element.append_attribute(name);
+    a.set_value(value.toUtf8().constData());
+}
+
+QString TrimControls(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32) --end;
+    return text.mid(begin, end - begin);
+}

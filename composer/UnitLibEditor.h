@@ -1,0 +1,45 @@
+#pragma once
+// Free routines every part of the editor uses: message boxes, file writers, attribute reading.
+
+#include "StyleValues.h"
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+#include <stdexcept>
+
+class QWidget;
+
+// An input/output failure; the message names the file and carries the system's reason.
+class EInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The window that owns the boxes (the application's main window).
+void SetMainForm(QWidget* form);
+
+// Shows `text` in a box titled "信息"; with `abort` it then ends the current command silently.
+void ShowInfo(const QString& text, bool abort);
+
+// Asks with Yes, No and Cancel in a box titled "信息": 6 Yes, 7 No, 2 Cancel (also Escape).
+int AskYesNoCancel(const QString& text);
+
+// Writes `content` to `path` as GBK bytes without a byte-order mark, replacing the file.
+// Characters GBK lacks become '?'. Throws EInOutError.
+void WriteTextFile(const QString& content, const QString& path);
+
+// Writes `bytes` to `path`, replacing the file. Throws EInOutError.
+void WriteBytesFile(const QByteArray& bytes, const QString& path);
+
+// Reads a text file by its byte-order mark (UTF-16 LE/BE, UTF-8), else as GBK. Throws EInOutError.
+QString ReadTextFile(const QString& path);
+
+// The attribute's value, or empty text when the element (or the attribute) is absent.
+QString GetAttrText(pugi::xml_node element, const char* name);
+
+// Sets an attribute, adding it when absent; values are kept as UTF-8 in the document.
+void SetAttrText(pugi::xml_node element, const char* name, const QString& value);
+
+// Removes the characters of code 32 or lower from both ends, as the property fields are read.
+QString TrimControls(const QString& text);

@@ -1,0 +1,158 @@
+#include "SmilDocument.h"
+
+#include "codepage.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QRegularExpression>
+#include <sstream>
+
+namespace {
+
+// Keep every byte that matters for a round trip: whitespace-only text, CR, attribute whitespace.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
+                                   pugi::parse_declaration | pugi::parse_doctype |
+                                   pugi::parse_comments | pugi::parse_pi;
+constexpr unsigned kWriteOptions = pugi::format_raw | pugi::format_no_declaration;
+
+const char* const kWrittenEncoding = "GBK";
+
+bool isGbkName(const QString& name) {
+    static const QStringList names = {"gbk", "gb2312", "cp936", "windows-936", "ms936", "gb_2312-80"};
+    return names.contains(name.toLower());
+}
+
+// The encoding named by an XML declaration at the start of `bytes`, if any.
+QString declaredEncoding(const QByteArray& bytes) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*<\?xml[^>]*?\bencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    auto m = re.match(QString::fromLatin1(bytes.left(256)));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString decodeDocument(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF"))
+        return codepage::decodeText(bytes);
+    const QString declared = declaredEncoding(bytes);
+    QString text;
+    if (!declared.isEmpty() && !isGbkName(declared) && codepage::decodeAs(bytes, declared.toLatin1().constData(), text))
+        return text;
+    return codepage::fromAnsi(bytes);
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+// The whitespace the parser drops between top-level nodes, found from where each node starts.
+std::vector<std::string> topLevelGaps(const pugi::xml_document& doc, const QByteArray& source) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::vector<std::string> gaps;
+    for (pugi::xml_node node : doc.children()) {
+        const ptrdiff_t at = node.offset_debug();
+        if (at < 0 || at > source.size()) return {};
+        const qsizetype start = source.lastIndexOf('<', at);
+        qsizetype from = start;
+        while (from > 0 && isSpace(source[from - 1])) --from;
+        gaps.emplace_back(source.constData() + from, start - from);
+    }
+    qsizetype end = source.size();
+    while (end > 0 && isSpace(source[end - 1])) --end;
+    gaps.emplace_back(source.constData() + end, source.size() - end);
+    return gaps;
+}
+
+}  // namespace
+
+void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sourceName) {
+    const QByteArray utf8 = text.toUtf8();
+    doc.gaps.clear();
+    pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), utf8.size(), kParseOptions, pugi::encoding_utf8);
+    if (!r) {
+        doc.reset();
+        throw EDocumentError(QStringLiteral("“%1”不是有效的SMIL文档: %2 (第%3个字符)")
+                                 .arg(sourceName, QString::fromUtf8(r.description()))
+                                 .arg(r.offset)
+                                 .toStdString());
+    }
+    if (!doc.document_element()) {
+        doc.reset();
+        throw EDocumentError(QStringLiteral("“%1”不是有效的SMIL文档: 没有根元素").arg(sourceName).toStdString());
+    }
+    doc.gaps = topLevelGaps(doc, utf8);
+    // The text is written back in GBK, so a declaration must say so.
+    pugi::xml_node decl = doc.first_child();
+    if (decl.type() == pugi::node_declaration) {
+        pugi::xml_attribute enc = decl.attribute("encoding");
+        if (!enc) {
+            // Without a name XML readers assume UTF-8; it goes before "standalone".
+            pugi::xml_attribute standalone = decl.attribute("standalone");
+            enc = standalone ? decl.insert_attribute_before("encoding", standalone)
+                             : decl.append_attribute("encoding");
+            enc.set_value(kWrittenEncoding);
+        } else if (!isGbkName(QString::fromUtf8(enc.value()))) {
+            enc.set_value(kWrittenEncoding);
+        }
+    }
+}
+
+void LoadDocument(SmilDocument& doc, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        doc.reset();
+        throw EDocumentError(QStringLiteral("无法读取“%1”: %2").arg(path, file.errorString()).toStdString());
+    }
+    LoadDocumentText(doc, decodeDocument(file.readAll()), path);
+}
+
+QString SerializeDocument(const SmilDocument& doc) {
+    StringWriter w;
+    size_t i = 0;
+    for (pugi::xml_node node : doc.children()) {
+        if (i + 1 < doc.gaps.size()) w.out += doc.gaps[i];
+        node.print(w, "", kWriteOptions, pugi::encoding_utf8);
+        ++i;
+    }
+    if (!doc.gaps.empty()) w.out += doc.gaps.back();
+    return QString::fromStdString(w.out);
+}
+
+QString NodeMarkup(pugi::xml_node node) {
+    StringWriter w;
+    node.print(w, "", kWriteOptions, pugi::encoding_utf8);
+    return QString::fromStdString(w.out);
+}
+
+pugi::xml_node GetParNode(const pugi::xml_document& doc, int index) {
+    pugi::xml_node body = SelectNode(doc.document_element(), "//body");
+    int counter = -1;
+    for (pugi::xml_node child : body.children()) {
+        // Whitespace between frames is text without markup; everything else counts.
+        if (child.type() == pugi::node_pcdata) continue;
+        if (++counter == index) return child;
+    }
+    return {};
+}
+
+pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id) {
+    pugi::xpath_variable_set vars;
+    vars.set("id", id.toUtf8().constData());
+    pugi::xpath_query q("//head/layout/region[@id=$id]", &vars);
+    return doc.select_node(q).node();
+}
+
+pugi::xml_node FindItemOfRegion(pugi::xml_node par, const char* element, const QString& regionId) {
+    const QByteArray id = regionId.toUtf8();
+    for (pugi::xml_node item : par.children(element))
+        if (id == item.attribute("region").value()) return item;
+    return {};
+}
+
+pugi::xml_node SelectNode(pugi::xml_node context, const char* xpath) {
+    return context.select_node(xpath).node();
+}
+
+pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) {
+    return doc.select_nodes("//body/par");
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The presentation document on pugixml: loading, serialising and the shared selections.
+
+#include <QString>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A document file that cannot be read or parsed; the message names the file and the reason.
+class EDocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The document and the whitespace around its top-level nodes, which the XML tree does not keep
+// but a round trip must give back.
+class SmilDocument : public pugi::xml_document {
+public:
+    // Whitespace before each top-level node, then the whitespace after the last one.
+    std::vector<std::string> gaps;
+};
+
+// Replaces the whole content of `doc` with the file at `path`. The bytes are decoded by their
+// byte-order mark, else by the encoding the XML declaration names, else as GBK; whitespace-only
+// text and line ends are kept as they are. A declared encoding is set to "GBK", the encoding
+// every commit writes. On failure `doc` is left empty and EDocumentError is thrown.
+void LoadDocument(SmilDocument& doc, const QString& path);
+
+// The same from text already decoded (tests and callers holding the text).
+void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sourceName);
+
+// The whole document as text; an unchanged loaded document gives its text back unchanged.
+QString SerializeDocument(const SmilDocument& doc);
+
+// The markup of one node, as the document would write it.
+QString NodeMarkup(pugi::xml_node node);
+
+// The `par` of frame `index` (from 0) among the markup children of `body`, or a null node.
+pugi::xml_node GetParNode(const pugi::xml_document& doc, int index);
+
+// The region element with the given id, or a null node. The id travels as an XPath variable.
+pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id);
+
+// The first child of `par` named `element` whose "region" attribute is `regionId`, or null.
+pugi::xml_node FindItemOfRegion(pugi::xml_node par, const char* element, const QString& regionId);
+
+// The first node that `xpath` selects from `context`, or a null node.
+pugi::xml_node SelectNode(pugi::xml_node context, const char* xpath);
+
+// Every `par` of `body`, in document order.
+pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc);

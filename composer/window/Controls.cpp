@@ -1,0 +1,239 @@
+#include "Controls.h"
+
+#include "StyleValues.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+
+int Tag(const QObject* control) { return control->property("Tag").toInt(); }
+void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
+QString Hint(const QObject* control) { return control->property("Hint").toString(); }
+void SetHint(QObject* control, const QString& hint) { control->setProperty("Hint", hint); }
+
+void PaintOwnColour(QWidget* control, qint32 colour) {
+    QPalette p = control->palette();
+    const QColor c = ScreenColor(colour, p);
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    control->setPalette(p);
+    control->setAutoFillBackground(true);
+    control->update();
+}
+
+void SetBevel(QFrame* control, TBevel bevel) {
+    control->setProperty("Bevel", static_cast<int>(bevel));
+    if (bevel == TBevel::Soft) {
+        control->setFrameStyle(QFrame::Box | QFrame::Plain);
+        control->setLineWidth(2);
+        QPalette p = control->palette();
+        p.setColor(QPalette::WindowText, QColor(0x33, 0x99, 0xFF));
+        control->setPalette(p);
+    } else {
+        control->setFrameStyle(QFrame::NoFrame);
+        control->setLineWidth(0);
+    }
+}
+
+TBevel Bevel(const QFrame* control) { return static_cast<TBevel>(control->property("Bevel").toInt()); }
+
+QFont TFont::ToQFont() const {
+    QFont f(Name);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(Size * 96.0 / 72.0))));
+    f.setItalic(Italic);
+    f.setBold(Bold);
+    f.setFixedPitch(Pitch == TFontPitch::Fixed);
+    return f;
+}
+
+void TFont::Assign(const QFont& font) {
+    Name = font.family();
+    Size = font.pointSize() > 0 ? font.pointSize() : static_cast<int>(font.pixelSize() * 72 / 96);
+    Italic = font.italic();
+    Bold = font.bold();
+    // A font chosen by name has variable pitch unless it is a fixed one.
+    Pitch = font.fixedPitch() ? TFontPitch::Fixed : TFontPitch::Variable;
+}
+
+bool TFont::operator==(const TFont& o) const {
+    return Name == o.Name && Size == o.Size && Color == o.Color && Italic == o.Italic &&
+           Bold == o.Bold && Pitch == o.Pitch;
+}
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent), color_(static_cast<qint32>(0xFF00000F)) {
+    SetBevel(this, TBevel::None);
+}
+
+void TPanel::SetColor(qint32 colour) {
+    color_ = colour;
+    update();
+}
+
+void TPanel::SetCaption(const QString& caption) {
+    caption_ = caption;
+    update();
+}
+
+void TPanel::SetFont(const TFont& font) {
+    font_ = font;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ScreenColor(color_, palette()));
+    if (!caption_.isEmpty()) {
+        painter.setFont(font_.ToQFont());
+        painter.setPen(ScreenColor(font_.Color, palette()));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
+    }
+    painter.end();
+    QFrame::paintEvent(event);
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    emit DoubleClicked();
+    event->accept();
+}
+
+void TPanel::enterEvent(QEnterEvent* event) {
+    emit MouseEntered();
+    QFrame::enterEvent(event);
+}
+
+TLabel::TLabel(const QString& caption, QWidget* parent)
+    : QLabel(caption, parent), color_(static_cast<qint32>(0x00FFFFFF)) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Restyle();
+}
+
+void TLabel::SetColor(qint32 colour) {
+    color_ = colour;
+    Restyle();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    font_ = font;
+    Restyle();
+}
+
+void TLabel::Restyle() {
+    setFont(font_.ToQFont());
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ScreenColor(color_, p));
+    p.setColor(QPalette::WindowText, ScreenColor(font_.Color, p));
+    setPalette(p);
+    setAutoFillBackground(true);
+    update();
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+TImage::TImage(QWidget* parent) : QFrame(parent) {}
+
+void TImage::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!picture_.isNull()) {
+        if (Stretch)
+            painter.drawImage(contentsRect(), picture_);
+        else
+            painter.drawImage(contentsRect().topLeft(), picture_);
+    }
+    painter.end();
+    QFrame::paintEvent(event);
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    emit DoubleClicked();
+    event->accept();
+}
+
+void TImage::enterEvent(QEnterEvent* event) {
+    emit MouseEntered();
+    QFrame::enterEvent(event);
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+QString TMemo::Text() const {
+    return document()->isModified() ? toPlainText() : exact_;
+}
+
+void TMemo::SetText(const QString& text) {
+    exact_ = text;
+    setPlainText(text);
+    document()->setModified(false);
+}
+
+void TMemo::keyReleaseEvent(QKeyEvent* event) {
+    QPlainTextEdit::keyReleaseEvent(event);
+    emit KeyUp();
+}
+
+void TMemo::enterEvent(QEnterEvent* event) {
+    emit MouseEntered();
+    QPlainTextEdit::enterEvent(event);
+}
+
+TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent), content_(new QWidget) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setWidgetResizable(false);
+    setWidget(content_);
+    content_->resize(0, 0);
+}
+
+// From the frame and the scroll bars shown, so that it is right before the window is first shown.
+int TScrollBox::ClientWidth() const {
+    const QScrollBar* bar = verticalScrollBar();
+    return contentsRect().width() - (bar->isVisibleTo(this) ? bar->sizeHint().width() : 0);
+}
+
+int TScrollBox::ClientHeight() const {
+    const QScrollBar* bar = horizontalScrollBar();
+    return contentsRect().height() - (bar->isVisibleTo(this) ? bar->sizeHint().height() : 0);
+}
+
+void TScrollBox::UpdateRange() {
+    QRect extent;
+    for (QWidget* child : content_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isHidden()) extent = extent.united(child->geometry());
+    content_->resize(std::max(extent.right() + 1, ClientWidth()), std::max(extent.bottom() + 1, ClientHeight()));
+}
+
+void TScrollBox::ScrollInView(QWidget* child) { ensureWidgetVisible(child, 0, 0); }
+
+void TScrollBox::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    UpdateRange();
+}
+
+TShape::TShape(const QColor& pen, int penWidth, QWidget* parent)
+    : QWidget(parent), pen_(pen), penWidth_(penWidth) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int half = penWidth_ / 2;
+    painter.setPen(QPen(pen_, penWidth_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(rect().adjusted(half, half, -half - penWidth_ % 2, -half - penWidth_ % 2));
+}

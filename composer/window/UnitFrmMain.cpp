@@ -1,0 +1,244 @@
+#include "UnitFrmMain.h"
+
+#include "UnitLibEditor.h"
+#include "guard.h"
+
+#include <QLabel>
+#include <QStyleFactory>
+
+namespace {
+
+// Makes a child control at a fixed place, named as the form names it.
+template <typename T, typename... Args>
+T* make(QWidget* parent, const char* name, QRect place, Args&&... args) {
+    T* control = new T(std::forward<Args>(args)..., parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    return control;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    return make<QPushButton>(parent, name, place, caption);
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const QString& text, QRect place) {
+    return make<QLineEdit>(parent, name, place, text);
+}
+
+// A caption beside a field; its width follows its text.
+void label(QWidget* parent, const char* name, const QString& caption, QPoint at) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(at);
+    l->adjustSize();
+}
+
+TPanel* panel(QWidget* parent, const char* name, QRect place) { return make<TPanel>(parent, name, place); }
+
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("彩信编辑器"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(752, 562);
+    setFont(TFont().ToQFont());
+    SetMainForm(this);
+    CreateControls();
+    ApplySkin();
+    ConnectHandlers();
+    ui::runGuarded(this, [](void* self) { static_cast<TFrmMain*>(self)->FormCreate(); }, this);
+}
+
+TFrmMain::~TFrmMain() { SetMainForm(nullptr); }
+
+void TFrmMain::CreateControls() {
+    CreatePalette();
+    Panel2 = panel(this, "Panel2", {185, 0, 567, 562});
+    CreateButtonBar();
+    CreateFrameStrip();
+    Panel5 = panel(Panel2, "Panel5", {0, 41, 567, 391});
+    CreatePropertyPanel();
+    CreateEditArea();
+    // Lies on the window itself, over the button bar.
+    BtnAudioClear = button(this, "BtnAudioClear", QStringLiteral("清除音频"), {441, 12, 56, 25});
+    BtnAudioClear->setEnabled(false);
+    BtnAudioClear->raise();
+}
+
+void TFrmMain::CreatePalette() {
+    Panel1 = panel(this, "Panel1", {0, 0, 185, 562});
+    ScrollBox1 = make<TScrollBox>(Panel1, "ScrollBox1", {0, 0, 185, 562});
+    QWidget* box = ScrollBox1->Content();
+    const struct {
+        TImage** image;
+        const char* name;
+        int left, top;
+    } images[] = {
+        {&ImgText, "ImgText", 5, 5},         {&ImgImg, "ImgImg", 5, 91},
+        {&ImgTextImg, "ImgTextImg", 5, 177}, {&ImgImgtext, "ImgImgtext", 5, 263},
+        {&ImgImgImg, "ImgImgImg", 5, 349},   {&ImgVideo, "ImgVideo", 91, 5},
+        {&ImgTMT, "ImgTMT", 91, 91},         {&ImgMTM, "ImgMTM", 91, 177},
+        {&ImgTonM, "ImgTonM", 91, 263},      {&ImgVideoText, "ImgVideoText", 91, 349},
+    };
+    for (const auto& i : images) {
+        TImage* image = make<TImage>(box, i.name, {i.left, i.top, 80, 80});
+        image->Stretch = true;
+        image->SetPicture(QImage(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(i.name))));
+        image->setCursor(Qt::PointingHandCursor);
+        *i.image = image;
+    }
+    Shape1 = make<TShape>(box, "Shape1", {5, 435, 80, 80}, QColor(Qt::green), 5);
+    Shape1->hide();
+    ScrollBox1->UpdateRange();
+}
+
+void TFrmMain::CreateButtonBar() {
+    Panel3 = panel(Panel2, "Panel3", {0, 0, 567, 41});
+    BtnNew = button(Panel3, "BtnNew", QStringLiteral("新建"), {5, 10, 52, 25});
+    BtnOpen = button(Panel3, "BtnOpen", QStringLiteral("打开"), {63, 10, 42, 25});
+    BtnOpen->hide();
+    BtnSave = button(Panel3, "BtnSave", QStringLiteral("保存"), {111, 10, 43, 25});
+    BtnAudio = button(Panel3, "BtnAudio", QStringLiteral("插入/更改音频"), {160, 11, 89, 25});
+    BtnAudio->setEnabled(false);
+    MediaPlayer1 = make<TMediaPlayer>(Panel3, "MediaPlayer1", {317, 7, 85, 30});
+    BtnView = button(Panel3, "BtnView", QStringLiteral("预览"), {408, 10, 53, 25});
+    BtnOpenFolder = button(Panel3, "BtnOpenFolder", QStringLiteral("打开编辑文件夹"), {467, 10, 94, 25});
+}
+
+void TFrmMain::CreateFrameStrip() {
+    Panel4 = panel(Panel2, "Panel4", {0, 432, 567, 130});
+    Panel6 = panel(Panel4, "Panel6", {0, 0, 567, 22});
+    BtnInsertFrame = button(Panel6, "BtnInsertFrame", QStringLiteral("插入帧"), {19, 0, 75, 20});
+    BtnAppendFrame = button(Panel6, "BtnAppendFrame", QStringLiteral("追加帧"), {115, 0, 75, 20});
+    BtnDelFrame = button(Panel6, "BtnDelFrame", QStringLiteral("删除帧"), {220, 0, 75, 20});
+    BtnForwardFrame = button(Panel6, "BtnForwardFrame", QStringLiteral("前移帧"), {323, 0, 75, 20});
+    BtnBackFrame = button(Panel6, "BtnBackFrame", QStringLiteral("后移帧"), {419, 0, 75, 20});
+    ScrFrame = make<TScrollBox>(Panel4, "ScrFrame", {0, 22, 567, 108});
+    // The model tile: frame tiles copy its top, width and height.
+    GroupX = make<QGroupBox>(ScrFrame->Content(), "GroupX", {3, 12, 74, 68}, QStringLiteral("第一帧"));
+    GroupX->hide();
+}
+
+void TFrmMain::CreatePropertyPanel() {
+    PanelX = panel(Panel5, "PanelX", {382, 0, 185, 391});
+    PanelX->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PanelX->setLineWidth(1);
+    PanelX->setEnabled(false);
+
+    GroupBox2 = make<QGroupBox>(PanelX, "GroupBox2", {1, 1, 183, 168}, QStringLiteral("全局属性"));
+    label(GroupBox2, "LblWidth", QStringLiteral("宽度(像素)"), {10, 21});
+    EWIDTH = edit(GroupBox2, "EWIDTH", QStringLiteral("240"), {78, 18, 43, 21});
+    label(GroupBox2, "LblHeight", QStringLiteral("高度(像素)"), {10, 45});
+    EHEIGHT = edit(GroupBox2, "EHEIGHT", QStringLiteral("320"), {78, 45, 43, 21});
+    label(GroupBox2, "LblColor", QStringLiteral("背景色"), {10, 67});
+    ECOLOR = make<TLabel>(GroupBox2, "ECOLOR", {78, 72, 89, 13}, QString());
+    ECOLOR->setCursor(Qt::PointingHandCursor);
+    label(GroupBox2, "LblFont", QStringLiteral("字体"), {10, 86});
+    EFONT = make<TLabel>(GroupBox2, "EFONT", {78, 91, 89, 25}, QStringLiteral("字体示例"));
+    EFONT->setCursor(Qt::PointingHandCursor);
+    label(GroupBox2, "LblDur", QStringLiteral("默认时长(秒)"), {10, 122});
+    EDUR = edit(GroupBox2, "EDUR", QStringLiteral("5"), {78, 119, 89, 21});
+    btnUpdLayOut = button(GroupBox2, "btnUpdLayOut", QStringLiteral("更改"), {78, 145, 75, 20});
+
+    label(PanelX, "LblLeftX", QStringLiteral("左上坐标(左%)"), {6, 175});
+    ELEFTX = edit(PanelX, "ELEFTX", QStringLiteral("0"), {86, 172, 27, 21});
+    label(PanelX, "LblTopX", QStringLiteral("(上%)"), {119, 175});
+    ETOPX = edit(PanelX, "ETOPX", QStringLiteral("0"), {150, 172, 27, 21});
+    label(PanelX, "LblQuality", QStringLiteral("图片质量(1-100,100最高)"), {6, 199});
+    EYS = edit(PanelX, "EYS", QStringLiteral("70"), {150, 194, 27, 21});
+    label(PanelX, "LblWidthX", QStringLiteral("宽度(%)"), {6, 231});
+    EWIDTHX = edit(PanelX, "EWIDTHX", QStringLiteral("100"), {48, 228, 40, 21});
+    label(PanelX, "LblHeightX", QStringLiteral("高度(%)"), {94, 231});
+    EHEIGHTX = edit(PanelX, "EHEIGHTX", QStringLiteral("100"), {147, 228, 35, 21});
+    label(PanelX, "LblColorX", QStringLiteral("背景色"), {6, 255});
+    ECOLORX = make<TLabel>(PanelX, "ECOLORX", {86, 255, 89, 13}, QString());
+    ECOLORX->setCursor(Qt::PointingHandCursor);
+    label(PanelX, "LblFontX", QStringLiteral("字体"), {6, 274});
+    EFONTX = make<TLabel>(PanelX, "EFONTX", {87, 274, 89, 27}, QStringLiteral("字体示例"));
+    EFONTX->setCursor(Qt::PointingHandCursor);
+    label(PanelX, "LblDurX", QStringLiteral("默认时长(秒)"), {10, 313});
+    EDURX = edit(PanelX, "EDURX", QStringLiteral("5"), {86, 310, 89, 21});
+    label(PanelX, "LblFitX", QStringLiteral("图片显示"), {10, 337});
+    EFITX = make<QComboBox>(PanelX, "EFITX", {86, 337, 89, 21});
+    EFITX->addItems({QStringLiteral("自适应"), QStringLiteral("填充"), QStringLiteral("滚动"), QStringLiteral("剪切")});
+    EFITX->setCurrentIndex(-1);
+    BtnUpdX = button(PanelX, "BtnUpdX", QStringLiteral("更改"), {86, 362, 75, 20});
+}
+
+void TFrmMain::CreateEditArea() {
+    Page1 = make<QTabWidget>(Panel5, "Page1", {0, 0, 382, 391});
+    Sheet1 = new QWidget;
+    Sheet1->setObjectName(QStringLiteral("Sheet1"));
+    Sheet2 = new QWidget;
+    Sheet2->setObjectName(QStringLiteral("Sheet2"));
+    Page1->addTab(Sheet1, QStringLiteral("编辑"));
+    Page1->addTab(Sheet2, QStringLiteral("SMIL"));
+    Page1->setCurrentWidget(Sheet1);
+
+    ScrollBoxE = make<TScrollBox>(Sheet1, "ScrollBoxE", {0, 0, 370, 359});
+    QWidget* box = ScrollBoxE->Content();
+    nopic = make<TImage>(box, "nopic", {266, 99, 105, 105});
+    nopic->SetPicture(QImage(QStringLiteral(":/pictures/nopic.jpg")));
+    nopic->hide();
+    PanelE = panel(box, "PanelE", {75, 25, 240, 320});
+    SetTag(PanelE, 99);
+    PanelE->SetColor(0x00FFFFFF);
+
+    // Created back to front: video, text 1, text 2, picture 2, picture 1.
+    PanelVideo = panel(PanelE, "PanelVideo", {80, 3, 128, 41});
+    PanelVideo->SetCaption(QStringLiteral("双击击替换视频"));
+    const struct {
+        TPanel** panel;
+        TMemo** memo;
+        TPanel** bar;
+        QPushButton** open;
+        QPushButton** save;
+        const char* names[5];
+        QRect place;
+    } texts[] = {
+        {&PanelE1, &MemoE1, &Panel7, &BtnE11, &BtnE12, {"PanelE1", "MemoE1", "Panel7", "BtnE11", "BtnE12"}, {56, 50, 185, 134}},
+        {&PanelE2, &MemoE2, &Panel9, &BtnE21, &BtnE22, {"PanelE2", "MemoE2", "Panel9", "BtnE21", "BtnE22"}, {31, 178, 185, 134}},
+    };
+    for (const auto& t : texts) {
+        TPanel* p = panel(PanelE, t.names[0], t.place);
+        const int w = t.place.width(), h = t.place.height();
+        *t.bar = panel(p, t.names[2], {0, h - 29, w, 29});
+        *t.memo = make<TMemo>(p, t.names[1], {0, 0, w, h - 29});
+        *t.open = button(*t.bar, t.names[3], QStringLiteral("打开"), {8, 6, 49, 20});
+        *t.save = button(*t.bar, t.names[4], QStringLiteral("保存"), {63, 6, 49, 20});
+        *t.panel = p;
+    }
+    PanelImgE2 = panel(PanelE, "PanelImgE2", {48, 60, 96, 41});
+    ImageE2 = make<TImage>(PanelImgE2, "ImageE2", {0, 0, 96, 41});
+    PanelImgE1 = panel(PanelE, "PanelImgE1", {-7, 4, 88, 41});
+    ImageE1 = make<TImage>(PanelImgE1, "ImageE1", {0, 0, 88, 41});
+    ScrollBoxE->UpdateRange();
+
+    Memo1 = make<TMemo>(Sheet2, "Memo1", {0, 0, 370, 359});
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void TFrmMain::ApplySkin() {
+    // A calm light skin; the canvas (tag 99) paints the message's own colour over it.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0xEE, 0xF1, 0xF6));
+    p.setColor(QPalette::Button, QColor(0xE3, 0xE8, 0xF0));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xC8));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    setPalette(p);
+    if (QStyle* skin = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        skin->setParent(this);
+        for (QWidget* w : findChildren<QWidget*>())
+            if (Tag(w) != 99) w->setStyle(skin);
+        setStyle(skin);
+    }
+}
+
+void TFrmMain::ConnectHandlers() {
+    connect(BtnNew, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnNewClick(); }));
+    connect(BtnSave, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnSaveClick(); }));
+}

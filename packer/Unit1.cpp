@@ -1,0 +1,179 @@
+#include "Unit1.h"
+
+#include "codepage.h"
+#include "guard.h"
+#include "modal.h"
+#include "package_format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+QPlainTextEdit* makeMemo(QWidget* parent, const char* name, int top) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QLatin1String(name));
+    memo->setGeometry(16, top, 441, 33);
+    // A path field, not a text editor: Tab moves on, no scroll bars in a two-line box.
+    memo->setTabChangesFocus(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Edit-control margins, so a wrapped path shows its second line.
+    memo->document()->setDocumentMargin(2);
+    return memo;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                        int width, int height) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+// Removes blanks, tabs, line breaks and other control codes at both ends, nothing inside.
+QString trimControls(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= 32) ++first;
+    while (last > first && text[last - 1].unicode() <= 32) --last;
+    return text.mid(first, last - first);
+}
+
+// The entry name: the file-name part of `path` in code page 936. Windows separators count too, so
+// a path typed the Windows way still gives its bare name.
+QByteArray entryName(const QString& path) {
+    const qsizetype cut = std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
+    const QString name = path.mid(cut + 1);
+    if (name.isEmpty()) fail(QStringLiteral("路径“%1”没有文件名").arg(path));
+    try {
+        return codepage::toAnsiStrict(name);
+    } catch (const codepage::Unrepresentable& e) {
+        fail(QStringLiteral("文件“%1”不能存入包中: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+}
+
+// Appends the file at `path` as one entry, read straight into the package buffer.
+void appendFile(package::Writer& writer, const QString& path) {
+    const QByteArray name = entryName(path);
+    const QFileInfo info(path);
+    // Opening a pipe would block and a device may never end: only plain files and folders (which
+    // the open refuses with its own reason) get that far.
+    if (info.exists() && !info.isFile() && !info.isDir())
+        fail(QStringLiteral("无法读取“%1”: 不是普通文件").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("无法打开文件“%1”: %2").arg(path, file.errorString()));
+    const qint64 size = file.size();
+    if (size > qint64(package::kMaxContent))
+        fail(QStringLiteral("文件“%1”太大: %2字节, 包中的一个文件最多%3字节")
+                 .arg(path).arg(size).arg(qint64(package::kMaxContent)));
+    char* content = writer.addUninitialized({name.constData(), size_t(name.size())}, size_t(size));
+    for (qint64 done = 0; done < size;) {
+        const qint64 got = file.read(content + done, size - done);
+        if (got < 0) fail(QStringLiteral("读取文件“%1”出错: %2").arg(path, file.errorString()));
+        // The file shrank while being read: the entry's length would be wrong.
+        if (got == 0) fail(QStringLiteral("读取文件“%1”出错: 文件在读取时变短了").arg(path));
+        done += got;
+    }
+}
+
+// Replaces the file at `path` only once the whole package is written, so a failure leaves any
+// earlier package as it was.
+void writePackage(const QString& path, std::string_view bytes) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !out.commit())
+        fail(QStringLiteral("无法写入包文件“%1”: %2").arg(path, out.errorString()));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("tms保存器"));
+    // MS Sans Serif 8 pt is 11 pixels high; fontconfig substitutes it and falls back for Chinese.
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    setFont(f);
+    // 602 x 493 outside, less the frame and title bar of the system the layout was made on.
+    setFixedSize(594, 466);
+    move(133, 170);
+
+    const QString browse = QStringLiteral("浏览...");
+    ButtonSave = makeButton(this, "ButtonSave", QStringLiteral("保存"), 208, 432, 105, 25);
+    Memo1 = makeMemo(this, "Memo1", 8);
+    Button1 = makeButton(this, "Button1", browse, 472, 8, 73, 25);
+    Memo2 = makeMemo(this, "Memo2", 48);
+    Memo3 = makeMemo(this, "Memo3", 88);
+    Button2 = makeButton(this, "Button2", browse, 472, 56, 75, 25);
+    Button3 = makeButton(this, "Button3", browse, 472, 96, 75, 25);
+    Memo4 = makeMemo(this, "Memo4", 128);
+    Memo5 = makeMemo(this, "Memo5", 176);
+    Memo6 = makeMemo(this, "Memo6", 216);
+    Memo7 = makeMemo(this, "Memo7", 256);
+    Memo8 = makeMemo(this, "Memo8", 296);
+    Memo9 = makeMemo(this, "Memo9", 336);
+    Memo10 = makeMemo(this, "Memo10", 376);
+    Button4 = makeButton(this, "Button4", browse, 472, 128, 73, 25);
+    Button5 = makeButton(this, "Button5", browse, 472, 176, 73, 25);
+    Button6 = makeButton(this, "Button6", browse, 472, 216, 73, 25);
+    Button7 = makeButton(this, "Button7", browse, 472, 256, 73, 25);
+    Button8 = makeButton(this, "Button8", browse, 472, 296, 73, 25);
+    Button9 = makeButton(this, "Button9", browse, 472, 328, 73, 25);
+    Button10 = makeButton(this, "Button10", browse, 472, 376, 73, 25);
+
+    SaveDialog1.DefaultExt = QStringLiteral("tms");
+    SaveDialog1.Filter = QStringLiteral("*.tms|*.tms");
+
+    connect(ButtonSave, &QPushButton::clicked, this, ui::guarded(this, [this] { ButtonSaveClick(); }));
+    connect(Button1, &QPushButton::clicked, this, ui::guarded(this, [this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, ui::guarded(this, [this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, ui::guarded(this, [this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, ui::guarded(this, [this] { Button4Click(); }));
+    connect(Button5, &QPushButton::clicked, this, ui::guarded(this, [this] { Button5Click(); }));
+    connect(Button6, &QPushButton::clicked, this, ui::guarded(this, [this] { Button6Click(); }));
+    connect(Button7, &QPushButton::clicked, this, ui::guarded(this, [this] { Button7Click(); }));
+    connect(Button8, &QPushButton::clicked, this, ui::guarded(this, [this] { Button8Click(); }));
+    connect(Button9, &QPushButton::clicked, this, ui::guarded(this, [this] { Button9Click(); }));
+    connect(Button10, &QPushButton::clicked, this, ui::guarded(this, [this] { Button10Click(); }));
+}
+
+std::array<QPlainTextEdit*, 10> TForm1::pathFields() const {
+    return {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7, Memo8, Memo9, Memo10};
+}
+
+void TForm1::browseInto(QPlainTextEdit* field) {
+    if (OpenDialog1.Execute()) field->setPlainText(OpenDialog1.FileName);
+}
+
+void TForm1::Button1Click() { browseInto(Memo1); }
+void TForm1::Button2Click() { browseInto(Memo2); }
+void TForm1::Button3Click() { browseInto(Memo3); }
+void TForm1::Button4Click() { browseInto(Memo4); }
+void TForm1::Button5Click() { browseInto(Memo5); }
+void TForm1::Button6Click() { browseInto(Memo6); }
+void TForm1::Button7Click() { browseInto(Memo7); }
+void TForm1::Button8Click() { browseInto(Memo8); }
+void TForm1::Button9Click() { browseInto(Memo9); }
+void TForm1::Button10Click() { browseInto(Memo10); }
+
+void TForm1::ButtonSaveClick() {
+    if (!SaveDialog1.Execute()) return;
+    // Every file is read before the package file is touched: any error leaves it as it was.
+    package::Writer writer;
+    for (QPlainTextEdit* field : pathFields()) {
+        const QString path = trimControls(field->toPlainText());
+        if (!path.isEmpty()) appendFile(writer, path);
+    }
+    writePackage(SaveDialog1.FileName, writer.bytes());
+    ui::modal().information(this, windowTitle(), QStringLiteral("success"));
+}

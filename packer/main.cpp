@@ -1,0 +1,11 @@
+// The package assembler: one window; no arguments, no settings.
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}

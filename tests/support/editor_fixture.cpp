@@ -1,0 +1,45 @@
+#include "editor_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void EditorTest::SetUp() {
+    ASSERT_TRUE(root_.isValid());
+    appPath_ = root_.path() + QStringLiteral("/程序 目录/");
+    ASSERT_TRUE(QDir().mkpath(appPath_));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), appPath_ + QStringLiteral("smil.tpl")));
+    global_ = std::make_unique<TGlobal>(appPath_ + QStringLiteral("composer"), QStringList());
+    SetGlobal(global_.get());
+}
+
+void EditorTest::StartEditor() {
+    form = std::make_unique<TFrmMain>();
+    auto fake = std::make_unique<FakeMedia>();
+    media = fake.get();
+    form->MediaPlayer1->SetBackend(std::move(fake));
+}
+
+void EditorTest::TearDown() {
+    form.reset();
+    modal.reset();
+    SetGlobal(nullptr);
+}
+
+QByteArray EditorTest::workFile(const QString& name) const { return ReadAll(workPath() + name); }
+
+void EditorTest::putWorkFile(const QString& name, const QByteArray& bytes) const {
+    QFile f(workPath() + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList EditorTest::workFiles() const {
+    QStringList names = QDir(workPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// An editor window started in a temporary program folder (with spaces and Chinese in its path),
+// with scripted boxes and a recording media player.
+
+#include "UnitFrmMain.h"
+#include "UnitGlobalEdit.h"
+#include "fake_media.h"
+#include "scripted_modal.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the window; the script must already hold what start-up shows (normally nothing).
+    void StartEditor();
+
+    // The program folder, ending with "/", and the working folder.
+    QString appPath() const { return appPath_; }
+    QString workPath() const { return appPath_ + QStringLiteral("Editor/"); }
+    // Bytes of a file in the working folder (empty when missing).
+    QByteArray workFile(const QString& name) const;
+    // Writes a file in the working folder.
+    void putWorkFile(const QString& name, const QByteArray& bytes) const;
+    // Names of the files directly inside the working folder, hidden ones included, sorted.
+    QStringList workFiles() const;
+
+    std::unique_ptr<ScriptedModal> modal = std::make_unique<ScriptedModal>();
+    std::unique_ptr<TFrmMain> form;
+    FakeMedia* media = nullptr;
+
+private:
+    QTemporaryDir root_;
+    QString appPath_;
+    std::unique_ptr<TGlobal> global_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);

@@ -1,0 +1,53 @@
+#include "codepage.h"
+
+#include <gtest/gtest.h>
+
+using namespace codepage;
+
+TEST(Codepage, GbkBytesOfChineseAndAscii) {
+    EXPECT_EQ(toAnsi(QStringLiteral("图.jpg")), QByteArray("\xCD\xBC.jpg"));
+    EXPECT_EQ(toAnsiStrict(QStringLiteral("替换此处内容")).size(), 12);
+    EXPECT_EQ(fromAnsi(QByteArray("\xCD\xBC.jpg")), QStringLiteral("图.jpg"));
+}
+
+TEST(Codepage, StrictRefusesWhatGbkLacksLenientReplaces) {
+    const QString text = QStringLiteral("a😀b한c");
+    EXPECT_THROW(toAnsiStrict(text), Unrepresentable);
+    EXPECT_FALSE(isRepresentable(text));
+    // One '?' per character, the surrogate pair included.
+    EXPECT_EQ(toAnsi(text), QByteArray("a?b?c"));
+    try {
+        toAnsiStrict(QStringLiteral("名字한.txt"));
+        FAIL();
+    } catch (const Unrepresentable& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("名字한.txt")));
+    }
+}
+
+TEST(Codepage, InvalidGbkBytesDecodeToReplacementWithoutLosingTheRest) {
+    const QString text = fromAnsi(QByteArray("ab\xFF" "cd\x81", 6));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ab")));
+    EXPECT_TRUE(text.contains(QStringLiteral("cd")));
+    EXPECT_TRUE(text.contains(QChar(0xFFFD)));
+}
+
+TEST(Codepage, TextFilesAreReadByTheirByteOrderMark) {
+    const QString expected = QStringLiteral("中文\r\nline\rend\n");
+    const QByteArray utf16le = QByteArray("\xFF\xFE") +
+        QByteArray(reinterpret_cast<const char*>(expected.utf16()), expected.size() * 2);
+    QByteArray utf16be("\xFE\xFF");
+    for (QChar c : expected) {
+        utf16be.append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() & 0xFF));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-16 LE", utf16le},
+        {"UTF-16 BE", utf16be},
+        {"UTF-8", QByteArray("\xEF\xBB\xBF") + expected.toUtf8()},
+        {"GBK", toAnsi(expected)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeText(c.bytes), expected) << c.name;
+}

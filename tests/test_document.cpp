@@ -1,0 +1,129 @@
+#include "SmilDocument.h"
+#include "UnitLibEditor.h"
+#include "codepage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kHandFormatted =
+    "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+    "<!-- made by hand -->\r\n"
+    "<smil>\r\n"
+    "  <head>\r\n"
+    "    <layout>\r\n"
+    "      <root-layout width=\"240\" height=\"320\"/>\r\n"
+    "      <region id=\"id1_text\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"50%\"/>\r\n"
+    "      <region id=\"it's\" left=\"0%\"/>\r\n"
+    "    </layout>\r\n"
+    "  </head>\r\n"
+    "  <body>\r\n"
+    "    <par dur=\"5s\"><text src=\"id1_text.txt\" region=\"id1_text\"/></par>\r\n"
+    "\t\t<par dur=\"\"><img src=\"a.jpg\" region=\"id2_img1\"/></par>\r\n"
+    "  </body>\r\n"
+    "</smil>\r\n";
+
+class DocumentTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+    SmilDocument doc;
+};
+
+TEST_F(DocumentTest, HandFormattedDocumentKeepsItsBytes) {
+    LoadDocument(doc, write("a.smil", kHandFormatted));
+    EXPECT_EQ(codepage::toAnsi(SerializeDocument(doc)), QByteArray(kHandFormatted));
+}
+
+TEST_F(DocumentTest, GetParNodeSkipsWhitespaceBetweenFrames) {
+    LoadDocument(doc, write("a.smil", kHandFormatted));
+    pugi::xml_node first = GetParNode(doc, 0);
+    EXPECT_STREQ(first.name(), "par");
+    EXPECT_EQ(first, SelectFrames(doc)[0].node());
+    EXPECT_EQ(GetAttrText(GetParNode(doc, 1), "dur"), QString());
+    EXPECT_STREQ(GetParNode(doc, 1).first_child().name(), "img");
+    EXPECT_FALSE(GetParNode(doc, -1));
+    EXPECT_FALSE(GetParNode(doc, 2));
+}
+
+TEST_F(DocumentTest, EmptyAttributeReadsLikeAnAbsentOne) {
+    LoadDocument(doc, write("a.smil", kHandFormatted));
+    pugi::xml_node second = GetParNode(doc, 1);
+    EXPECT_TRUE(second.attribute("dur"));
+    EXPECT_EQ(GetAttrText(second, "dur"), GetAttrText(second, "nothing"));
+    EXPECT_EQ(GetAttrText(pugi::xml_node(), "dur"), QString());
+}
+
+TEST_F(DocumentTest, RegionIdIsComparedAsTextNotAsXPath) {
+    LoadDocument(doc, write("a.smil", kHandFormatted));
+    EXPECT_EQ(GetAttrText(FindRegion(doc, QStringLiteral("it's")), "left"), QStringLiteral("0%"));
+    EXPECT_FALSE(FindRegion(doc, QStringLiteral("x' or '1'='1")));
+    EXPECT_EQ(GetAttrText(FindRegion(doc, QStringLiteral("id1_text")), "height"), QStringLiteral("50%"));
+}
+
+TEST_F(DocumentTest, Utf8DocumentFromElsewhereKeepsItsChineseAndIsDeclaredGbk) {
+    const QByteArray utf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil><head><layout>"
+                                           "<root-layout font-family=\"宋体\"/></layout></head><body/></smil>")
+                                .toUtf8();
+    LoadDocument(doc, write("u.smil", utf8));
+    EXPECT_EQ(GetAttrText(SelectNode(doc.document_element(), "//head/layout/root-layout"), "font-family"),
+              QStringLiteral("宋体"));
+    const QString text = SerializeDocument(doc);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>"))) << text.toStdString();
+
+    // A document with a byte-order mark is read by it, whatever it declares.
+    LoadDocument(doc, write("b.smil", QByteArray("\xEF\xBB\xBF") + utf8));
+    EXPECT_EQ(GetAttrText(SelectNode(doc.document_element(), "//root-layout"), "font-family"), QStringLiteral("宋体"));
+}
+
+TEST_F(DocumentTest, GbkDocumentWithoutDeclarationIsReadAsGbk) {
+    LoadDocument(doc, write("g.smil", codepage::toAnsi(QStringLiteral("<smil><body><par><text src=\"图.txt\"/></par></body></smil>"))));
+    EXPECT_EQ(GetAttrText(GetParNode(doc, 0).first_child(), "src"), QStringLiteral("图.txt"));
+}
+
+TEST_F(DocumentTest, UnreadableOrBrokenDocumentNamesTheFileAndLeavesItEmpty) {
+    LoadDocument(doc, write("a.smil", kHandFormatted));
+    const QString broken = write("broken.smil", "<smil><head></smil>");
+    try {
+        LoadDocument(doc, broken);
+        FAIL() << "no error";
+    } catch (const EDocumentError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(broken));
+    }
+    EXPECT_FALSE(doc.document_element());
+    EXPECT_FALSE(GetParNode(doc, 0));
+    EXPECT_THROW(LoadDocument(doc, dir.filePath("missing.smil")), EDocumentError);
+}
+
+TEST(TextFiles, WriteTextFileWritesGbkWithoutMarkOrLineEnd) {
+    QTemporaryDir dir;
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QString(), QByteArray()},
+        {QStringLiteral("替换此处内容"), codepage::toAnsi(QStringLiteral("替换此处内容"))},
+        {QStringLiteral("a\r\nb"), QByteArray("a\r\nb")},
+        {QStringLiteral("x한"), QByteArray("x?")},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("t.txt"));
+        WriteTextFile(c.text, path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << c.text.toStdString();
+    }
+    EXPECT_EQ(codepage::toAnsi(QStringLiteral("替换此处内容")).size(), 12);
+    EXPECT_THROW(WriteTextFile(QStringLiteral("x"), dir.filePath(QStringLiteral("no/such/t.txt"))), EInOutError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no"))));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "SmilDocument.h"
+#include "UnitLibEditor.h"
+#include "codepage.h"
+#include "editor_fixture.h"
+#include "guard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+pugi::xml_node RootLayout(TFrmMain& f) {
+    return SelectNode(f.xdoc.document_element(), "//head/layout/root-layout");
+}
+
+using StartTest = EditorTest;
+
+TEST_F(StartTest, StartsOnAFreshMessageCommittedToTheWorkingFolder) {
+    StartEditor();
+    EXPECT_EQ(form->spath, workPath());
+    EXPECT_TRUE(form->spath.contains(QStringLiteral("程序 目录")));
+    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->FrameX.isEmpty());
+    EXPECT_EQ(form->curFrame, nullptr);
+    EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
+    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(form->Memo1->Text()));
+    EXPECT_EQ(form->Memo1->Text(), SerializeDocument(form->xdoc));
+
+    const struct {
+        const char* name;
+        const char* value;
+    } expected[] = {{"width", "240"},       {"height", "320"},         {"background-color", "#FFFFFF"},
+                    {"color", "#FF000008"}, {"font-size", "8"},        {"font-family", "Tahoma"},
+                    {"font-style", ""},     {"font-variant", ""},      {"font-weight", ""}};
+    pugi::xml_node root = RootLayout(*form);
+    for (const auto& e : expected) {
+        EXPECT_TRUE(root.attribute(e.name)) << e.name;
+        EXPECT_EQ(GetAttrText(root, e.name), QString::fromLatin1(e.value)) << e.name;
+    }
+    EXPECT_EQ(form->TW, 240);
+    EXPECT_EQ(form->TH, 320);
+    EXPECT_EQ(form->PanelE->geometry(), QRect(63, 17, 240, 320));
+    EXPECT_FALSE(form->PanelX->isEnabled());
+    EXPECT_FALSE(form->BtnAudio->isEnabled());
+    EXPECT_FALSE(form->BtnOpen->isVisibleTo(form.get()));
+    EXPECT_TRUE(modal->shown.empty());
+}
+
+TEST_F(StartTest, NewEmptiesTheWorkingFolderButKeepsSubfoldersAndFields) {
+    StartEditor();
+    putWorkFile(QStringLiteral("id1_text.txt"), "x");
+    putWorkFile(QStringLiteral(".hidden"), "x");
+    ASSERT_TRUE(QDir().mkpath(workPath() + QStringLiteral("sub")));
+    QFile keep(workPath() + QStringLiteral("sub/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    ASSERT_TRUE(QFile::link(workPath() + QStringLiteral("gone"), workPath() + QStringLiteral("dangling")));
+
+    form->EWIDTH->setText(QStringLiteral(" 300 "));
+    form->ECOLOR->SetColor(0x00FF0000);
+    TFont font = form->EFONT->Font();
+    font.Bold = true;
+    font.Size = 12;
+    form->EFONT->SetFont(font);
+    form->BtnNew->click();
+
+    EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
+    EXPECT_TRUE(QFile::exists(workPath() + QStringLiteral("sub/keep.txt")));
+    EXPECT_EQ(form->EWIDTH->text(), QStringLiteral("300"));
+    pugi::xml_node root = RootLayout(*form);
+    EXPECT_EQ(GetAttrText(root, "width"), QStringLiteral("300"));
+    EXPECT_EQ(GetAttrText(root, "background-color"), QStringLiteral("#FF0000"));
+    EXPECT_EQ(GetAttrText(root, "font-weight"), QStringLiteral("bold"));
+    EXPECT_EQ(GetAttrText(root, "font-size"), QStringLiteral("12"));
+    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(form->Memo1->Text()));
+    EXPECT_TRUE(modal->shown.empty());
+}
+
+TEST_F(StartTest, SizeFieldsAreCheckedAndTheCanvasCentred) {
+    StartEditor();
+    const struct {
+        const char* typed;
+        const char* kept;
+        int left;
+    } cases[] = {
+        {"abc", "240", 63},   {"99", "240", 63},      {"-5", "240", 63},         {" 300 ", "300", 33},
+        {"100", "100", 133},  {"5000", "5000", 0},    {"99999999999", "240", 63}, {"0x100000000", "240", 63},
+        {"$1F4", "$1F4", 0},
+    };
+    for (const auto& c : cases) {
+        form->EWIDTH->setText(QString::fromLatin1(c.typed));
+        form->ApplyGlobalProperties();
+        EXPECT_EQ(form->EWIDTH->text(), QString::fromLatin1(c.kept)) << c.typed;
+        EXPECT_EQ(GetAttrText(RootLayout(*form), "width"), QString::fromLatin1(c.kept)) << c.typed;
+        EXPECT_EQ(form->PanelE->x(), c.left) << c.typed;
+        EXPECT_EQ(form->PanelE->width(), form->TW) << c.typed;
+    }
+    form->EHEIGHT->setText(QStringLiteral("-2147483649"));
+    form->ApplyGlobalProperties();
+    EXPECT_EQ(form->EHEIGHT->text(), QStringLiteral("320"));
+    EXPECT_EQ(form->TH, 320);
+}
+
+TEST_F(StartTest, SaveQuestionOfNewCancelKeepsNoDiscards) {
+    StartEditor();
+    form->HasSave = false;
+    SetAttrText(RootLayout(*form), "marker", QStringLiteral("kept"));
+    putWorkFile(QStringLiteral("id1_text.txt"), "x");
+
+    modal->expectQuestion(ui::Cancel);
+    form->BtnNew->click();
+    EXPECT_EQ(modal->shown.back().text, QStringLiteral("你要保存文件吗"));
+    EXPECT_EQ(modal->shown.back().caption, QStringLiteral("信息"));
+    EXPECT_FALSE(form->HasSave);
+    EXPECT_EQ(GetAttrText(RootLayout(*form), "marker"), QStringLiteral("kept"));
+    EXPECT_EQ(workFile(QStringLiteral("id1_text.txt")), QByteArray("x"));
+
+    modal->expectQuestion(ui::No);
+    form->BtnNew->click();
+    EXPECT_TRUE(form->HasSave);
+    EXPECT_EQ(GetAttrText(RootLayout(*form), "marker"), QString());
+    EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
+}
+
+TEST_F(StartTest, MissingOrBrokenTemplateIsReportedAndNothingCrashes) {
+    const QString tpl = appPath() + QStringLiteral("smil.tpl");
+    const struct {
+        const char* name;
+        bool present;
+        QByteArray bytes;
+    } cases[] = {{"missing", false, {}}, {"broken", true, "<smil><head>"}};
+    for (const auto& c : cases) {
+        QFile::remove(tpl);
+        if (c.present) {
+            QFile f(tpl);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        modal->expectInformation();
+        StartEditor();
+        ASSERT_EQ(modal->messages().size(), 1) << c.name;
+        EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("smil.tpl"))) << c.name;
+        EXPECT_TRUE(form->HasSave);
+        // The empty document takes further commands without a crash.
+        form->ApplyGlobalProperties();
+        EXPECT_EQ(form->TW, 240);
+        EXPECT_FALSE(GetParNode(form->xdoc, 0));
+        modal->expectInformation();
+        form->BtnNew->click();
+        EXPECT_TRUE(modal->done()) << c.name;
+        modal->shown.clear();
+    }
+}
+
+TEST_F(StartTest, UnwritableWorkingFolderShowsTheErrorText) {
+    // A plain file where the working folder should be: it can be neither made nor written.
+    QFile blocker(workPath().chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    modal->expectInformation();
+    StartEditor();
+    ASSERT_EQ(modal->messages().size(), 1);
+    EXPECT_EQ(modal->shown.front().caption, QStringLiteral("信息"));
+    EXPECT_TRUE(modal->messages().front().contains(QStringLiteral("smil.smil")));
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
+    StartEditor();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(form->size(), QSize(752, 562));
+    const struct {
+        const char* name;
+        QRect place;
+        const char* caption;
+    } controls[] = {
+        {"BtnNew", {5, 10, 52, 25}, "新建"},          {"BtnSave", {111, 10, 43, 25}, "保存"},
+        {"BtnAudio", {160, 11, 89, 25}, "插入/更改音频"}, {"BtnAudioClear", {441, 12, 56, 25}, "清除音频"},
+        {"BtnView", {408, 10, 53, 25}, "预览"},        {"BtnOpenFolder", {467, 10, 94, 25}, "打开编辑文件夹"},
+        {"BtnInsertFrame", {19, 0, 75, 20}, "插入帧"}, {"BtnBackFrame", {419, 0, 75, 20}, "后移帧"},
+        {"btnUpdLayOut", {78, 145, 75, 20}, "更改"},   {"BtnUpdX", {86, 362, 75, 20}, "更改"},
+        {"BtnE11", {8, 6, 49, 20}, "打开"},            {"BtnE22", {63, 6, 49, 20}, "保存"},
+    };
+    for (const auto& c : controls) {
+        auto* b = form->findChild<QPushButton*>(QString::fromLatin1(c.name));
+        ASSERT_NE(b, nullptr) << c.name;
+        EXPECT_EQ(b->geometry(), c.place) << c.name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.caption)) << c.name;
+    }
+    EXPECT_EQ(form->BtnAudioClear->parentWidget(), form.get());
+    EXPECT_EQ(form->PanelX->mapTo(form.get(), QPoint()), QPoint(185 + 382, 41));
+    EXPECT_EQ(form->ImgVideoText->geometry(), QRect(91, 349, 80, 80));
+    EXPECT_FALSE(form->ImgTMT->Picture().isNull());
+    EXPECT_EQ(form->nopic->Picture().size(), QSize(240, 320));
+    EXPECT_EQ(Tag(form->PanelE), 99);
+    EXPECT_EQ(form->EFITX->count(), 4);
+    EXPECT_EQ(form->EFITX->currentIndex(), -1);
+    EXPECT_EQ(form->Page1->currentWidget(), form->Sheet1);
+    EXPECT_TRUE(form->Memo1->isReadOnly());
+}
+
+TEST(Boxes, EscapeOnTheRealQuestionBoxIsCancel) {
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("你要保存文件吗")), ui::Cancel);
+}
+
+TEST(Boxes, HandlerGuardShowsErrorsAndSwallowsTheSilentAbort) {
+    ScriptedModal modal;
+    modal.expectError();
+    ui::guarded(nullptr, [] { throw std::runtime_error("磁盘已满"); })();
+    EXPECT_EQ(modal.messages(), QStringList{QStringLiteral("磁盘已满")});
+
+    modal.expectInformation();
+    bool after = false;
+    ui::guarded(nullptr, [&] {
+        ShowInfo(QStringLiteral("smil文件未找到"), true);
+        after = true;
+    })();
+    EXPECT_FALSE(after);
+    EXPECT_EQ(modal.messages().size(), 2);
+}
+
+}  // namespace

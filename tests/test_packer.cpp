@@ -1,0 +1,290 @@
+// The assembler window: its arrangement, browsing, and the packages Save writes or refuses to write.
+#include "Unit1.h"
+
+#include "codepage.h"
+#include "package_format.h"
+#include "scripted_modal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+class Packer : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TForm1 form;
+
+    QString path(const QString& relative) const { return dir.filePath(relative); }
+
+    // Creates the file (and its folders) under the test folder; returns its full path.
+    QString makeFile(const QString& relative, const QByteArray& content) const {
+        const QString p = path(relative);
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << p.toStdString();
+        f.write(content);
+        return p;
+    }
+
+    static QByteArray contentOf(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QPlainTextEdit* memo(int n) const { return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n)); }
+
+    // Clicks Save, choosing `target`, and expects "success".
+    void saveExpectingSuccess(const QString& target) {
+        ScriptedModal m;
+        m.expectSaveFile(target).expectInformation();
+        form.ButtonSave->click();
+        EXPECT_EQ(m.messages(), QStringList{QStringLiteral("success")});
+    }
+
+    // Clicks Save, choosing `target`, and expects an error box; returns its text.
+    QString saveExpectingError(const QString& target) {
+        ScriptedModal m;
+        m.expectSaveFile(target).expectError();
+        form.ButtonSave->click();
+        return m.messages().value(0);
+    }
+
+    // The entries of the package at `p`, as (name bytes, content) pairs.
+    static std::vector<std::pair<QByteArray, QByteArray>> entriesOf(const QString& p) {
+        const QByteArray bytes = contentOf(p);
+        const package::Contents c = package::walk({bytes.constData(), size_t(bytes.size())});
+        EXPECT_FALSE(c.error) << package::describe(c.error);
+        std::vector<std::pair<QByteArray, QByteArray>> out;
+        for (const package::Entry& e : c.entries)
+            out.emplace_back(QByteArray(e.name.data(), qsizetype(e.name.size())),
+                             QByteArray(e.content.data(), qsizetype(e.content.size())));
+        return out;
+    }
+
+    using Entries = std::vector<std::pair<QByteArray, QByteArray>>;
+};
+
+TEST_F(Packer, WindowHasTheControlsAtTheirPlacesInCreationOrder) {
+    struct Control {
+        const char* name;
+        bool memo;
+        int left, top, width, height;
+    };
+    const Control table[] = {
+        {"ButtonSave", false, 208, 432, 105, 25}, {"Memo1", true, 16, 8, 441, 33},
+        {"Button1", false, 472, 8, 73, 25},       {"Memo2", true, 16, 48, 441, 33},
+        {"Memo3", true, 16, 88, 441, 33},         {"Button2", false, 472, 56, 75, 25},
+        {"Button3", false, 472, 96, 75, 25},      {"Memo4", true, 16, 128, 441, 33},
+        {"Memo5", true, 16, 176, 441, 33},        {"Memo6", true, 16, 216, 441, 33},
+        {"Memo7", true, 16, 256, 441, 33},        {"Memo8", true, 16, 296, 441, 33},
+        {"Memo9", true, 16, 336, 441, 33},        {"Memo10", true, 16, 376, 441, 33},
+        {"Button4", false, 472, 128, 73, 25},     {"Button5", false, 472, 176, 73, 25},
+        {"Button6", false, 472, 216, 73, 25},     {"Button7", false, 472, 256, 73, 25},
+        {"Button8", false, 472, 296, 73, 25},     {"Button9", false, 472, 328, 73, 25},
+        {"Button10", false, 472, 376, 73, 25},
+    };
+    EXPECT_EQ(form.objectName(), "Form1");
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("tms保存器"));
+    EXPECT_EQ(form.pos(), QPoint(133, 170));
+
+    QStringList created;
+    for (QObject* child : form.children())
+        if (qobject_cast<QWidget*>(child)) created << child->objectName();
+    QStringList expected;
+    for (const Control& c : table) {
+        SCOPED_TRACE(c.name);
+        expected << c.name;
+        auto* w = form.findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), QRect(c.left, c.top, c.width, c.height));
+        if (c.memo) {
+            auto* m = qobject_cast<QPlainTextEdit*>(w);
+            ASSERT_NE(m, nullptr);
+            EXPECT_TRUE(m->toPlainText().isEmpty());
+        } else {
+            auto* b = qobject_cast<QPushButton*>(w);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->text(), QString(c.name) == "ButtonSave" ? QStringLiteral("保存") : QStringLiteral("浏览..."));
+        }
+    }
+    EXPECT_EQ(created, expected);
+
+    // Tab goes through the controls in creation order.
+    QStringList tabOrder;
+    for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
+        if (expected.contains(w->objectName()) && w->parent() == &form) tabOrder << w->objectName();
+    EXPECT_EQ(tabOrder, expected);
+}
+
+TEST_F(Packer, EachBrowseButtonFillsItsOwnFieldAndCancelKeepsIt) {
+    form.Memo5->setPlainText("old line 1\nold line 2");
+    for (int n = 1; n <= 10; ++n) {
+        ScriptedModal m;
+        m.expectOpenFile(QStringLiteral("/chosen/file%1.jpg").arg(n));
+        form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(n))->click();
+        EXPECT_EQ(m.shown.at(0).text, QString()) << "the open dialog has no filter";
+    }
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(memo(n)->toPlainText(), QStringLiteral("/chosen/file%1.jpg").arg(n)) << "Memo" << n;
+
+    ScriptedModal m;
+    m.expectOpenFile(std::nullopt);
+    form.Button7->click();
+    EXPECT_EQ(form.Memo7->toPlainText(), "/chosen/file7.jpg");
+}
+
+TEST_F(Packer, SaveDialogOffersTmsAndCancelWritesNothing) {
+    makeFile("a.txt", "A");
+    form.Memo1->setPlainText(path("a.txt"));
+    ScriptedModal m;
+    m.expectSaveFile(std::nullopt);
+    form.ButtonSave->click();
+    EXPECT_EQ(m.shown.at(0).text, "*.tms|*.tms");
+    EXPECT_EQ(m.lastDefaultExt, "tms");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+TEST_F(Packer, PacksFilledFieldsInFieldOrderWhateverTheFillingOrder) {
+    form.Memo3->setPlainText(makeFile("three.bin", QByteArray("\x00\x01\x02", 3)));
+    form.Memo1->setPlainText(makeFile("one.txt", "Hi"));
+    saveExpectingSuccess(path("out.tms"));
+    const QByteArray want("one.txt\0\x02\0\0\0Hi"
+                          "three.bin\0\x03\0\0\0\x00\x01\x02",
+                          8 + 4 + 2 + 10 + 4 + 3);
+    EXPECT_EQ(contentOf(path("out.tms")), want);
+    EXPECT_EQ(form.Memo3->toPlainText(), path("three.bin")) << "a save leaves the fields as they were";
+}
+
+TEST_F(Packer, TrimsControlCodesAroundPathsAndSkipsBlankFields) {
+    form.Memo1->setPlainText(" \t\n \r\n");
+    form.Memo2->setPlainText(" \t" + makeFile("sub dir/my file.txt", "x") + " \r\n\n");
+    saveExpectingSuccess(path("out.tms"));
+    EXPECT_EQ(entriesOf(path("out.tms")), (Entries{{"my file.txt", "x"}}));
+}
+
+TEST_F(Packer, SameFileNameInTwoFoldersGivesTwoEntries) {
+    form.Memo1->setPlainText(makeFile("a/x.txt", "from a"));
+    form.Memo2->setPlainText(makeFile("b/x.txt", "from b"));
+    saveExpectingSuccess(path("out.tms"));
+    EXPECT_EQ(entriesOf(path("out.tms")), (Entries{{"x.txt", "from a"}, {"x.txt", "from b"}}));
+}
+
+TEST_F(Packer, EntryNameIsTheFileNamePartInCodePage936) {
+    form.Memo1->setPlainText(makeFile(QStringLiteral("图.jpg"), "p"));
+    form.Memo2->setPlainText(makeFile(QStringLiteral("d/back\\slash.txt"), "b"));
+    form.Memo3->setPlainText(makeFile(QStringLiteral("co:lon.txt"), "c"));
+    form.Memo4->setPlainText(makeFile(QStringLiteral("深/层/文件.smil"), "s"));
+    saveExpectingSuccess(path("out.tms"));
+    EXPECT_EQ(entriesOf(path("out.tms")), (Entries{{QByteArray("\xCD\xBC.jpg"), "p"},
+                                                   {"slash.txt", "b"},
+                                                   {"lon.txt", "c"},
+                                                   {codepage::toAnsiStrict(QStringLiteral("文件.smil")), "s"}}));
+}
+
+TEST_F(Packer, AllFieldsBlankGiveAnEmptyPackage) {
+    saveExpectingSuccess(path("empty.tms"));
+    QFileInfo info(path("empty.tms"));
+    EXPECT_TRUE(info.exists());
+    EXPECT_EQ(info.size(), 0);
+}
+
+TEST_F(Packer, SavingOverAPackageReplacesIt) {
+    const QString target = makeFile("out.tms", QByteArray(100, 'o'));
+    form.Memo1->setPlainText(makeFile("a.txt", "A"));
+    saveExpectingSuccess(target);
+    EXPECT_EQ(entriesOf(target), (Entries{{"a.txt", "A"}}));
+}
+
+// A field that cannot be packed fails the whole save: a box naming the file and the reason, and
+// neither a new package nor a change to an old one, even when the other fields are good.
+TEST_F(Packer, BadFieldStopsTheSaveAndWritesNoPackage) {
+    struct Case {
+        const char* what;
+        std::function<QString()> field;  // makes what the field names; returns its text
+        QString reason;
+    };
+    const Case cases[] = {
+        {"missing file", [&] { return path("missing.txt"); }, "No such file or directory"},
+        {"folder", [&] { QDir().mkpath(path("folder")); return path("folder"); }, "directory"},
+        {"name outside GBK",
+         [&] { return makeFile(QStringLiteral("smile😀.jpg"), "x"); },
+         QStringLiteral("无法用GBK编码表示")},
+        {"path ending in a separator", [&] { QDir().mkpath(path("f2")); return path("f2") + "/"; },
+         QStringLiteral("没有文件名")},
+        {"file over 2,147,483,647 bytes",
+         [&] {
+             const QString p = makeFile("huge.bin", "");
+             QFile(p).resize(qint64(package::kMaxContent) + 1);  // sparse: costs no disk
+             return p;
+         },
+         QStringLiteral("太大")},
+        {"named pipe",
+         [&] {
+             ::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600);
+             return path("pipe");
+         },
+         QStringLiteral("不是普通文件")},
+    };
+    form.Memo1->setPlainText(makeFile("good.txt", "good"));
+    const QByteArray old = "old package";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString bad = c.field();
+        form.Memo4->setPlainText("  " + bad + "\n");
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        const QString message = saveExpectingError(path("new.tms"));
+        EXPECT_TRUE(message.contains(bad)) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+
+        const QString existing = makeFile("old.tms", old);
+        EXPECT_FALSE(saveExpectingError(existing).isEmpty());
+        EXPECT_EQ(contentOf(existing), old);
+        QFile::remove(existing);
+
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+}
+
+TEST_F(Packer, PackageThatCannotBeWrittenIsReportedWithoutSuccess) {
+    form.Memo1->setPlainText(makeFile("a.txt", "A"));
+    const QString target = path("no such folder/out.tms");
+    const QString message = saveExpectingError(target);
+    EXPECT_TRUE(message.contains(target)) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// What packer writes walks back to the very files it was given: a document and its media.
+TEST_F(Packer, PackageReadsBackToTheSameFiles) {
+    QByteArray picture(70000, '\0');
+    for (int i = 0; i < picture.size(); ++i) picture[i] = char(i * 7);
+    const std::vector<std::pair<QString, QByteArray>> files = {
+        {QStringLiteral("msg/smil.smil"), "<smil><body><par dur=\"5s\"/></body></smil>"},
+        {QStringLiteral("msg/id1_text.txt"), codepage::toAnsiStrict(QStringLiteral("替换此处内容"))},
+        {QStringLiteral("media/照片.jpg"), picture},
+        {QStringLiteral("media/silence.amr"), QByteArray()},
+    };
+    int field = 1;
+    for (const auto& [name, content] : files) {
+        memo(field)->setPlainText(makeFile(name, content));
+        field += 3;  // leave gaps: blank fields in between are skipped
+    }
+    saveExpectingSuccess(path("message.tms"));
+
+    const Entries got = entriesOf(path("message.tms"));
+    ASSERT_EQ(got.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(codepage::fromAnsi(got[i].first), QFileInfo(files[i].first).fileName());
+        EXPECT_EQ(got[i].second, files[i].second);
+    }
+}
+
+}  // namespace
