@@ -4,6 +4,7 @@
 #include "guard.h"
 #include "modal.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -36,6 +37,11 @@ void WriteBytesFile(const QByteArray& bytes, const QString& path) {
 
 void WriteTextFile(const QString& content, const QString& path) {
     WriteBytesFile(codepage::toAnsi(content), path);
+}
+
+void EmptyFolder(const QString& folder) {
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(f.absoluteFilePath());
 }
 
 QString ReadTextFile(const QString& path) {

@@ -32,6 +32,10 @@ void WriteTextFile(const QString& content, const QString& path);
 // Writes `bytes` to `path`, replacing the file. Throws EInOutError.
 void WriteBytesFile(const QByteArray& bytes, const QString& path);
 
+// Deletes every file directly in `folder`, hidden ones and dangling links included; subfolders
+// stay, and so does a file that cannot be deleted.
+void EmptyFolder(const QString& folder);
+
 // Reads a text file by its byte-order mark (UTF-16 LE/BE, UTF-8), else as GBK. Throws EInOutError.
 QString ReadTextFile(const QString& path);
 

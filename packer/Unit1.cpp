@@ -3,13 +3,10 @@
 #include "codepage.h"
 #include "guard.h"
 #include "modal.h"
-#include "package_format.h"
+#include "package_files.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <algorithm>
 #include <stdexcept>
@@ -52,47 +49,13 @@ QString trimControls(const QString& text) {
 // The entry name: the file-name part of `path` in code page 936. Windows separators count too, so
 // a path typed the Windows way still gives its bare name.
 QByteArray entryName(const QString& path) {
-    const qsizetype cut = std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
-    const QString name = path.mid(cut + 1);
+    const QString name = package::fileNamePart(path);
     if (name.isEmpty()) fail(QStringLiteral("路径“%1”没有文件名").arg(path));
     try {
         return codepage::toAnsiStrict(name);
     } catch (const codepage::Unrepresentable& e) {
         fail(QStringLiteral("文件“%1”不能存入包中: %2").arg(path, QString::fromUtf8(e.what())));
     }
-}
-
-// Appends the file at `path` as one entry, read straight into the package buffer.
-void appendFile(package::Writer& writer, const QString& path) {
-    const QByteArray name = entryName(path);
-    const QFileInfo info(path);
-    // Opening a pipe would block and a device may never end: only plain files and folders (which
-    // the open refuses with its own reason) get that far.
-    if (info.exists() && !info.isFile() && !info.isDir())
-        fail(QStringLiteral("无法读取“%1”: 不是普通文件").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("无法打开文件“%1”: %2").arg(path, file.errorString()));
-    const qint64 size = file.size();
-    if (size > qint64(package::kMaxContent))
-        fail(QStringLiteral("文件“%1”太大: %2字节, 包中的一个文件最多%3字节")
-                 .arg(path).arg(size).arg(qint64(package::kMaxContent)));
-    char* content = writer.addUninitialized({name.constData(), size_t(name.size())}, size_t(size));
-    for (qint64 done = 0; done < size;) {
-        const qint64 got = file.read(content + done, size - done);
-        if (got < 0) fail(QStringLiteral("读取文件“%1”出错: %2").arg(path, file.errorString()));
-        // The file shrank while being read: the entry's length would be wrong.
-        if (got == 0) fail(QStringLiteral("读取文件“%1”出错: 文件在读取时变短了").arg(path));
-        done += got;
-    }
-}
-
-// Replaces the file at `path` only once the whole package is written, so a failure leaves any
-// earlier package as it was.
-void writePackage(const QString& path, std::string_view bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !out.commit())
-        fail(QStringLiteral("无法写入包文件“%1”: %2").arg(path, out.errorString()));
 }
 
 }  // namespace
@@ -172,8 +135,10 @@ void TForm1::ButtonSaveClick() {
     package::Writer writer;
     for (QPlainTextEdit* field : pathFields()) {
         const QString path = trimControls(field->toPlainText());
-        if (!path.isEmpty()) appendFile(writer, path);
+        if (path.isEmpty()) continue;
+        const QByteArray name = entryName(path);
+        package::appendFile(writer, {name.constData(), std::size_t(name.size())}, path);
     }
-    writePackage(SaveDialog1.FileName, writer.bytes());
+    package::writePackageFile(SaveDialog1.FileName, writer.bytes());
     ui::modal().information(this, windowTitle(), QStringLiteral("success"));
 }

@@ -1,6 +1,7 @@
 // The assembler window: its arrangement, browsing, and the packages Save writes or refuses to write.
 #include "Unit1.h"
 
+#include "PackageReader.h"
 #include "codepage.h"
 #include "package_format.h"
 #include "scripted_modal.h"
@@ -262,8 +263,8 @@ TEST_F(Packer, PackageThatCannotBeWrittenIsReportedWithoutSuccess) {
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
-// What packer writes walks back to the very files it was given: a document and its media.
-TEST_F(Packer, PackageReadsBackToTheSameFiles) {
+// What packer writes opens in the editor's reader as the very files it was given.
+TEST_F(Packer, PackageOpensInTheEditorsReaderWithTheSameFiles) {
     QByteArray picture(70000, '\0');
     for (int i = 0; i < picture.size(); ++i) picture[i] = char(i * 7);
     const std::vector<std::pair<QString, QByteArray>> files = {
@@ -279,12 +280,17 @@ TEST_F(Packer, PackageReadsBackToTheSameFiles) {
     }
     saveExpectingSuccess(path("message.tms"));
 
-    const Entries got = entriesOf(path("message.tms"));
-    ASSERT_EQ(got.size(), files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(codepage::fromAnsi(got[i].first), QFileInfo(files[i].first).fileName());
-        EXPECT_EQ(got[i].second, files[i].second);
+    const QString folder = path("Editor/");
+    const UnpackResult result = UnpackPackage(path("message.tms"), folder);
+    EXPECT_TRUE(result) << result.error.toStdString();
+    QStringList expected;
+    for (const auto& [name, content] : files) {
+        const QString bare = QFileInfo(name).fileName();
+        expected << bare;
+        EXPECT_EQ(contentOf(folder + bare), content) << bare.toStdString();
     }
+    EXPECT_EQ(result.files, expected);
+    EXPECT_EQ(FirstSmilFile(folder), QStringLiteral("smil.smil"));
 }
 
 }  // namespace

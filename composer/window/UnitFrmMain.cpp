@@ -115,7 +115,7 @@ void TFrmMain::CreateFrameStrip() {
     BtnDelFrame = button(Panel6, "BtnDelFrame", QStringLiteral("删除帧"), {220, 0, 75, 20});
     BtnForwardFrame = button(Panel6, "BtnForwardFrame", QStringLiteral("前移帧"), {323, 0, 75, 20});
     BtnBackFrame = button(Panel6, "BtnBackFrame", QStringLiteral("后移帧"), {419, 0, 75, 20});
-    ScrFrame = make<TScrollBox>(Panel4, "ScrFrame", {0, 22, 567, 108});
+    ScrFrame = make<TScrollBox>(Panel4, "ScrFrame", {1, 23, 563, 106});
     // The model tile: frame tiles copy its top, width and height.
     GroupX = make<QGroupBox>(ScrFrame->Content(), "GroupX", {3, 12, 74, 68}, QStringLiteral("第一帧"));
     GroupX->hide();
@@ -241,4 +241,15 @@ void TFrmMain::ApplySkin() {
 void TFrmMain::ConnectHandlers() {
     connect(BtnNew, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnNewClick(); }));
     connect(BtnSave, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnSaveClick(); }));
+    connect(BtnOpen, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnOpenClick(); }));
+
+    // Frame strip and layout palette; tiles connect their own clicks when made.
+    for (QPushButton* b : {BtnInsertFrame, BtnAppendFrame})
+        connect(b, &QPushButton::clicked, this, ui::guarded(this, [this, b] { BtnAppendFrameClick(b); }));
+    connect(BtnDelFrame, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnDelFrameClick(BtnDelFrame); }));
+    for (QPushButton* b : {BtnForwardFrame, BtnBackFrame})
+        connect(b, &QPushButton::clicked, this, ui::guarded(this, [this, b] { BtnForwardFrameClick(b); }));
+    for (TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT, ImgMTM, ImgTonM,
+                          ImgVideoText})
+        connect(image, &TImage::Clicked, this, ui::guarded(this, [this, image] { ImgSel(image); }));
 }

@@ -41,12 +41,38 @@ public:
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
 
+    // Open: a package back into the working folder and the document.
+    void BtnOpenClick();
+    // Unpacks the package named by TmsFileName into the working folder; reports its own errors.
+    void ReadPackage();
+
     // Global layout properties.
     void ApplyGlobalProperties();
 
     // Canvas.
     void ResetEditors();
     void ClearHighlight();
+    // Shows the current frame on the canvas; nothing when there is none.
+    void ShowCurrentFrame();
+
+    // Frame strip and layout palette.
+    // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current.
+    void BuildFrameFromLayout(TImage* layout);
+    // Adds a tile and makes it current: at the end for -1, else at the current index + `position`.
+    void AddFrameTile(int position);
+    // Captions and places every tile, marks the current one and scrolls it into view.
+    void RefreshFrameStrip();
+    void BtnAppendFrameClick(QObject* Sender);   // "插入帧" and "追加帧"
+    void BtnDelFrameClick(QObject* Sender);
+    void BtnForwardFrameClick(QObject* Sender);  // "前移帧" and "后移帧"
+    void GroupXClick(QObject* Sender);           // a tile or its picture
+    void ImgSel(QObject* Sender);                // a palette image
+    // Writes the visible text editors to their files; run before the current frame changes.
+    void SaveOpenTexts();
+
+    // Element properties.
+    // The fit keyword of the entry chosen in EFITX; empty when none is chosen.
+    QString FitModeText() const;
 
     // Left column: the layout palette.
     TPanel* Panel1;

@@ -7,7 +7,6 @@
 #include "UnitLibEditor.h"
 
 #include <QDir>
-#include <QFile>
 
 void TFrmMain::FormCreate() {
     spath = Global().AppPath + QStringLiteral("Editor/");
@@ -46,11 +45,8 @@ void TFrmMain::BtnNewClick() {
     if (!ConfirmDiscard()) return;
     ClearFrameStrip();
     try {
-        QDir folder(spath);
-        if (!folder.exists()) QDir().mkdir(spath);
-        // Hidden files and dangling links too; subfolders stay.
-        for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(f.absoluteFilePath());
+        if (!QDir(spath).exists()) QDir().mkdir(spath);
+        EmptyFolder(spath);
         LoadDocument(xdoc, Global().AppPath + QStringLiteral("smil.tpl"));
         CommitDocument();
         ApplyGlobalProperties();

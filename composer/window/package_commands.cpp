@@ -1,5 +1,76 @@
-// TEMPORARY until the package writer lands
+// Save and Open: the message as one package file and back.
+
+#include "PackageReader.h"
+#include "PackageWriter.h"
+#include "SmilDocument.h"
 #include "UnitFrmMain.h"
-#include <stdexcept>
-bool TFrmMain::SavePackage(const QString&, bool) { throw std::logic_error("not yet"); }
-void TFrmMain::BtnSaveClick() {}
+#include "UnitGlobalEdit.h"
+#include "UnitLibEditor.h"
+
+bool TFrmMain::SavePackage(const QString& path, bool report) {
+    // The player lets go of its file while the package is read; it is no part of the save.
+    if (!MediaPlayer1->isHidden()) {
+        try {
+            MediaPlayer1->Close();
+        } catch (...) {
+        }
+    }
+    if (SelectFrames(xdoc).empty()) {
+        ShowInfo(QStringLiteral("请输入内容"), false);
+        return false;
+    }
+    try {
+        // The committed text, not a fresh serialisation: the package holds what the SMIL tab shows.
+        WriteTextFile(Memo1->Text(), spath + QLatin1String(kDocumentFile));
+        const package::Buffer bytes = BuildMessagePackage(xdoc, spath);
+        package::writePackageFile(path, {bytes.data(), bytes.size()});
+        HasSave = true;
+        if (report) ShowInfo(SizeReport(bytes.size()), false);
+    } catch (const std::exception& e) {
+        ShowInfo(QString::fromUtf8(e.what()), false);
+        return false;
+    }
+    if (!MediaPlayer1->isHidden()) {
+        try {
+            MediaPlayer1->Open();
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+void TFrmMain::BtnSaveClick() {
+    SaveDialog1.DefaultExt = QStringLiteral("tms");
+    SaveDialog1.Filter = QStringLiteral("TMS(*.tms)|*.tms");
+    if (!SaveDialog1.Execute()) return;
+    SavePackage(SaveDialog1.FileName, true);
+}
+
+void TFrmMain::ReadPackage() {
+    UnpackResult result;
+    try {
+        result = UnpackPackage(Global().TmsFileName, spath);
+    } catch (const std::exception& e) {
+        result.error = QStringLiteral("Tms文件格式错误:") + QString::fromUtf8(e.what());
+    }
+    if (!result) ShowInfo(result.error, false);
+}
+
+void TFrmMain::BtnOpenClick() {
+    if (!ConfirmDiscard()) return;
+    ClearFrameStrip();
+    OpenDialogTms.Filter = QStringLiteral("彩信文件(*.tms)|*.tms");
+    if (!OpenDialogTms.Execute()) return;
+    Global().TmsFileName = OpenDialogTms.FileName;
+    ReadPackage();
+    const QString smil = FirstSmilFile(spath);
+    if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
+    try {
+        LoadDocument(xdoc, spath + smil);
+        CommitDocument();
+        ApplyGlobalProperties();
+        MediaPlayer1->hide();
+    } catch (const std::exception& e) {
+        ShowInfo(QString::fromUtf8(e.what()), false);
+    }
+}

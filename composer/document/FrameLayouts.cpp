@@ -1,0 +1,112 @@
+#include "FrameLayouts.h"
+
+#include "SmilDocument.h"
+#include "UnitLibEditor.h"
+
+namespace {
+
+pugi::xml_node requireNode(const pugi::xml_document& doc, const char* xpath, const char* what) {
+    pugi::xml_node node = SelectNode(doc.document_element(), xpath);
+    if (!node)
+        throw EDocumentError(QStringLiteral("文档中没有%1元素，无法添加帧").arg(QLatin1String(what)).toStdString());
+    return node;
+}
+
+}  // namespace
+
+const std::vector<FrameLayout>& FrameLayouts() {
+    static const std::vector<FrameLayout> layouts = {
+        {"ImgText", {{"_text", "0%", "100%", 0, "text"}}},
+        {"ImgImg", {{"_img1", "0%", "100%", 0, "img"}}},
+        {"ImgTextImg", {{"_text", "0%", "50%", 0, "text"}, {"_img1", "50%", "50%", 0, "img"}}},
+        {"ImgImgtext", {{"_img1", "0%", "50%", 0, "img"}, {"_text", "50%", "50%", 0, "text"}}},
+        {"ImgImgImg", {{"_img1", "0%", "50%", 0, "img"}, {"_img2", "50%", "50%", 0, "img"}}},
+        {"ImgVideo", {{"_video", "0%", "100%", 0, "video"}}},
+        {"ImgTMT",
+         {{"_text1", "0%", "30%", 0, "text"}, {"_img1", "30%", "40%", 0, "img"}, {"_text2", "70%", "30%", 0, "text"}}},
+        {"ImgMTM",
+         {{"_img1", "0%", "30%", 0, "img"}, {"_text", "30%", "40%", 0, "text"}, {"_img2", "70%", "30%", 0, "img"}}},
+        // The only overlap: a text band over the middle of a full picture, drawn above it.
+        {"ImgTonM", {{"_imgx", "0%", "100%", 0, "img"}, {"_textx", "25%", "50%", 1, "text"}}},
+        {"ImgVideoText", {{"_video", "0%", "50%", 0, "video"}, {"_text", "50%", "50%", 0, "text"}}},
+    };
+    return layouts;
+}
+
+const FrameLayout* FindFrameLayout(const QString& name) {
+    for (const FrameLayout& layout : FrameLayouts())
+        if (name == QLatin1String(layout.name)) return &layout;
+    return nullptr;
+}
+
+void AddRegion(pugi::xml_document& doc, const QString& left, const QString& top, const QString& width,
+               const QString& height, const QString& id, int zIndex) {
+    pugi::xml_node layout = requireNode(doc, "//head/layout", "head/layout");
+    pugi::xml_node region = layout.append_child("region");
+    SetAttrText(region, "left", left);
+    SetAttrText(region, "top", top);
+    SetAttrText(region, "width", width);
+    SetAttrText(region, "height", height);
+    SetAttrText(region, "id", id);
+    SetAttrText(region, "z-index", QString::number(zIndex));
+    // Every region on a line of its own in the SMIL text.
+    layout.append_child(pugi::node_pcdata).set_value("\r\n");
+}
+
+void AddMediaItem(pugi::xml_document& doc, pugi::xml_node par, const QString& id, const QString& kind,
+                  const StartingMedia& media) {
+    QString file;
+    if (kind == QLatin1String("text")) {
+        file = id + QStringLiteral(".txt");
+        WriteTextFile(QStringLiteral("替换此处内容"), media.folder + file);
+    } else if (kind == QLatin1String("img")) {
+        file = id + QStringLiteral(".jpg");
+        WriteBytesFile(media.placeholder, media.folder + file);
+    }
+
+    pugi::xml_node region;
+    if (kind == QLatin1String("img")) {
+        region = FindRegion(doc, id);
+        if (!region) throw EDocumentError(QStringLiteral("文档中没有区域“%1”").arg(id).toStdString());
+    }
+    pugi::xml_node item = par.append_child(kind.toUtf8().constData());
+    if (kind != QLatin1String("audio")) {
+        SetAttrText(item, "region", id);
+        SetAttrText(item, "src", file);  // a video starts with an empty src
+    }
+    if (region) SetAttrText(region, "fit", media.fit.isEmpty() ? QStringLiteral("meet") : media.fit);
+}
+
+int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
+    const pugi::xpath_node_set used =
+        doc.select_nodes("//head/layout/region/@id | //body/par/*/@region | //body/par/*/@src");
+    for (int number = atLeast;; ++number) {
+        const QByteArray prefix = "id" + QByteArray::number(number) + "_";
+        bool taken = false;
+        for (const pugi::xpath_node& n : used)
+            if (QByteArray(n.attribute().value()).startsWith(prefix)) {
+                taken = true;
+                break;
+            }
+        if (!taken) return number;
+    }
+}
+
+pugi::xml_node AddFrame(pugi::xml_document& doc, const FrameLayout& layout, const QString& dur, int before,
+                        int number, const StartingMedia& media) {
+    requireNode(doc, "//head/layout", "head/layout");
+    pugi::xml_node body = requireNode(doc, "//body", "body");
+
+    pugi::xml_node next = before < 0 ? pugi::xml_node() : GetParNode(doc, before);
+    pugi::xml_node par = next ? next.parent().insert_child_before("par", next) : body.append_child("par");
+    SetAttrText(par, "dur", dur);
+
+    const QString prefix = QStringLiteral("id") + QString::number(number);
+    for (const LayoutArea& area : layout.areas) {
+        const QString id = prefix + QLatin1String(area.suffix);
+        AddRegion(doc, QStringLiteral("0%"), QLatin1String(area.top), QStringLiteral("100%"),
+                  QLatin1String(area.height), id, area.zIndex);
+        AddMediaItem(doc, par, id, QLatin1String(area.kind), media);
+    }
+    return par;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Unpacking a package into the working folder, for the Open command to load the document from.
+
+#include <QString>
+#include <QStringList>
+
+// What unpacking did.
+struct UnpackResult {
+    QStringList files;  // file names written, in package order (a repeated name appears again)
+    QString error;      // the message to show; empty when the whole package was unpacked
+    // True when the whole package was unpacked.
+    explicit operator bool() const { return error.isEmpty(); }
+};
+
+// Unpacks the package at `packagePath` into `folder` (ending with "/"). A missing package leaves
+// the folder alone ("文件不存在" + path). Otherwise the package is read whole, then the folder is
+// made if missing and emptied of its files (subfolders stay), then every entry is written under
+// the file-name part of its name; a later entry of a name replaces an earlier one. Reading the
+// package before emptying the folder lets a package that lies in the folder be opened.
+// The first broken entry stops the unpacking; the entries before it stay written. Never throws.
+UnpackResult UnpackPackage(const QString& packagePath, const QString& folder);
+
+// The name of the first "*.smil" file in `folder` by name, whatever its case or attributes; empty
+// when there is none.
+QString FirstSmilFile(const QString& folder);

@@ -1,0 +1,70 @@
+#include "PackageWriter.h"
+
+#include "EntryNames.h"
+#include "SmilDocument.h"
+#include "UnitLibEditor.h"
+#include "codepage.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) { throw EInOutError(text.toStdString()); }
+
+struct Source {
+    QByteArray name;  // entry name, code page 936
+    QString path;
+};
+
+// The entry name of child `index` of frame `frame` (both from 1); refuses anything that is not a
+// plain file of the working folder before any file is opened.
+QByteArray MediaEntryName(pugi::xml_node item, int frame, int index) {
+    if (item.type() != pugi::node_element)
+        fail(QStringLiteral("第%1帧的第%2个子节点不是媒体项, 没有可以存入包中的文件").arg(frame).arg(index));
+    const QString src = GetAttrText(item, "src");
+    if (src.isEmpty())
+        fail(QStringLiteral("第%1帧的%2项还没有文件 (src为空), 无法保存").arg(frame).arg(QString::fromUtf8(item.name())));
+    const QString fault = BareNameFault(src);
+    if (!fault.isEmpty()) fail(QStringLiteral("媒体文件名“%1”不能存入包中: %2").arg(src, fault));
+    try {
+        return codepage::toAnsiStrict(src);
+    } catch (const codepage::Unrepresentable& e) {
+        fail(QStringLiteral("媒体文件名“%1”不能存入包中: %2").arg(src, QString::fromUtf8(e.what())));
+    }
+}
+
+}  // namespace
+
+package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString& folder) {
+    std::vector<Source> sources{{QByteArray(kDocumentFile), folder + QLatin1String(kDocumentFile)}};
+    int frame = 0;
+    for (const pugi::xpath_node& par : SelectFrames(doc)) {
+        ++frame;
+        int index = 0;
+        for (pugi::xml_node item : par.node().children()) {
+            QByteArray name = MediaEntryName(item, frame, ++index);
+            QString path = folder + GetAttrText(item, "src");
+            sources.push_back({std::move(name), std::move(path)});
+        }
+    }
+
+    // One allocation for the whole package when the sizes hold still while it is read.
+    std::size_t total = 0;
+    for (const Source& s : sources) {
+        const qint64 size = QFileInfo(s.path).size();
+        if (size > 0 && size <= qint64(package::kMaxContent))
+            total += package::entrySize(std::size_t(s.name.size()), std::size_t(size));
+    }
+    package::Writer writer;
+    writer.reserve(total);
+    for (const Source& s : sources)
+        package::appendFile(writer, {s.name.constData(), std::size_t(s.name.size())}, s.path);
+    return writer.take();
+}
+
+QString SizeReport(std::size_t packageBytes) {
+    const double kilobytes = std::ceil(double(packageBytes) / 1024.0);
+    return QStringLiteral("保存成功, 彩信大小:%1K").arg(qint64(kilobytes));
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Packing the message: the committed document and every file its items name, in document order.
+
+#include "package_files.h"
+
+#include <QString>
+#include <pugixml.hpp>
+#include <string_view>
+
+// Name of the document entry and of the document's file in the working folder.
+inline constexpr char kDocumentFile[] = "smil.smil";
+
+// The package of the message held in `folder` (ending with "/"): first the entry "smil.smil" with
+// that file's bytes, then one entry for every child of every frame of `doc`, in document order,
+// named by the child's "src" and holding that file of `folder`. Reads every file before returning
+// and writes nothing. Throws EInOutError naming the item or file and the reason: a child without
+// a src, a src that is not a bare file name or has no code page 936 form; package::FileError for a file
+// that cannot be read.
+package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString& folder);
+
+// "保存成功, 彩信大小:" and the size in kilobytes rounded up, then "K".
+QString SizeReport(std::size_t packageBytes);

@@ -1,0 +1,261 @@
+// The frame strip and the layout palette: one tile per frame, in frame order, and the commands
+// that make, delete, move and select frames. Tiles and `par` elements change together.
+
+#include "FrameLayouts.h"
+#include "SmilDocument.h"
+#include "SystemClock.h"
+#include "UnitFrmMain.h"
+#include "UnitLibEditor.h"
+#include "guard.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A frame tile: a group box whose picture fills its client area. A click on the box itself is
+// reported here; a click on the picture comes through the picture's own signal.
+class FrameTile : public QGroupBox {
+public:
+    explicit FrameTile(QWidget* parent) : QGroupBox(parent), picture(new TImage(this)) { picture->Stretch = true; }
+
+    TImage* const picture;
+    std::function<void()> clicked;
+
+protected:
+    bool event(QEvent* e) override {
+        const bool handled = QGroupBox::event(e);
+        // The title and the style decide where the client area lies.
+        if (e->type() == QEvent::Resize || e->type() == QEvent::ContentsRectChange ||
+            e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange)
+            picture->setGeometry(contentsRect());
+        return handled;
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const QPoint at = e->position().toPoint();
+        // A release on the picture arrives here too once the picture has passed it on.
+        if (e->button() == Qt::LeftButton && rect().contains(at) && !childAt(at) && clicked) clicked();
+        QGroupBox::mouseReleaseEvent(e);
+    }
+};
+
+TImage* tilePicture(QGroupBox* tile) { return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly); }
+
+void paintTile(QGroupBox* tile, const QColor& colour, bool bold) {
+    QPalette p = tile->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);  // some styles draw the title in this role
+    tile->setPalette(p);
+    QFont f = tile->font();
+    f.setBold(bold);
+    tile->setFont(f);
+}
+
+// Takes `tile` out of the strip: the tiles after it move down one place, and the tile now at its
+// place (or the last one, when it was last) becomes current.
+void dropTile(TFrmMain& form, QGroupBox* tile) {
+    const int d = Tag(tile);
+    const int n = form.FrameX.size();
+    form.FrameX.removeOne(tile);
+    for (QGroupBox* t : form.FrameX)
+        if (Tag(t) > d) SetTag(t, Tag(t) - 1);
+    delete tile;
+    form.curFrame = form.FrameX.value(std::min(d, n - 2), nullptr);
+}
+
+// The placeholder's own JPEG bytes: new pictures are written from them, never re-encoded.
+QByteArray placeholderJpeg() {
+    QFile file(QStringLiteral(":/pictures/nopic.jpg"));
+    if (!file.open(QIODevice::ReadOnly)) throw EInOutError("找不到占位图片 nopic.jpg");
+    return file.readAll();
+}
+
+// Makes `image` the current layout and frames it with Shape1, behind the palette images.
+void markLayout(TFrmMain& form, TImage* image) {
+    form.CurImg = image;
+    form.Shape1->setGeometry(image->x() - 2, image->y() - 2, image->width() + 5, image->height() + 5);
+    form.Shape1->show();
+    form.Shape1->lower();
+}
+
+// What a text editor's own save button does: the whole text into the item's file.
+void saveTextEditor(const TFrmMain& form, TMemo* memo) {
+    try {
+        WriteTextFile(memo->Text(), form.spath + Hint(memo));
+    } catch (const EInOutError& e) {
+        ShowInfo(QString::fromUtf8(e.what()), false);
+    }
+}
+
+}  // namespace
+
+void TFrmMain::SaveOpenTexts() {
+    // Hidden in the sense of the panel's own flag: the window itself may not be on screen.
+    if (!PanelE1->isHidden()) saveTextEditor(*this, MemoE1);
+    if (!PanelE2->isHidden()) saveTextEditor(*this, MemoE2);
+}
+
+void TFrmMain::AddFrameTile(int position) {
+    const int n = FrameX.size();
+    const int p = std::clamp(position == -1 || !curFrame ? n : Tag(curFrame) + position, 0, n);
+
+    auto* tile = new FrameTile(ScrFrame->Content());
+    // Made after the skin was applied, so they take the window's style themselves.
+    tile->setStyle(style());
+    tile->picture->setStyle(style());
+    tile->setGeometry(p * (GroupX->width() + 5) + 5, GroupX->y(), GroupX->width(), GroupX->height());
+    SetTag(tile, p);
+    tile->clicked = ui::guarded(this, [this, tile] { GroupXClick(tile); });
+    connect(tile->picture, &TImage::Clicked, this,
+            ui::guarded(this, [this, picture = tile->picture] { GroupXClick(picture); }));
+    tile->show();
+
+    FrameX.insert(p, tile);
+    for (int i = p + 1; i <= n; ++i) SetTag(FrameX[i], i);
+    curFrame = tile;
+    RefreshFrameStrip();
+}
+
+void TFrmMain::RefreshFrameStrip() {
+    for (QGroupBox* tile : FrameX) {
+        paintTile(tile, palette().color(QPalette::WindowText), false);
+        tile->setTitle(QStringLiteral("第[%1]帧").arg(Tag(tile)));
+        tile->move(Tag(tile) * (GroupX->width() + 5) + 5, GroupX->y());
+    }
+    if (curFrame) paintTile(curFrame, palette().color(QPalette::Highlight), true);
+    ScrFrame->UpdateRange();
+    if (curFrame) ScrFrame->ScrollInView(curFrame);
+}
+
+void TFrmMain::BuildFrameFromLayout(TImage* layout) {
+    const size_t framesBefore = SelectFrames(xdoc).size();
+    try {
+        const FrameLayout* areas = layout ? FindFrameLayout(layout->objectName()) : nullptr;
+        if (!areas || !curFrame) throw EDocumentError("没有选择帧的版式");
+        tilePicture(curFrame)->SetPicture(layout->Picture());
+
+        EDUR->setText(TrimControls(EDUR->text()));
+        if (!IsValidValue(EDUR->text(), 1)) EDUR->setText(QStringLiteral("5"));
+        // A new tile that is not the last takes the place of the frame that was there.
+        const int before = Tag(curFrame) != FrameX.size() - 1 ? Tag(curFrame) : -1;
+        // The tile count names the frame unless a remaining frame already uses that number.
+        const int number = FreeFrameNumber(xdoc, FrameX.size());
+        AddFrame(xdoc, *areas, EDUR->text() + QStringLiteral("s"), before, number,
+                 StartingMedia{spath, placeholderJpeg(), FitModeText()});
+        CommitDocument();
+
+        const bool video = layout == ImgVideo || layout == ImgVideoText;
+        BtnAudio->setEnabled(!video);
+        BtnAudioClear->setEnabled(!video);
+        MediaPlayer1->hide();
+    } catch (const ui::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A tile whose frame never reached the document would put the strip out of step.
+        if (curFrame && SelectFrames(xdoc).size() == framesBefore) {
+            dropTile(*this, curFrame);
+            RefreshFrameStrip();
+        }
+        ShowInfo(QString::fromUtf8(e.what()), false);
+    }
+}
+
+void TFrmMain::BtnAppendFrameClick(QObject* Sender) {
+    SaveOpenTexts();
+    if (!CurImg) {
+        // The text layout by default. This counts as a palette click for the timing of the next
+        // one, but never completes a double click itself: one command, one frame.
+        markLayout(*this, ImgText);
+        TX = GetTickCount();
+    }
+    if (!curFrame)
+        AddFrameTile(-1);
+    else
+        AddFrameTile(Sender == BtnAppendFrame ? 1 : 0);
+    HasSave = false;
+    BuildFrameFromLayout(CurImg);
+    // The canvas follows the new current frame, so that no command works on one frame's par
+    // with the editors of another.
+    ResetEditors();
+    ShowCurrentFrame();
+}
+
+void TFrmMain::BtnDelFrameClick(QObject*) {
+    if (!curFrame) return;
+    HasSave = false;
+    const pugi::xpath_node_set frames = SelectFrames(xdoc);
+    const size_t d = static_cast<size_t>(Tag(curFrame));
+    if (d < frames.size()) {
+        pugi::xml_node par = frames[d].node();
+        for (pugi::xml_node item : par.children()) {
+            // The audio item names no region.
+            pugi::xml_attribute rid = item.attribute("region");
+            if (!rid) continue;
+            pugi::xml_node region = FindRegion(xdoc, QString::fromUtf8(rid.value()));
+            if (region) region.parent().remove_child(region);
+        }
+        par.parent().remove_child(par);
+    }
+    dropTile(*this, curFrame);
+    RefreshFrameStrip();
+    ResetEditors();
+    CommitDocument();
+    ShowCurrentFrame();
+}
+
+void TFrmMain::BtnForwardFrameClick(QObject* Sender) {
+    if (!curFrame) return;
+    HasSave = false;  // also when the move is refused
+    const int a = Tag(curFrame);
+    const int b = Sender == BtnForwardFrame ? a - 1 : a + 1;
+    if (b < 0 || b >= FrameX.size()) return;
+
+    pugi::xml_node A = GetParNode(xdoc, a), B = GetParNode(xdoc, b);
+    if (!A || !B) throw EDocumentError("帧与文档不一致，无法移动");
+    // Copies take each other's place, so the whitespace between frames stays where it was.
+    pugi::xml_node body = A.parent();
+    body.insert_copy_before(B, A);
+    body.insert_copy_before(A, B);
+    body.remove_child(A);
+    body.remove_child(B);
+
+    QGroupBox* other = FrameX[b];
+    SetTag(other, a);
+    SetTag(curFrame, b);
+    FrameX.swapItemsAt(a, b);
+    RefreshFrameStrip();
+    CommitDocument();
+}
+
+void TFrmMain::GroupXClick(QObject* Sender) {
+    auto* tile = qobject_cast<QGroupBox*>(Sender);
+    if (!tile && Sender) tile = qobject_cast<QGroupBox*>(Sender->parent());
+    if (!FrameX.contains(tile)) return;
+    SaveOpenTexts();
+    curFrame = tile;
+    RefreshFrameStrip();
+    ResetEditors();
+    ShowCurrentFrame();
+}
+
+void TFrmMain::ImgSel(QObject* Sender) {
+    auto* image = qobject_cast<TImage*>(Sender);
+    if (!image) return;
+    const quint32 t = GetTickCount();
+    markLayout(*this, image);
+    // Unsigned, so that a tick count that wrapped around still measures the gap.
+    if (t - TX <= static_cast<quint32>(GetDoubleClickTime())) {
+        SaveOpenTexts();
+        AddFrameTile(curFrame ? 1 : -1);
+        HasSave = false;
+        BuildFrameFromLayout(image);
+        ResetEditors();
+        ShowCurrentFrame();
+    }
+    // Counted from the end of this click, so a third quick click makes one more frame.
+    TX = GetTickCount();
+}

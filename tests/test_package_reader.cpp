@@ -1,0 +1,414 @@
+#include "PackageReader.h"
+#include "PackageWriter.h"
+#include "guard.h"
+#include "package_fixture.h"
+
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <map>
+
+// The fuzz target's entry; replayed here on every kept input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+const QString kFormatError = QStringLiteral("Tms文件格式错误");
+
+// A package file beside a working folder, with a folder outside that no entry may reach.
+class Unpack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ASSERT_TRUE(QDir().mkpath(outside()));
+        WriteFile(outside() + QStringLiteral("victim.txt"), "untouched");
+    }
+    QString root() const { return root_.path() + QStringLiteral("/"); }
+    QString folder() const { return root() + QStringLiteral("Editor/"); }
+    QString outside() const { return root() + QStringLiteral("outside/"); }
+    QString package() const { return root() + QStringLiteral("in.tms"); }
+
+    UnpackResult unpack(const QByteArray& bytes) {
+        WriteFile(package(), bytes);
+        return UnpackPackage(package(), folder());
+    }
+    // The working folder's files and their bytes.
+    std::map<QString, QByteArray> files() const {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            out[name] = ReadAll(folder() + name);
+        return out;
+    }
+    // Every path under the root besides the package, the two folders, the file outside and the
+    // files directly in the working folder.
+    QStringList strays() const {
+        QStringList out;
+        QDirIterator it(root_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info(path);
+            if (path == package() || path + u'/' == folder() || path + u'/' == outside() ||
+                path == outside() + QStringLiteral("victim.txt"))
+                continue;
+            if (info.absolutePath() + u'/' == folder() && !info.isDir()) continue;
+            out << path.mid(root().size());
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir root_;
+};
+
+const QByteArray kExample = RawEntryBytes("smil.smil", "<smil/>") + RawEntryBytes("a.txt", "Hi") +
+                            RawEntryBytes("\xCD\xBC.jpg", {});
+
+TEST_F(Unpack, WritesEveryEntryUnderItsDecodedName) {
+    WriteFile(folder() + QStringLiteral("old.txt"), "from before");
+    WriteFile(folder() + QStringLiteral(".hidden"), "from before");
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("sub")));
+    const UnpackResult r = unpack(kExample);
+    EXPECT_TRUE(r) << r.error.toStdString();
+    const std::map<QString, QByteArray> expected = {
+        {QStringLiteral("smil.smil"), "<smil/>"}, {QStringLiteral("a.txt"), "Hi"}, {QStringLiteral("图.jpg"), {}}};
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(r.files, (QStringList{QStringLiteral("smil.smil"), QStringLiteral("a.txt"), QStringLiteral("图.jpg")}));
+    EXPECT_TRUE(QFileInfo(folder() + QStringLiteral("sub")).isDir());
+}
+
+// The cases a package from elsewhere brings: each gives exactly these files and this message.
+TEST_F(Unpack, PackagesFromElsewhere) {
+    const QByteArray big = Binary(5 * 1024 * 1024, 3);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::map<QString, QByteArray> files;
+        QString error;
+    } cases[] = {
+        {"empty package", {}, {}, {}},
+        {"last name without terminator", RawEntryBytes("a.txt", "Hi") + "b.tx", {{"a.txt", "Hi"}}, kFormatError},
+        {"terminator is the last byte", RawEntryBytes("a.txt", "Hi") + QByteArray("b.txt", 6), {{"a.txt", "Hi"}}, kFormatError},
+        {"later entry of a name wins", RawEntryBytes("a.txt", "one") + RawEntryBytes("a.txt", "two"), {{"a.txt", "two"}}, {}},
+        {"folder parts are dropped",
+         RawEntryBytes("..\\up.txt", "1") + RawEntryBytes("../../up2.txt", "2") + RawEntryBytes("C:x.txt", "3") +
+             RawEntryBytes("a/b\\c.txt", "4"),
+         {{"up.txt", "1"}, {"up2.txt", "2"}, {"x.txt", "3"}, {"c.txt", "4"}},
+         {}},
+        {"an entry far over 102,401 bytes", RawEntryBytes("video.3gp", big), {{"video.3gp", big}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnpackResult r = unpack(c.bytes);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(files(), c.files);
+        EXPECT_TRUE(strays().isEmpty()) << strays().join(u' ').toStdString();
+    }
+}
+
+TEST_F(Unpack, MissingPackageLeavesTheFolderAlone) {
+    WriteFile(folder() + QStringLiteral("smil.smil"), "current");
+    const QString path = root() + QStringLiteral("没有 这个.tms");
+    const UnpackResult r = UnpackPackage(path, folder());
+    EXPECT_EQ(r.error, QStringLiteral("文件不存在") + path);
+    EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("smil.smil"), "current"}}));
+}
+
+TEST_F(Unpack, MissingWorkingFolderIsMade) {
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    EXPECT_TRUE(unpack(kExample));
+    EXPECT_EQ(files().size(), 3u);
+}
+
+TEST_F(Unpack, PackageInsideTheWorkingFolderIsReadBeforeTheFolderIsEmptied) {
+    const QString inside = folder() + QStringLiteral("tmp.tms");
+    WriteFile(inside, kExample);
+    const UnpackResult r = UnpackPackage(inside, folder());
+    EXPECT_TRUE(r) << r.error.toStdString();
+    EXPECT_EQ(files().size(), 3u);
+    EXPECT_EQ(files()[QStringLiteral("a.txt")], QByteArray("Hi"));
+}
+
+TEST_F(Unpack, UnreadablePackageIsAFormatErrorWithTheReason) {
+    // A folder in place of the package file: it exists but cannot be read.
+    WriteFile(folder() + QStringLiteral("old.txt"), "x");
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("dir.tms")));
+    const UnpackResult r = UnpackPackage(root() + QStringLiteral("dir.tms"), folder());
+    EXPECT_TRUE(r.error.startsWith(kFormatError + u':')) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("dir.tms")));
+    EXPECT_TRUE(files().empty());
+}
+
+// Every prefix of a valid package: entries that are whole come out whole, the rest is a message.
+TEST_F(Unpack, PackageCutAtEveryOffset) {
+    struct Span {
+        int start, terminator, end;
+    };
+    const Span spans[] = {{0, 9, 21}, {21, 26, 33}, {33, 39, 44}};
+    const QString names[] = {QStringLiteral("smil.smil"), QStringLiteral("a.txt"), QStringLiteral("图.jpg")};
+    const QByteArray contents[] = {"<smil/>", "Hi", {}};
+    ASSERT_EQ(kExample.size(), 44);
+    for (int cut = 0; cut <= kExample.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const UnpackResult r = unpack(kExample.left(cut));
+        std::map<QString, QByteArray> whole;
+        QString expected;
+        for (int i = 0; i < 3; ++i) {
+            if (spans[i].end <= cut) {
+                whole[names[i]] = contents[i];
+            } else if (spans[i].start < cut) {
+                // Cut inside the name or right after its terminator: the name runs to the end.
+                expected = cut <= spans[i].terminator + 1 ? kFormatError : kFormatError + u':';
+            }
+        }
+        EXPECT_EQ(files(), whole);
+        if (expected == kFormatError)
+            EXPECT_EQ(r.error, kFormatError);
+        else if (expected.isEmpty())
+            EXPECT_TRUE(r) << r.error.toStdString();
+        else
+            EXPECT_TRUE(r.error.startsWith(expected) && r.error.size() > expected.size()) << r.error.toStdString();
+        EXPECT_TRUE(strays().isEmpty());
+    }
+}
+
+// Hostile entries between two good ones: refused with a message naming them, nothing written for
+// them or after them, nothing outside the working folder.
+TEST_F(Unpack, HostileEntriesAreRefused) {
+    ASSERT_TRUE(QFile::link(outside(), folder() + QStringLiteral("link")));
+    const struct {
+        const char* name;
+        QByteArray entry;
+        QString said;       // the message holds this
+        bool last = false;  // the package ends with this entry
+    } cases[] = {
+        {"huge length", RawEntryBytes("big.bin", "abc", 0x7FFFFFFF), QStringLiteral("2147483647")},
+        {"length past the end", RawEntryBytes("big.bin", "abc", 4), QStringLiteral("超出"), true},
+        {"negative length", RawEntryBytes("neg.bin", "abc", 0xFFFFFFFF), QStringLiteral("-1")},
+        {"most negative length", RawEntryBytes("neg.bin", "abc", 0x80000000), QStringLiteral("-2147483648")},
+        {"length field cut off", QByteArray("cut.bin\0\x01\x00", 10), QStringLiteral("长度字段"), true},
+        {"empty name", RawEntryBytes({}, "x"), QStringLiteral("文件名为空")},
+        {"name ends in a slash", RawEntryBytes("a/", "x"), QStringLiteral("文件名为空")},
+        {"name is a backslash", RawEntryBytes("\\", "x"), QStringLiteral("文件名为空")},
+        {"dot dot", RawEntryBytes("..", "x"), QStringLiteral("“..”")},
+        {"dot dot after a folder", RawEntryBytes("a\\..", "x"), QStringLiteral("“..”")},
+        {"dot", RawEntryBytes(".", "x"), QStringLiteral("“.”")},
+        {"control byte", RawEntryBytes("a\x01" "b.txt", "x"), QStringLiteral("控制字符")},
+        {"newline", RawEntryBytes("a\nb.txt", "x"), QStringLiteral("a\\x0ab.txt")},
+        {"delete byte", RawEntryBytes("\x7F", "x"), QStringLiteral("控制字符")},
+        {"lone lead byte", RawEntryBytes("a\x81", "x"), QStringLiteral("GBK")},
+        {"bytes no code page 936 has", RawEntryBytes("\xFF\xFF.txt", "x"), QStringLiteral("GBK")},
+        {"bad trail byte", RawEntryBytes("\x81\x7F.txt", "x"), QStringLiteral("GBK")},
+        {"a link to a folder outside", RawEntryBytes("link", "x"), QStringLiteral("link")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray after = c.last ? QByteArray() : RawEntryBytes("after.txt", "late");
+        const UnpackResult r = unpack(RawEntryBytes("ok.txt", "fine") + c.entry + after);
+        EXPECT_TRUE(r.error.startsWith(kFormatError + u':')) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(c.said)) << r.error.toStdString();
+        EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("ok.txt"), "fine"}}));
+        EXPECT_EQ(r.files, QStringList{QStringLiteral("ok.txt")});
+        EXPECT_EQ(QDir(outside()).entryList(QDir::Files), QStringList{QStringLiteral("victim.txt")});
+        EXPECT_EQ(ReadAll(outside() + QStringLiteral("victim.txt")), QByteArray("untouched"));
+        // The link itself is the only entry of the working folder that is not a file.
+        EXPECT_EQ(strays(), QStringList{QStringLiteral("Editor/link")});
+    }
+}
+
+TEST_F(Unpack, NamesPointingOutsideLandInsideTheWorkingFolder) {
+    const QByteArray absolute = codepage::toAnsi(outside() + QStringLiteral("victim.txt"));
+    const UnpackResult r = unpack(RawEntryBytes(absolute, "written") + RawEntryBytes("..\\..\\victim.txt", "again"));
+    EXPECT_TRUE(r) << r.error.toStdString();
+    EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("victim.txt"), "again"}}));
+    EXPECT_EQ(ReadAll(outside() + QStringLiteral("victim.txt")), QByteArray("untouched"));
+}
+
+TEST(FuzzInputs, EveryKeptInputReplaysCleanly) {
+    int replayed = 0;
+    for (const char* dir : {TEST_DATA_DIR "/package_fuzz", FUZZ_CORPUS_DIR}) {
+        for (const QFileInfo& f : QDir(QString::fromUtf8(dir)).entryInfoList(QDir::Files)) {
+            SCOPED_TRACE(f.fileName().toStdString());
+            const QByteArray bytes = ReadAll(f.absoluteFilePath());
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+            ++replayed;
+        }
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+// Open, through the window.
+class OpenTest : public PackageTest {
+protected:
+    // Saves a message with Chinese names, an empty file, binary content and a file used twice.
+    QString SaveMessage() {
+        UseDocument(QStringLiteral(
+            "<par dur=\"5s\"><text src=\"文本.txt\" region=\"id1_text\"/><img src=\"图.jpg\" region=\"id1_img1\"/></par>\r\n"
+            "<par dur=\"5s\"><text src=\"id2_text.txt\" region=\"id2_text\"/><audio src=\"图.jpg\"/></par>"));
+        form->ApplyGlobalProperties();
+        putWorkFile(QStringLiteral("文本.txt"), gbk(QStringLiteral("替换此处内容")));
+        putWorkFile(QStringLiteral("图.jpg"), Binary(70000));
+        putWorkFile(QStringLiteral("id2_text.txt"), {});
+        const QString path = outPath(QStringLiteral("消息.tms"));
+        EXPECT_TRUE(form->SavePackage(path, false));
+        return path;
+    }
+    // Every file of the working folder with its bytes.
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : workFiles()) out[name] = workFile(name);
+        return out;
+    }
+    void open() {
+        ui::runGuarded(form.get(), [](void* f) { static_cast<TFrmMain*>(f)->BtnOpenClick(); }, form.get());
+    }
+};
+
+TEST_F(OpenTest, SavedMessageComesBackWithTheCurrentGlobalProperties) {
+    StartEditor();
+    const QString path = SaveMessage();
+    const std::map<QString, QByteArray> saved = snapshot();
+    const QString text = form->Memo1->Text();
+
+    form->BtnNew->click();
+    ASSERT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
+    form->EWIDTH->setText(QStringLiteral("300"));
+    form->MediaPlayer1->show();
+    modal->expectOpenFile(path);
+    open();
+
+    EXPECT_EQ(modal->shown.size(), 1u);
+    EXPECT_EQ(modal->shown[0].text, QStringLiteral("彩信文件(*.tms)|*.tms"));
+    EXPECT_EQ(Global().TmsFileName, path);
+    EXPECT_EQ(snapshot().size(), saved.size());
+    for (const auto& [name, bytes] : saved)
+        if (name != QStringLiteral("smil.smil")) {
+            EXPECT_EQ(workFile(name), bytes) << name.toStdString();
+        }
+    // The document is the saved one, except for the global properties applied on opening.
+    QString expected = text;
+    expected.replace(QStringLiteral("width=\"240\""), QStringLiteral("width=\"300\""));
+    ASSERT_NE(expected, text);
+    EXPECT_EQ(form->Memo1->Text(), expected);
+    EXPECT_EQ(SerializeDocument(form->xdoc), expected);
+    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), gbk(expected));
+    EXPECT_EQ(form->TW, 300);
+    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->FrameX.isEmpty());
+    EXPECT_TRUE(form->MediaPlayer1->isHidden());
+}
+
+TEST_F(OpenTest, PreviewPackageInTheWorkingFolderOpens) {
+    StartEditor();
+    SaveMessage();
+    const std::map<QString, QByteArray> before = snapshot();
+    ASSERT_TRUE(form->SavePackage(workPath() + QStringLiteral("tmp.tms"), false));
+    modal->expectOpenFile(workPath() + QStringLiteral("tmp.tms"));
+    open();
+    EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
+    // The preview package is no entry of itself, so emptying the folder removed it.
+    EXPECT_EQ(snapshot().size(), before.size());
+    EXPECT_EQ(workFile(QStringLiteral("图.jpg")), before.at(QStringLiteral("图.jpg")));
+}
+
+TEST_F(OpenTest, DocumentUnderAnotherNameIsFoundAndCommittedAsSmilSmil) {
+    StartEditor();
+    const QByteArray doc =
+        "<smil><head><layout><root-layout/></layout></head><body><par><text src=\"a.txt\"/></par></body></smil>";
+    const QString path = outPath(QStringLiteral("packer.tms"));
+    WriteFile(path, RawEntryBytes("a.txt", "Hi") + RawEntryBytes("MSG.SMIL", doc));
+    modal->expectOpenFile(path);
+    open();
+    EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
+    EXPECT_TRUE(GetParNode(form->xdoc, 0));
+    EXPECT_EQ(workFiles(), (QStringList{QStringLiteral("MSG.SMIL"), QStringLiteral("a.txt"), QStringLiteral("smil.smil")}));
+}
+
+// What Open says for packages it cannot use, and what it leaves.
+TEST_F(OpenTest, PackagesWithoutAUsableDocument) {
+    const QByteArray emptyBody = "<smil><head><layout><root-layout/></layout></head><body/></smil>";
+    const struct {
+        const char* name;
+        QByteArray bytes;  // written at the package path unless `missing`
+        bool missing;
+        QStringList messages;  // what the boxes say; %P stands for the package path
+        QStringList files;     // the working folder afterwards
+        bool committed;        // a document was loaded and committed to the SMIL tab
+    } cases[] = {
+        {"empty package", {}, false, {QStringLiteral("smil文件未找到")}, {}, false},
+        {"missing package", {}, true, {QStringLiteral("文件不存在%P")}, {QStringLiteral("smil.smil")}, true},
+        {"only media", RawEntryBytes("a.txt", "Hi"), false, {QStringLiteral("smil文件未找到")}, {QStringLiteral("a.txt")}, false},
+        {"broken document",
+         RawEntryBytes("smil.smil", "<smil><body>"),
+         false,
+         {QStringLiteral("smil.smil")},
+         {QStringLiteral("smil.smil")},
+         false},
+        {"document then a cut name",
+         RawEntryBytes("smil.smil", emptyBody) + "x.t",
+         false,
+         {kFormatError},
+         {QStringLiteral("smil.smil")},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartEditor();
+        const QString path = outPath(QStringLiteral("坏.tms"));
+        QFile::remove(path);
+        if (!c.missing) WriteFile(path, c.bytes);
+        const QString before = form->Memo1->Text();
+        modal->expectOpenFile(path);
+        for (int i = 0; i < c.messages.size(); ++i) modal->expectInformation();
+        open();
+        ASSERT_EQ(modal->messages().size(), c.messages.size());
+        for (int i = 0; i < c.messages.size(); ++i) {
+            QString want = c.messages[i];
+            want.replace(QStringLiteral("%P"), path);
+            EXPECT_TRUE(want == kFormatError ? modal->messages()[i] == want : modal->messages()[i].contains(want))
+                << modal->messages()[i].toStdString();
+        }
+        EXPECT_EQ(workFiles(), c.files);
+        if (c.committed) {
+            EXPECT_EQ(workFile(QStringLiteral("smil.smil")), gbk(form->Memo1->Text()));
+        } else {
+            EXPECT_EQ(form->Memo1->Text(), before);
+        }
+        form.reset();
+        modal->shown.clear();
+    }
+}
+
+TEST_F(OpenTest, SaveQuestionAndCancelledDialog) {
+    StartEditor();
+    SaveMessage();
+    const std::map<QString, QByteArray> before = snapshot();
+    const QString text = form->Memo1->Text();
+    auto* tile = new QGroupBox(form->ScrFrame);
+    form->FrameX.push_back(tile);
+    form->HasSave = false;
+
+    // Cancel: not even the open dialog.
+    modal->expectQuestion(ui::Cancel);
+    open();
+    EXPECT_EQ(modal->shown.size(), 1u);
+    EXPECT_EQ(form->FrameX.size(), 1);
+    EXPECT_FALSE(form->HasSave);
+
+    // Yes and a save that fails: Open ends, nothing cleared.
+    modal->expectQuestion(ui::Yes).expectSaveFile(appPath() + QStringLiteral("没有的目录/x.tms")).expectInformation();
+    open();
+    EXPECT_EQ(form->FrameX.size(), 1);
+    EXPECT_FALSE(form->HasSave);
+
+    // No, then the open dialog cancelled: the strip is empty, the document and its files stay.
+    modal->expectQuestion(ui::No).expectOpenFile(std::nullopt);
+    open();
+    EXPECT_TRUE(form->FrameX.isEmpty());
+    EXPECT_TRUE(form->HasSave);
+    EXPECT_EQ(form->Memo1->Text(), text);
+    EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace

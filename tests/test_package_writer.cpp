@@ -1,0 +1,306 @@
+#include "PackageWriter.h"
+#include "package_fixture.h"
+
+#include <QGroupBox>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using WriterTest = PackageTest;
+
+const QString kTwoFrames = QStringLiteral(
+    "<par dur=\"5s\"><text src=\"id1_text.txt\" region=\"id1_text\"/><img src=\"图.jpg\" region=\"id1_img1\"/></par>\r\n"
+    "<par dur=\"5s\"><text src=\"id2_text.txt\" region=\"id2_text\"/><audio src=\"图.jpg\"/></par>");
+
+TEST_F(WriterTest, StoresTheCommittedDocumentThenEveryItemInDocumentOrder) {
+    StartEditor();
+    UseDocument(kTwoFrames);
+    const QByteArray text1 = gbk(QStringLiteral("第一帧"));
+    const QByteArray picture = Binary(3000);
+    putWorkFile(QStringLiteral("id1_text.txt"), text1);
+    putWorkFile(QStringLiteral("图.jpg"), picture);
+    putWorkFile(QStringLiteral("id2_text.txt"), {});
+    putWorkFile(QStringLiteral("stray.txt"), "not referenced");
+    putWorkFile(QStringLiteral("tmp.tms"), "an earlier preview");
+    // The writer saves the SMIL tab's text again, whatever the file holds now.
+    putWorkFile(QStringLiteral("smil.smil"), "stale");
+    form->HasSave = false;
+
+    modal->expectInformation();
+    ASSERT_TRUE(form->SavePackage(outPath(QStringLiteral("msg.tms")), true));
+
+    const QByteArray document = gbk(form->Memo1->Text());
+    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), document);
+    const QByteArray saved = ReadAll(outPath(QStringLiteral("msg.tms")));
+    const std::vector<RawEntry> expected = {{"smil.smil", document},
+                                            {"id1_text.txt", text1},
+                                            {"\xCD\xBC.jpg", picture},
+                                            {"id2_text.txt", {}},
+                                            {"\xCD\xBC.jpg", picture}};
+    EXPECT_EQ(EntriesOf(saved), expected);
+    EXPECT_TRUE(form->HasSave);
+    ASSERT_EQ(modal->messages().size(), 1);
+    EXPECT_TRUE(modal->messages()[0].startsWith(QStringLiteral("保存成功, 彩信大小:")));
+    EXPECT_EQ(modal->shown[0].caption, QStringLiteral("信息"));
+}
+
+TEST_F(WriterTest, SizeReportRoundsUpToWholeKilobytes) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+    const qsizetype documentEntry = qsizetype(package::entrySize(9, std::size_t(gbk(form->Memo1->Text()).size())));
+    const qsizetype textOverhead = qsizetype(package::entrySize(5, 0));
+    const struct {
+        qsizetype packageSize;
+        const char* report;
+    } cases[] = {{1024, "保存成功, 彩信大小:1K"}, {1025, "保存成功, 彩信大小:2K"}, {3072, "保存成功, 彩信大小:3K"}};
+    for (const auto& c : cases) {
+        putWorkFile(QStringLiteral("a.txt"), QByteArray(c.packageSize - documentEntry - textOverhead, 'x'));
+        modal->expectInformation();
+        ASSERT_TRUE(form->SavePackage(outPath(QStringLiteral("msg.tms")), true));
+        ASSERT_EQ(QFileInfo(outPath(QStringLiteral("msg.tms"))).size(), c.packageSize);
+        EXPECT_EQ(modal->messages().last(), QString::fromUtf8(c.report));
+    }
+}
+
+TEST_F(WriterTest, PreviewSaveReportsNothingAndStillMarksSaved) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+    putWorkFile(QStringLiteral("a.txt"), "Hi");
+    putWorkFile(QStringLiteral("tmp.tms"), "an earlier preview");
+    form->HasSave = false;
+    // The preview package lies in the working folder and is replaced without a question.
+    EXPECT_TRUE(form->SavePackage(workPath() + QStringLiteral("tmp.tms"), false));
+    EXPECT_TRUE(modal->shown.empty());
+    EXPECT_TRUE(form->HasSave);
+    const std::vector<RawEntry> entries = EntriesOf(workFile(QStringLiteral("tmp.tms")));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], RawEntry("a.txt", "Hi"));
+    // Nothing of the replacement is left lying about.
+    EXPECT_EQ(workFiles(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("smil.smil"), QStringLiteral("tmp.tms")}));
+}
+
+TEST_F(WriterTest, DocumentWithoutFramesWritesNothing) {
+    StartEditor();
+    putWorkFile(QStringLiteral("smil.smil"), "on disk");
+    form->HasSave = false;
+    form->MediaPlayer1->show();
+    modal->expectInformation();
+    EXPECT_FALSE(form->SavePackage(outPath(QStringLiteral("msg.tms")), true));
+    EXPECT_EQ(modal->messages(), QStringList{QStringLiteral("请输入内容")});
+    EXPECT_FALSE(QFile::exists(outPath(QStringLiteral("msg.tms"))));
+    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), QByteArray("on disk"));
+    EXPECT_FALSE(form->HasSave);
+    EXPECT_EQ(media->calls, QStringList{QStringLiteral("close")});
+}
+
+// A message that cannot be packed: the save stops with a message, the old package stays as it was.
+struct FailCase {
+    const char* name;
+    QString pars;                                // %APP% stands for the program folder
+    std::vector<std::pair<QString, QByteArray>> files;  // put into the working folder first
+    QStringList said;                            // the message names these
+};
+
+class WriterFailure : public PackageTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(WriterFailure, StopsWithAMessageAndLeavesTheOldPackage) {
+    const FailCase& c = GetParam();
+    StartEditor();
+    WriteFile(appPath() + QStringLiteral("outside.txt"), "secret");
+    QDir().mkpath(workPath() + QStringLiteral("sub"));
+    QString pars = c.pars;
+    UseDocument(pars.replace(QStringLiteral("%APP%"), appPath()));
+    putWorkFile(QStringLiteral("ok.txt"), "fine");
+    for (const auto& [name, bytes] : c.files) putWorkFile(name, bytes);
+    const QString path = outPath(QStringLiteral("msg.tms"));
+    WriteFile(path, "the old package");
+    form->HasSave = false;
+    form->MediaPlayer1->show();
+    form->MediaPlayer1->FileName = QStringLiteral("clip.3gp");
+
+    modal->expectInformation();
+    EXPECT_FALSE(form->SavePackage(path, true));
+    ASSERT_EQ(modal->messages().size(), 1);
+    for (const QString& part : c.said) EXPECT_TRUE(modal->messages()[0].contains(part)) << modal->messages()[0].toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
+    EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("msg.tms")});
+    EXPECT_FALSE(form->HasSave);
+    // The player is closed for the save and stays closed after a failure.
+    EXPECT_EQ(media->calls, QStringList{QStringLiteral("close")});
+    // The document was saved before the media were read.
+    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), gbk(form->Memo1->Text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterFailure,
+    ::testing::Values(
+        FailCase{"empty video src",
+                 "<par><text src=\"ok.txt\"/></par><par><video src=\"\" region=\"id2_video\"/></par>",
+                 {},
+                 {"第2帧", "video", "src"}},
+        FailCase{"no src at all", "<par><text region=\"id1_text\"/></par>", {}, {"第1帧", "text", "src"}},
+        FailCase{"missing file", "<par><text src=\"ok.txt\"/><img src=\"gone.jpg\"/></par>", {}, {"gone.jpg"}},
+        FailCase{"parent folder", "<par><text src=\"../outside.txt\"/></par>", {}, {"../outside.txt", "路径"}},
+        FailCase{"absolute path", "<par><text src=\"%APP%outside.txt\"/></par>", {}, {"outside.txt", "路径"}},
+        FailCase{"backslash folder", "<par><text src=\"sub\\ok.txt\"/></par>", {}, {"sub\\ok.txt", "路径"}},
+        FailCase{"dot dot", "<par><text src=\"..\"/></par>", {}, {"“..”"}},
+        FailCase{"control character", "<par><text src=\"a&#9;b.txt\"/></par>", {{"a\tb.txt", "x"}}, {"控制字符"}},
+        FailCase{"no code page 936 form",
+                 "<par><text src=\"ok.txt\"/><img src=\"😀.jpg\"/></par>",
+                 {{"😀.jpg", "x"}},
+                 {"😀.jpg", "GBK"}},
+        FailCase{"a folder", "<par><text src=\"sub\"/></par>", {}, {"sub"}},
+        FailCase{"text between items", "<par><text src=\"ok.txt\"/>\r\n<img src=\"ok.txt\"/></par>", {}, {"第1帧", "第2个"}}),
+    [](const ::testing::TestParamInfo<FailCase>& info) {
+        QString n = QString::fromLatin1(info.param.name);
+        return n.replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+    });
+
+TEST_F(WriterTest, PackageThatCannotBeWrittenIsReportedByPath) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+    putWorkFile(QStringLiteral("a.txt"), "Hi");
+    form->HasSave = false;
+    const QString path = appPath() + QStringLiteral("没有的目录/msg.tms");
+    modal->expectInformation();
+    EXPECT_FALSE(form->SavePackage(path, true));
+    ASSERT_EQ(modal->messages().size(), 1);
+    EXPECT_TRUE(modal->messages()[0].contains(path));
+    EXPECT_FALSE(form->HasSave);
+}
+
+TEST_F(WriterTest, WriteFailingHalfwayLeavesTheOldPackageByteForByte) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><img src=\"big.jpg\"/></par>"));
+    putWorkFile(QStringLiteral("big.jpg"), Binary(64 * 1024));
+    const QString path = outPath(QStringLiteral("msg.tms"));
+    WriteFile(path, "the old package");
+    form->HasSave = false;
+
+    // A file size limit below the package's makes the write itself fail, as a full disk would.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    modal->expectInformation();
+    const bool saved = form->SavePackage(path, true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(modal->messages().size(), 1);
+    EXPECT_TRUE(modal->messages()[0].contains(path)) << modal->messages()[0].toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
+    EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("msg.tms")});
+    EXPECT_FALSE(form->HasSave);
+}
+
+TEST_F(WriterTest, VisiblePlayerIsClosedForTheSaveAndOpenedAgain) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+    putWorkFile(QStringLiteral("a.txt"), "Hi");
+    form->MediaPlayer1->show();
+    form->MediaPlayer1->FileName = appPath() + QStringLiteral("clip.3gp");
+    EXPECT_TRUE(form->SavePackage(outPath(QStringLiteral("msg.tms")), false));
+    EXPECT_EQ(media->calls, (QStringList{QStringLiteral("close"), QStringLiteral("open ") + appPath() + QStringLiteral("clip.3gp")}));
+
+    // The player's own failure is no failure of the save.
+    media->calls.clear();
+    media->failOpenWith = QStringLiteral("cannot play");
+    EXPECT_TRUE(form->SavePackage(outPath(QStringLiteral("msg.tms")), false));
+    EXPECT_EQ(media->calls.size(), 2);
+    EXPECT_TRUE(modal->shown.empty());
+
+    // A hidden player is left alone.
+    media->calls.clear();
+    form->MediaPlayer1->hide();
+    EXPECT_TRUE(form->SavePackage(outPath(QStringLiteral("msg.tms")), false));
+    EXPECT_TRUE(media->calls.isEmpty());
+}
+
+TEST_F(WriterTest, SaveAsksForAPathAndReplacesAnExistingPackage) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+    putWorkFile(QStringLiteral("a.txt"), "Hi");
+    const QString path = outPath(QStringLiteral("msg.tms"));
+
+    modal->expectSaveFile(std::nullopt);
+    form->BtnSave->click();
+    EXPECT_EQ(modal->shown.back().text, QStringLiteral("TMS(*.tms)|*.tms"));
+    EXPECT_EQ(modal->lastDefaultExt, QStringLiteral("tms"));
+    EXPECT_FALSE(QFile::exists(path));
+
+    WriteFile(path, "the old package");
+    modal->expectSaveFile(path).expectInformation();
+    form->BtnSave->click();
+    EXPECT_EQ(EntriesOf(ReadAll(path)).size(), 2u);
+    EXPECT_TRUE(modal->messages().last().startsWith(QStringLiteral("保存成功")));
+}
+
+// New with unsaved frames: every answer to the save question, and what it leaves.
+TEST_F(WriterTest, SaveQuestionOfNewKeepsOrDiscardsTheMessage) {
+    const struct {
+        const char* name;
+        int answer;
+        bool dialog;      // the save dialog is shown
+        bool chosen;      // and a path chosen in it
+        bool saveFails;   // the chosen path cannot be written
+        bool discarded;   // New went on
+    } cases[] = {
+        {"cancel", ui::Cancel, false, false, false, false},
+        {"no", ui::No, false, false, false, true},
+        {"yes, dialog cancelled", ui::Yes, true, false, false, false},
+        {"yes, save fails", ui::Yes, true, true, true, false},
+        {"yes, saved", ui::Yes, true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartEditor();
+        UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+        putWorkFile(QStringLiteral("a.txt"), "Hi");
+        const QString document = form->Memo1->Text();
+        auto* tile = new QGroupBox(form->ScrFrame);
+        form->FrameX.push_back(tile);
+        form->curFrame = tile;
+        form->HasSave = false;
+        const QString target = c.saveFails ? appPath() + QStringLiteral("没有的目录/msg.tms") : outPath(QStringLiteral("new.tms"));
+        QFile::remove(target);
+
+        modal->expectQuestion(c.answer);
+        if (c.dialog) modal->expectSaveFile(c.chosen ? std::optional<QString>(target) : std::nullopt);
+        if (c.chosen) modal->expectInformation();
+        form->BtnNew->click();
+        EXPECT_TRUE(modal->done());
+
+        EXPECT_EQ(QFile::exists(target), c.chosen && !c.saveFails);
+        if (c.discarded) {
+            EXPECT_TRUE(form->FrameX.isEmpty());
+            EXPECT_EQ(form->curFrame, nullptr);
+            EXPECT_TRUE(form->HasSave);
+            EXPECT_FALSE(GetParNode(form->xdoc, 0));
+            EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
+        } else {
+            EXPECT_EQ(form->FrameX, QVector<QGroupBox*>{tile});
+            EXPECT_EQ(form->curFrame, tile);
+            EXPECT_FALSE(form->HasSave);
+            EXPECT_EQ(form->Memo1->Text(), document);
+            EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
+        }
+        form.reset();
+        modal->shown.clear();
+    }
+}
+
+TEST(SizeReport, IsTheCeilingOfKilobytes) {
+    const struct {
+        std::size_t bytes;
+        const char* report;
+    } cases[] = {{0, "0K"}, {1, "1K"}, {1024, "1K"}, {1025, "2K"}, {50u * 1024 * 1024 + 1, "51201K"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SizeReport(c.bytes), QStringLiteral("保存成功, 彩信大小:") + QLatin1String(c.report)) << c.bytes;
+}
+
+}  // namespace
