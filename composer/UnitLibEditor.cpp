@@ -59,10 +59,3 @@ void SetAttrText(pugi::xml_node element, const char* name, const QString& value)
     if (!a) a = element.append_attribute(name);
     a.set_value(value.toUtf8().constData());
 }
-
-QString TrimControls(const QString& text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= 32) ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32) --end;
-    return text.mid(begin, end - begin);
-}

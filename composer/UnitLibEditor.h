@@ -2,6 +2,7 @@
 // Free routines every part of the editor uses: message boxes, file writers, attribute reading.
 
 #include "StyleValues.h"
+#include "text_fields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,6 +45,3 @@ QString GetAttrText(pugi::xml_node element, const char* name);
 
 // Sets an attribute, adding it when absent; values are kept as UTF-8 in the document.
 void SetAttrText(pugi::xml_node element, const char* name, const QString& value);
-
-// Removes the characters of code 32 or lower from both ends, as the property fields are read.
-QString TrimControls(const QString& text);

@@ -4,6 +4,7 @@
 #include "guard.h"
 #include "modal.h"
 #include "package_files.h"
+#include "text_fields.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,15 +36,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     button->setObjectName(QLatin1String(name));
     button->setGeometry(left, top, width, height);
     return button;
-}
-
-// Removes blanks, tabs, line breaks and other control codes at both ends, nothing inside.
-QString trimControls(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32) ++first;
-    while (last > first && text[last - 1].unicode() <= 32) --last;
-    return text.mid(first, last - first);
 }
 
 // The entry name: the file-name part of `path` in code page 936. Windows separators count too, so
@@ -134,7 +126,7 @@ void TForm1::ButtonSaveClick() {
     // Every file is read before the package file is touched: any error leaves it as it was.
     package::Writer writer;
     for (QPlainTextEdit* field : pathFields()) {
-        const QString path = trimControls(field->toPlainText());
+        const QString path = TrimControls(field->toPlainText());
         if (path.isEmpty()) continue;
         const QByteArray name = entryName(path);
         package::appendFile(writer, {name.constData(), std::size_t(name.size())}, path);

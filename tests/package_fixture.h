@@ -6,52 +6,17 @@
 #include "UnitLibEditor.h"
 #include "codepage.h"
 #include "editor_fixture.h"
-#include "package_format.h"
+#include "package_entries.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
-#include <ostream>
-#include <utility>
-#include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-// An entry as bytes: name and content.
-using RawEntry = std::pair<QByteArray, QByteArray>;
-
-// The entries of a package; a walk error fails the test.
-inline std::vector<RawEntry> EntriesOf(const QByteArray& bytes) {
-    const package::Contents c = package::walk({bytes.constData(), std::size_t(bytes.size())});
-    EXPECT_FALSE(c.error) << package::describe(c.error);
-    std::vector<RawEntry> out;
-    for (const package::Entry& e : c.entries)
-        out.emplace_back(QByteArray(e.name.data(), qsizetype(e.name.size())),
-                         QByteArray(e.content.data(), qsizetype(e.content.size())));
-    return out;
-}
-
-// Entry bytes laid out by hand, so that tests can also write what no writer would.
-inline QByteArray RawEntryBytes(const QByteArray& name, const QByteArray& content, quint32 length) {
-    QByteArray out = name;
-    out += '\0';
-    for (int i = 0; i < 4; ++i) out += char((length >> (8 * i)) & 0xFF);
-    return out + content;
-}
-inline QByteArray RawEntryBytes(const QByteArray& name, const QByteArray& content) {
-    return RawEntryBytes(name, content, quint32(content.size()));
-}
 
 // Bytes that exercise every value, zeros included.
 inline QByteArray Binary(int size, int seed = 0) {
     QByteArray b(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i) b[i] = char((i * 7 + seed) & 0xFF);
     return b;
-}
-
-inline void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 class PackageTest : public EditorTest {

@@ -1,6 +1,7 @@
 #include "SmilDocument.h"
 #include "UnitLibEditor.h"
 #include "codepage.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,9 +30,7 @@ class DocumentTest : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        WriteFile(path, bytes);
         return path;
     }
     QTemporaryDir dir;

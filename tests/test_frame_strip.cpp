@@ -14,8 +14,6 @@
 #include <QTest>
 #include <functional>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // "替换此处内容" in GBK, as every new text item starts.

@@ -3,8 +3,9 @@
 
 #include "PackageReader.h"
 #include "codepage.h"
-#include "package_format.h"
+#include "package_entries.h"
 #include "scripted_modal.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,15 +30,8 @@ protected:
     QString makeFile(const QString& relative, const QByteArray& content) const {
         const QString p = path(relative);
         QDir().mkpath(QFileInfo(p).path());
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << p.toStdString();
-        f.write(content);
+        WriteFile(p, content);
         return p;
-    }
-
-    static QByteArray contentOf(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QPlainTextEdit* memo(int n) const { return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n)); }
@@ -59,18 +53,9 @@ protected:
     }
 
     // The entries of the package at `p`, as (name bytes, content) pairs.
-    static std::vector<std::pair<QByteArray, QByteArray>> entriesOf(const QString& p) {
-        const QByteArray bytes = contentOf(p);
-        const package::Contents c = package::walk({bytes.constData(), size_t(bytes.size())});
-        EXPECT_FALSE(c.error) << package::describe(c.error);
-        std::vector<std::pair<QByteArray, QByteArray>> out;
-        for (const package::Entry& e : c.entries)
-            out.emplace_back(QByteArray(e.name.data(), qsizetype(e.name.size())),
-                             QByteArray(e.content.data(), qsizetype(e.content.size())));
-        return out;
-    }
+    static std::vector<RawEntry> entriesOf(const QString& p) { return EntriesOf(ReadAll(p)); }
 
-    using Entries = std::vector<std::pair<QByteArray, QByteArray>>;
+    using Entries = std::vector<RawEntry>;
 };
 
 TEST_F(Packer, WindowHasTheControlsAtTheirPlacesInCreationOrder) {
@@ -160,7 +145,7 @@ TEST_F(Packer, PacksFilledFieldsInFieldOrderWhateverTheFillingOrder) {
     const QByteArray want("one.txt\0\x02\0\0\0Hi"
                           "three.bin\0\x03\0\0\0\x00\x01\x02",
                           8 + 4 + 2 + 10 + 4 + 3);
-    EXPECT_EQ(contentOf(path("out.tms")), want);
+    EXPECT_EQ(ReadAll(path("out.tms")), want);
     EXPECT_EQ(form.Memo3->toPlainText(), path("three.bin")) << "a save leaves the fields as they were";
 }
 
@@ -248,7 +233,7 @@ TEST_F(Packer, BadFieldStopsTheSaveAndWritesNoPackage) {
 
         const QString existing = makeFile("old.tms", old);
         EXPECT_FALSE(saveExpectingError(existing).isEmpty());
-        EXPECT_EQ(contentOf(existing), old);
+        EXPECT_EQ(ReadAll(existing), old);
         QFile::remove(existing);
 
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
@@ -287,7 +272,7 @@ TEST_F(Packer, PackageOpensInTheEditorsReaderWithTheSameFiles) {
     for (const auto& [name, content] : files) {
         const QString bare = QFileInfo(name).fileName();
         expected << bare;
-        EXPECT_EQ(contentOf(folder + bare), content) << bare.toStdString();
+        EXPECT_EQ(ReadAll(folder + bare), content) << bare.toStdString();
     }
     EXPECT_EQ(result.files, expected);
     EXPECT_EQ(FirstSmilFile(folder), QStringLiteral("smil.smil"));

@@ -1,6 +1,8 @@
 // Style values: whole numbers, percentages, font sizes, colours and picture fitting.
 #include "StyleValues.h"
 
+#include "test_files.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -8,8 +10,6 @@
 #include <optional>
 #include <ostream>
 
-// Readable failures for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

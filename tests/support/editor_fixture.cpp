@@ -3,11 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void EditorTest::SetUp() {
     ASSERT_TRUE(root_.isValid());
     appPath_ = root_.path() + QStringLiteral("/程序 目录/");

@@ -6,6 +6,7 @@
 #include "UnitGlobalEdit.h"
 #include "fake_media.h"
 #include "scripted_modal.h"
+#include "test_files.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,6 +39,3 @@ private:
     QString appPath_;
     std::unique_ptr<TGlobal> global_;
 };
-
-// Reads a whole file; empty when it cannot be read.
-QByteArray ReadAll(const QString& path);

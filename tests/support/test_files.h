@@ -1,0 +1,15 @@
+#pragma once
+// Files and texts as the tests look at them.
+
+#include <QByteArray>
+#include <QString>
+#include <ostream>
+
+// Readable failures for texts.
+void PrintTo(const QString& s, std::ostream* os);
+
+// Reads a whole file; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+
+// Writes a whole file, failing the test when it cannot.
+void WriteFile(const QString& path, const QByteArray& bytes);
