@@ -2,21 +2,21 @@
 // measured in the same run: the writer against concatenating the same files into one file, the
 // reader against copying the same files with one `cp`. Prints the ratios after the figures.
 
-#include "PackageReader.h"
-#include "PackageWriter.h"
-#include "SmilDocument.h"
-#include "codepage.h"
+#include "common/codepage/codepage.h"
+#include "composer/document/smil_document.h"
+#include "composer/package/package_reader.h"
+#include "composer/package/package_writer.h"
 
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,9 +27,9 @@ constexpr qint64 kTotal = 50LL * 1024 * 1024;
 // The message in a working folder, its document, and the package the editor makes of it.
 struct Message {
     QTemporaryDir root;
-    QString folder;    // working folder holding smil.smil and the media files
-    QString package;   // the message's package, outside the folder
-    QStringList files; // every file of the folder, document first
+    QString folder;     // working folder holding smil.smil and the media files
+    QString package;    // the message's package, outside the folder
+    QStringList files;  // every file of the folder, document first
     SmilDocument doc;
 
     Message() {
@@ -40,7 +40,9 @@ struct Message {
         for (int i = 0; i < kFiles; ++i) {
             // Sizes from a half to one and a half of the average, as pictures and clips vary.
             const qint64 size = kTotal / kFiles / 2 + (kTotal / kFiles) * (i % 11) / 10;
-            const QString name = QStringLiteral("id%1_%2.jpg").arg(i / 2 + 1).arg(i % 2 ? QStringLiteral("img2") : QStringLiteral("img1"));
+            const QString name = QStringLiteral("id%1_%2.jpg")
+                                     .arg(i / 2 + 1)
+                                     .arg(i % 2 ? QStringLiteral("img2") : QStringLiteral("img1"));
             QByteArray bytes(size, Qt::Uninitialized);
             for (qint64 j = 0; j < size; ++j) bytes[j] = char((j * 31 + i) & 0xFF);
             put(folder + name, bytes);
@@ -49,10 +51,12 @@ struct Message {
             pars += QStringLiteral("<img src=\"%1\" region=\"%2\"/>").arg(name, name.chopped(4));
             if (i % 2 == 1) pars += QStringLiteral("</par>");
         }
-        LoadDocumentText(doc,
-                         QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?><smil><head><layout><root-layout/>"
-                                        "</layout></head><body>%1</body></smil>").arg(pars),
-                         QStringLiteral("bench"));
+        LoadDocumentText(
+            doc,
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?><smil><head><layout><root-layout/>"
+                           "</layout></head><body>%1</body></smil>")
+                .arg(pars),
+            QStringLiteral("bench"));
         put(folder + QLatin1String(kDocumentFile), codepage::toAnsi(SerializeDocument(doc)));
         files.prepend(QLatin1String(kDocumentFile));
         const package::Buffer bytes = BuildMessagePackage(doc, folder);
@@ -121,8 +125,8 @@ void BM_ReadPackage(benchmark::State& state) {
 // The floor: one `cp` of the same files into a folder.
 void BM_CopyFilesWithCp(benchmark::State& state) {
     Message& m = message();
-    const QByteArray command = "cp -f -- '" + QFile::encodeName(m.folder) + "'* '" +
-                               QFile::encodeName(scratch("copied")) + "/'";
+    const QByteArray command =
+        "cp -f -- '" + QFile::encodeName(m.folder) + "'* '" + QFile::encodeName(scratch("copied")) + "/'";
     for (auto _ : state)
         if (std::system(command.constData()) != 0) std::abort();
     state.SetBytesProcessed(state.iterations() * QFileInfo(m.package).size());

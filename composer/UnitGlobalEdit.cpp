@@ -1,11 +1,11 @@
-#include "UnitGlobalEdit.h"
+#include "composer/UnitGlobalEdit.h"
 
 #include <QFileInfo>
 #include <stdexcept>
 
 TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
     AppPath = QFileInfo(programPath).absolutePath();
-    if (!AppPath.endsWith('/')) AppPath += '/';
+    if (!AppPath.endsWith(u'/')) AppPath += u'/';
     if (!arguments.isEmpty()) {
         IsCmd = 1;
         TmsFileName = arguments.first();

@@ -1,30 +1,15 @@
-#include "UnitLibEditor.h"
+#include "composer/UnitLibEditor.h"
 
-#include "codepage.h"
-#include "guard.h"
-#include "modal.h"
+#include "common/codepage/codepage.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
-QWidget* mainForm = nullptr;
-
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
     throw EInOutError(QStringLiteral("%1“%2”失败: %3").arg(what, path, reason).toStdString());
 }
 }  // namespace
-
-void SetMainForm(QWidget* form) { mainForm = form; }
-
-void ShowInfo(const QString& text, bool abort) {
-    ui::modal().information(mainForm, QStringLiteral("信息"), text);
-    if (abort) throw ui::SilentAbort();
-}
-
-int AskYesNoCancel(const QString& text) {
-    return ui::modal().question(mainForm, QStringLiteral("信息"), text);
-}
 
 void WriteBytesFile(const QByteArray& bytes, const QString& path) {
     QFile file(path);
@@ -42,12 +27,6 @@ void WriteTextFile(const QString& content, const QString& path) {
 void EmptyFolder(const QString& folder) {
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(f.absoluteFilePath());
-}
-
-QString ReadTextFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("读取文件"), path, file.errorString());
-    return codepage::decodeText(file.readAll());
 }
 
 QString GetAttrText(pugi::xml_node element, const char* name) {

@@ -1,30 +1,16 @@
 #pragma once
-// Free routines every part of the editor uses: message boxes, file writers, attribute reading.
-
-#include "StyleValues.h"
-#include "text_fields.h"
+// Free routines every part of the editor uses: file writers, attribute reading.
 
 #include <QByteArray>
 #include <QString>
 #include <pugixml.hpp>
 #include <stdexcept>
 
-class QWidget;
-
 // An input/output failure; the message names the file and carries the system's reason.
 class EInOutError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The window that owns the boxes (the application's main window).
-void SetMainForm(QWidget* form);
-
-// Shows `text` in a box titled "信息"; with `abort` it then ends the current command silently.
-void ShowInfo(const QString& text, bool abort);
-
-// Asks with Yes, No and Cancel in a box titled "信息": 6 Yes, 7 No, 2 Cancel (also Escape).
-int AskYesNoCancel(const QString& text);
 
 // Writes `content` to `path` as GBK bytes without a byte-order mark, replacing the file.
 // Characters GBK lacks become '?'. Throws EInOutError.
@@ -36,9 +22,6 @@ void WriteBytesFile(const QByteArray& bytes, const QString& path);
 // Deletes every file directly in `folder`, hidden ones and dangling links included; subfolders
 // stay, and so does a file that cannot be deleted.
 void EmptyFolder(const QString& folder);
-
-// Reads a text file by its byte-order mark (UTF-16 LE/BE, UTF-8), else as GBK. Throws EInOutError.
-QString ReadTextFile(const QString& path);
 
 // The attribute's value, or empty text when the element (or the attribute) is absent.
 QString GetAttrText(pugi::xml_node element, const char* name);

@@ -1,5 +1,5 @@
-#include "UnitFrmMain.h"
-#include "UnitGlobalEdit.h"
+#include "composer/UnitGlobalEdit.h"
+#include "composer/window/UnitFrmMain.h"
 
 #include <QApplication>
 #include <QScreen>

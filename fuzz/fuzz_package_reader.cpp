@@ -2,11 +2,11 @@
 // only whole entries, only under names the package held, and nothing outside the working folder.
 // Built as a libFuzzer target and replayed by the tests on every kept input.
 
-#include "EntryNames.h"
-#include "PackageReader.h"
-#include "codepage.h"
-#include "package_files.h"
-#include "package_format.h"
+#include "common/codepage/codepage.h"
+#include "common/package/package_files.h"
+#include "common/package/package_format.h"
+#include "composer/package/entry_names.h"
+#include "composer/package/package_reader.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,7 +42,8 @@ Expected WalkAndJudgeNames(std::string_view bytes) {
     std::size_t next = 0;
     while (walker.next(entry)) {
         check(entry.offset == next, "an entry does not start where the previous one ended");
-        check(entry.contentOffset == entry.offset + entry.name.size() + 5, "content is not after name, 0 and length");
+        check(entry.contentOffset == entry.offset + entry.name.size() + 5,
+              "content is not after name, 0 and length");
         check(entry.name.find('\0') == std::string_view::npos, "a name holds a 0 byte");
         check(entry.contentOffset + entry.content.size() <= bytes.size(), "content runs past the end");
         next = entry.contentOffset + entry.content.size();
@@ -52,7 +53,8 @@ Expected WalkAndJudgeNames(std::string_view bytes) {
             out.clean = false;
             continue;
         }
-        check(!target.name.isEmpty() && target.name != u"." && target.name != u"..", "a name that is no file");
+        check(!target.name.isEmpty() && target.name != u"." && target.name != u"..",
+              "a name that is no file");
         check(package::fileNamePart(target.name) == target.name, "a name with a folder part");
         check(codepage::isRepresentable(target.name), "a name without a code page 936 form");
         if (!out.clean) continue;
@@ -77,11 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString packagePath = root.path() + QStringLiteral("/in.tms");
     {
         QFile out(packagePath);
-        check(out.open(QIODevice::WriteOnly) && out.write(bytes.data(), qint64(size)) == qint64(size), "cannot write the input");
+        check(out.open(QIODevice::WriteOnly) && out.write(bytes.data(), qint64(size)) == qint64(size),
+              "cannot write the input");
     }
     const UnpackResult result = UnpackPackage(packagePath, folder);
     check(result.error.isEmpty() == expected.clean, "a message for a good package, or none for a broken one");
-    check(std::size_t(result.files.size()) == expected.written, "not every entry before the first broken one was written");
+    check(std::size_t(result.files.size()) == expected.written,
+          "not every entry before the first broken one was written");
 
     // Every file under the root is the package or one of the expected files in the working folder.
     std::size_t found = 0;
@@ -96,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QFile file(path);
         check(file.open(QIODevice::ReadOnly), "a written file cannot be read");
         const QByteArray got = file.readAll();
-        check(std::string_view(got.constData(), std::size_t(got.size())) == want->second, "a file differs from its entry");
+        check(std::string_view(got.constData(), std::size_t(got.size())) == want->second,
+              "a file differs from its entry");
         ++found;
     }
     check(found == expected.files.size(), "an accepted entry was not written");

@@ -1,8 +1,8 @@
 // Packs a few small messages with the editor's writer, as seeds for the package fuzz target.
 
-#include "PackageWriter.h"
-#include "SmilDocument.h"
-#include "codepage.h"
+#include "common/codepage/codepage.h"
+#include "composer/document/smil_document.h"
+#include "composer/package/package_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,19 +40,22 @@ int main(int argc, char** argv) {
     } messages[] = {
         {"one_frame", "<par dur=\"5s\"><text src=\"id1_text.txt\" region=\"id1_text\"/></par>"},
         {"chinese_and_twice",
-         "<par dur=\"5s\"><text src=\"id1_text.txt\" region=\"id1_text\"/><img src=\"图.jpg\" region=\"id1_img1\"/></par>"
+         "<par dur=\"5s\"><text src=\"id1_text.txt\" region=\"id1_text\"/><img src=\"图.jpg\" "
+         "region=\"id1_img1\"/></par>"
          "<par dur=\"5s\"><text src=\"id2_text.txt\" region=\"id2_text\"/><audio src=\"图.jpg\"/></par>"},
     };
     for (const auto& m : messages) {
         SmilDocument doc;
-        LoadDocumentText(doc,
-                         QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?><smil><head><layout><root-layout/>"
-                                        "</layout></head><body>%1</body></smil>")
-                             .arg(QString::fromUtf8(m.pars)),
-                         QStringLiteral("seed"));
+        LoadDocumentText(
+            doc,
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?><smil><head><layout><root-layout/>"
+                           "</layout></head><body>%1</body></smil>")
+                .arg(QString::fromUtf8(m.pars)),
+            QStringLiteral("seed"));
         put(folder + QLatin1String(kDocumentFile), codepage::toAnsi(SerializeDocument(doc)));
         const package::Buffer bytes = BuildMessagePackage(doc, folder);
-        put(out + QLatin1String(m.name) + QStringLiteral(".tms"), QByteArray(bytes.data(), qsizetype(bytes.size())));
+        put(out + QLatin1String(m.name) + QStringLiteral(".tms"),
+            QByteArray(bytes.data(), qsizetype(bytes.size())));
     }
     return 0;
 }

@@ -1,10 +1,10 @@
-#include "Unit1.h"
+#include "packer/Unit1.h"
 
-#include "codepage.h"
-#include "guard.h"
-#include "modal.h"
-#include "package_files.h"
-#include "text_fields.h"
+#include "common/codepage/codepage.h"
+#include "common/codepage/text_fields.h"
+#include "common/package/package_files.h"
+#include "common/ui/guard.h"
+#include "common/ui/modal.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // The assembler's window: ten path fields, each with a browse button, and Save, which packs the
 // files they name into one package in field order.
 
-#include "dialogs.h"
+#include "common/ui/dialogs.h"
 
 #include <QWidget>
 #include <array>

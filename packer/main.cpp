@@ -1,5 +1,5 @@
 // The package assembler: one window; no arguments, no settings.
-#include "Unit1.h"
+#include "packer/Unit1.h"
 
 #include <QApplication>
 

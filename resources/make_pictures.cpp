@@ -36,12 +36,11 @@ struct Band {
 };
 
 struct Layout {
-    const char *name;
+    const char* name;
     std::vector<Band> bands;  // in drawing order: later bands lie above earlier ones
 };
 
-const std::vector<Layout> &layouts()
-{
+const std::vector<Layout>& layouts() {
     static const std::vector<Layout> all = {
         {"ImgText", {{Media::Text, 0, 100}}},
         {"ImgImg", {{Media::Picture, 0, 100}}},
@@ -75,17 +74,14 @@ const QColor kFilmFrame(0x45, 0x5a, 0x64);
 const QRectF kBodyRect(13, 2, 54, 76);
 const QRectF kScreen(18, 10, 44, 60);
 
-QRectF bandRect(const QRectF &screen, const Band &band)
-{
+QRectF bandRect(const QRectF& screen, const Band& band) {
     return QRectF(screen.left(), screen.top() + screen.height() * band.top / 100.0, screen.width(),
                   screen.height() * band.height / 100.0);
 }
 
 // Lines of grey strokes, the first one darker and shorter like a heading.
-void drawText(QPainter &p, const QRectF &r, bool paper = true)
-{
-    if (paper)
-        p.fillRect(r, kPaper);
+void drawText(QPainter& p, const QRectF& r, bool paper = true) {
+    if (paper) p.fillRect(r, kPaper);
     const qreal margin = r.height() >= 24 ? 4 : 3;
     const qreal pitch = 5;
     const qreal stroke = 2;
@@ -110,8 +106,7 @@ void drawText(QPainter &p, const QRectF &r, bool paper = true)
 }
 
 // A small landscape: sky, sun and two hills, scaled to the band.
-void drawPicture(QPainter &p, const QRectF &r)
-{
+void drawPicture(QPainter& p, const QRectF& r) {
     p.save();
     p.setClipRect(r);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -145,8 +140,7 @@ void drawPicture(QPainter &p, const QRectF &r)
 }
 
 // A film strip with a play button.
-void drawVideo(QPainter &p, const QRectF &r)
-{
+void drawVideo(QPainter& p, const QRectF& r) {
     p.save();
     p.setClipRect(r);
     p.fillRect(r, kFilm);
@@ -181,8 +175,7 @@ void drawVideo(QPainter &p, const QRectF &r)
 }
 
 // Text laid over a picture: a translucent sheet with a soft shadow.
-void drawTextOverlay(QPainter &p, const QRectF &r)
-{
+void drawTextOverlay(QPainter& p, const QRectF& r) {
     p.save();
     p.fillRect(r.translated(0, 1), QColor(0, 0, 0, 60));
     p.fillRect(r, QColor(255, 255, 255, 215));
@@ -192,8 +185,7 @@ void drawTextOverlay(QPainter &p, const QRectF &r)
     drawText(p, r, false);
 }
 
-QImage drawLayout(const Layout &layout)
-{
+QImage drawLayout(const Layout& layout) {
     QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -213,26 +205,25 @@ QImage drawLayout(const Layout &layout)
     p.fillRect(kScreen, kPaper);
     bool layered = false;
     for (size_t i = 0; i < layout.bands.size(); ++i) {
-        const Band &band = layout.bands[i];
+        const Band& band = layout.bands[i];
         const QRectF r = bandRect(kScreen, band);
         const bool overlay = i > 0 && layout.bands[i - 1].top + layout.bands[i - 1].height > band.top;
         layered = layered || overlay;
         switch (band.media) {
-        case Media::Text:
-            overlay ? drawTextOverlay(p, r) : drawText(p, r);
-            break;
-        case Media::Picture:
-            drawPicture(p, r);
-            break;
-        case Media::Video:
-            drawVideo(p, r);
-            break;
+            case Media::Text:
+                overlay ? drawTextOverlay(p, r) : drawText(p, r);
+                break;
+            case Media::Picture:
+                drawPicture(p, r);
+                break;
+            case Media::Video:
+                drawVideo(p, r);
+                break;
         }
     }
     // A thin rule between stacked bands keeps neighbours of the same kind apart.
-    for (const Band &band : layout.bands) {
-        if (band.top == 0 || layered)
-            continue;
+    for (const Band& band : layout.bands) {
+        if (band.top == 0 || layered) continue;
         const qreal y = kScreen.top() + kScreen.height() * band.top / 100.0;
         p.fillRect(QRectF(kScreen.left(), y, kScreen.width(), 1), kBody);
     }
@@ -240,8 +231,7 @@ QImage drawLayout(const Layout &layout)
     return image;
 }
 
-QFont cjkFont(int pixelSize, bool bold)
-{
+QFont cjkFont(int pixelSize, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Noto Sans CJK")});
@@ -251,8 +241,7 @@ QFont cjkFont(int pixelSize, bool bold)
     return font;
 }
 
-QImage drawPlaceholder()
-{
+QImage drawPlaceholder() {
     QImage image(240, 320, QImage::Format_RGB32);
     image.fill(QColor(0xf4, 0xf7, 0xfa));
     QPainter p(&image);
@@ -314,12 +303,10 @@ QImage drawPlaceholder()
 }
 
 // Baseline (not progressive) colour JPEG, the form the rest of the program writes and reads.
-bool writeJpeg(const QImage &source, const QString &path, int quality)
-{
+bool writeJpeg(const QImage& source, const QString& path, int quality) {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return false;
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) return false;
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -343,11 +330,9 @@ bool writeJpeg(const QImage &source, const QString &path, int quality)
 
 }  // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char* argv[]) {
     // Fonts need a platform, but never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     if (argc != 2) {
@@ -361,7 +346,7 @@ int main(int argc, char *argv[])
     }
 
     bool ok = true;
-    for (const Layout &layout : layouts()) {
+    for (const Layout& layout : layouts()) {
         const QString path = out.filePath(QString::fromLatin1(layout.name) + QStringLiteral(".png"));
         if (!drawLayout(layout).save(path, "PNG")) {
             std::fprintf(stderr, "make_pictures: cannot write %s\n", qPrintable(path));

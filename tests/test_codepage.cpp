@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "common/codepage/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,10 @@ TEST(Codepage, StrictRefusesWhatGbkLacksLenientReplaces) {
 }
 
 TEST(Codepage, InvalidGbkBytesDecodeToReplacementWithoutLosingTheRest) {
-    const QString text = fromAnsi(QByteArray("ab\xFF" "cd\x81", 6));
+    const QString text =
+        fromAnsi(QByteArray("ab\xFF"
+                            "cd\x81",
+                            6));
     EXPECT_TRUE(text.startsWith(QStringLiteral("ab")));
     EXPECT_TRUE(text.contains(QStringLiteral("cd")));
     EXPECT_TRUE(text.contains(QChar(0xFFFD)));
@@ -33,7 +36,8 @@ TEST(Codepage, InvalidGbkBytesDecodeToReplacementWithoutLosingTheRest) {
 
 TEST(Codepage, TextFilesAreReadByTheirByteOrderMark) {
     const QString expected = QStringLiteral("中文\r\nline\rend\n");
-    const QByteArray utf16le = QByteArray("\xFF\xFE") +
+    const QByteArray utf16le =
+        QByteArray("\xFF\xFE") +
         QByteArray(reinterpret_cast<const char*>(expected.utf16()), expected.size() * 2);
     QByteArray utf16be("\xFE\xFF");
     for (QChar c : expected) {

@@ -1,11 +1,11 @@
-#include "SmilDocument.h"
-#include "UnitLibEditor.h"
-#include "codepage.h"
-#include "test_files.h"
+#include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "tests/support/test_files.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -69,22 +69,26 @@ TEST_F(DocumentTest, RegionIdIsComparedAsTextNotAsXPath) {
 }
 
 TEST_F(DocumentTest, Utf8DocumentFromElsewhereKeepsItsChineseAndIsDeclaredGbk) {
-    const QByteArray utf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil><head><layout>"
-                                           "<root-layout font-family=\"宋体\"/></layout></head><body/></smil>")
+    const QByteArray utf8 = QStringLiteral(
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil><head><layout>"
+                                "<root-layout font-family=\"宋体\"/></layout></head><body/></smil>")
                                 .toUtf8();
     LoadDocument(doc, write("u.smil", utf8));
     EXPECT_EQ(GetAttrText(SelectNode(doc.document_element(), "//head/layout/root-layout"), "font-family"),
               QStringLiteral("宋体"));
     const QString text = SerializeDocument(doc);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>")))
+        << text.toStdString();
 
     // A document with a byte-order mark is read by it, whatever it declares.
     LoadDocument(doc, write("b.smil", QByteArray("\xEF\xBB\xBF") + utf8));
-    EXPECT_EQ(GetAttrText(SelectNode(doc.document_element(), "//root-layout"), "font-family"), QStringLiteral("宋体"));
+    EXPECT_EQ(GetAttrText(SelectNode(doc.document_element(), "//root-layout"), "font-family"),
+              QStringLiteral("宋体"));
 }
 
 TEST_F(DocumentTest, GbkDocumentWithoutDeclarationIsReadAsGbk) {
-    LoadDocument(doc, write("g.smil", codepage::toAnsi(QStringLiteral("<smil><body><par><text src=\"图.txt\"/></par></body></smil>"))));
+    LoadDocument(doc, write("g.smil", codepage::toAnsi(QStringLiteral(
+                                          "<smil><body><par><text src=\"图.txt\"/></par></body></smil>"))));
     EXPECT_EQ(GetAttrText(GetParNode(doc, 0).first_child(), "src"), QStringLiteral("图.txt"));
 }
 
@@ -121,7 +125,8 @@ TEST(TextFiles, WriteTextFileWritesGbkWithoutMarkOrLineEnd) {
         EXPECT_EQ(f.readAll(), c.bytes) << c.text.toStdString();
     }
     EXPECT_EQ(codepage::toAnsi(QStringLiteral("替换此处内容")).size(), 12);
-    EXPECT_THROW(WriteTextFile(QStringLiteral("x"), dir.filePath(QStringLiteral("no/such/t.txt"))), EInOutError);
+    EXPECT_THROW(WriteTextFile(QStringLiteral("x"), dir.filePath(QStringLiteral("no/such/t.txt"))),
+                 EInOutError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no"))));
 }
 

@@ -1,8 +1,9 @@
-#include "SmilDocument.h"
-#include "UnitLibEditor.h"
-#include "codepage.h"
-#include "editor_fixture.h"
-#include "guard.h"
+#include "common/codepage/codepage.h"
+#include "common/ui/guard.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/window/message_boxes.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,9 +33,9 @@ TEST_F(StartTest, StartsOnAFreshMessageCommittedToTheWorkingFolder) {
     const struct {
         const char* name;
         const char* value;
-    } expected[] = {{"width", "240"},       {"height", "320"},         {"background-color", "#FFFFFF"},
-                    {"color", "#FF000008"}, {"font-size", "8"},        {"font-family", "Tahoma"},
-                    {"font-style", ""},     {"font-variant", ""},      {"font-weight", ""}};
+    } expected[] = {{"width", "240"},       {"height", "320"},    {"background-color", "#FFFFFF"},
+                    {"color", "#FF000008"}, {"font-size", "8"},   {"font-family", "Tahoma"},
+                    {"font-style", ""},     {"font-variant", ""}, {"font-weight", ""}};
     pugi::xml_node root = RootLayout(*form);
     for (const auto& e : expected) {
         EXPECT_TRUE(root.attribute(e.name)) << e.name;
@@ -86,9 +87,9 @@ TEST_F(StartTest, SizeFieldsAreCheckedAndTheCanvasCentred) {
         const char* kept;
         int left;
     } cases[] = {
-        {"abc", "240", 63},   {"99", "240", 63},      {"-5", "240", 63},         {" 300 ", "300", 33},
-        {"100", "100", 133},  {"5000", "5000", 0},    {"99999999999", "240", 63}, {"0x100000000", "240", 63},
-        {"$1F4", "$1F4", 0},
+        {"abc", "240", 63},         {"99", "240", 63},          {"-5", "240", 63},
+        {" 300 ", "300", 33},       {"100", "100", 133},        {"5000", "5000", 0},
+        {"99999999999", "240", 63}, {"0x100000000", "240", 63}, {"$1F4", "$1F4", 0},
     };
     for (const auto& c : cases) {
         form->EWIDTH->setText(QString::fromLatin1(c.typed));
@@ -177,12 +178,18 @@ TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
         QRect place;
         const char* caption;
     } controls[] = {
-        {"BtnNew", {5, 10, 52, 25}, "新建"},          {"BtnSave", {111, 10, 43, 25}, "保存"},
-        {"BtnAudio", {160, 11, 89, 25}, "插入/更改音频"}, {"BtnAudioClear", {441, 12, 56, 25}, "清除音频"},
-        {"BtnView", {408, 10, 53, 25}, "预览"},        {"BtnOpenFolder", {467, 10, 94, 25}, "打开编辑文件夹"},
-        {"BtnInsertFrame", {19, 0, 75, 20}, "插入帧"}, {"BtnBackFrame", {419, 0, 75, 20}, "后移帧"},
-        {"btnUpdLayOut", {78, 145, 75, 20}, "更改"},   {"BtnUpdX", {86, 362, 75, 20}, "更改"},
-        {"BtnE11", {8, 6, 49, 20}, "打开"},            {"BtnE22", {63, 6, 49, 20}, "保存"},
+        {"BtnNew", {5, 10, 52, 25}, "新建"},
+        {"BtnSave", {111, 10, 43, 25}, "保存"},
+        {"BtnAudio", {160, 11, 89, 25}, "插入/更改音频"},
+        {"BtnAudioClear", {441, 12, 56, 25}, "清除音频"},
+        {"BtnView", {408, 10, 53, 25}, "预览"},
+        {"BtnOpenFolder", {467, 10, 94, 25}, "打开编辑文件夹"},
+        {"BtnInsertFrame", {19, 0, 75, 20}, "插入帧"},
+        {"BtnBackFrame", {419, 0, 75, 20}, "后移帧"},
+        {"btnUpdLayOut", {78, 145, 75, 20}, "更改"},
+        {"BtnUpdX", {86, 362, 75, 20}, "更改"},
+        {"BtnE11", {8, 6, 49, 20}, "打开"},
+        {"BtnE22", {63, 6, 49, 20}, "保存"},
     };
     for (const auto& c : controls) {
         auto* b = form->findChild<QPushButton*>(QString::fromLatin1(c.name));

@@ -1,11 +1,11 @@
-#include "FrameLayouts.h"
-#include "SmilDocument.h"
-#include "UnitLibEditor.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,7 +43,8 @@ protected:
         return ids;
     }
     void addTextFrame(int before, int number) {
-        AddFrame(doc, *FindFrameLayout(QStringLiteral("ImgText")), QStringLiteral("5s"), before, number, media);
+        AddFrame(doc, *FindFrameLayout(QStringLiteral("ImgText")), QStringLiteral("5s"), before, number,
+                 media);
     }
 
     QTemporaryDir dir;
@@ -85,17 +86,21 @@ TEST_F(LayoutTest, EveryLayoutWritesItsRegionsItemsAndStartingFiles) {
             const QString file = kind == QLatin1String("text")  ? id + QStringLiteral(".txt")
                                  : kind == QLatin1String("img") ? id + QStringLiteral(".jpg")
                                                                 : QString();
-            regions += QStringLiteral("<region left=\"0%\" top=\"%1\" width=\"100%\" height=\"%2\" id=\"%3\" z-index=\"%4\"%5/>\r\n")
+            regions += QStringLiteral(
+                           "<region left=\"0%\" top=\"%1\" width=\"100%\" height=\"%2\" id=\"%3\" "
+                           "z-index=\"%4\"%5/>\r\n")
                            .arg(a[1], a[2], id, a[3],
                                 kind == QLatin1String("img") ? QStringLiteral(" fit=\"meet\"") : QString());
             items += QStringLiteral("<%1 region=\"%2\" src=\"%3\"/>").arg(kind, id, file);
             if (!file.isEmpty()) {
                 expectedFiles << file;
-                EXPECT_EQ(readFile(dir.filePath(file)), kind == QLatin1String("text") ? kStartText : media.placeholder)
+                EXPECT_EQ(readFile(dir.filePath(file)),
+                          kind == QLatin1String("text") ? kStartText : media.placeholder)
                     << file.toStdString();
             }
         }
-        EXPECT_EQ(NodeMarkup(layout()), QStringLiteral("<layout>\n<root-layout/>\n") + regions + QStringLiteral("</layout>"));
+        EXPECT_EQ(NodeMarkup(layout()),
+                  QStringLiteral("<layout>\n<root-layout/>\n") + regions + QStringLiteral("</layout>"));
         EXPECT_EQ(NodeMarkup(par), QStringLiteral("<par dur=\"5s\">") + items + QStringLiteral("</par>"));
         expectedFiles.sort();
         EXPECT_EQ(files(), expectedFiles);
@@ -137,17 +142,19 @@ TEST_F(LayoutTest, MediaItemKindsAndFit) {
     EXPECT_EQ(files(), QStringList{QStringLiteral("id1_img1.jpg")});
 
     // A picture whose region does not exist is refused before anything is appended.
-    EXPECT_THROW(AddMediaItem(doc, par, QStringLiteral("id9_img1"), QStringLiteral("img"), media), EDocumentError);
+    EXPECT_THROW(AddMediaItem(doc, par, QStringLiteral("id9_img1"), QStringLiteral("img"), media),
+                 EDocumentError);
     EXPECT_EQ(std::distance(par.children().begin(), par.children().end()), 3);
 }
 
 TEST_F(LayoutTest, FrameNumberSkipsNumbersTheDocumentUses) {
-    LoadDocumentText(doc,
-                     QStringLiteral("<smil><head><layout><root-layout/><region id=\"id3_img1\"/><region id=\"id4_video\"/>"
-                                    "<region id=\"id12_text\"/></layout></head><body><par>"
-                                    "<img region=\"id3_img1\" src=\"id3_img1.jpg\"/><audio src=\"id5_text_audio.amr\"/>"
-                                    "<text region=\"id7_text\" src=\"id7_text.txt\"/></par></body></smil>"),
-                     QStringLiteral("test"));
+    LoadDocumentText(
+        doc,
+        QStringLiteral("<smil><head><layout><root-layout/><region id=\"id3_img1\"/><region id=\"id4_video\"/>"
+                       "<region id=\"id12_text\"/></layout></head><body><par>"
+                       "<img region=\"id3_img1\" src=\"id3_img1.jpg\"/><audio src=\"id5_text_audio.amr\"/>"
+                       "<text region=\"id7_text\" src=\"id7_text.txt\"/></par></body></smil>"),
+        QStringLiteral("test"));
     const struct {
         int atLeast;
         int number;
@@ -167,8 +174,9 @@ TEST_F(LayoutTest, DocumentWithoutLayoutOrBodyIsRefusedUnchanged) {
 
 TEST_F(LayoutTest, UnwritableFolderStopsTheFrameHalfwayAndKeepsWhatWasAdded) {
     media.folder = dir.filePath(QStringLiteral("missing/"));
-    EXPECT_THROW(AddFrame(doc, *FindFrameLayout(QStringLiteral("ImgTextImg")), QStringLiteral("5s"), -1, 1, media),
-                 EInOutError);
+    EXPECT_THROW(
+        AddFrame(doc, *FindFrameLayout(QStringLiteral("ImgTextImg")), QStringLiteral("5s"), -1, 1, media),
+        EInOutError);
     // The frame and its first region are in; its text item and the picture area are not.
     EXPECT_EQ(NodeMarkup(GetParNode(doc, 0)), QStringLiteral("<par dur=\"5s\"/>"));
     EXPECT_TRUE(FindRegion(doc, QStringLiteral("id1_text")));

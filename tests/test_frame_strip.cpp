@@ -1,9 +1,9 @@
-#include "FrameLayouts.h"
-#include "SmilDocument.h"
-#include "SystemClock.h"
-#include "UnitLibEditor.h"
-#include "codepage.h"
-#include "editor_fixture.h"
+#include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
+#include "composer/system_clock.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +19,9 @@ namespace {
 // "替换此处内容" in GBK, as every new text item starts.
 const QByteArray kStartText("\xCC\xE6\xBB\xBB\xB4\xCB\xB4\xA6\xC4\xDA\xC8\xDD");
 
-TImage* tilePicture(QGroupBox* tile) { return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly); }
+TImage* tilePicture(QGroupBox* tile) {
+    return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 // The window on a clock the test moves by hand. Every tile is remembered with the region id of
 // the frame it was made for, so that a check can tell whether tiles and frames still match.
@@ -136,13 +138,15 @@ TEST_F(StripTest, PaletteDoubleClickMakesTheFirstFrame) {
     EXPECT_EQ(form->Shape1->geometry(), QRect(89, 89, 85, 85));
     EXPECT_EQ(form->CurImg, form->ImgTMT);
 
-    EXPECT_EQ(NodeMarkup(par(0)), QStringLiteral("<par dur=\"5s\"><text region=\"id1_text1\" src=\"id1_text1.txt\"/>"
-                                                 "<img region=\"id1_img1\" src=\"id1_img1.jpg\"/>"
-                                                 "<text region=\"id1_text2\" src=\"id1_text2.txt\"/></par>"));
+    EXPECT_EQ(NodeMarkup(par(0)),
+              QStringLiteral("<par dur=\"5s\"><text region=\"id1_text1\" src=\"id1_text1.txt\"/>"
+                             "<img region=\"id1_img1\" src=\"id1_img1.jpg\"/>"
+                             "<text region=\"id1_text2\" src=\"id1_text2.txt\"/></par>"));
     EXPECT_EQ(workFiles(), (QStringList{"id1_img1.jpg", "id1_text1.txt", "id1_text2.txt", "smil.smil"}));
     EXPECT_EQ(workFile(QStringLiteral("id1_text1.txt")), kStartText);
     EXPECT_EQ(workFile(QStringLiteral("id1_text2.txt")), kStartText);
-    EXPECT_EQ(workFile(QStringLiteral("id1_img1.jpg")), ReadAll(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg")));
+    EXPECT_EQ(workFile(QStringLiteral("id1_img1.jpg")),
+              ReadAll(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg")));
 
     // Each region on a line of its own in the SMIL text.
     const QString smil = form->Memo1->Text();
@@ -166,7 +170,8 @@ TEST_F(StripTest, DurationComesFromTheTrimmedDefaultField) {
         form->EDUR->setText(QString::fromLatin1(c.typed));
         press(form->BtnAppendFrame);
         EXPECT_EQ(form->EDUR->text(), QString::fromLatin1(c.kept)) << c.typed;
-        EXPECT_EQ(GetAttrText(par(Tag(form->curFrame)), "dur"), QString::fromLatin1(c.kept) + QLatin1Char('s'));
+        EXPECT_EQ(GetAttrText(par(Tag(form->curFrame)), "dur"),
+                  QString::fromLatin1(c.kept) + QLatin1Char('s'));
         EXPECT_EQ(form->EDURX->text(), QString::fromLatin1(c.kept)) << c.typed;
     }
     expectInStep();
@@ -246,7 +251,8 @@ TEST_F(StripTest, InsertBeforeAnyPaletteClickUsesTheTextLayout) {
     EXPECT_EQ(form->CurImg, form->ImgText);
     EXPECT_TRUE(form->Shape1->isVisibleTo(form.get()));
     EXPECT_EQ(form->Shape1->geometry(), QRect(3, 3, 85, 85));
-    EXPECT_EQ(NodeMarkup(par(0)), QStringLiteral("<par dur=\"5s\"><text region=\"id1_text\" src=\"id1_text.txt\"/></par>"));
+    EXPECT_EQ(NodeMarkup(par(0)),
+              QStringLiteral("<par dur=\"5s\"><text region=\"id1_text\" src=\"id1_text.txt\"/></par>"));
 
     // It still counts as a palette click: a quick click on another image completes a double click.
     paletteClick(form->ImgImg, dct / 2);

@@ -1,5 +1,5 @@
 // The package layout: the writer's bytes, the walker's entries and its exact fault reports.
-#include "package_format.h"
+#include "common/package/package_format.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ std::string hex(const char* text) {
 }
 
 // The byte-level example package: smil.smil (7 bytes), a.txt ("Hi"), an empty 图.jpg.
-const std::string kExample = hex(
-    "73 6D 69 6C 2E 73 6D 69 6C 00 07 00 00 00 3C 73 6D 69 6C 2F 3E "
-    "61 2E 74 78 74 00 02 00 00 00 48 69 "
-    "CD BC 2E 6A 70 67 00 00 00 00 00");
+const std::string kExample =
+    hex("73 6D 69 6C 2E 73 6D 69 6C 00 07 00 00 00 3C 73 6D 69 6C 2F 3E "
+        "61 2E 74 78 74 00 02 00 00 00 48 69 "
+        "CD BC 2E 6A 70 67 00 00 00 00 00");
 
 TEST(PackageWriter, BuildsTheExamplePackageByteForByte) {
     package::Writer w;
@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                   -2147483648LL, 4},
         FaultCase{"content one byte short", kGood + hex("62 00 03 00 00 00 41 42"), 1, Fault::ContentPastEnd,
                   8, 14, 3, 2},
-        FaultCase{"largest length, tiny package", hex("62 00 FF FF FF 7F 41"), 0, Fault::ContentPastEnd, 0,
-                  6, 2147483647, 1}),
+        FaultCase{"largest length, tiny package", hex("62 00 FF FF FF 7F 41"), 0, Fault::ContentPastEnd, 0, 6,
+                  2147483647, 1}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)

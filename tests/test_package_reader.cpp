@@ -1,7 +1,7 @@
-#include "PackageReader.h"
-#include "PackageWriter.h"
-#include "guard.h"
-#include "package_fixture.h"
+#include "common/ui/guard.h"
+#include "composer/package/package_reader.h"
+#include "composer/package/package_writer.h"
+#include "tests/support/package_fixture.h"
 
 #include <QDirIterator>
 #include <QGroupBox>
@@ -62,8 +62,8 @@ private:
     QTemporaryDir root_;
 };
 
-const QByteArray kExample = RawEntryBytes("smil.smil", "<smil/>") + RawEntryBytes("a.txt", "Hi") +
-                            RawEntryBytes("\xCD\xBC.jpg", {});
+const QByteArray kExample =
+    RawEntryBytes("smil.smil", "<smil/>") + RawEntryBytes("a.txt", "Hi") + RawEntryBytes("\xCD\xBC.jpg", {});
 
 TEST_F(Unpack, WritesEveryEntryUnderItsDecodedName) {
     WriteFile(folder() + QStringLiteral("old.txt"), "from before");
@@ -71,10 +71,12 @@ TEST_F(Unpack, WritesEveryEntryUnderItsDecodedName) {
     ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("sub")));
     const UnpackResult r = unpack(kExample);
     EXPECT_TRUE(r) << r.error.toStdString();
-    const std::map<QString, QByteArray> expected = {
-        {QStringLiteral("smil.smil"), "<smil/>"}, {QStringLiteral("a.txt"), "Hi"}, {QStringLiteral("图.jpg"), {}}};
+    const std::map<QString, QByteArray> expected = {{QStringLiteral("smil.smil"), "<smil/>"},
+                                                    {QStringLiteral("a.txt"), "Hi"},
+                                                    {QStringLiteral("图.jpg"), {}}};
     EXPECT_EQ(files(), expected);
-    EXPECT_EQ(r.files, (QStringList{QStringLiteral("smil.smil"), QStringLiteral("a.txt"), QStringLiteral("图.jpg")}));
+    EXPECT_EQ(r.files,
+              (QStringList{QStringLiteral("smil.smil"), QStringLiteral("a.txt"), QStringLiteral("图.jpg")}));
     EXPECT_TRUE(QFileInfo(folder() + QStringLiteral("sub")).isDir());
 }
 
@@ -88,12 +90,21 @@ TEST_F(Unpack, PackagesFromElsewhere) {
         QString error;
     } cases[] = {
         {"empty package", {}, {}, {}},
-        {"last name without terminator", RawEntryBytes("a.txt", "Hi") + "b.tx", {{"a.txt", "Hi"}}, kFormatError},
-        {"terminator is the last byte", RawEntryBytes("a.txt", "Hi") + QByteArray("b.txt", 6), {{"a.txt", "Hi"}}, kFormatError},
-        {"later entry of a name wins", RawEntryBytes("a.txt", "one") + RawEntryBytes("a.txt", "two"), {{"a.txt", "two"}}, {}},
+        {"last name without terminator",
+         RawEntryBytes("a.txt", "Hi") + "b.tx",
+         {{"a.txt", "Hi"}},
+         kFormatError},
+        {"terminator is the last byte",
+         RawEntryBytes("a.txt", "Hi") + QByteArray("b.txt", 6),
+         {{"a.txt", "Hi"}},
+         kFormatError},
+        {"later entry of a name wins",
+         RawEntryBytes("a.txt", "one") + RawEntryBytes("a.txt", "two"),
+         {{"a.txt", "two"}},
+         {}},
         {"folder parts are dropped",
-         RawEntryBytes("..\\up.txt", "1") + RawEntryBytes("../../up2.txt", "2") + RawEntryBytes("C:x.txt", "3") +
-             RawEntryBytes("a/b\\c.txt", "4"),
+         RawEntryBytes("..\\up.txt", "1") + RawEntryBytes("../../up2.txt", "2") +
+             RawEntryBytes("C:x.txt", "3") + RawEntryBytes("a/b\\c.txt", "4"),
          {{"up.txt", "1"}, {"up2.txt", "2"}, {"x.txt", "3"}, {"c.txt", "4"}},
          {}},
         {"an entry far over 102,401 bytes", RawEntryBytes("video.3gp", big), {{"video.3gp", big}}, {}},
@@ -168,7 +179,8 @@ TEST_F(Unpack, PackageCutAtEveryOffset) {
         else if (expected.isEmpty())
             EXPECT_TRUE(r) << r.error.toStdString();
         else
-            EXPECT_TRUE(r.error.startsWith(expected) && r.error.size() > expected.size()) << r.error.toStdString();
+            EXPECT_TRUE(r.error.startsWith(expected) && r.error.size() > expected.size())
+                << r.error.toStdString();
         EXPECT_TRUE(strays().isEmpty());
     }
 }
@@ -194,7 +206,11 @@ TEST_F(Unpack, HostileEntriesAreRefused) {
         {"dot dot", RawEntryBytes("..", "x"), QStringLiteral("“..”")},
         {"dot dot after a folder", RawEntryBytes("a\\..", "x"), QStringLiteral("“..”")},
         {"dot", RawEntryBytes(".", "x"), QStringLiteral("“.”")},
-        {"control byte", RawEntryBytes("a\x01" "b.txt", "x"), QStringLiteral("控制字符")},
+        {"control byte",
+         RawEntryBytes("a\x01"
+                       "b.txt",
+                       "x"),
+         QStringLiteral("控制字符")},
         {"newline", RawEntryBytes("a\nb.txt", "x"), QStringLiteral("a\\x0ab.txt")},
         {"delete byte", RawEntryBytes("\x7F", "x"), QStringLiteral("控制字符")},
         {"lone lead byte", RawEntryBytes("a\x81", "x"), QStringLiteral("GBK")},
@@ -219,7 +235,8 @@ TEST_F(Unpack, HostileEntriesAreRefused) {
 
 TEST_F(Unpack, NamesPointingOutsideLandInsideTheWorkingFolder) {
     const QByteArray absolute = codepage::toAnsi(outside() + QStringLiteral("victim.txt"));
-    const UnpackResult r = unpack(RawEntryBytes(absolute, "written") + RawEntryBytes("..\\..\\victim.txt", "again"));
+    const UnpackResult r =
+        unpack(RawEntryBytes(absolute, "written") + RawEntryBytes("..\\..\\victim.txt", "again"));
     EXPECT_TRUE(r) << r.error.toStdString();
     EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("victim.txt"), "again"}}));
     EXPECT_EQ(ReadAll(outside() + QStringLiteral("victim.txt")), QByteArray("untouched"));
@@ -231,7 +248,8 @@ TEST(FuzzInputs, EveryKeptInputReplaysCleanly) {
         for (const QFileInfo& f : QDir(QString::fromUtf8(dir)).entryInfoList(QDir::Files)) {
             SCOPED_TRACE(f.fileName().toStdString());
             const QByteArray bytes = ReadAll(f.absoluteFilePath());
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                   std::size_t(bytes.size()));
             ++replayed;
         }
     }
@@ -244,7 +262,8 @@ protected:
     // Saves a message with Chinese names, an empty file, binary content and a file used twice.
     QString SaveMessage() {
         UseDocument(QStringLiteral(
-            "<par dur=\"5s\"><text src=\"文本.txt\" region=\"id1_text\"/><img src=\"图.jpg\" region=\"id1_img1\"/></par>\r\n"
+            "<par dur=\"5s\"><text src=\"文本.txt\" region=\"id1_text\"/><img src=\"图.jpg\" "
+            "region=\"id1_img1\"/></par>\r\n"
             "<par dur=\"5s\"><text src=\"id2_text.txt\" region=\"id2_text\"/><audio src=\"图.jpg\"/></par>"));
         form->ApplyGlobalProperties();
         putWorkFile(QStringLiteral("文本.txt"), gbk(QStringLiteral("替换此处内容")));
@@ -261,7 +280,8 @@ protected:
         return out;
     }
     void open() {
-        ui::runGuarded(form.get(), [](void* f) { static_cast<TFrmMain*>(f)->BtnOpenClick(); }, form.get());
+        ui::runGuarded(
+            form.get(), [](void* f) { static_cast<TFrmMain*>(f)->BtnOpenClick(); }, form.get());
     }
 };
 
@@ -315,14 +335,16 @@ TEST_F(OpenTest, PreviewPackageInTheWorkingFolderOpens) {
 TEST_F(OpenTest, DocumentUnderAnotherNameIsFoundAndCommittedAsSmilSmil) {
     StartEditor();
     const QByteArray doc =
-        "<smil><head><layout><root-layout/></layout></head><body><par><text src=\"a.txt\"/></par></body></smil>";
+        "<smil><head><layout><root-layout/></layout></head><body><par><text "
+        "src=\"a.txt\"/></par></body></smil>";
     const QString path = outPath(QStringLiteral("packer.tms"));
     WriteFile(path, RawEntryBytes("a.txt", "Hi") + RawEntryBytes("MSG.SMIL", doc));
     modal->expectOpenFile(path);
     open();
     EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
     EXPECT_TRUE(GetParNode(form->xdoc, 0));
-    EXPECT_EQ(workFiles(), (QStringList{QStringLiteral("MSG.SMIL"), QStringLiteral("a.txt"), QStringLiteral("smil.smil")}));
+    EXPECT_EQ(workFiles(), (QStringList{QStringLiteral("MSG.SMIL"), QStringLiteral("a.txt"),
+                                        QStringLiteral("smil.smil")}));
 }
 
 // What Open says for packages it cannot use, and what it leaves.
@@ -338,7 +360,12 @@ TEST_F(OpenTest, PackagesWithoutAUsableDocument) {
     } cases[] = {
         {"empty package", {}, false, {QStringLiteral("smil文件未找到")}, {}, false},
         {"missing package", {}, true, {QStringLiteral("文件不存在%P")}, {QStringLiteral("smil.smil")}, true},
-        {"only media", RawEntryBytes("a.txt", "Hi"), false, {QStringLiteral("smil文件未找到")}, {QStringLiteral("a.txt")}, false},
+        {"only media",
+         RawEntryBytes("a.txt", "Hi"),
+         false,
+         {QStringLiteral("smil文件未找到")},
+         {QStringLiteral("a.txt")},
+         false},
         {"broken document",
          RawEntryBytes("smil.smil", "<smil><body>"),
          false,
@@ -366,7 +393,8 @@ TEST_F(OpenTest, PackagesWithoutAUsableDocument) {
         for (int i = 0; i < c.messages.size(); ++i) {
             QString want = c.messages[i];
             want.replace(QStringLiteral("%P"), path);
-            EXPECT_TRUE(want == kFormatError ? modal->messages()[i] == want : modal->messages()[i].contains(want))
+            EXPECT_TRUE(want == kFormatError ? modal->messages()[i] == want
+                                             : modal->messages()[i].contains(want))
                 << modal->messages()[i].toStdString();
         }
         EXPECT_EQ(workFiles(), c.files);
@@ -397,7 +425,9 @@ TEST_F(OpenTest, SaveQuestionAndCancelledDialog) {
     EXPECT_FALSE(form->HasSave);
 
     // Yes and a save that fails: Open ends, nothing cleared.
-    modal->expectQuestion(ui::Yes).expectSaveFile(appPath() + QStringLiteral("没有的目录/x.tms")).expectInformation();
+    modal->expectQuestion(ui::Yes)
+        .expectSaveFile(appPath() + QStringLiteral("没有的目录/x.tms"))
+        .expectInformation();
     open();
     EXPECT_EQ(form->FrameX.size(), 1);
     EXPECT_FALSE(form->HasSave);

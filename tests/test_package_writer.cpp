@@ -1,16 +1,17 @@
-#include "PackageWriter.h"
-#include "package_fixture.h"
+#include "composer/package/package_writer.h"
+#include "tests/support/package_fixture.h"
 
+#include <sys/resource.h>
 #include <QGroupBox>
 #include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
 using WriterTest = PackageTest;
 
 const QString kTwoFrames = QStringLiteral(
-    "<par dur=\"5s\"><text src=\"id1_text.txt\" region=\"id1_text\"/><img src=\"图.jpg\" region=\"id1_img1\"/></par>\r\n"
+    "<par dur=\"5s\"><text src=\"id1_text.txt\" region=\"id1_text\"/><img src=\"图.jpg\" "
+    "region=\"id1_img1\"/></par>\r\n"
     "<par dur=\"5s\"><text src=\"id2_text.txt\" region=\"id2_text\"/><audio src=\"图.jpg\"/></par>");
 
 TEST_F(WriterTest, StoresTheCommittedDocumentThenEveryItemInDocumentOrder) {
@@ -48,12 +49,14 @@ TEST_F(WriterTest, StoresTheCommittedDocumentThenEveryItemInDocumentOrder) {
 TEST_F(WriterTest, SizeReportRoundsUpToWholeKilobytes) {
     StartEditor();
     UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
-    const qsizetype documentEntry = qsizetype(package::entrySize(9, std::size_t(gbk(form->Memo1->Text()).size())));
+    const qsizetype documentEntry =
+        qsizetype(package::entrySize(9, std::size_t(gbk(form->Memo1->Text()).size())));
     const qsizetype textOverhead = qsizetype(package::entrySize(5, 0));
     const struct {
         qsizetype packageSize;
         const char* report;
-    } cases[] = {{1024, "保存成功, 彩信大小:1K"}, {1025, "保存成功, 彩信大小:2K"}, {3072, "保存成功, 彩信大小:3K"}};
+    } cases[] = {
+        {1024, "保存成功, 彩信大小:1K"}, {1025, "保存成功, 彩信大小:2K"}, {3072, "保存成功, 彩信大小:3K"}};
     for (const auto& c : cases) {
         putWorkFile(QStringLiteral("a.txt"), QByteArray(c.packageSize - documentEntry - textOverhead, 'x'));
         modal->expectInformation();
@@ -77,7 +80,8 @@ TEST_F(WriterTest, PreviewSaveReportsNothingAndStillMarksSaved) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], RawEntry("a.txt", "Hi"));
     // Nothing of the replacement is left lying about.
-    EXPECT_EQ(workFiles(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("smil.smil"), QStringLiteral("tmp.tms")}));
+    EXPECT_EQ(workFiles(),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("smil.smil"), QStringLiteral("tmp.tms")}));
 }
 
 TEST_F(WriterTest, DocumentWithoutFramesWritesNothing) {
@@ -97,9 +101,9 @@ TEST_F(WriterTest, DocumentWithoutFramesWritesNothing) {
 // A message that cannot be packed: the save stops with a message, the old package stays as it was.
 struct FailCase {
     const char* name;
-    QString pars;                                // %APP% stands for the program folder
+    QString pars;                                       // %APP% stands for the program folder
     std::vector<std::pair<QString, QByteArray>> files;  // put into the working folder first
-    QStringList said;                            // the message names these
+    QStringList said;                                   // the message names these
 };
 
 class WriterFailure : public PackageTest, public ::testing::WithParamInterface<FailCase> {};
@@ -122,9 +126,11 @@ TEST_P(WriterFailure, StopsWithAMessageAndLeavesTheOldPackage) {
     modal->expectInformation();
     EXPECT_FALSE(form->SavePackage(path, true));
     ASSERT_EQ(modal->messages().size(), 1);
-    for (const QString& part : c.said) EXPECT_TRUE(modal->messages()[0].contains(part)) << modal->messages()[0].toStdString();
+    for (const QString& part : c.said)
+        EXPECT_TRUE(modal->messages()[0].contains(part)) << modal->messages()[0].toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
-    EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("msg.tms")});
+    EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("msg.tms")});
     EXPECT_FALSE(form->HasSave);
     // The player is closed for the save and stays closed after a failure.
     EXPECT_EQ(media->calls, QStringList{QStringLiteral("close")});
@@ -140,18 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"第2帧", "video", "src"}},
         FailCase{"no src at all", "<par><text region=\"id1_text\"/></par>", {}, {"第1帧", "text", "src"}},
-        FailCase{"missing file", "<par><text src=\"ok.txt\"/><img src=\"gone.jpg\"/></par>", {}, {"gone.jpg"}},
-        FailCase{"parent folder", "<par><text src=\"../outside.txt\"/></par>", {}, {"../outside.txt", "路径"}},
+        FailCase{
+            "missing file", "<par><text src=\"ok.txt\"/><img src=\"gone.jpg\"/></par>", {}, {"gone.jpg"}},
+        FailCase{
+            "parent folder", "<par><text src=\"../outside.txt\"/></par>", {}, {"../outside.txt", "路径"}},
         FailCase{"absolute path", "<par><text src=\"%APP%outside.txt\"/></par>", {}, {"outside.txt", "路径"}},
         FailCase{"backslash folder", "<par><text src=\"sub\\ok.txt\"/></par>", {}, {"sub\\ok.txt", "路径"}},
         FailCase{"dot dot", "<par><text src=\"..\"/></par>", {}, {"“..”"}},
-        FailCase{"control character", "<par><text src=\"a&#9;b.txt\"/></par>", {{"a\tb.txt", "x"}}, {"控制字符"}},
+        FailCase{
+            "control character", "<par><text src=\"a&#9;b.txt\"/></par>", {{"a\tb.txt", "x"}}, {"控制字符"}},
         FailCase{"no code page 936 form",
                  "<par><text src=\"ok.txt\"/><img src=\"😀.jpg\"/></par>",
                  {{"😀.jpg", "x"}},
                  {"😀.jpg", "GBK"}},
         FailCase{"a folder", "<par><text src=\"sub\"/></par>", {}, {"sub"}},
-        FailCase{"text between items", "<par><text src=\"ok.txt\"/>\r\n<img src=\"ok.txt\"/></par>", {}, {"第1帧", "第2个"}}),
+        FailCase{"text between items",
+                 "<par><text src=\"ok.txt\"/>\r\n<img src=\"ok.txt\"/></par>",
+                 {},
+                 {"第1帧", "第2个"}}),
     [](const ::testing::TestParamInfo<FailCase>& info) {
         QString n = QString::fromLatin1(info.param.name);
         return n.replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
@@ -194,7 +206,8 @@ TEST_F(WriterTest, WriteFailingHalfwayLeavesTheOldPackageByteForByte) {
     ASSERT_EQ(modal->messages().size(), 1);
     EXPECT_TRUE(modal->messages()[0].contains(path)) << modal->messages()[0].toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
-    EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("msg.tms")});
+    EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("msg.tms")});
     EXPECT_FALSE(form->HasSave);
 }
 
@@ -205,7 +218,8 @@ TEST_F(WriterTest, VisiblePlayerIsClosedForTheSaveAndOpenedAgain) {
     form->MediaPlayer1->show();
     form->MediaPlayer1->FileName = appPath() + QStringLiteral("clip.3gp");
     EXPECT_TRUE(form->SavePackage(outPath(QStringLiteral("msg.tms")), false));
-    EXPECT_EQ(media->calls, (QStringList{QStringLiteral("close"), QStringLiteral("open ") + appPath() + QStringLiteral("clip.3gp")}));
+    EXPECT_EQ(media->calls, (QStringList{QStringLiteral("close"),
+                                         QStringLiteral("open ") + appPath() + QStringLiteral("clip.3gp")}));
 
     // The player's own failure is no failure of the save.
     media->calls.clear();
@@ -245,10 +259,10 @@ TEST_F(WriterTest, SaveQuestionOfNewKeepsOrDiscardsTheMessage) {
     const struct {
         const char* name;
         int answer;
-        bool dialog;      // the save dialog is shown
-        bool chosen;      // and a path chosen in it
-        bool saveFails;   // the chosen path cannot be written
-        bool discarded;   // New went on
+        bool dialog;     // the save dialog is shown
+        bool chosen;     // and a path chosen in it
+        bool saveFails;  // the chosen path cannot be written
+        bool discarded;  // New went on
     } cases[] = {
         {"cancel", ui::Cancel, false, false, false, false},
         {"no", ui::No, false, false, false, true},
@@ -266,7 +280,8 @@ TEST_F(WriterTest, SaveQuestionOfNewKeepsOrDiscardsTheMessage) {
         form->FrameX.push_back(tile);
         form->curFrame = tile;
         form->HasSave = false;
-        const QString target = c.saveFails ? appPath() + QStringLiteral("没有的目录/msg.tms") : outPath(QStringLiteral("new.tms"));
+        const QString target = c.saveFails ? appPath() + QStringLiteral("没有的目录/msg.tms")
+                                           : outPath(QStringLiteral("new.tms"));
         QFile::remove(target);
 
         modal->expectQuestion(c.answer);
@@ -300,7 +315,8 @@ TEST(SizeReport, IsTheCeilingOfKilobytes) {
         const char* report;
     } cases[] = {{0, "0K"}, {1, "1K"}, {1024, "1K"}, {1025, "2K"}, {50u * 1024 * 1024 + 1, "51201K"}};
     for (const auto& c : cases)
-        EXPECT_EQ(SizeReport(c.bytes), QStringLiteral("保存成功, 彩信大小:") + QLatin1String(c.report)) << c.bytes;
+        EXPECT_EQ(SizeReport(c.bytes), QStringLiteral("保存成功, 彩信大小:") + QLatin1String(c.report))
+            << c.bytes;
 }
 
 }  // namespace

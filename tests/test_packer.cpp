@@ -1,21 +1,21 @@
 // The assembler window: its arrangement, browsing, and the packages Save writes or refuses to write.
-#include "Unit1.h"
+#include "packer/Unit1.h"
 
-#include "PackageReader.h"
-#include "codepage.h"
-#include "package_entries.h"
-#include "scripted_modal.h"
-#include "test_files.h"
+#include "common/codepage/codepage.h"
+#include "composer/package/package_reader.h"
+#include "tests/support/package_entries.h"
+#include "tests/support/scripted_modal.h"
+#include "tests/support/test_files.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <functional>
 #include <sys/stat.h>
+#include <functional>
 
 namespace {
 
@@ -34,7 +34,9 @@ protected:
         return p;
     }
 
-    QPlainTextEdit* memo(int n) const { return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n)); }
+    QPlainTextEdit* memo(int n) const {
+        return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n));
+    }
 
     // Clicks Save, choosing `target`, and expects "success".
     void saveExpectingSuccess(const QString& target) {
@@ -98,7 +100,8 @@ TEST_F(Packer, WindowHasTheControlsAtTheirPlacesInCreationOrder) {
         } else {
             auto* b = qobject_cast<QPushButton*>(w);
             ASSERT_NE(b, nullptr);
-            EXPECT_EQ(b->text(), QString(c.name) == "ButtonSave" ? QStringLiteral("保存") : QStringLiteral("浏览..."));
+            EXPECT_EQ(b->text(),
+                      QString(c.name) == "ButtonSave" ? QStringLiteral("保存") : QStringLiteral("浏览..."));
         }
     }
     EXPECT_EQ(created, expected);
@@ -142,9 +145,10 @@ TEST_F(Packer, PacksFilledFieldsInFieldOrderWhateverTheFillingOrder) {
     form.Memo3->setPlainText(makeFile("three.bin", QByteArray("\x00\x01\x02", 3)));
     form.Memo1->setPlainText(makeFile("one.txt", "Hi"));
     saveExpectingSuccess(path("out.tms"));
-    const QByteArray want("one.txt\0\x02\0\0\0Hi"
-                          "three.bin\0\x03\0\0\0\x00\x01\x02",
-                          8 + 4 + 2 + 10 + 4 + 3);
+    const QByteArray want(
+        "one.txt\0\x02\0\0\0Hi"
+        "three.bin\0\x03\0\0\0\x00\x01\x02",
+        8 + 4 + 2 + 10 + 4 + 3);
     EXPECT_EQ(ReadAll(path("out.tms")), want);
     EXPECT_EQ(form.Memo3->toPlainText(), path("three.bin")) << "a save leaves the fields as they were";
 }
@@ -169,10 +173,11 @@ TEST_F(Packer, EntryNameIsTheFileNamePartInCodePage936) {
     form.Memo3->setPlainText(makeFile(QStringLiteral("co:lon.txt"), "c"));
     form.Memo4->setPlainText(makeFile(QStringLiteral("深/层/文件.smil"), "s"));
     saveExpectingSuccess(path("out.tms"));
-    EXPECT_EQ(entriesOf(path("out.tms")), (Entries{{QByteArray("\xCD\xBC.jpg"), "p"},
-                                                   {"slash.txt", "b"},
-                                                   {"lon.txt", "c"},
-                                                   {codepage::toAnsiStrict(QStringLiteral("文件.smil")), "s"}}));
+    EXPECT_EQ(entriesOf(path("out.tms")),
+              (Entries{{QByteArray("\xCD\xBC.jpg"), "p"},
+                       {"slash.txt", "b"},
+                       {"lon.txt", "c"},
+                       {codepage::toAnsiStrict(QStringLiteral("文件.smil")), "s"}}));
 }
 
 TEST_F(Packer, AllFieldsBlankGiveAnEmptyPackage) {
@@ -199,11 +204,19 @@ TEST_F(Packer, BadFieldStopsTheSaveAndWritesNoPackage) {
     };
     const Case cases[] = {
         {"missing file", [&] { return path("missing.txt"); }, "No such file or directory"},
-        {"folder", [&] { QDir().mkpath(path("folder")); return path("folder"); }, "directory"},
-        {"name outside GBK",
-         [&] { return makeFile(QStringLiteral("smile😀.jpg"), "x"); },
+        {"folder",
+         [&] {
+             QDir().mkpath(path("folder"));
+             return path("folder");
+         },
+         "directory"},
+        {"name outside GBK", [&] { return makeFile(QStringLiteral("smile😀.jpg"), "x"); },
          QStringLiteral("无法用GBK编码表示")},
-        {"path ending in a separator", [&] { QDir().mkpath(path("f2")); return path("f2") + "/"; },
+        {"path ending in a separator",
+         [&] {
+             QDir().mkpath(path("f2"));
+             return path("f2") + "/";
+         },
          QStringLiteral("没有文件名")},
         {"file over 2,147,483,647 bytes",
          [&] {

@@ -1,15 +1,14 @@
 // Style values: whole numbers, percentages, font sizes, colours and picture fitting.
-#include "StyleValues.h"
+#include "composer/style_values.h"
 
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QLocale>
-#include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <ostream>
-
 
 namespace {
 
@@ -17,8 +16,8 @@ namespace {
 
 struct WholeCase {
     const char16_t* text;
-    bool valid;                    // IsValidValue(text, 1): fits 64 bits
-    std::optional<qint32> value;   // TryStrToInt: fits 32 bits
+    bool valid;                   // IsValidValue(text, 1): fits 64 bits
+    std::optional<qint32> value;  // TryStrToInt: fits 32 bits
 };
 
 const WholeCase kWholeCases[] = {
@@ -94,7 +93,7 @@ TEST(WholeNumber, IsValidValueAndTryStrToIntAgreeWithTheSyntax) {
 
 TEST(WholeNumber, OnlyKindsOneToFiveAreKnown) {
     for (unsigned kind : {0u, 6u, 7u, 1000u, std::numeric_limits<unsigned>::max()})
-        EXPECT_FALSE(IsValidValue("42", kind)) << kind;
+        EXPECT_FALSE(IsValidValue(QStringLiteral("42"), kind)) << kind;
 }
 
 TEST(WholeNumber, LocaleKindsReadTheLocalesOwnTextsAndRefuseBlankText) {
@@ -103,8 +102,8 @@ TEST(WholeNumber, LocaleKindsReadTheLocalesOwnTextsAndRefuseBlankText) {
     EXPECT_TRUE(IsValidValue(locale.toString(QDate(2024, 3, 1), QLocale::ShortFormat), 2));
     EXPECT_TRUE(IsValidValue(locale.toString(QTime(13, 45), QLocale::ShortFormat), 5));
     for (unsigned kind : {2u, 3u, 4u, 5u}) {
-        EXPECT_FALSE(IsValidValue("   ", kind)) << kind;
-        EXPECT_FALSE(IsValidValue("abc", kind)) << kind;
+        EXPECT_FALSE(IsValidValue(QStringLiteral("   "), kind)) << kind;
+        EXPECT_FALSE(IsValidValue(QStringLiteral("abc"), kind)) << kind;
     }
 }
 
@@ -119,16 +118,16 @@ struct PercentCase {
 
 const PercentCase kPercentCases[] = {
     {"left", "25%", 240, 320, "25"},
-    {"left", " 25%", 240, 320, " 25"},     // kept as written
+    {"left", " 25%", 240, 320, " 25"},  // kept as written
     {"top", "+25%", 240, 320, "+25"},
     {"left", "$19%", 240, 320, "$19"},
     {"left", "60", 240, 320, "25"},
-    {"top", "100", 240, 320, "31"},        // 31.25 truncated
-    {"width", "-30", 240, 320, "-12"},     // -12.5 truncated toward zero
-    {"height", "-30", 240, 320, "-9"},     // -9.375
-    {"left", "$3C", 240, 320, "25"},       // hexadecimal pixels
-    {"z-index", "100", 240, 320, "31"},    // every other name measures against H
-    {"Left", "60", 240, 320, "18"},        // names are case-sensitive: H again
+    {"top", "100", 240, 320, "31"},      // 31.25 truncated
+    {"width", "-30", 240, 320, "-12"},   // -12.5 truncated toward zero
+    {"height", "-30", 240, 320, "-9"},   // -9.375
+    {"left", "$3C", 240, 320, "25"},     // hexadecimal pixels
+    {"z-index", "100", 240, 320, "31"},  // every other name measures against H
+    {"Left", "60", 240, 320, "18"},      // names are case-sensitive: H again
     {"width", "240", 240, 320, "100"},
     {"height", "50.5%", 240, 320, ""},
     {"left", "12.5%", 240, 320, ""},
@@ -163,7 +162,7 @@ TEST(GetPercentAttr, ReadsPercentAndPixelValues) {
 }
 
 TEST(GetPercentAttr, AbsentElementGivesEmptyText) {
-    EXPECT_EQ(GetPercentAttr(pugi::xml_node(), "left", 240, 320), QString());
+    EXPECT_EQ(GetPercentAttr(pugi::xml_node(), QStringLiteral("left"), 240, 320), QString());
 }
 
 // ---------------------------------------------------------------- font sizes
@@ -173,13 +172,35 @@ TEST(ParseFontSize, ReadsPointsKeywordsAndBareNumbers) {
         const char16_t* text;
         int points;
     } cases[] = {
-        {u"xx-small", 5}, {u"x-small", 6}, {u"small", 7}, {u"medium", 8},
-        {u"large", 12}, {u"x-large", 14}, {u"xx-large", 16},
-        {u"Large", 12}, {u" medium; ", 8}, {u"\tXX-SMALL\n", 5},
-        {u"12pt;", 12}, {u"12PT", 12}, {u"12", 12}, {u" 12 ", 12}, {u"-3pt", -3}, {u"$Cpt", 12},
-        {u"12 pt", -1}, {u"12px", -1}, {u"pt", -1}, {u"", -1}, {u";", -1}, {u"12pt;;", -1},
-        {u"larger", -1}, {u"1.5em", -1}, {u"medium ;", -1}, {u"12.5pt", -1},
-        {u"99999999999pt", -1}, {u"-2147483649", -1}, {u"0x100000000pt", -1},
+        {u"xx-small", 5},
+        {u"x-small", 6},
+        {u"small", 7},
+        {u"medium", 8},
+        {u"large", 12},
+        {u"x-large", 14},
+        {u"xx-large", 16},
+        {u"Large", 12},
+        {u" medium; ", 8},
+        {u"\tXX-SMALL\n", 5},
+        {u"12pt;", 12},
+        {u"12PT", 12},
+        {u"12", 12},
+        {u" 12 ", 12},
+        {u"-3pt", -3},
+        {u"$Cpt", 12},
+        {u"12 pt", -1},
+        {u"12px", -1},
+        {u"pt", -1},
+        {u"", -1},
+        {u";", -1},
+        {u"12pt;;", -1},
+        {u"larger", -1},
+        {u"1.5em", -1},
+        {u"medium ;", -1},
+        {u"12.5pt", -1},
+        {u"99999999999pt", -1},
+        {u"-2147483649", -1},
+        {u"0x100000000pt", -1},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -195,24 +216,55 @@ TEST(ParseColor, ReadsHexRgbAndNames) {
         quint32 value;
     } cases[] = {
         // "#": the digits are the value itself, blue green red
-        {u"#FFFFFF", 0xFFFFFF}, {u"#ff0000", 0xFF0000}, {u"#0000FF", 0x0000FF},
-        {u"#FF000008", 0xFF000008}, {u"#fff", 0x000FFF}, {u"#00000000ff", 0xFF},
-        {u" #123456; ", 0x123456}, {u"#80000000", 0x80000000},
-        {u"#ffffffff", 0xFFFFFFFF}, {u"#100000000", 0xFFFFFFFF}, {u"#", 0xFFFFFFFF},
-        {u"#12g", 0xFFFFFFFF}, {u"# ff", 0xFFFFFFFF}, {u"#-1", 0xFFFFFFFF}, {u"#0xff", 0xFFFFFFFF},
+        {u"#FFFFFF", 0xFFFFFF},
+        {u"#ff0000", 0xFF0000},
+        {u"#0000FF", 0x0000FF},
+        {u"#FF000008", 0xFF000008},
+        {u"#fff", 0x000FFF},
+        {u"#00000000ff", 0xFF},
+        {u" #123456; ", 0x123456},
+        {u"#80000000", 0x80000000},
+        {u"#ffffffff", 0xFFFFFFFF},
+        {u"#100000000", 0xFFFFFFFF},
+        {u"#", 0xFFFFFFFF},
+        {u"#12g", 0xFFFFFFFF},
+        {u"# ff", 0xFFFFFFFF},
+        {u"#-1", 0xFFFFFFFF},
+        {u"#0xff", 0xFFFFFFFF},
         // rgb(): red is the low byte
-        {u"rgb(255,0,0)", 0x0000FF}, {u"rgb(255, 0, 0)", 0x0000FF}, {u"rgb(1 2 3)", 0x030201},
-        {u"RGB( 1 , 2 , 3 );", 0x030201}, {u"rgb(1,2,3,4)", 0x030201}, {u"rgba(1,2,3,0.5)", 0x030201},
-        {u"rgb(256,0,0)", 0}, {u"rgb(-1,0,0)", 0x0000FF}, {u"rgb($10,0x20,x30)", 0x302010},
-        {u"rgb(1,2)", 0xFFFFFFFF}, {u"rgb(1,,2,3)", 0xFFFFFFFF}, {u"rgb(1,2,3", 0xFFFFFFFF},
-        {u"rgb", 0xFFFFFFFF}, {u"rgb()", 0xFFFFFFFF}, {u"rgb(1.5,2,3)", 0xFFFFFFFF},
+        {u"rgb(255,0,0)", 0x0000FF},
+        {u"rgb(255, 0, 0)", 0x0000FF},
+        {u"rgb(1 2 3)", 0x030201},
+        {u"RGB( 1 , 2 , 3 );", 0x030201},
+        {u"rgb(1,2,3,4)", 0x030201},
+        {u"rgba(1,2,3,0.5)", 0x030201},
+        {u"rgb(256,0,0)", 0},
+        {u"rgb(-1,0,0)", 0x0000FF},
+        {u"rgb($10,0x20,x30)", 0x302010},
+        {u"rgb(1,2)", 0xFFFFFFFF},
+        {u"rgb(1,,2,3)", 0xFFFFFFFF},
+        {u"rgb(1,2,3", 0xFFFFFFFF},
+        {u"rgb", 0xFFFFFFFF},
+        {u"rgb()", 0xFFFFFFFF},
+        {u"rgb(1.5,2,3)", 0xFFFFFFFF},
         {u"rgb(99999999999,0,0)", 0xFFFFFFFF},
         // names, any case, without the "cl" prefix
-        {u"RED", 0x0000FF}, {u"red;", 0x0000FF}, {u"Blue", 0xFF0000}, {u"skyblue", 0xF0CAA6},
-        {u"none", 0x1FFFFFFF}, {u"default", 0x20000000},
-        {u"btnface", 0xFF00000F}, {u"WindowText", 0xFF000008}, {u"3ddkshadow", 0xFF000015},
-        {u"hotlight", 0xFF00001A}, {u"menubar", 0xFF00001E}, {u"scrollbar", 0xFF000000},
-        {u"transparent", 0xFFFFFFFF}, {u"clred", 0xFFFFFFFF}, {u";", 0xFFFFFFFF}, {u"", 0xFFFFFFFF},
+        {u"RED", 0x0000FF},
+        {u"red;", 0x0000FF},
+        {u"Blue", 0xFF0000},
+        {u"skyblue", 0xF0CAA6},
+        {u"none", 0x1FFFFFFF},
+        {u"default", 0x20000000},
+        {u"btnface", 0xFF00000F},
+        {u"WindowText", 0xFF000008},
+        {u"3ddkshadow", 0xFF000015},
+        {u"hotlight", 0xFF00001A},
+        {u"menubar", 0xFF00001E},
+        {u"scrollbar", 0xFF000000},
+        {u"transparent", 0xFFFFFFFF},
+        {u"clred", 0xFFFFFFFF},
+        {u";", 0xFFFFFFFF},
+        {u"", 0xFFFFFFFF},
         {u"   ", 0xFFFFFFFF},
     };
     for (const auto& c : cases) {
@@ -226,11 +278,10 @@ TEST(ColorToHex, WritesUpperCaseValueOrderAtLeastSixDigits) {
         quint32 value;
         const char* text;
     } cases[] = {
-        {0, "#000000"}, {0xFFFFFF, "#FFFFFF"}, {0x0000FF, "#0000FF"}, {0xFF0000, "#FF0000"},
-        {0xABC, "#000ABC"}, {0xFF000008, "#FF000008"}, {0x1FFFFFFF, "#1FFFFFFF"},
-        {0xFFFFFFFF, "#FFFFFFFF"},
+        {0, "#000000"},     {0xFFFFFF, "#FFFFFF"},     {0x0000FF, "#0000FF"},     {0xFF0000, "#FF0000"},
+        {0xABC, "#000ABC"}, {0xFF000008, "#FF000008"}, {0x1FFFFFFF, "#1FFFFFFF"}, {0xFFFFFFFF, "#FFFFFFFF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ColorToHex(qint32(c.value)), c.text);
+    for (const auto& c : cases) EXPECT_EQ(ColorToHex(qint32(c.value)), QString::fromLatin1(c.text));
 }
 
 TEST(ColorToHex, ParseColorReadsEveryValueBack) {
@@ -258,12 +309,12 @@ TEST(MeetRect, FitsAndCentresThePicture) {
         {{0, 0, 100, 100}, 30, 60, {25, 0, 75, 100}},
         {{0, 0, 101, 100}, 100, 100, {0, 0, 100, 100}},  // the spare column stays on the right
         {{10, 20, 110, 220}, 100, 100, {10, 70, 110, 170}},
-        {{0, 0, 100, 100}, 10, 10, {0, 0, 100, 100}},    // small pictures grow to the room
+        {{0, 0, 100, 100}, 10, 10, {0, 0, 100, 100}},                   // small pictures grow to the room
         {{0, 0, 60000, 60000}, 50000, 40000, {0, 6000, 60000, 54000}},  // products beyond 32 bits
     };
     for (const auto& c : cases) {
         WinRect r = c.room;
-        MeetRect(r, "meet", c.pw, c.ph);
+        MeetRect(r, QStringLiteral("meet"), c.pw, c.ph);
         EXPECT_EQ(r, c.expected) << c.room.left << "," << c.room.top << " " << c.pw << "x" << c.ph << " -> "
                                  << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
@@ -273,19 +324,19 @@ TEST(MeetRect, LeavesTheRectangleForOtherFitsAndEmptySizes) {
     const WinRect room{5, 5, 105, 205};
     for (const char* fit : {"fill", "Meet", "MEET", " meet", "meet ", "scroll", "hidden", ""}) {
         WinRect r = room;
-        MeetRect(r, fit, 200, 100);
+        MeetRect(r, QString::fromLatin1(fit), 200, 100);
         EXPECT_EQ(r, room) << fit;
     }
     const struct {
         WinRect room;
         int pw, ph;
     } empty[] = {
-        {{0, 0, 0, 100}, 10, 10}, {{0, 0, 100, 0}, 10, 10}, {{50, 0, 10, 100}, 10, 10},
+        {{0, 0, 0, 100}, 10, 10},  {{0, 0, 100, 0}, 10, 10},  {{50, 0, 10, 100}, 10, 10},
         {{0, 0, 100, 100}, 0, 10}, {{0, 0, 100, 100}, 10, 0}, {{0, 0, 100, 100}, -10, 10},
     };
     for (const auto& c : empty) {
         WinRect r = c.room;
-        MeetRect(r, "meet", c.pw, c.ph);
+        MeetRect(r, QStringLiteral("meet"), c.pw, c.ph);
         EXPECT_EQ(r, c.room) << c.pw << "x" << c.ph;
     }
 }
@@ -329,7 +380,8 @@ TEST(ScreenColor, SystemColoursTakeTheMatchingPaletteRole) {
         {"hotlight", QPalette::Active, QPalette::Link},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ScreenColor(ParseColor(c.name), p), p.color(c.group, c.role)) << c.name;
+        EXPECT_EQ(ScreenColor(ParseColor(QString::fromLatin1(c.name)), p), p.color(c.group, c.role))
+            << c.name;
 
     // every named system colour comes from the palette
     for (quint32 index = 0; index <= 30; ++index) {
@@ -343,9 +395,9 @@ TEST(ScreenColor, SystemColoursTakeTheMatchingPaletteRole) {
 
 TEST(ScreenColor, PlainSpecialAndInverse) {
     const QPalette p = DistinctPalette();
-    EXPECT_EQ(ScreenColor(ParseColor("red"), p), QColor(255, 0, 0));
-    EXPECT_EQ(ScreenColor(ParseColor("#FF0000"), p), QColor(0, 0, 255));
-    EXPECT_EQ(ScreenColor(ParseColor("rgb(1,2,3)"), p), QColor(1, 2, 3));
+    EXPECT_EQ(ScreenColor(ParseColor(QStringLiteral("red")), p), QColor(255, 0, 0));
+    EXPECT_EQ(ScreenColor(ParseColor(QStringLiteral("#FF0000")), p), QColor(0, 0, 255));
+    EXPECT_EQ(ScreenColor(ParseColor(QStringLiteral("rgb(1,2,3)")), p), QColor(1, 2, 3));
     EXPECT_EQ(ScreenColor(clNone, p).alpha(), 0);
     EXPECT_EQ(ScreenColor(clDefault, p), p.color(QPalette::Base));
     EXPECT_EQ(ScreenColor(clDefault, p, QPalette::Text), p.color(QPalette::Text));

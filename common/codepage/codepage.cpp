@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "common/codepage/codepage.h"
 
 #include <iconv.h>
 
@@ -64,9 +64,7 @@ QByteArray utf16(const QString& text) {
 }  // namespace
 
 Unrepresentable::Unrepresentable(const QString& t, const QString& character)
-    : std::runtime_error(QStringLiteral("“%1”中的字符“%2”无法用GBK编码表示")
-                             .arg(t, character)
-                             .toStdString()),
+    : std::runtime_error(QStringLiteral("“%1”中的字符“%2”无法用GBK编码表示").arg(t, character).toStdString()),
       text(t) {}
 
 QByteArray toAnsi(const QString& text) {
@@ -77,10 +75,10 @@ QByteArray toAnsi(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            fixed += '?';  // no character outside the BMP exists in GBK
+            fixed += u'?';  // no character outside the BMP exists in GBK
             ++i;
         } else if (c.isSurrogate()) {
-            fixed += '?';
+            fixed += u'?';
         } else {
             fixed += c;
         }

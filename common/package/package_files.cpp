@@ -1,4 +1,4 @@
-#include "package_files.h"
+#include "common/package/package_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,8 +42,8 @@ void appendFile(Writer& writer, std::string_view name, const QString& path) {
 
 void writePackageFile(const QString& path, std::string_view bytes) {
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !out.commit())
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !out.commit())
         fail(QStringLiteral("写入文件“%1”失败: %2").arg(path, out.errorString()));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Files into packages and packages onto disk, as both programs do it.
 
-#include "package_format.h"
+#include "common/package/package_format.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "package_format.h"
+#include "common/package/package_format.h"
 
-#include "entry_layout.h"
+#include "common/package/entry_layout.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -59,7 +59,8 @@ bool Walker::next(Entry& entry) {
     const std::uint32_t raw = layout::getLength(data_.data() + lengthAt);
     const std::size_t contentAt = lengthAt + layout::kLengthSize;
     if (raw > kMaxContent)
-        return fail(Fault::NegativeLength, lengthAt, static_cast<std::int64_t>(raw) - (std::int64_t{1} << 32));
+        return fail(Fault::NegativeLength, lengthAt,
+                    static_cast<std::int64_t>(raw) - (std::int64_t{1} << 32));
     if (raw > data_.size() - contentAt) return fail(Fault::ContentPastEnd, contentAt, raw);
 
     entry.name = data_.substr(pos_, end - pos_);
@@ -84,12 +85,17 @@ std::string describe(const WalkError& e) {
     const std::string at = "第" + std::to_string(e.at) + "字节";
     const std::string left = "只剩" + std::to_string(e.available) + "字节";
     switch (e.fault) {
-    case Fault::None: return {};
-    case Fault::NameUnterminated: return entry + ": 名称直到包末尾都没有结束的0字节";
-    case Fault::LengthCutOff: return entry + ": " + at + "处的长度字段需要4字节, " + left;
-    case Fault::NegativeLength: return entry + ": " + at + "处的长度字段为负数 (" + std::to_string(e.length) + ")";
-    case Fault::ContentPastEnd:
-        return entry + ": " + at + "起的内容长" + std::to_string(e.length) + "字节, 超出包末尾 (" + left + ")";
+        case Fault::None:
+            return {};
+        case Fault::NameUnterminated:
+            return entry + ": 名称直到包末尾都没有结束的0字节";
+        case Fault::LengthCutOff:
+            return entry + ": " + at + "处的长度字段需要4字节, " + left;
+        case Fault::NegativeLength:
+            return entry + ": " + at + "处的长度字段为负数 (" + std::to_string(e.length) + ")";
+        case Fault::ContentPastEnd:
+            return entry + ": " + at + "起的内容长" + std::to_string(e.length) + "字节, 超出包末尾 (" + left +
+                   ")";
     }
     return {};
 }

@@ -23,13 +23,19 @@ std::size_t entrySize(std::size_t nameSize, std::size_t contentSize);
 // Leaves grown room uninitialised: the writer fills it at once, so zeroing it first is waste.
 template <typename T>
 struct UninitAllocator : std::allocator<T> {
-    template <typename U> struct rebind { using other = UninitAllocator<U>; };
+    template <typename U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
     UninitAllocator() = default;
-    template <typename U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
-    template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    template <typename U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;
     }
-    template <typename U, typename... A> void construct(U* p, A&&... args) {
+    template <typename U, typename... A>
+    void construct(U* p, A&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
     }
 };

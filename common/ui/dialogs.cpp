@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "common/ui/dialogs.h"
 
-#include "modal.h"
+#include "common/ui/modal.h"
 
 namespace ui {
 

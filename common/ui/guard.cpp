@@ -1,6 +1,6 @@
-#include "guard.h"
+#include "common/ui/guard.h"
 
-#include "modal.h"
+#include "common/ui/modal.h"
 
 #include <QString>
 

@@ -21,7 +21,8 @@ void runGuarded(QWidget* owner, void (*call)(void*), void* context);
 template <typename F>
 auto guarded(QWidget* owner, F handler) {
     return [owner, handler = std::move(handler)](auto&&...) mutable {
-        runGuarded(owner, [](void* c) { (*static_cast<F*>(c))(); }, &handler);
+        runGuarded(
+            owner, [](void* c) { (*static_cast<F*>(c))(); }, &handler);
     };
 }
 

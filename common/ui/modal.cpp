@@ -1,4 +1,4 @@
-#include "modal.h"
+#include "common/ui/modal.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -24,9 +24,12 @@ public:
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         switch (box.exec()) {
-        case QMessageBox::Yes: return Yes;
-        case QMessageBox::No: return No;
-        default: return Cancel;
+            case QMessageBox::Yes:
+                return Yes;
+            case QMessageBox::No:
+                return No;
+            default:
+                return Cancel;
         }
     }
 
@@ -46,8 +49,7 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setDefaultSuffix(defaultExt);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().first();
     }
 
@@ -75,13 +77,13 @@ Modal& modal() { return *current; }
 void setModal(Modal* m) { current = m ? m : &realModal; }
 
 QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split('|');
+    const QStringList parts = filter.split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         // Qt takes the patterns from the description's parentheses; add them where it has none.
         QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << (parts[i].contains('(') ? parts[i] : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+        patterns.replace(u';', u' ');
+        out << (parts[i].contains(u'(') ? parts[i] : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -1,7 +1,8 @@
-#include "UnitFrmMain.h"
+#include "composer/window/UnitFrmMain.h"
+#include "composer/window/message_boxes.h"
 
-#include "UnitLibEditor.h"
-#include "guard.h"
+#include "common/ui/guard.h"
+#include "composer/UnitLibEditor.h"
 
 #include <QLabel>
 #include <QStyleFactory>
@@ -48,7 +49,8 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
     CreateControls();
     ApplySkin();
     ConnectHandlers();
-    ui::runGuarded(this, [](void* self) { static_cast<TFrmMain*>(self)->FormCreate(); }, this);
+    ui::runGuarded(
+        this, [](void* self) { static_cast<TFrmMain*>(self)->FormCreate(); }, this);
 }
 
 TFrmMain::~TFrmMain() { SetMainForm(nullptr); }
@@ -162,7 +164,8 @@ void TFrmMain::CreatePropertyPanel() {
     EDURX = edit(PanelX, "EDURX", QStringLiteral("5"), {86, 310, 89, 21});
     label(PanelX, "LblFitX", QStringLiteral("图片显示"), {10, 337});
     EFITX = make<QComboBox>(PanelX, "EFITX", {86, 337, 89, 21});
-    EFITX->addItems({QStringLiteral("自适应"), QStringLiteral("填充"), QStringLiteral("滚动"), QStringLiteral("剪切")});
+    EFITX->addItems(
+        {QStringLiteral("自适应"), QStringLiteral("填充"), QStringLiteral("滚动"), QStringLiteral("剪切")});
     EFITX->setCurrentIndex(-1);
     BtnUpdX = button(PanelX, "BtnUpdX", QStringLiteral("更改"), {86, 362, 75, 20});
 }
@@ -198,8 +201,20 @@ void TFrmMain::CreateEditArea() {
         const char* names[5];
         QRect place;
     } texts[] = {
-        {&PanelE1, &MemoE1, &Panel7, &BtnE11, &BtnE12, {"PanelE1", "MemoE1", "Panel7", "BtnE11", "BtnE12"}, {56, 50, 185, 134}},
-        {&PanelE2, &MemoE2, &Panel9, &BtnE21, &BtnE22, {"PanelE2", "MemoE2", "Panel9", "BtnE21", "BtnE22"}, {31, 178, 185, 134}},
+        {&PanelE1,
+         &MemoE1,
+         &Panel7,
+         &BtnE11,
+         &BtnE12,
+         {"PanelE1", "MemoE1", "Panel7", "BtnE11", "BtnE12"},
+         {56, 50, 185, 134}},
+        {&PanelE2,
+         &MemoE2,
+         &Panel9,
+         &BtnE21,
+         &BtnE22,
+         {"PanelE2", "MemoE2", "Panel9", "BtnE21", "BtnE22"},
+         {31, 178, 185, 134}},
     };
     for (const auto& t : texts) {
         TPanel* p = panel(PanelE, t.names[0], t.place);
@@ -246,10 +261,11 @@ void TFrmMain::ConnectHandlers() {
     // Frame strip and layout palette; tiles connect their own clicks when made.
     for (QPushButton* b : {BtnInsertFrame, BtnAppendFrame})
         connect(b, &QPushButton::clicked, this, ui::guarded(this, [this, b] { BtnAppendFrameClick(b); }));
-    connect(BtnDelFrame, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnDelFrameClick(BtnDelFrame); }));
+    connect(BtnDelFrame, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { BtnDelFrameClick(BtnDelFrame); }));
     for (QPushButton* b : {BtnForwardFrame, BtnBackFrame})
         connect(b, &QPushButton::clicked, this, ui::guarded(this, [this, b] { BtnForwardFrameClick(b); }));
-    for (TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT, ImgMTM, ImgTonM,
-                          ImgVideoText})
+    for (TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT, ImgMTM,
+                          ImgTonM, ImgVideoText})
         connect(image, &TImage::Clicked, this, ui::guarded(this, [this, image] { ImgSel(image); }));
 }

@@ -1,16 +1,16 @@
 #pragma once
 // The editor's one window: every control, the document it edits and every command.
 
-#include "Controls.h"
-#include "MediaPlayer.h"
-#include "SmilDocument.h"
-#include "dialogs.h"
+#include "common/ui/dialogs.h"
+#include "composer/document/smil_document.h"
+#include "composer/window/controls.h"
+#include "composer/window/media_player.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QComboBox>
 #include <QVector>
 #include <pugixml.hpp>
 
@@ -21,16 +21,16 @@ public:
     ~TFrmMain() override;
 
     // State of the editor.
-    bool HasSave = true;          // New and Open may discard the document without asking
-    QVector<QGroupBox*> FrameX;   // frame tiles in frame order
-    quint32 TX = 0;               // tick count of the last palette click
-    TImage* CurImg = nullptr;     // selected palette image
+    bool HasSave = true;            // New and Open may discard the document without asking
+    QVector<QGroupBox*> FrameX;     // frame tiles in frame order
+    quint32 TX = 0;                 // tick count of the last palette click
+    TImage* CurImg = nullptr;       // selected palette image
     QGroupBox* curFrame = nullptr;  // tile of the current frame
-    QWidget* Curctl = nullptr;    // element editor selected for property editing
-    QString spath;                // working folder, ending with "/"
-    qint32 TW = 0;                // message width in pixels as last applied
-    qint32 TH = 0;                // message height in pixels as last applied
-    SmilDocument xdoc;            // the presentation document
+    QWidget* Curctl = nullptr;      // element editor selected for property editing
+    QString spath;                  // working folder, ending with "/"
+    qint32 TW = 0;                  // message width in pixels as last applied
+    qint32 TH = 0;                  // message height in pixels as last applied
+    SmilDocument xdoc;              // the presentation document
 
     // Document commands.
     void FormCreate();
@@ -62,7 +62,7 @@ public:
     void AddFrameTile(int position);
     // Captions and places every tile, marks the current one and scrolls it into view.
     void RefreshFrameStrip();
-    void BtnAppendFrameClick(QObject* Sender);   // "插入帧" and "追加帧"
+    void BtnAppendFrameClick(QObject* Sender);  // "插入帧" and "追加帧"
     void BtnDelFrameClick(QObject* Sender);
     void BtnForwardFrameClick(QObject* Sender);  // "前移帧" and "后移帧"
     void GroupXClick(QObject* Sender);           // a tile or its picture

@@ -1,13 +1,13 @@
 // The editing canvas: the current frame's items as editors at their regions' places.
 
-#include "SmilDocument.h"
-#include "UnitFrmMain.h"
-#include "UnitLibEditor.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/window/UnitFrmMain.h"
 
 void TFrmMain::ResetEditors() {
-    for (QWidget* editor : {static_cast<QWidget*>(PanelImgE1), static_cast<QWidget*>(PanelImgE2),
-                            static_cast<QWidget*>(PanelE1), static_cast<QWidget*>(PanelE2),
-                            static_cast<QWidget*>(PanelVideo)})
+    for (QWidget* editor :
+         {static_cast<QWidget*>(PanelImgE1), static_cast<QWidget*>(PanelImgE2),
+          static_cast<QWidget*>(PanelE1), static_cast<QWidget*>(PanelE2), static_cast<QWidget*>(PanelVideo)})
         editor->hide();
     MediaPlayer1->Close();
     PanelX->setEnabled(false);
@@ -17,9 +17,9 @@ void TFrmMain::ResetEditors() {
 }
 
 void TFrmMain::ClearHighlight() {
-    for (QFrame* editor : {static_cast<QFrame*>(MemoE1), static_cast<QFrame*>(MemoE2),
-                           static_cast<QFrame*>(PanelVideo), static_cast<QFrame*>(PanelImgE1),
-                           static_cast<QFrame*>(PanelImgE2)})
+    for (QFrame* editor :
+         {static_cast<QFrame*>(MemoE1), static_cast<QFrame*>(MemoE2), static_cast<QFrame*>(PanelVideo),
+          static_cast<QFrame*>(PanelImgE1), static_cast<QFrame*>(PanelImgE2)})
         SetBevel(editor, TBevel::None);
 }
 
@@ -35,14 +35,15 @@ void TFrmMain::ShowCurrentFrame() {
     const pugi::xml_node par = index < frames.size() ? frames[index].node() : pugi::xml_node();
     const QString dur = GetAttrText(par, "dur");
     EDURX->setText(dur.isEmpty() ? QString() : dur.chopped(1));  // without the unit "s"
-    for (QObject* editor : {static_cast<QObject*>(ImageE1), static_cast<QObject*>(ImageE2),
-                            static_cast<QObject*>(MemoE1), static_cast<QObject*>(MemoE2),
-                            static_cast<QObject*>(PanelVideo)})
+    for (QObject* editor :
+         {static_cast<QObject*>(ImageE1), static_cast<QObject*>(ImageE2), static_cast<QObject*>(MemoE1),
+          static_cast<QObject*>(MemoE2), static_cast<QObject*>(PanelVideo)})
         SetHint(editor, QString());
 
     for (pugi::xml_node child : par.children()) {
         // Only elements are items; a hand-written document may have whitespace between them.
-        if (child.type() != pugi::node_element || QLatin1String(child.name()) == QLatin1String("audio")) continue;
+        if (child.type() != pugi::node_element || QLatin1String(child.name()) == QLatin1String("audio"))
+            continue;
         const QString rid = GetAttrText(child, "region");
         // A frame with a video has no audio of its own.
         if (rid.right(5) == QLatin1String("video")) {

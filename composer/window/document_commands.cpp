@@ -1,10 +1,11 @@
 // New, Save and the steps they share: the save question, clearing the strip, committing.
 
-#include "SmilDocument.h"
-#include "SystemClock.h"
-#include "UnitFrmMain.h"
-#include "UnitGlobalEdit.h"
-#include "UnitLibEditor.h"
+#include "composer/UnitGlobalEdit.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/system_clock.h"
+#include "composer/window/UnitFrmMain.h"
+#include "composer/window/message_boxes.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 // The element property panel: the selected element's place, look, duration and picture fit.
 
-#include "UnitFrmMain.h"
+#include "composer/window/UnitFrmMain.h"
 
 QString TFrmMain::FitModeText() const {
     // In the order of the entries of EFITX.

@@ -1,12 +1,15 @@
 // The frame strip and the layout palette: one tile per frame, in frame order, and the commands
 // that make, delete, move and select frames. Tiles and `par` elements change together.
 
-#include "FrameLayouts.h"
-#include "SmilDocument.h"
-#include "SystemClock.h"
-#include "UnitFrmMain.h"
-#include "UnitLibEditor.h"
-#include "guard.h"
+#include "common/codepage/text_fields.h"
+#include "common/ui/guard.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
+#include "composer/style_values.h"
+#include "composer/system_clock.h"
+#include "composer/window/UnitFrmMain.h"
+#include "composer/window/message_boxes.h"
 
 #include <QEvent>
 #include <QFile>
@@ -20,7 +23,9 @@ namespace {
 // reported here; a click on the picture comes through the picture's own signal.
 class FrameTile : public QGroupBox {
 public:
-    explicit FrameTile(QWidget* parent) : QGroupBox(parent), picture(new TImage(this)) { picture->Stretch = true; }
+    explicit FrameTile(QWidget* parent) : QGroupBox(parent), picture(new TImage(this)) {
+        picture->Stretch = true;
+    }
 
     TImage* const picture;
     std::function<void()> clicked;
@@ -43,7 +48,9 @@ protected:
     }
 };
 
-TImage* tilePicture(QGroupBox* tile) { return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly); }
+TImage* tilePicture(QGroupBox* tile) {
+    return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 void paintTile(QGroupBox* tile, const QColor& colour, bool bold) {
     QPalette p = tile->palette();

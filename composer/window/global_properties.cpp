@@ -1,8 +1,10 @@
 // The message's size, background colour and default font, written into root-layout.
 
-#include "SmilDocument.h"
-#include "UnitFrmMain.h"
-#include "UnitLibEditor.h"
+#include "common/codepage/text_fields.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/style_values.h"
+#include "composer/window/UnitFrmMain.h"
 
 void TFrmMain::ApplyGlobalProperties() {
     EWIDTH->setText(TrimControls(EWIDTH->text()));
@@ -29,7 +31,8 @@ void TFrmMain::ApplyGlobalProperties() {
         SetAttrText(root, "font-size", QString::number(font.Size));
         SetAttrText(root, "font-family", font.Name);
         SetAttrText(root, "font-style", font.Italic ? QStringLiteral("italic") : QString());
-        SetAttrText(root, "font-variant", font.Pitch == TFontPitch::Variable ? QStringLiteral("small-caps") : QString());
+        SetAttrText(root, "font-variant",
+                    font.Pitch == TFontPitch::Variable ? QStringLiteral("small-caps") : QString());
         SetAttrText(root, "font-weight", font.Bold ? QStringLiteral("bold") : QString());
     }
     TW = width;

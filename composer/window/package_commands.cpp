@@ -1,11 +1,12 @@
 // Save and Open: the message as one package file and back.
 
-#include "PackageReader.h"
-#include "PackageWriter.h"
-#include "SmilDocument.h"
-#include "UnitFrmMain.h"
-#include "UnitGlobalEdit.h"
-#include "UnitLibEditor.h"
+#include "composer/UnitGlobalEdit.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/package/package_reader.h"
+#include "composer/package/package_writer.h"
+#include "composer/window/UnitFrmMain.h"
+#include "composer/window/message_boxes.h"
 
 bool TFrmMain::SavePackage(const QString& path, bool report) {
     // The player lets go of its file while the package is read; it is no part of the save.

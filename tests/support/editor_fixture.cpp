@@ -1,4 +1,4 @@
-#include "editor_fixture.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,8 @@ void EditorTest::SetUp() {
     ASSERT_TRUE(root_.isValid());
     appPath_ = root_.path() + QStringLiteral("/程序 目录/");
     ASSERT_TRUE(QDir().mkpath(appPath_));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), appPath_ + QStringLiteral("smil.tpl")));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), appPath_ + QStringLiteral("smil.tpl")));
     global_ = std::make_unique<TGlobal>(appPath_ + QStringLiteral("composer"), QStringList());
     SetGlobal(global_.get());
 }

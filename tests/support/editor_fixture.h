@@ -2,14 +2,14 @@
 // An editor window started in a temporary program folder (with spaces and Chinese in its path),
 // with scripted boxes and a recording media player.
 
-#include "UnitFrmMain.h"
-#include "UnitGlobalEdit.h"
-#include "fake_media.h"
-#include "scripted_modal.h"
-#include "test_files.h"
+#include "composer/UnitGlobalEdit.h"
+#include "composer/window/UnitFrmMain.h"
+#include "tests/support/fake_media.h"
+#include "tests/support/scripted_modal.h"
+#include "tests/support/test_files.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <memory>
 
 class EditorTest : public ::testing::Test {

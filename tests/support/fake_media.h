@@ -1,14 +1,14 @@
 #pragma once
 // A media backend that records what the window asks of the player and fails on request.
 
-#include "MediaPlayer.h"
+#include "composer/window/media_player.h"
 
 #include <QStringList>
 
 class FakeMedia : public MediaBackend {
 public:
-    QStringList calls;       // "open <path>", "play", "pause", "stop", "close", "display", "rect x,y,w,h"
-    QString failOpenWith;    // when set, Open throws this text
+    QStringList calls;     // "open <path>", "play", "pause", "stop", "close", "display", "rect x,y,w,h"
+    QString failOpenWith;  // when set, Open throws this text
     QWidget* display = nullptr;
 
     void Open(const QString& path) override {

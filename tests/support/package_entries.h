@@ -1,10 +1,10 @@
 #pragma once
 // Package bytes laid out or read back by the tests themselves.
 
-#include "package_format.h"
+#include "common/package/package_format.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
+#include <QByteArray>
 #include <utility>
 #include <vector>
 

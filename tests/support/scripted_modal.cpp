@@ -1,11 +1,11 @@
-#include "scripted_modal.h"
+#include "tests/support/scripted_modal.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 const char* kindName(ScriptedModal::Kind k) {
     static const char* names[] = {"information", "question", "error", "open file",
-                                  "save file", "font", "colour"};
+                                  "save file",   "font",     "colour"};
     return names[k];
 }
 }  // namespace
@@ -17,8 +17,14 @@ ScriptedModal::~ScriptedModal() {
     for (const Step& s : steps_) ADD_FAILURE() << "expected " << kindName(s.kind) << " call was not made";
 }
 
-ScriptedModal& ScriptedModal::expectInformation() { steps_.push_back(Step(Information)); return *this; }
-ScriptedModal& ScriptedModal::expectError() { steps_.push_back(Step(Error)); return *this; }
+ScriptedModal& ScriptedModal::expectInformation() {
+    steps_.push_back(Step(Information));
+    return *this;
+}
+ScriptedModal& ScriptedModal::expectError() {
+    steps_.push_back(Step(Error));
+    return *this;
+}
 
 ScriptedModal& ScriptedModal::expectQuestion(int answer) {
     Step s(Question);

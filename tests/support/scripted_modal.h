@@ -2,7 +2,7 @@
 // Answers the programs' boxes and dialogs from a script; a call the script does not expect fails
 // the test instead of blocking. Installed for its lifetime.
 
-#include "modal.h"
+#include "common/ui/modal.h"
 
 #include <QColor>
 #include <QFont>

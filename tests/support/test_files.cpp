@@ -1,7 +1,7 @@
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -1,7 +1,8 @@
-#include "MediaPlayer.h"
+#include "composer/window/media_player.h"
+#include "composer/window/message_boxes.h"
 
-#include "UnitLibEditor.h"
-#include "guard.h"
+#include "common/ui/guard.h"
+#include "composer/UnitLibEditor.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -19,7 +20,8 @@ public:
     void Open(const QString& path) override {
         const QFileInfo info(path);
         if (!info.isFile() || !info.isReadable())
-            throw EMediaError(QStringLiteral("无法打开媒体文件“%1”: 文件不存在或不可读").arg(path).toStdString());
+            throw EMediaError(
+                QStringLiteral("无法打开媒体文件“%1”: 文件不存在或不可读").arg(path).toStdString());
         Ensure();
         player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     }

@@ -1,9 +1,9 @@
-#include "PackageWriter.h"
+#include "composer/package/package_writer.h"
 
-#include "EntryNames.h"
-#include "SmilDocument.h"
-#include "UnitLibEditor.h"
-#include "codepage.h"
+#include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/package/entry_names.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -25,7 +25,9 @@ QByteArray MediaEntryName(pugi::xml_node item, int frame, int index) {
         fail(QStringLiteral("第%1帧的第%2个子节点不是媒体项, 没有可以存入包中的文件").arg(frame).arg(index));
     const QString src = GetAttrText(item, "src");
     if (src.isEmpty())
-        fail(QStringLiteral("第%1帧的%2项还没有文件 (src为空), 无法保存").arg(frame).arg(QString::fromUtf8(item.name())));
+        fail(QStringLiteral("第%1帧的%2项还没有文件 (src为空), 无法保存")
+                 .arg(frame)
+                 .arg(QString::fromUtf8(item.name())));
     const QString fault = BareNameFault(src);
     if (!fault.isEmpty()) fail(QStringLiteral("媒体文件名“%1”不能存入包中: %2").arg(src, fault));
     try {

@@ -1,7 +1,7 @@
-#include "EntryNames.h"
+#include "composer/package/entry_names.h"
 
-#include "codepage.h"
-#include "package_files.h"
+#include "common/codepage/codepage.h"
+#include "common/package/package_files.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -9,11 +9,13 @@
 QString BareNameFault(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("文件名为空");
     if (name == u"." || name == u"..") return QStringLiteral("“%1”不是文件名").arg(name);
-    if (package::fileNamePart(name) != name) return QStringLiteral("含有路径 (“/”、“\\”或“:”), 只能是编辑文件夹中的文件名");
+    if (package::fileNamePart(name) != name)
+        return QStringLiteral("含有路径 (“/”、“\\”或“:”), 只能是编辑文件夹中的文件名");
     // Longer names fail on every common Linux file system; say so instead of the system's error.
     if (name.toUtf8().size() > 255) return QStringLiteral("文件名太长 (超过255字节)");
     for (QChar c : name)
-        if (c.category() == QChar::Other_Control) return QStringLiteral("含有控制字符 (U+%1)").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("含有控制字符 (U+%1)").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
     return {};
 }
 

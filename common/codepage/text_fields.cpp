@@ -1,4 +1,4 @@
-#include "text_fields.h"
+#include "common/codepage/text_fields.h"
 
 QString TrimControls(const QString& text) {
     qsizetype begin = 0, end = text.size();

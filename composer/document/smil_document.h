@@ -42,9 +42,6 @@ pugi::xml_node GetParNode(const pugi::xml_document& doc, int index);
 // The region element with the given id, or a null node. The id travels as an XPath variable.
 pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id);
 
-// The first child of `par` named `element` whose "region" attribute is `regionId`, or null.
-pugi::xml_node FindItemOfRegion(pugi::xml_node par, const char* element, const QString& regionId);
-
 // The first node that `xpath` selects from `context`, or a null node.
 pugi::xml_node SelectNode(pugi::xml_node context, const char* xpath);
 

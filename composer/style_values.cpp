@@ -1,14 +1,15 @@
 // Conversions between the document's style texts and the window's numbers (UnitLibEditor).
-#include "StyleValues.h"
+#include "composer/style_values.h"
 
-#include "UnitLibEditor.h"
+#include "common/codepage/text_fields.h"
+#include "composer/UnitLibEditor.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QtNumeric>
 #include <charconv>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -99,29 +100,58 @@ constexpr quint32 kSystem = 0xFF000000u;
 
 // Colour names as the document writes them after the "cl" prefix.
 constexpr NamedColor kColorNames[] = {
-    {"clBlack", 0x000000},        {"clMaroon", 0x000080},     {"clGreen", 0x008000},
-    {"clOlive", 0x008080},        {"clNavy", 0x800000},       {"clPurple", 0x800080},
-    {"clTeal", 0x808000},         {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},          {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},         {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},        {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},        {"clMedGray", 0xA4A0A0},    {"clNone", 0x1FFFFFFF},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", 0x1FFFFFFF},
     {"clDefault", 0x20000000},
-    {"clScrollBar", kSystem | 0},            {"clBackground", kSystem | 1},
-    {"clActiveCaption", kSystem | 2},        {"clInactiveCaption", kSystem | 3},
-    {"clMenu", kSystem | 4},                 {"clWindow", kSystem | 5},
-    {"clWindowFrame", kSystem | 6},          {"clMenuText", kSystem | 7},
-    {"clWindowText", kSystem | 8},           {"clCaptionText", kSystem | 9},
-    {"clActiveBorder", kSystem | 10},        {"clInactiveBorder", kSystem | 11},
-    {"clAppWorkSpace", kSystem | 12},        {"clHighlight", kSystem | 13},
-    {"clHighlightText", kSystem | 14},       {"clBtnFace", kSystem | 15},
-    {"clBtnShadow", kSystem | 16},           {"clGrayText", kSystem | 17},
-    {"clBtnText", kSystem | 18},             {"clInactiveCaptionText", kSystem | 19},
-    {"clBtnHighlight", kSystem | 20},        {"cl3DDkShadow", kSystem | 21},
-    {"cl3DLight", kSystem | 22},             {"clInfoText", kSystem | 23},
-    {"clInfoBk", kSystem | 24},              {"clHotLight", kSystem | 26},
-    {"clGradientActiveCaption", kSystem | 27}, {"clGradientInactiveCaption", kSystem | 28},
-    {"clMenuHighlight", kSystem | 29},       {"clMenuBar", kSystem | 30},
+    {"clScrollBar", kSystem | 0},
+    {"clBackground", kSystem | 1},
+    {"clActiveCaption", kSystem | 2},
+    {"clInactiveCaption", kSystem | 3},
+    {"clMenu", kSystem | 4},
+    {"clWindow", kSystem | 5},
+    {"clWindowFrame", kSystem | 6},
+    {"clMenuText", kSystem | 7},
+    {"clWindowText", kSystem | 8},
+    {"clCaptionText", kSystem | 9},
+    {"clActiveBorder", kSystem | 10},
+    {"clInactiveBorder", kSystem | 11},
+    {"clAppWorkSpace", kSystem | 12},
+    {"clHighlight", kSystem | 13},
+    {"clHighlightText", kSystem | 14},
+    {"clBtnFace", kSystem | 15},
+    {"clBtnShadow", kSystem | 16},
+    {"clGrayText", kSystem | 17},
+    {"clBtnText", kSystem | 18},
+    {"clInactiveCaptionText", kSystem | 19},
+    {"clBtnHighlight", kSystem | 20},
+    {"cl3DDkShadow", kSystem | 21},
+    {"cl3DLight", kSystem | 22},
+    {"clInfoText", kSystem | 23},
+    {"clInfoBk", kSystem | 24},
+    {"clHotLight", kSystem | 26},
+    {"clGradientActiveCaption", kSystem | 27},
+    {"clGradientInactiveCaption", kSystem | 28},
+    {"clMenuHighlight", kSystem | 29},
+    {"clMenuBar", kSystem | 30},
 };
 
 struct SystemRole {
@@ -131,37 +161,37 @@ struct SystemRole {
 
 // The palette colour that plays each Windows system colour's part, by system colour index.
 constexpr SystemRole kSystemRoles[] = {
-    {QPalette::Active, QPalette::Button},           // 0 scroll bar
-    {QPalette::Active, QPalette::Dark},             // 1 desktop
-    {QPalette::Active, QPalette::Highlight},        // 2 active caption
-    {QPalette::Inactive, QPalette::Highlight},      // 3 inactive caption
-    {QPalette::Active, QPalette::Window},           // 4 menu
-    {QPalette::Active, QPalette::Base},             // 5 window (content background)
-    {QPalette::Active, QPalette::Shadow},           // 6 window frame
-    {QPalette::Active, QPalette::WindowText},       // 7 menu text
-    {QPalette::Active, QPalette::Text},             // 8 window text (content text)
-    {QPalette::Active, QPalette::HighlightedText},  // 9 caption text
-    {QPalette::Active, QPalette::Button},           // 10 active border
-    {QPalette::Inactive, QPalette::Button},         // 11 inactive border
-    {QPalette::Active, QPalette::Mid},              // 12 application workspace
-    {QPalette::Active, QPalette::Highlight},        // 13 highlight
-    {QPalette::Active, QPalette::HighlightedText},  // 14 highlight text
-    {QPalette::Active, QPalette::Button},           // 15 button face
-    {QPalette::Active, QPalette::Dark},             // 16 button shadow
-    {QPalette::Disabled, QPalette::Text},           // 17 gray text
-    {QPalette::Active, QPalette::ButtonText},       // 18 button text
-    {QPalette::Inactive, QPalette::HighlightedText},// 19 inactive caption text
-    {QPalette::Active, QPalette::Light},            // 20 button highlight
-    {QPalette::Active, QPalette::Shadow},           // 21 3D dark shadow
-    {QPalette::Active, QPalette::Midlight},         // 22 3D light
-    {QPalette::Active, QPalette::ToolTipText},      // 23 info text
-    {QPalette::Active, QPalette::ToolTipBase},      // 24 info background
-    {QPalette::Active, QPalette::NoRole},           // 25 has no system colour
-    {QPalette::Active, QPalette::Link},             // 26 hot-tracked item
-    {QPalette::Active, QPalette::Highlight},        // 27 gradient of the active caption
-    {QPalette::Inactive, QPalette::Highlight},      // 28 gradient of the inactive caption
-    {QPalette::Active, QPalette::Highlight},        // 29 menu highlight
-    {QPalette::Active, QPalette::Window},           // 30 menu bar
+    {QPalette::Active, QPalette::Button},             // 0 scroll bar
+    {QPalette::Active, QPalette::Dark},               // 1 desktop
+    {QPalette::Active, QPalette::Highlight},          // 2 active caption
+    {QPalette::Inactive, QPalette::Highlight},        // 3 inactive caption
+    {QPalette::Active, QPalette::Window},             // 4 menu
+    {QPalette::Active, QPalette::Base},               // 5 window (content background)
+    {QPalette::Active, QPalette::Shadow},             // 6 window frame
+    {QPalette::Active, QPalette::WindowText},         // 7 menu text
+    {QPalette::Active, QPalette::Text},               // 8 window text (content text)
+    {QPalette::Active, QPalette::HighlightedText},    // 9 caption text
+    {QPalette::Active, QPalette::Button},             // 10 active border
+    {QPalette::Inactive, QPalette::Button},           // 11 inactive border
+    {QPalette::Active, QPalette::Mid},                // 12 application workspace
+    {QPalette::Active, QPalette::Highlight},          // 13 highlight
+    {QPalette::Active, QPalette::HighlightedText},    // 14 highlight text
+    {QPalette::Active, QPalette::Button},             // 15 button face
+    {QPalette::Active, QPalette::Dark},               // 16 button shadow
+    {QPalette::Disabled, QPalette::Text},             // 17 gray text
+    {QPalette::Active, QPalette::ButtonText},         // 18 button text
+    {QPalette::Inactive, QPalette::HighlightedText},  // 19 inactive caption text
+    {QPalette::Active, QPalette::Light},              // 20 button highlight
+    {QPalette::Active, QPalette::Shadow},             // 21 3D dark shadow
+    {QPalette::Active, QPalette::Midlight},           // 22 3D light
+    {QPalette::Active, QPalette::ToolTipText},        // 23 info text
+    {QPalette::Active, QPalette::ToolTipBase},        // 24 info background
+    {QPalette::Active, QPalette::NoRole},             // 25 has no system colour
+    {QPalette::Active, QPalette::Link},               // 26 hot-tracked item
+    {QPalette::Active, QPalette::Highlight},          // 27 gradient of the active caption
+    {QPalette::Inactive, QPalette::Highlight},        // 28 gradient of the inactive caption
+    {QPalette::Active, QPalette::Highlight},          // 29 menu highlight
+    {QPalette::Active, QPalette::Window},             // 30 menu bar
 };
 
 }  // namespace
@@ -170,31 +200,30 @@ bool IsValidValue(const QString& text, unsigned kind) {
     if (TrimControls(text).isEmpty()) return false;
     const QLocale locale;
     switch (kind) {
-    case 1: {
-        qint64 value;
-        return ParseWholeNumber(text, std::numeric_limits<qint64>::min(),
-                                std::numeric_limits<qint64>::max(), value);
-    }
-    case 2:
-        return locale.toDate(text, QLocale::ShortFormat).isValid();
-    case 3: {
-        bool ok = false;
-        locale.toDouble(text, &ok);
-        return ok;
-    }
-    case 4:
-        return locale.toDateTime(text, QLocale::ShortFormat).isValid();
-    case 5:
-        return locale.toTime(text, QLocale::ShortFormat).isValid();
-    default:
-        return false;
+        case 1: {
+            qint64 value;
+            return ParseWholeNumber(text, std::numeric_limits<qint64>::min(),
+                                    std::numeric_limits<qint64>::max(), value);
+        }
+        case 2:
+            return locale.toDate(text, QLocale::ShortFormat).isValid();
+        case 3: {
+            bool ok = false;
+            locale.toDouble(text, &ok);
+            return ok;
+        }
+        case 4:
+            return locale.toDateTime(text, QLocale::ShortFormat).isValid();
+        case 5:
+            return locale.toTime(text, QLocale::ShortFormat).isValid();
+        default:
+            return false;
     }
 }
 
 bool TryStrToInt(const QString& text, qint32& value) {
     qint64 wide;
-    if (!ParseWholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-                          wide))
+    if (!ParseWholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), wide))
         return false;
     value = qint32(wide);
     return true;
@@ -228,7 +257,7 @@ int ParseFontSize(const QString& text) {
     static const struct {
         const char* keyword;
         int points;
-    } kKeywords[] = {{"xx-small", 5}, {"x-small", 6}, {"small", 7},     {"medium", 8},
+    } kKeywords[] = {{"xx-small", 5}, {"x-small", 6},  {"small", 7},    {"medium", 8},
                      {"large", 12},   {"x-large", 14}, {"xx-large", 16}};
     for (const auto& k : kKeywords)
         if (s == QLatin1String(k.keyword)) return k.points;

@@ -1,9 +1,9 @@
-#include "PackageReader.h"
+#include "composer/package/package_reader.h"
 
-#include "EntryNames.h"
-#include "UnitLibEditor.h"
-#include "codepage.h"
-#include "package_format.h"
+#include "common/codepage/codepage.h"
+#include "common/package/package_format.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/package/entry_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +43,9 @@ QString Printable(std::string_view name) {
     const QString text = codepage::fromAnsi(QByteArray(name.data(), qsizetype(name.size())));
     QString out;
     for (QChar c : text)
-        out += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
-                                                   : QString(c);
+        out += c.category() == QChar::Other_Control
+                   ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
+                   : QString(c);
     return out;
 }
 
@@ -111,6 +112,7 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
     // error; any other break says where and why.
     const bool nameRunsToEnd = fault.fault == package::Fault::NameUnterminated ||
                                (fault.fault == package::Fault::LengthCutOff && fault.available == 0);
-    result.error = nameRunsToEnd ? kFormatError : kFormatError + u':' + QString::fromUtf8(package::describe(fault).c_str());
+    result.error = nameRunsToEnd ? kFormatError
+                                 : kFormatError + u':' + QString::fromUtf8(package::describe(fault).c_str());
     return result;
 }

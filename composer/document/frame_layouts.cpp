@@ -1,14 +1,15 @@
-#include "FrameLayouts.h"
+#include "composer/document/frame_layouts.h"
 
-#include "SmilDocument.h"
-#include "UnitLibEditor.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
 
 namespace {
 
 pugi::xml_node requireNode(const pugi::xml_document& doc, const char* xpath, const char* what) {
     pugi::xml_node node = SelectNode(doc.document_element(), xpath);
     if (!node)
-        throw EDocumentError(QStringLiteral("文档中没有%1元素，无法添加帧").arg(QLatin1String(what)).toStdString());
+        throw EDocumentError(
+            QStringLiteral("文档中没有%1元素，无法添加帧").arg(QLatin1String(what)).toStdString());
     return node;
 }
 
@@ -23,9 +24,13 @@ const std::vector<FrameLayout>& FrameLayouts() {
         {"ImgImgImg", {{"_img1", "0%", "50%", 0, "img"}, {"_img2", "50%", "50%", 0, "img"}}},
         {"ImgVideo", {{"_video", "0%", "100%", 0, "video"}}},
         {"ImgTMT",
-         {{"_text1", "0%", "30%", 0, "text"}, {"_img1", "30%", "40%", 0, "img"}, {"_text2", "70%", "30%", 0, "text"}}},
+         {{"_text1", "0%", "30%", 0, "text"},
+          {"_img1", "30%", "40%", 0, "img"},
+          {"_text2", "70%", "30%", 0, "text"}}},
         {"ImgMTM",
-         {{"_img1", "0%", "30%", 0, "img"}, {"_text", "30%", "40%", 0, "text"}, {"_img2", "70%", "30%", 0, "img"}}},
+         {{"_img1", "0%", "30%", 0, "img"},
+          {"_text", "30%", "40%", 0, "text"},
+          {"_img2", "70%", "30%", 0, "img"}}},
         // The only overlap: a text band over the middle of a full picture, drawn above it.
         {"ImgTonM", {{"_imgx", "0%", "100%", 0, "img"}, {"_textx", "25%", "50%", 1, "text"}}},
         {"ImgVideoText", {{"_video", "0%", "50%", 0, "video"}, {"_text", "50%", "50%", 0, "text"}}},

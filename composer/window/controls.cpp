@@ -1,6 +1,6 @@
-#include "Controls.h"
+#include "composer/window/controls.h"
 
-#include "StyleValues.h"
+#include "composer/style_values.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -12,16 +12,6 @@ int Tag(const QObject* control) { return control->property("Tag").toInt(); }
 void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
 QString Hint(const QObject* control) { return control->property("Hint").toString(); }
 void SetHint(QObject* control, const QString& hint) { control->setProperty("Hint", hint); }
-
-void PaintOwnColour(QWidget* control, qint32 colour) {
-    QPalette p = control->palette();
-    const QColor c = ScreenColor(colour, p);
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Base, c);
-    control->setPalette(p);
-    control->setAutoFillBackground(true);
-    control->update();
-}
 
 void SetBevel(QFrame* control, TBevel bevel) {
     control->setProperty("Bevel", static_cast<int>(bevel));
@@ -58,8 +48,8 @@ void TFont::Assign(const QFont& font) {
 }
 
 bool TFont::operator==(const TFont& o) const {
-    return Name == o.Name && Size == o.Size && Color == o.Color && Italic == o.Italic &&
-           Bold == o.Bold && Pitch == o.Pitch;
+    return Name == o.Name && Size == o.Size && Color == o.Color && Italic == o.Italic && Bold == o.Bold &&
+           Pitch == o.Pitch;
 }
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent), color_(static_cast<qint32>(0xFF00000F)) {
@@ -173,9 +163,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
-QString TMemo::Text() const {
-    return document()->isModified() ? toPlainText() : exact_;
-}
+QString TMemo::Text() const { return document()->isModified() ? toPlainText() : exact_; }
 
 void TMemo::SetText(const QString& text) {
     exact_ = text;
@@ -216,7 +204,8 @@ void TScrollBox::UpdateRange() {
     QRect extent;
     for (QWidget* child : content_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!child->isHidden()) extent = extent.united(child->geometry());
-    content_->resize(std::max(extent.right() + 1, ClientWidth()), std::max(extent.bottom() + 1, ClientHeight()));
+    content_->resize(std::max(extent.right() + 1, ClientWidth()),
+                     std::max(extent.bottom() + 1, ClientHeight()));
 }
 
 void TScrollBox::ScrollInView(QWidget* child) { ensureWidgetVisible(child, 0, 0); }

@@ -1,4 +1,4 @@
-#include "SystemClock.h"
+#include "composer/system_clock.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -16,9 +16,6 @@ void SetTag(QObject* control, int tag);
 QString Hint(const QObject* control);
 void SetHint(QObject* control, const QString& hint);
 
-// Makes a control (and, where asked, its children) use its own colour instead of the skin's.
-void PaintOwnColour(QWidget* control, qint32 colour);
-
 enum class TBevel { None, Soft };
 // The selection mark of an element editor.
 void SetBevel(QFrame* control, TBevel bevel);

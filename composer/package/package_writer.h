@@ -1,7 +1,7 @@
 #pragma once
 // Packing the message: the committed document and every file its items name, in document order.
 
-#include "package_files.h"
+#include "common/package/package_files.h"
 
 #include <QString>
 #include <pugixml.hpp>

@@ -1,25 +1,30 @@
-#include "SmilDocument.h"
+#include "composer/document/smil_document.h"
 
-#include "codepage.h"
+#include "common/codepage/codepage.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 namespace {
 
 // Keep every byte that matters for a round trip: whitespace-only text, CR, attribute whitespace.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
-                                   pugi::parse_declaration | pugi::parse_doctype |
-                                   pugi::parse_comments | pugi::parse_pi;
+                                   pugi::parse_declaration | pugi::parse_doctype | pugi::parse_comments |
+                                   pugi::parse_pi;
 constexpr unsigned kWriteOptions = pugi::format_raw | pugi::format_no_declaration;
 
 const char* const kWrittenEncoding = "GBK";
 
 bool isGbkName(const QString& name) {
-    static const QStringList names = {"gbk", "gb2312", "cp936", "windows-936", "ms936", "gb_2312-80"};
-    return names.contains(name.toLower());
+    static const QLatin1String names[] = {QLatin1String("gbk"),   QLatin1String("gb2312"),
+                                          QLatin1String("cp936"), QLatin1String("windows-936"),
+                                          QLatin1String("ms936"), QLatin1String("gb_2312-80")};
+    const QString lower = name.toLower();
+    return std::find(std::begin(names), std::end(names), lower) != std::end(names);
 }
 
 // The encoding named by an XML declaration at the start of `bytes`, if any.
@@ -35,7 +40,8 @@ QString decodeDocument(const QByteArray& bytes) {
         return codepage::decodeText(bytes);
     const QString declared = declaredEncoding(bytes);
     QString text;
-    if (!declared.isEmpty() && !isGbkName(declared) && codepage::decodeAs(bytes, declared.toLatin1().constData(), text))
+    if (!declared.isEmpty() && !isGbkName(declared) &&
+        codepage::decodeAs(bytes, declared.toLatin1().constData(), text))
         return text;
     return codepage::fromAnsi(bytes);
 }
@@ -68,7 +74,8 @@ std::vector<std::string> topLevelGaps(const pugi::xml_document& doc, const QByte
 void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sourceName) {
     const QByteArray utf8 = text.toUtf8();
     doc.gaps.clear();
-    pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), utf8.size(), kParseOptions, pugi::encoding_utf8);
+    pugi::xml_parse_result r =
+        doc.load_buffer(utf8.constData(), utf8.size(), kParseOptions, pugi::encoding_utf8);
     if (!r) {
         doc.reset();
         throw EDocumentError(QStringLiteral("“%1”不是有效的SMIL文档: %2 (第%3个字符)")
@@ -78,7 +85,8 @@ void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sou
     }
     if (!doc.document_element()) {
         doc.reset();
-        throw EDocumentError(QStringLiteral("“%1”不是有效的SMIL文档: 没有根元素").arg(sourceName).toStdString());
+        throw EDocumentError(
+            QStringLiteral("“%1”不是有效的SMIL文档: 没有根元素").arg(sourceName).toStdString());
     }
     doc.gaps = topLevelGaps(doc, utf8);
     // The text is written back in GBK, so a declaration must say so.
@@ -142,17 +150,8 @@ pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id) {
     return doc.select_node(q).node();
 }
 
-pugi::xml_node FindItemOfRegion(pugi::xml_node par, const char* element, const QString& regionId) {
-    const QByteArray id = regionId.toUtf8();
-    for (pugi::xml_node item : par.children(element))
-        if (id == item.attribute("region").value()) return item;
-    return {};
-}
-
 pugi::xml_node SelectNode(pugi::xml_node context, const char* xpath) {
     return context.select_node(xpath).node();
 }
 
-pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) {
-    return doc.select_nodes("//body/par");
-}
+pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) { return doc.select_nodes("//body/par"); }

@@ -2,12 +2,12 @@
 // A message made straight in the document, its media files in the working folder, and helpers to
 // look inside packages.
 
-#include "SmilDocument.h"
-#include "UnitLibEditor.h"
-#include "codepage.h"
-#include "editor_fixture.h"
-#include "package_entries.h"
-#include "test_files.h"
+#include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "tests/support/editor_fixture.h"
+#include "tests/support/package_entries.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
