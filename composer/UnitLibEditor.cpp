@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
@@ -12,16 +13,24 @@ namespace {
 }  // namespace
 
 void WriteBytesFile(const QByteArray& bytes, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("写入文件"), path, file.errorString());
+    // Written beside the old file and renamed over it: a failure leaves the old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("写入文件"), path, file.errorString());
     if (file.write(bytes) != bytes.size()) fail(QStringLiteral("写入文件"), path, file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError) fail(QStringLiteral("写入文件"), path, file.errorString());
+    if (!file.commit()) fail(QStringLiteral("写入文件"), path, file.errorString());
 }
 
 void WriteTextFile(const QString& content, const QString& path) {
-    WriteBytesFile(codepage::toAnsi(content), path);
+    WriteBytesFile(codepage::encodeText(content), path);
+}
+
+QString ReadTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("读取文件"), path, file.errorString());
+    QString text = codepage::decodeText(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
 }
 
 void EmptyFolder(const QString& folder) {

@@ -12,11 +12,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes `content` to `path` as GBK bytes without a byte-order mark, replacing the file.
-// Characters GBK lacks become '?'. Throws EInOutError.
+// Writes `content` to `path` as a text item: GB18030 bytes (GBK's for every GBK character) without
+// a byte-order mark, replacing the file only once all is written. Throws EInOutError.
 void WriteTextFile(const QString& content, const QString& path);
 
-// Writes `bytes` to `path`, replacing the file. Throws EInOutError.
+// Reads a text file by its byte-order mark (UTF-16 LE/BE, UTF-8), else as GB18030; every line
+// break (CR LF, lone CR, lone LF) becomes "\n". Throws EInOutError naming the file.
+QString ReadTextFile(const QString& path);
+
+// Writes `bytes` to `path`, replacing the file only once all is written. Throws EInOutError.
 void WriteBytesFile(const QByteArray& bytes, const QString& path);
 
 // Deletes every file directly in `folder`, hidden ones and dangling links included; subfolders

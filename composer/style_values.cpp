@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QtNumeric>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -247,6 +248,13 @@ QString GetPercentAttr(pugi::xml_node region, const QString& name, qint32 W, qin
     // No message size to measure against, or a pixel value too large to scale: no percentage.
     if (d == 0 || qMulOverflow(p, qint32(100), &scaled)) return QString();
     return QString::number(qint64(std::trunc(double(scaled) / d)));
+}
+
+qint32 MulDivTrunc(qint32 value, qint32 mul, qint32 div) {
+    if (div == 0) return 0;
+    const auto product = static_cast<qint32>(static_cast<quint32>(qint64(value) * mul));
+    const double q = std::trunc(double(product) / div);
+    return static_cast<qint32>(std::clamp(q, double(INT32_MIN), double(INT32_MAX)));
 }
 
 int ParseFontSize(const QString& text) {

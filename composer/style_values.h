@@ -28,6 +28,10 @@ bool TryStrToInt(const QString& text, qint32& value);
 // turned into a percentage of W ("left", "width") or H (any other name). Empty when unusable.
 QString GetPercentAttr(pugi::xml_node region, const QString& name, qint32 W, qint32 H);
 
+// value × mul / div as the window computes it: the product in signed 32 bits, the division in
+// floating point, truncated toward zero. 0 when `div` is 0.
+qint32 MulDivTrunc(qint32 value, qint32 mul, qint32 div);
+
 // A font size in points from "12pt", "12" or a keyword such as "x-large"; -1 when no size.
 int ParseFontSize(const QString& text);
 

@@ -2,6 +2,8 @@
 //   make_pictures <output folder>
 // The outputs are kept in resources/pictures/; run this again only to redraw them.
 
+#include "composer/document/frame_layouts.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
@@ -40,19 +42,26 @@ struct Layout {
     std::vector<Band> bands;  // in drawing order: later bands lie above earlier ones
 };
 
+// A percent text of the layout table ("30%") as a number.
+int percentOf(const char* text) { return QString::fromLatin1(text).chopped(1).toInt(); }
+
+// The palette draws the layouts the editor makes frames from, so both read one table.
 const std::vector<Layout>& layouts() {
-    static const std::vector<Layout> all = {
-        {"ImgText", {{Media::Text, 0, 100}}},
-        {"ImgImg", {{Media::Picture, 0, 100}}},
-        {"ImgTextImg", {{Media::Text, 0, 50}, {Media::Picture, 50, 50}}},
-        {"ImgImgtext", {{Media::Picture, 0, 50}, {Media::Text, 50, 50}}},
-        {"ImgImgImg", {{Media::Picture, 0, 50}, {Media::Picture, 50, 50}}},
-        {"ImgVideo", {{Media::Video, 0, 100}}},
-        {"ImgTMT", {{Media::Text, 0, 30}, {Media::Picture, 30, 40}, {Media::Text, 70, 30}}},
-        {"ImgMTM", {{Media::Picture, 0, 30}, {Media::Text, 30, 40}, {Media::Picture, 70, 30}}},
-        {"ImgTonM", {{Media::Picture, 0, 100}, {Media::Text, 25, 50}}},
-        {"ImgVideoText", {{Media::Video, 0, 50}, {Media::Text, 50, 50}}},
-    };
+    static const std::vector<Layout> all = [] {
+        std::vector<Layout> drawn;
+        for (const FrameLayout& layout : FrameLayouts()) {
+            Layout l{layout.name, {}};
+            for (const LayoutArea& area : layout.areas) {
+                const QLatin1String kind(area.kind);
+                const Media media = kind == QLatin1String("text")  ? Media::Text
+                                    : kind == QLatin1String("img") ? Media::Picture
+                                                                   : Media::Video;
+                l.bands.push_back({media, percentOf(area.top), percentOf(area.height)});
+            }
+            drawn.push_back(std::move(l));
+        }
+        return drawn;
+    }();
     return all;
 }
 

@@ -55,3 +55,22 @@ TEST(Codepage, TextFilesAreReadByTheirByteOrderMark) {
     };
     for (const auto& c : cases) EXPECT_EQ(decodeText(c.bytes), expected) << c.name;
 }
+
+TEST(TextItems, Gb18030KeepsEveryCharacterAndReadsCodePage936Files) {
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("替换此处内容"), QByteArray("\xCC\xE6\xBB\xBB\xB4\xCB\xB4\xA6\xC4\xDA\xC8\xDD")},
+        {QStringLiteral("😀"), QByteArray("\x94\x39\xFC\x36")},
+        {QStringLiteral("丂"), QByteArray("\x81\x40")},
+        {QStringLiteral("a\r\nb"), QByteArray("a\r\nb")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodeText(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(decodeText(c.bytes), c.text) << c.text.toStdString();
+    }
+    // Code page 936 has the euro sign as one byte that GB18030 lacks.
+    EXPECT_EQ(decodeText(QByteArray("1\x80")), QStringLiteral("1€"));
+    EXPECT_EQ(decodeText(QByteArray("\x81")), QStringLiteral("\uFFFD"));
+}

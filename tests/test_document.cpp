@@ -57,7 +57,8 @@ TEST_F(DocumentTest, EmptyAttributeReadsLikeAnAbsentOne) {
     LoadDocument(doc, write("a.smil", kHandFormatted));
     pugi::xml_node second = GetParNode(doc, 1);
     EXPECT_TRUE(second.attribute("dur"));
-    EXPECT_EQ(GetAttrText(second, "dur"), GetAttrText(second, "nothing"));
+    EXPECT_EQ(GetAttrText(second, "dur"), QString());
+    EXPECT_EQ(GetAttrText(second, "nothing"), QString());
     EXPECT_EQ(GetAttrText(pugi::xml_node(), "dur"), QString());
 }
 
@@ -106,16 +107,17 @@ TEST_F(DocumentTest, UnreadableOrBrokenDocumentNamesTheFileAndLeavesItEmpty) {
     EXPECT_THROW(LoadDocument(doc, dir.filePath("missing.smil")), EDocumentError);
 }
 
-TEST(TextFiles, WriteTextFileWritesGbkWithoutMarkOrLineEnd) {
+TEST(TextFiles, WriteTextFileWritesGb18030WithoutMarkOrLineEnd) {
     QTemporaryDir dir;
     const struct {
         QString text;
         QByteArray bytes;
     } cases[] = {
         {QString(), QByteArray()},
-        {QStringLiteral("替换此处内容"), codepage::toAnsi(QStringLiteral("替换此处内容"))},
+        {QStringLiteral("替换此处内容"), QByteArray("\xCC\xE6\xBB\xBB\xB4\xCB\xB4\xA6\xC4\xDA\xC8\xDD")},
         {QStringLiteral("a\r\nb"), QByteArray("a\r\nb")},
-        {QStringLiteral("x한"), QByteArray("x?")},
+        // Characters beyond GBK keep their GB18030 form instead of becoming '?'.
+        {QStringLiteral("x한😀丂"), QByteArray("x\x83\x36\x84\x33\x94\x39\xFC\x36\x81\x40")},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("t.txt"));
@@ -124,7 +126,6 @@ TEST(TextFiles, WriteTextFileWritesGbkWithoutMarkOrLineEnd) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.bytes) << c.text.toStdString();
     }
-    EXPECT_EQ(codepage::toAnsi(QStringLiteral("替换此处内容")).size(), 12);
     EXPECT_THROW(WriteTextFile(QStringLiteral("x"), dir.filePath(QStringLiteral("no/such/t.txt"))),
                  EInOutError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no"))));

@@ -1,6 +1,7 @@
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -8,9 +9,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// "替换此处内容" in GBK, as every new text item starts.
-const QByteArray kStartText("\xCC\xE6\xBB\xBB\xB4\xCB\xB4\xA6\xC4\xDA\xC8\xDD");
 
 QByteArray readFile(const QString& path) {
     QFile f(path);

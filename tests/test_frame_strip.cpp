@@ -4,6 +4,7 @@
 #include "composer/document/smil_document.h"
 #include "composer/system_clock.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,9 +16,6 @@
 #include <functional>
 
 namespace {
-
-// "替换此处内容" in GBK, as every new text item starts.
-const QByteArray kStartText("\xCC\xE6\xBB\xBB\xB4\xCB\xB4\xA6\xC4\xDA\xC8\xDD");
 
 TImage* tilePicture(QGroupBox* tile) {
     return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
@@ -420,14 +418,21 @@ TEST_F(StripTest, PaletteClicksMakeFramesOnlyWithinTheDoubleClickTime) {
 
 TEST_F(StripTest, FrameMadeAfterADeletionTakesANumberNoFrameUses) {
     for (int i = 0; i < 3; ++i) makeFrame(form->ImgTextImg);
+    // Marked copies: a picture keeps decoding with bytes after its end.
     const QStringList kept = {"id1_text.txt", "id1_img1.jpg", "id3_text.txt", "id3_img1.jpg"};
-    for (const QString& name : kept) putWorkFile(name, name.toUtf8());
+    auto marked = [this](const QString& name) {
+        return name.endsWith(QStringLiteral(".jpg"))
+                   ? workFile(QStringLiteral("id2_img1.jpg")) + name.toUtf8()
+                   : name.toUtf8();
+    };
     clickTile(1);
+    // Put after the click: the click first saves what the text editors of frame 3 showed.
+    for (const QString& name : kept) putWorkFile(name, marked(name));
     press(form->BtnDelFrame);
     press(form->BtnAppendFrame);
 
     EXPECT_EQ(frameOrder(), (QStringList{"id1_text", "id3_text", "id4_text"}));
-    for (const QString& name : kept) EXPECT_EQ(workFile(name), name.toUtf8()) << name.toStdString();
+    for (const QString& name : kept) EXPECT_EQ(workFile(name), marked(name)) << name.toStdString();
     EXPECT_EQ(workFile(QStringLiteral("id4_text.txt")), kStartText);
     expectInStep();
 }
@@ -526,9 +531,12 @@ TEST_F(StripTest, FrameThatCannotBeMadeLeavesTheStripInStep) {
     makeFrame(form->ImgText);
     // A working folder that has gone: the frame is in the document up to the failed file.
     ASSERT_TRUE(QDir(workPath()).removeRecursively());
+    // The shown text cannot be saved first, then the new frame's file cannot be written.
+    modal->expectInformation();
     modal->expectInformation();
     press(form->BtnAppendFrame);
-    ASSERT_EQ(modal->messages().size(), 1);
+    ASSERT_EQ(modal->messages().size(), 2);
+    EXPECT_TRUE(modal->messages().first().contains(QStringLiteral("id1_text.txt")));
     EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("id2_text.txt")));
     EXPECT_EQ(form->FrameX.size(), 2);
     expectInStep(false);
@@ -544,7 +552,7 @@ TEST_F(StripTest, FrameThatCannotBeMadeLeavesTheStripInStep) {
     ids.clear();
     modal->expectInformation();
     press(form->BtnAppendFrame);
-    ASSERT_EQ(modal->messages().size(), 2);
+    ASSERT_EQ(modal->messages().size(), 3);
     EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("body")));
     EXPECT_TRUE(form->FrameX.isEmpty());
     EXPECT_EQ(form->curFrame, nullptr);

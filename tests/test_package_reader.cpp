@@ -141,14 +141,12 @@ TEST_F(Unpack, PackageInsideTheWorkingFolderIsReadBeforeTheFolderIsEmptied) {
     EXPECT_EQ(files()[QStringLiteral("a.txt")], QByteArray("Hi"));
 }
 
-TEST_F(Unpack, UnreadablePackageIsAFormatErrorWithTheReason) {
-    // A folder in place of the package file: it exists but cannot be read.
+TEST_F(Unpack, FolderInPlaceOfThePackageIsNoFileAndLeavesTheFolderAlone) {
     WriteFile(folder() + QStringLiteral("old.txt"), "x");
     ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("dir.tms")));
     const UnpackResult r = UnpackPackage(root() + QStringLiteral("dir.tms"), folder());
-    EXPECT_TRUE(r.error.startsWith(kFormatError + u':')) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("dir.tms")));
-    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(r.error, QStringLiteral("文件不存在") + root() + QStringLiteral("dir.tms"));
+    EXPECT_EQ(files().size(), 1u);
 }
 
 // Every prefix of a valid package: entries that are whole come out whole, the rest is a message.
@@ -400,6 +398,10 @@ TEST_F(OpenTest, PackagesWithoutAUsableDocument) {
         EXPECT_EQ(workFiles(), c.files);
         if (c.committed) {
             EXPECT_EQ(workFile(QStringLiteral("smil.smil")), gbk(form->Memo1->Text()));
+        } else if (c.files.contains(QStringLiteral("smil.smil"))) {
+            // A document that does not load is committed empty: the SMIL tab and the file agree.
+            EXPECT_EQ(form->Memo1->Text(), QString());
+            EXPECT_EQ(workFile(QStringLiteral("smil.smil")), QByteArray());
         } else {
             EXPECT_EQ(form->Memo1->Text(), before);
         }

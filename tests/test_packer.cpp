@@ -267,7 +267,7 @@ TEST_F(Packer, PackageOpensInTheEditorsReaderWithTheSameFiles) {
     for (int i = 0; i < picture.size(); ++i) picture[i] = char(i * 7);
     const std::vector<std::pair<QString, QByteArray>> files = {
         {QStringLiteral("msg/smil.smil"), "<smil><body><par dur=\"5s\"/></body></smil>"},
-        {QStringLiteral("msg/id1_text.txt"), codepage::toAnsiStrict(QStringLiteral("替换此处内容"))},
+        {QStringLiteral("msg/id1_text.txt"), QByteArray("\xCC\xE6\xBB\xBB\xB4\xCB\xB4\xA6\xC4\xDA\xC8\xDD")},
         {QStringLiteral("media/照片.jpg"), picture},
         {QStringLiteral("media/silence.amr"), QByteArray()},
     };

@@ -11,11 +11,16 @@ namespace {
 
 const char* const kAnsi = "CP936";
 
+const char* const kTextItems = "GB18030";
+
+// UTF-16LE of the euro sign, which code page 936 has as the single byte 0x80 and GB18030 lacks.
+const QByteArray kEuro("\xAC\x20", 2);
+
 // One iconv conversion of a whole buffer. On an input sequence the target cannot take, either
 // stops (returns false, `failedAt` = input offset) or writes `replacement` and skips one unit of
-// `unit` bytes.
+// `unit` bytes; with `euro80`, a refused byte 0x80 becomes the euro sign instead.
 bool convert(const char* to, const char* from, const QByteArray& in, QByteArray& out,
-             const QByteArray* replacement, int unit, qsizetype* failedAt = nullptr) {
+             const QByteArray* replacement, int unit, qsizetype* failedAt = nullptr, bool euro80 = false) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out.clear();
@@ -40,7 +45,7 @@ bool convert(const char* to, const char* from, const QByteArray& in, QByteArray&
             ok = false;
             break;
         }
-        out.append(*replacement);
+        out.append(euro80 && static_cast<unsigned char>(*inPtr) == 0x80 ? kEuro : *replacement);
         size_t skip = std::min<size_t>(static_cast<size_t>(unit), inLeft);
         inPtr += skip;
         inLeft -= skip;
@@ -132,8 +137,18 @@ QString decodeText(const QByteArray& bytes) {
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         out = QString::fromUtf8(bytes.mid(3));
     } else {
-        out = fromAnsi(bytes);
+        QByteArray utf16le;
+        static const QByteArray fffd("\xFD\xFF", 2);
+        convert("UTF-16LE", kTextItems, bytes, utf16le, &fffd, 1, nullptr, true);
+        out = QString(reinterpret_cast<const QChar*>(utf16le.constData()), utf16le.size() / 2);
     }
+    return out;
+}
+
+QByteArray encodeText(const QString& text) {
+    QByteArray out;
+    static const QByteArray question("?", 1);
+    convert(kTextItems, "UTF-16LE", utf16(text), out, &question, 2);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Conversions between text (UTF-16) and the messages' code page 936 (GBK), and text-file decoding.
+// Conversions between text (UTF-16) and the messages' code page 936 (GBK), and the text items'
+// encoding GB18030.
 
 #include <QByteArray>
 #include <QString>
@@ -30,8 +31,13 @@ QString fromAnsi(const QByteArray& bytes);
 // Bytes in the named encoding (any name iconv knows) to text; false when the name is unknown.
 bool decodeAs(const QByteArray& bytes, const char* encoding, QString& out);
 
-// Text-file bytes to text: a UTF-16 LE, UTF-16 BE or UTF-8 byte-order mark decides, else GBK.
+// Text-file bytes to text: a UTF-16 LE, UTF-16 BE or UTF-8 byte-order mark decides, else GB18030
+// (which reads every GBK file the same; the single byte 0x80 is the euro sign, as in code page 936).
 // Line breaks (CR LF, lone CR, lone LF) are kept as they are.
 QString decodeText(const QByteArray& bytes);
+
+// Text to the bytes of a text item: GB18030 without a byte-order mark. Every GBK character keeps
+// its GBK bytes and no character is lost; only an unpaired surrogate becomes '?'.
+QByteArray encodeText(const QString& text);
 
 }  // namespace codepage

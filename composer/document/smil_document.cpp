@@ -1,6 +1,7 @@
 #include "composer/document/smil_document.h"
 
 #include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -148,6 +149,10 @@ pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id) {
     vars.set("id", id.toUtf8().constData());
     pugi::xpath_query q("//head/layout/region[@id=$id]", &vars);
     return doc.select_node(q).node();
+}
+
+void WriteDocumentFile(const QString& text, const QString& folder) {
+    WriteBytesFile(codepage::toAnsi(text), folder + QLatin1String(kDocumentFile));
 }
 
 pugi::xml_node SelectNode(pugi::xml_node context, const char* xpath) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Name of the document's file in the working folder and of its entry in a package.
+inline constexpr char kDocumentFile[] = "smil.smil";
+
 // A document file that cannot be read or parsed; the message names the file and the reason.
 class EDocumentError : public std::runtime_error {
 public:
@@ -32,6 +35,10 @@ void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sou
 
 // The whole document as text; an unchanged loaded document gives its text back unchanged.
 QString SerializeDocument(const SmilDocument& doc);
+
+// Writes `text` as "smil.smil" in `folder` (ending with "/") in code page 936, the encoding its
+// declaration names. Throws EInOutError.
+void WriteDocumentFile(const QString& text, const QString& folder);
 
 // The markup of one node, as the document would write it.
 QString NodeMarkup(pugi::xml_node node);

@@ -81,7 +81,8 @@ QString FirstSmilFile(const QString& folder) {
 
 UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
     UnpackResult result;
-    if (!QFileInfo::exists(packagePath)) {
+    // A folder is no package either; the working folder stays as it is.
+    if (!QFileInfo::exists(packagePath) || QFileInfo(packagePath).isDir()) {
         result.error = QStringLiteral("文件不存在") + packagePath;
         return result;
     }

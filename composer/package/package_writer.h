@@ -2,13 +2,11 @@
 // Packing the message: the committed document and every file its items name, in document order.
 
 #include "common/package/package_files.h"
+#include "composer/document/smil_document.h"
 
 #include <QString>
 #include <pugixml.hpp>
 #include <string_view>
-
-// Name of the document entry and of the document's file in the working folder.
-inline constexpr char kDocumentFile[] = "smil.smil";
 
 // The package of the message held in `folder` (ending with "/"): first the entry "smil.smil" with
 // that file's bytes, then one entry for every child of every frame of `doc`, in document order,

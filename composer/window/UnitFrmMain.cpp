@@ -1,11 +1,15 @@
 #include "composer/window/UnitFrmMain.h"
+
+#include "composer/document/frame_layouts.h"
 #include "composer/window/message_boxes.h"
 
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -47,7 +51,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
     setFont(TFont().ToQFont());
     SetMainForm(this);
     CreateControls();
-    ApplySkin();
+    SetUpDialogs();
     ConnectHandlers();
     ui::runGuarded(
         this, [](void* self) { static_cast<TFrmMain*>(self)->FormCreate(); }, this);
@@ -73,23 +77,18 @@ void TFrmMain::CreatePalette() {
     Panel1 = panel(this, "Panel1", {0, 0, 185, 562});
     ScrollBox1 = make<TScrollBox>(Panel1, "ScrollBox1", {0, 0, 185, 562});
     QWidget* box = ScrollBox1->Content();
-    const struct {
-        TImage** image;
-        const char* name;
-        int left, top;
-    } images[] = {
-        {&ImgText, "ImgText", 5, 5},         {&ImgImg, "ImgImg", 5, 91},
-        {&ImgTextImg, "ImgTextImg", 5, 177}, {&ImgImgtext, "ImgImgtext", 5, 263},
-        {&ImgImgImg, "ImgImgImg", 5, 349},   {&ImgVideo, "ImgVideo", 91, 5},
-        {&ImgTMT, "ImgTMT", 91, 91},         {&ImgMTM, "ImgMTM", 91, 177},
-        {&ImgTonM, "ImgTonM", 91, 263},      {&ImgVideoText, "ImgVideoText", 91, 349},
-    };
-    for (const auto& i : images) {
-        TImage* image = make<TImage>(box, i.name, {i.left, i.top, 80, 80});
+    // In the order of the layout table, five to a column.
+    TImage** const images[] = {&ImgText,  &ImgImg, &ImgTextImg, &ImgImgtext, &ImgImgImg,
+                               &ImgVideo, &ImgTMT, &ImgMTM,     &ImgTonM,    &ImgVideoText};
+    const std::vector<FrameLayout>& layouts = FrameLayouts();
+    for (size_t i = 0; i < layouts.size() && i < std::size(images); ++i) {
+        const QString name = QString::fromLatin1(layouts[i].name);
+        const int left = 5 + 86 * static_cast<int>(i / 5), top = 5 + 86 * static_cast<int>(i % 5);
+        TImage* image = make<TImage>(box, layouts[i].name, {left, top, 80, 80});
         image->Stretch = true;
-        image->SetPicture(QImage(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(i.name))));
+        image->SetPicture(QImage(QStringLiteral(":/pictures/%1.png").arg(name), "PNG"));
         image->setCursor(Qt::PointingHandCursor);
-        *i.image = image;
+        *images[i] = image;
     }
     Shape1 = make<TShape>(box, "Shape1", {5, 435, 80, 80}, QColor(Qt::green), 5);
     Shape1->hide();
@@ -117,7 +116,8 @@ void TFrmMain::CreateFrameStrip() {
     BtnDelFrame = button(Panel6, "BtnDelFrame", QStringLiteral("删除帧"), {220, 0, 75, 20});
     BtnForwardFrame = button(Panel6, "BtnForwardFrame", QStringLiteral("前移帧"), {323, 0, 75, 20});
     BtnBackFrame = button(Panel6, "BtnBackFrame", QStringLiteral("后移帧"), {419, 0, 75, 20});
-    ScrFrame = make<TScrollBox>(Panel4, "ScrFrame", {1, 23, 563, 106});
+    // Fills the panel below the buttons.
+    ScrFrame = make<TScrollBox>(Panel4, "ScrFrame", {0, 22, 567, 108});
     // The model tile: frame tiles copy its top, width and height.
     GroupX = make<QGroupBox>(ScrFrame->Content(), "GroupX", {3, 12, 74, 68}, QStringLiteral("第一帧"));
     GroupX->hide();
@@ -231,41 +231,77 @@ void TFrmMain::CreateEditArea() {
     ImageE1 = make<TImage>(PanelImgE1, "ImageE1", {0, 0, 88, 41});
     ScrollBoxE->UpdateRange();
 
+    // The document text fills its page, wrapped, so only a vertical scroll bar is needed.
     Memo1 = make<TMemo>(Sheet2, "Memo1", {0, 0, 370, 359});
     Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fill = new QVBoxLayout(Sheet2);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(Memo1);
 }
 
-void TFrmMain::ApplySkin() {
-    // A calm light skin; the canvas (tag 99) paints the message's own colour over it.
-    QPalette p = palette();
+void TFrmMain::SetUpDialogs() {
+    SaveDialog1.DefaultExt = QStringLiteral("tms");
+    SaveDialog1.Filter = QStringLiteral("TMS(*.tms)|*.tms");
+    OpenDialogTms.Filter = QStringLiteral("彩信文件(*.tms)|*.tms");
+    OpenDialogTxt.Filter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
+    FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
+}
+
+void ApplySkin() {
+    // A calm light skin; the canvas paints the message's own colour over it.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p = QApplication::palette();
     p.setColor(QPalette::Window, QColor(0xEE, 0xF1, 0xF6));
     p.setColor(QPalette::Button, QColor(0xE3, 0xE8, 0xF0));
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xC8));
     p.setColor(QPalette::HighlightedText, Qt::white);
-    setPalette(p);
-    if (QStyle* skin = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        skin->setParent(this);
-        for (QWidget* w : findChildren<QWidget*>())
-            if (Tag(w) != 99) w->setStyle(skin);
-        setStyle(skin);
-    }
+    QApplication::setPalette(p);
 }
 
 void TFrmMain::ConnectHandlers() {
-    connect(BtnNew, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnNewClick(); }));
-    connect(BtnSave, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnSaveClick(); }));
-    connect(BtnOpen, &QPushButton::clicked, this, ui::guarded(this, [this] { BtnOpenClick(); }));
+    Connect(BtnNew, &QPushButton::clicked, [this] { BtnNewClick(); });
+    Connect(BtnSave, &QPushButton::clicked, [this] { BtnSaveClick(); });
+    Connect(BtnOpen, &QPushButton::clicked, [this] { BtnOpenClick(); });
 
     // Frame strip and layout palette; tiles connect their own clicks when made.
     for (QPushButton* b : {BtnInsertFrame, BtnAppendFrame})
-        connect(b, &QPushButton::clicked, this, ui::guarded(this, [this, b] { BtnAppendFrameClick(b); }));
-    connect(BtnDelFrame, &QPushButton::clicked, this,
-            ui::guarded(this, [this] { BtnDelFrameClick(BtnDelFrame); }));
+        Connect(b, &QPushButton::clicked, [this, b] { BtnAppendFrameClick(b); });
+    Connect(BtnDelFrame, &QPushButton::clicked, [this] { BtnDelFrameClick(BtnDelFrame); });
     for (QPushButton* b : {BtnForwardFrame, BtnBackFrame})
-        connect(b, &QPushButton::clicked, this, ui::guarded(this, [this, b] { BtnForwardFrameClick(b); }));
+        Connect(b, &QPushButton::clicked, [this, b] { BtnForwardFrameClick(b); });
     for (TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT, ImgMTM,
                           ImgTonM, ImgVideoText})
-        connect(image, &TImage::Clicked, this, ui::guarded(this, [this, image] { ImgSel(image); }));
+        Connect(image, &TImage::Clicked, [this, image] { ImgSel(image); });
+
+    // Canvas: a real mouse entering an editor selects it.
+    Connect(ImageE1, &TImage::MouseEntered, [this] { ImageE1MouseEnter(ImageE1); });
+    Connect(ImageE2, &TImage::MouseEntered, [this] { ImageE2MouseEnter(ImageE2); });
+    Connect(MemoE1, &TMemo::MouseEntered, [this] { MemoE1MouseEnter(MemoE1); });
+    Connect(MemoE2, &TMemo::MouseEntered, [this] { MemoE2MouseEnter(MemoE2); });
+    Connect(PanelVideo, &TPanel::MouseEntered, [this] { PanelVideoEnter(PanelVideo); });
+
+    // Text content.
+    Connect(MemoE1, &TMemo::KeyUp, [this] { MemoE1KeyUp(); });
+    Connect(MemoE2, &TMemo::KeyUp, [this] { MemoE2KeyUp(); });
+    Connect(BtnE11, &QPushButton::clicked, [this] { BtnE11Click(); });
+    Connect(BtnE12, &QPushButton::clicked, [this] { BtnE12Click(); });
+    Connect(BtnE21, &QPushButton::clicked, [this] { BtnE21Click(); });
+    Connect(BtnE22, &QPushButton::clicked, [this] { BtnE22Click(); });
+
+    // The player reports; the window says it the way it says everything.
+    Connect(MediaPlayer1, &TMediaPlayer::Failed, [](const QString& text) { ShowInfo(text, false); });
+}
+
+bool TFrmMain::RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const ui::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowInfo(QString::fromUtf8(e.what()), false);
+        return false;
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The editor's one window: every control, the document it edits and every command.
+// The editor's one window: every control, the document it edits and every command. The handlers
+// are grouped by the file that holds them.
 
 #include "common/ui/dialogs.h"
+#include "common/ui/guard.h"
 #include "composer/document/smil_document.h"
 #include "composer/window/controls.h"
 #include "composer/window/media_player.h"
@@ -12,7 +14,17 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVector>
+#include <array>
+#include <functional>
 #include <pugixml.hpp>
+
+// One of the five element editors of the canvas.
+struct ElementEditor {
+    TPanel* panel;        // gives the element's place; its hint is the item's region id
+    QWidget* control;     // counts as the selected element (Curctl); its hint is the item's src
+    QFrame* bevel;        // carries the selection mark
+    const char* element;  // the media element in the frame's par: "text", "img" or "video"
+};
 
 class TFrmMain : public QWidget {
     Q_OBJECT
@@ -32,49 +44,83 @@ public:
     qint32 TH = 0;                  // message height in pixels as last applied
     SmilDocument xdoc;              // the presentation document
 
-    // Document commands.
+    // document_commands.cpp: start, New and committing.
     void FormCreate();
     void BtnNewClick();
-    void BtnSaveClick();
     // Writes the document to the SMIL tab and to "smil.smil".
     void CommitDocument();
+
+    // package_commands.cpp: Save and Open, the message as one package file and back.
+    void BtnSaveClick();
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
-
-    // Open: a package back into the working folder and the document.
     void BtnOpenClick();
     // Unpacks the package named by TmsFileName into the working folder; reports its own errors.
     void ReadPackage();
 
-    // Global layout properties.
-    void ApplyGlobalProperties();
-
-    // Canvas.
-    void ResetEditors();
-    void ClearHighlight();
-    // Shows the current frame on the canvas; nothing when there is none.
-    void ShowCurrentFrame();
-
-    // Frame strip and layout palette.
+    // frame_strip.cpp: the frame strip and the layout palette.
     // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current.
     void BuildFrameFromLayout(TImage* layout);
     // Adds a tile and makes it current: at the end for -1, else at the current index + `position`.
     void AddFrameTile(int position);
     // Captions and places every tile, marks the current one and scrolls it into view.
     void RefreshFrameStrip();
+    // Removes every frame tile and empties the canvas.
+    void ClearFrameStrip();
     void BtnAppendFrameClick(QObject* Sender);  // "插入帧" and "追加帧"
     void BtnDelFrameClick(QObject* Sender);
     void BtnForwardFrameClick(QObject* Sender);  // "前移帧" and "后移帧"
     void GroupXClick(QObject* Sender);           // a tile or its picture
     void ImgSel(QObject* Sender);                // a palette image
+
+    // canvas.cpp: the current frame's items as editors at their regions' places, and selection.
+    void ResetEditors();
+    void ClearHighlight();
+    // Shows the current frame on the canvas; nothing when there is none.
+    void ShowCurrentFrame();
+    // The five editors: picture 1, picture 2, text 1, text 2, video.
+    std::array<ElementEditor, 5> Editors() const;
+    void ImageE1MouseEnter(QObject* Sender);
+    void ImageE2MouseEnter(QObject* Sender);
+    void MemoE1MouseEnter(QObject* Sender);
+    void MemoE2MouseEnter(QObject* Sender);
+    void PanelVideoEnter(QObject* Sender);
+
+    // text_content.cpp: the text items' files follow their editors.
+    void MemoE1KeyUp();
+    void MemoE2KeyUp();
+    void BtnE11Click();  // open a text file into text editor 1
+    void BtnE12Click();  // save text editor 1
+    void BtnE21Click();
+    void BtnE22Click();
     // Writes the visible text editors to their files; run before the current frame changes.
     void SaveOpenTexts();
 
-    // Element properties.
+    // global_properties.cpp: the message's size, colour, font, and the styles the canvas shows.
+    void ApplyGlobalProperties();
+    // The memo's colours and font from the region's style, root-layout's behind it.
+    void ApplyTextStyle(TMemo* memo, pugi::xml_node region);
+    // The panel's colour from the region's background, root-layout's behind it.
+    void ApplyBackground(TPanel* panel, pugi::xml_node region);
+
+    // element_properties.cpp: the selected element's place, look, duration and picture fit.
     // The fit keyword of the entry chosen in EFITX; empty when none is chosen.
     QString FitModeText() const;
 
-    // Left column: the layout palette.
+    // pictures.cpp: picture items.
+    // Gives the panel its region's place and draws the item's picture by the region's fit.
+    void PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region);
+
+    // Runs `command`; an error it throws is shown in "信息" and ends it (what it did stays done).
+    // False when it failed.
+    bool RunCommand(const std::function<void()>& command);
+    // Connects a control's signal to a handler that runs inside the guard.
+    template <typename Sender, typename Signal, typename Handler>
+    void Connect(Sender* sender, Signal signal, Handler handler) {
+        connect(sender, signal, this, ui::guarded(this, std::move(handler)));
+    }
+
+    // Controls and dialogs. Left column: the layout palette.
     TPanel* Panel1;
     TScrollBox* ScrollBox1;
     TImage* ImgText;
@@ -164,18 +210,24 @@ public:
     ui::TColorDialog ColorDialog1{this};
 
 private:
-    // Building the form: every control at its place, then the handlers.
+    // UnitFrmMain.cpp: building the form, every control at its place, then the handlers.
     void CreateControls();
     void CreatePalette();
     void CreateButtonBar();
     void CreateFrameStrip();
     void CreatePropertyPanel();
     void CreateEditArea();
+    void SetUpDialogs();
     void ConnectHandlers();
-    void ApplySkin();
 
-    // Asks whether to save unsaved changes; false when the command must end.
+    // document_commands.cpp: asks whether to save unsaved changes; false when the command must end.
     bool ConfirmDiscard();
-    // Removes every frame tile and empties the canvas.
-    void ClearFrameStrip();
+    // Loads the document at `path` and commits it; a document that cannot be loaded is committed
+    // empty (so the SMIL tab and "smil.smil" agree) and its error thrown.
+    void LoadCommitted(const QString& path);
+    // canvas.cpp: makes `editor` the selected element and fills the property panel from it.
+    void SelectElement(const ElementEditor& editor, QObject* Sender);
 };
+
+// The editor's look, for the whole application: one style and one palette.
+void ApplySkin();

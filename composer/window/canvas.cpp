@@ -1,14 +1,40 @@
-// The editing canvas: the current frame's items as editors at their regions' places.
+// The editing canvas: the current frame's items as editors at their regions' places, and the
+// selection of one of them for the property panel.
 
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
+#include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
+#include "composer/window/message_boxes.h"
+#include "composer/window/region_geometry.h"
+
+namespace {
+
+enum Editor { Picture1, Picture2, Text1, Text2, Video, NoEditor };
+
+// Which editor shows an item, by the end of its region id.
+Editor editorFor(const QString& rid) {
+    const QString last4 = rid.right(4), last5 = rid.right(5);
+    if (last4 == u"text" || last5 == u"text1" || last5 == u"textx") return Text1;
+    if (last5 == u"text2") return Text2;
+    if (last5 == u"video") return Video;
+    if (last4 == u"img1" || last4 == u"imgx") return Picture1;
+    if (last4 == u"img2") return Picture2;
+    return NoEditor;
+}
+
+}  // namespace
+
+std::array<ElementEditor, 5> TFrmMain::Editors() const {
+    return {{{PanelImgE1, ImageE1, PanelImgE1, "img"},
+             {PanelImgE2, ImageE2, PanelImgE2, "img"},
+             {PanelE1, MemoE1, MemoE1, "text"},
+             {PanelE2, MemoE2, MemoE2, "text"},
+             {PanelVideo, PanelVideo, PanelVideo, "video"}}};
+}
 
 void TFrmMain::ResetEditors() {
-    for (QWidget* editor :
-         {static_cast<QWidget*>(PanelImgE1), static_cast<QWidget*>(PanelImgE2),
-          static_cast<QWidget*>(PanelE1), static_cast<QWidget*>(PanelE2), static_cast<QWidget*>(PanelVideo)})
-        editor->hide();
+    for (const ElementEditor& e : Editors()) e.panel->hide();
     MediaPlayer1->Close();
     PanelX->setEnabled(false);
     BtnAudio->setEnabled(false);
@@ -17,10 +43,7 @@ void TFrmMain::ResetEditors() {
 }
 
 void TFrmMain::ClearHighlight() {
-    for (QFrame* editor :
-         {static_cast<QFrame*>(MemoE1), static_cast<QFrame*>(MemoE2), static_cast<QFrame*>(PanelVideo),
-          static_cast<QFrame*>(PanelImgE1), static_cast<QFrame*>(PanelImgE2)})
-        SetBevel(editor, TBevel::None);
+    for (const ElementEditor& e : Editors()) SetBevel(e.bevel, TBevel::None);
 }
 
 void TFrmMain::ShowCurrentFrame() {
@@ -30,25 +53,142 @@ void TFrmMain::ShowCurrentFrame() {
     Curctl = nullptr;
     ClearHighlight();
 
-    const pugi::xpath_node_set frames = SelectFrames(xdoc);
-    const size_t index = static_cast<size_t>(Tag(curFrame));
-    const pugi::xml_node par = index < frames.size() ? frames[index].node() : pugi::xml_node();
+    const pugi::xml_node par = GetParNode(xdoc, Tag(curFrame));
     const QString dur = GetAttrText(par, "dur");
     EDURX->setText(dur.isEmpty() ? QString() : dur.chopped(1));  // without the unit "s"
-    for (QObject* editor :
-         {static_cast<QObject*>(ImageE1), static_cast<QObject*>(ImageE2), static_cast<QObject*>(MemoE1),
-          static_cast<QObject*>(MemoE2), static_cast<QObject*>(PanelVideo)})
-        SetHint(editor, QString());
+    for (const ElementEditor& e : Editors()) SetHint(e.control, QString());
 
+    // Starts the player on a file of the working folder; a file it cannot play is reported and
+    // the rest of the frame is still shown.
+    auto play = [this](const QString& src) {
+        MediaPlayer1->show();
+        MediaPlayer1->FileName = spath + src;
+        try {
+            MediaPlayer1->Open();
+            MediaPlayer1->Play();
+        } catch (const EMediaError& e) {
+            ShowInfo(QString::fromUtf8(e.what()), false);
+        }
+    };
+    auto stopPlayer = [this] {
+        MediaPlayer1->hide();
+        MediaPlayer1->FileName.clear();
+    };
+
+    const std::array<ElementEditor, 5> editors = Editors();
     for (pugi::xml_node child : par.children()) {
         // Only elements are items; a hand-written document may have whitespace between them.
-        if (child.type() != pugi::node_element || QLatin1String(child.name()) == QLatin1String("audio"))
+        if (child.type() != pugi::node_element) continue;
+        const QString src = GetAttrText(child, "src");
+        if (QLatin1String(child.name()) == QLatin1String("audio")) {
+            if (src.isEmpty())
+                stopPlayer();
+            else
+                play(src);
             continue;
+        }
         const QString rid = GetAttrText(child, "region");
-        // A frame with a video has no audio of its own.
-        if (rid.right(5) == QLatin1String("video")) {
-            BtnAudio->setEnabled(false);
-            BtnAudioClear->setEnabled(false);
+        const pugi::xml_node region = FindRegion(xdoc, rid);
+        const Editor which = editorFor(rid);
+        if (which == NoEditor) continue;
+        const ElementEditor& e = editors[which];
+        switch (which) {
+            case Text1:
+            case Text2: {
+                auto* memo = static_cast<TMemo*>(e.control);
+                e.panel->show();
+                memo->SetText(ReadTextFile(spath + src));
+                SetHint(memo, src);
+                e.panel->setGeometry(RegionRect(region, rid, TW, TH));
+                e.panel->raise();
+                SetHint(e.panel, rid);
+                ApplyTextStyle(memo, region);
+                if (!Curctl)
+                    (this->*(which == Text1 ? &TFrmMain::MemoE1MouseEnter : &TFrmMain::MemoE2MouseEnter))(
+                        memo);
+                break;
+            }
+            case Video:
+                PanelVideo->show();
+                BtnAudio->setEnabled(false);
+                BtnAudioClear->setEnabled(false);
+                if (src.isEmpty())
+                    stopPlayer();
+                else
+                    play(src);
+                SetHint(PanelVideo, rid);
+                PanelVideo->setGeometry(RegionRect(region, rid, TW, TH));
+                PanelVideo->raise();
+                MediaPlayer1->SetDisplay(PanelVideo);
+                MediaPlayer1->SetDisplayRect(QRect(0, 0, PanelVideo->width(), PanelVideo->height()));
+                ApplyBackground(PanelVideo, region);
+                if (!Curctl) PanelVideoEnter(PanelVideo);
+                break;
+            case Picture1:
+            case Picture2: {
+                auto* picture = static_cast<TImage*>(e.control);
+                e.panel->show();
+                SetHint(e.panel, rid);
+                SetHint(picture, src);
+                PlacePicture(e.panel, picture, child, region);
+                if (!Curctl)
+                    (this->*(which == Picture1 ? &TFrmMain::ImageE1MouseEnter
+                                               : &TFrmMain::ImageE2MouseEnter))(picture);
+                break;
+            }
+            case NoEditor:
+                break;
         }
     }
 }
+
+void TFrmMain::SelectElement(const ElementEditor& editor, QObject* Sender) {
+    if (Sender && Sender == Curctl) return;
+    ClearHighlight();
+    PanelX->setEnabled(true);
+    SetBevel(editor.bevel, TBevel::Soft);
+    Curctl = editor.control;
+
+    const QRect g = editor.panel->geometry();
+    ELEFTX->setText(QString::number(MulDivTrunc(g.left(), 100, TW)));
+    ETOPX->setText(QString::number(MulDivTrunc(g.top(), 100, TH)));
+    EWIDTHX->setText(QString::number(MulDivTrunc(g.width(), 100, TW)));
+    EHEIGHTX->setText(QString::number(MulDivTrunc(g.height(), 100, TH)));
+
+    // Filling the fit list here is no user's pick: it must not apply the panel.
+    const QSignalBlocker quiet(EFITX);
+    const QLatin1String element(editor.element);
+    if (element == QLatin1String("img")) {
+        ECOLORX->SetColor(0x00FFFFFF);
+        TFont font = TFont();
+        EFONTX->SetFont(font);
+        EFONTX->SetColor(0x00FFFFFF);
+        ECOLORX->setEnabled(false);
+        EFONTX->setEnabled(false);
+        EFITX->setCurrentIndex(Tag(editor.control));
+        EFITX->setEnabled(true);
+    } else if (element == QLatin1String("text")) {
+        auto* memo = static_cast<TMemo*>(editor.control);
+        ECOLORX->SetColor(memo->Color());
+        EFONTX->SetFont(memo->Font());
+        EFONTX->SetColor(memo->Color());
+        ECOLORX->setEnabled(true);
+        EFONTX->setEnabled(true);
+        EFITX->setCurrentIndex(-1);
+        EFITX->setEnabled(false);
+    } else {
+        ECOLORX->SetColor(PanelVideo->Color());
+        EFONTX->SetFont(PanelVideo->Font());
+        EFONTX->SetColor(PanelVideo->Color());
+        ECOLORX->setEnabled(true);
+        EFONTX->setEnabled(false);
+        EFITX->setCurrentIndex(-1);
+        EFITX->setEnabled(false);
+    }
+}
+
+void TFrmMain::ImageE1MouseEnter(QObject* Sender) { SelectElement(Editors()[Picture1], Sender); }
+void TFrmMain::ImageE2MouseEnter(QObject* Sender) { SelectElement(Editors()[Picture2], Sender); }
+void TFrmMain::MemoE1MouseEnter(QObject* Sender) { SelectElement(Editors()[Text1], Sender); }
+void TFrmMain::MemoE2MouseEnter(QObject* Sender) { SelectElement(Editors()[Text2], Sender); }
+void TFrmMain::PanelVideoEnter(QObject* Sender) { SelectElement(Editors()[Video], Sender); }

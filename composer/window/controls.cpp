@@ -171,6 +171,24 @@ void TMemo::SetText(const QString& text) {
     document()->setModified(false);
 }
 
+void TMemo::SetColor(qint32 colour) {
+    color_ = colour;
+    Restyle();
+}
+
+void TMemo::SetFont(const TFont& font) {
+    font_ = font;
+    Restyle();
+}
+
+void TMemo::Restyle() {
+    setFont(font_.ToQFont());
+    QPalette p = palette();
+    p.setColor(QPalette::Base, ScreenColor(color_, p, QPalette::Base));
+    p.setColor(QPalette::Text, ScreenColor(font_.Color, p, QPalette::Text));
+    setPalette(p);
+}
+
 void TMemo::keyReleaseEvent(QKeyEvent* event) {
     QPlainTextEdit::keyReleaseEvent(event);
     emit KeyUp();

@@ -119,6 +119,11 @@ public:
     explicit TMemo(QWidget* parent);
     QString Text() const;
     void SetText(const QString& text);
+    // Background colour value and font (with its colour), as the document's styles give them.
+    qint32 Color() const { return color_; }
+    void SetColor(qint32 colour);
+    TFont Font() const { return font_; }
+    void SetFont(const TFont& font);
 
 signals:
     void KeyUp();
@@ -129,7 +134,10 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
+    void Restyle();
     QString exact_;
+    qint32 color_ = static_cast<qint32>(0xFF000005);  // window background
+    TFont font_;
 };
 
 // A scroll box: children are placed by hand on its content; the range follows them.

@@ -1,4 +1,4 @@
-// New, Save and the steps they share: the save question, clearing the strip, committing.
+// Start, New and the steps they share with Open: the save question and committing.
 
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
@@ -25,39 +25,36 @@ bool TFrmMain::ConfirmDiscard() {
     const int answer = AskYesNoCancel(QStringLiteral("你要保存文件吗"));
     if (answer == 2) return false;
     if (answer == 6) {
-        SaveDialog1.DefaultExt = QStringLiteral("tms");
-        SaveDialog1.Filter = QStringLiteral("TMS(*.tms)|*.tms");
         if (!SaveDialog1.Execute()) return false;
         if (!SavePackage(SaveDialog1.FileName, true)) return false;
     }
     return true;
 }
 
-void TFrmMain::ClearFrameStrip() {
-    for (auto it = FrameX.rbegin(); it != FrameX.rend(); ++it) delete *it;
-    curFrame = nullptr;
-    FrameX.clear();
-    ResetEditors();
-    PanelX->setEnabled(false);
-    HasSave = true;
-}
-
 void TFrmMain::BtnNewClick() {
     if (!ConfirmDiscard()) return;
     ClearFrameStrip();
-    try {
+    RunCommand([this] {
         if (!QDir(spath).exists()) QDir().mkdir(spath);
         EmptyFolder(spath);
-        LoadDocument(xdoc, Global().AppPath + QStringLiteral("smil.tpl"));
-        CommitDocument();
+        LoadCommitted(Global().AppPath + QStringLiteral("smil.tpl"));
         ApplyGlobalProperties();
         MediaPlayer1->hide();
-    } catch (const std::exception& e) {
-        ShowInfo(QString::fromUtf8(e.what()), false);
+    });
+}
+
+void TFrmMain::LoadCommitted(const QString& path) {
+    try {
+        LoadDocument(xdoc, path);
+    } catch (const EDocumentError&) {
+        // The document is empty now; the SMIL tab and "smil.smil" say so too.
+        CommitDocument();
+        throw;
     }
+    CommitDocument();
 }
 
 void TFrmMain::CommitDocument() {
     Memo1->SetText(SerializeDocument(xdoc));
-    WriteTextFile(Memo1->Text(), spath + QStringLiteral("smil.smil"));
+    WriteDocumentFile(Memo1->Text(), spath);
 }

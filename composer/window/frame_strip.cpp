@@ -89,21 +89,15 @@ void markLayout(TFrmMain& form, TImage* image) {
     form.Shape1->lower();
 }
 
-// What a text editor's own save button does: the whole text into the item's file.
-void saveTextEditor(const TFrmMain& form, TMemo* memo) {
-    try {
-        WriteTextFile(memo->Text(), form.spath + Hint(memo));
-    } catch (const EInOutError& e) {
-        ShowInfo(QString::fromUtf8(e.what()), false);
-    }
-}
-
 }  // namespace
 
-void TFrmMain::SaveOpenTexts() {
-    // Hidden in the sense of the panel's own flag: the window itself may not be on screen.
-    if (!PanelE1->isHidden()) saveTextEditor(*this, MemoE1);
-    if (!PanelE2->isHidden()) saveTextEditor(*this, MemoE2);
+void TFrmMain::ClearFrameStrip() {
+    for (auto it = FrameX.rbegin(); it != FrameX.rend(); ++it) delete *it;
+    curFrame = nullptr;
+    FrameX.clear();
+    ResetEditors();
+    PanelX->setEnabled(false);
+    HasSave = true;
 }
 
 void TFrmMain::AddFrameTile(int position) {
@@ -111,14 +105,10 @@ void TFrmMain::AddFrameTile(int position) {
     const int p = std::clamp(position == -1 || !curFrame ? n : Tag(curFrame) + position, 0, n);
 
     auto* tile = new FrameTile(ScrFrame->Content());
-    // Made after the skin was applied, so they take the window's style themselves.
-    tile->setStyle(style());
-    tile->picture->setStyle(style());
     tile->setGeometry(p * (GroupX->width() + 5) + 5, GroupX->y(), GroupX->width(), GroupX->height());
     SetTag(tile, p);
     tile->clicked = ui::guarded(this, [this, tile] { GroupXClick(tile); });
-    connect(tile->picture, &TImage::Clicked, this,
-            ui::guarded(this, [this, picture = tile->picture] { GroupXClick(picture); }));
+    Connect(tile->picture, &TImage::Clicked, [this, picture = tile->picture] { GroupXClick(picture); });
     tile->show();
 
     FrameX.insert(p, tile);

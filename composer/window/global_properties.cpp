@@ -48,3 +48,48 @@ void TFrmMain::ApplyGlobalProperties() {
 
     CommitDocument();
 }
+
+namespace {
+
+// The first usable colour of `name`: the region's, else root-layout's; -1 when neither parses.
+qint32 styleColor(pugi::xml_node region, pugi::xml_node root, const char* name) {
+    const qint32 c = ParseColor(GetAttrText(region, name));
+    return c != -1 ? c : ParseColor(GetAttrText(root, name));
+}
+
+// The region's text of `name`, else root-layout's when the region's is empty.
+QString styleText(pugi::xml_node region, pugi::xml_node root, const char* name) {
+    const QString t = GetAttrText(region, name);
+    return t.isEmpty() ? GetAttrText(root, name) : t;
+}
+
+pugi::xml_node rootLayout(const SmilDocument& doc) {
+    return SelectNode(doc.document_element(), "//head/layout/root-layout");
+}
+
+}  // namespace
+
+void TFrmMain::ApplyTextStyle(TMemo* memo, pugi::xml_node region) {
+    const pugi::xml_node root = rootLayout(xdoc);
+    const qint32 background = styleColor(region, root, "background-color");
+    memo->SetColor(background != -1 ? background : clWindow);
+
+    TFont font = memo->Font();
+    const qint32 colour = styleColor(region, root, "color");
+    font.Color = colour != -1 ? colour : clWindowText;
+    int size = ParseFontSize(GetAttrText(region, "font-size"));
+    if (size == -1) size = ParseFontSize(GetAttrText(root, "font-size"));
+    font.Size = size != -1 ? size : 8;
+    const QString family = styleText(region, root, "font-family");
+    font.Name = family.isEmpty() ? QStringLiteral("Tahoma") : family;
+    font.Italic = styleText(region, root, "font-style") == u"italic";
+    font.Pitch =
+        styleText(region, root, "font-variant") == u"small-caps" ? TFontPitch::Variable : TFontPitch::Default;
+    font.Bold = styleText(region, root, "font-weight") == u"bold";
+    memo->SetFont(font);
+}
+
+void TFrmMain::ApplyBackground(TPanel* panel, pugi::xml_node region) {
+    const qint32 c = styleColor(region, rootLayout(xdoc), "background-color");
+    panel->SetColor(c != -1 ? c : clWindow);
+}

@@ -1,18 +1,21 @@
 #include "composer/window/media_player.h"
-#include "composer/window/message_boxes.h"
 
 #include "common/ui/guard.h"
-#include "composer/UnitLibEditor.h"
 
 #include <QAudioOutput>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVideoWidget>
 
 namespace {
+
+// How long Open waits for the media to load or fail, in milliseconds.
+constexpr int kLoadWait = 2000;
 
 // Plays through Qt Multimedia; the video widget is made inside the display window on demand.
 class QtBackend : public MediaBackend {
@@ -24,6 +27,27 @@ public:
                 QStringLiteral("无法打开媒体文件“%1”: 文件不存在或不可读").arg(path).toStdString());
         Ensure();
         player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+        // Loading runs in the background; a file that will fail a moment later must fail here.
+        QEventLoop wait;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, &wait,
+                         [&wait](auto) { wait.quit(); });
+        QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, &wait,
+                         [&wait](auto...) { wait.quit(); });
+        limit.start(kLoadWait);
+        while (player_->mediaStatus() == QMediaPlayer::LoadingMedia &&
+               player_->error() == QMediaPlayer::NoError && limit.isActive())
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        if (player_->error() != QMediaPlayer::NoError ||
+            player_->mediaStatus() == QMediaPlayer::InvalidMedia) {
+            const QString reason = player_->errorString().isEmpty()
+                                       ? QStringLiteral("无法播放媒体文件“%1”").arg(path)
+                                       : player_->errorString();
+            player_->setSource(QUrl());
+            throw EMediaError(reason.toStdString());
+        }
     }
     void Play() override {
         if (player_) player_->play();
@@ -61,9 +85,10 @@ private:
         player_ = std::make_unique<QMediaPlayer>();
         audio_ = std::make_unique<QAudioOutput>();
         player_->setAudioOutput(audio_.get());
-        // Playback fails after opening, on the event loop: say so the way the editor says things.
-        QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
-                         ui::guarded(nullptr, [this] { ShowInfo(player_->errorString(), false); }));
+        // Playback can also fail after opening, on the event loop.
+        QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(), [this] {
+            if (OnFailure) OnFailure(player_->errorString());
+        });
     }
 
     std::unique_ptr<QMediaPlayer> player_;
@@ -74,7 +99,8 @@ private:
 
 }  // namespace
 
-TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent), backend_(std::make_unique<QtBackend>()) {
+TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {
+    SetBackend(std::make_unique<QtBackend>());
     const struct {
         QToolButton** button;
         QStyle::StandardPixmap icon;
@@ -103,5 +129,8 @@ void TMediaPlayer::Close() { backend_->Close(); }
 void TMediaPlayer::SetDisplay(QWidget* display) { backend_->SetDisplay(display); }
 void TMediaPlayer::SetDisplayRect(const QRect& rect) { backend_->SetDisplayRect(rect); }
 
-void TMediaPlayer::SetBackend(std::unique_ptr<MediaBackend> backend) { backend_ = std::move(backend); }
+void TMediaPlayer::SetBackend(std::unique_ptr<MediaBackend> backend) {
+    backend_ = std::move(backend);
+    backend_->OnFailure = [this](const QString& text) { emit Failed(text); };
+}
 MediaBackend& TMediaPlayer::Backend() { return *backend_; }

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -19,6 +20,8 @@ public:
 class MediaBackend {
 public:
     virtual ~MediaBackend() = default;
+    // Called when playing fails after Open has succeeded (on the event loop).
+    std::function<void(const QString& text)> OnFailure;
     // Prepares `path` for playing; throws EMediaError when it cannot.
     virtual void Open(const QString& path) = 0;
     virtual void Play() = 0;
@@ -48,6 +51,10 @@ public:
     // Tests put a recording backend in place of the real one.
     void SetBackend(std::unique_ptr<MediaBackend> backend);
     MediaBackend& Backend();
+
+signals:
+    // Playing failed after opening; the text is the player's own.
+    void Failed(const QString& text);
 
 private:
     std::unique_ptr<MediaBackend> backend_;

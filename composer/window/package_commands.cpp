@@ -20,17 +20,15 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
         ShowInfo(QStringLiteral("请输入内容"), false);
         return false;
     }
-    try {
+    const bool saved = RunCommand([&] {
         // The committed text, not a fresh serialisation: the package holds what the SMIL tab shows.
-        WriteTextFile(Memo1->Text(), spath + QLatin1String(kDocumentFile));
+        WriteDocumentFile(Memo1->Text(), spath);
         const package::Buffer bytes = BuildMessagePackage(xdoc, spath);
         package::writePackageFile(path, {bytes.data(), bytes.size()});
         HasSave = true;
         if (report) ShowInfo(SizeReport(bytes.size()), false);
-    } catch (const std::exception& e) {
-        ShowInfo(QString::fromUtf8(e.what()), false);
-        return false;
-    }
+    });
+    if (!saved) return false;
     if (!MediaPlayer1->isHidden()) {
         try {
             MediaPlayer1->Open();
@@ -41,8 +39,6 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
 }
 
 void TFrmMain::BtnSaveClick() {
-    SaveDialog1.DefaultExt = QStringLiteral("tms");
-    SaveDialog1.Filter = QStringLiteral("TMS(*.tms)|*.tms");
     if (!SaveDialog1.Execute()) return;
     SavePackage(SaveDialog1.FileName, true);
 }
@@ -60,18 +56,14 @@ void TFrmMain::ReadPackage() {
 void TFrmMain::BtnOpenClick() {
     if (!ConfirmDiscard()) return;
     ClearFrameStrip();
-    OpenDialogTms.Filter = QStringLiteral("彩信文件(*.tms)|*.tms");
     if (!OpenDialogTms.Execute()) return;
     Global().TmsFileName = OpenDialogTms.FileName;
     ReadPackage();
     const QString smil = FirstSmilFile(spath);
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
-    try {
-        LoadDocument(xdoc, spath + smil);
-        CommitDocument();
+    RunCommand([&] {
+        LoadCommitted(spath + smil);
         ApplyGlobalProperties();
         MediaPlayer1->hide();
-    } catch (const std::exception& e) {
-        ShowInfo(QString::fromUtf8(e.what()), false);
-    }
+    });
 }
