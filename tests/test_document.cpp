@@ -87,6 +87,31 @@ TEST_F(DocumentTest, Utf8DocumentFromElsewhereKeepsItsChineseAndIsDeclaredGbk) {
               QStringLiteral("宋体"));
 }
 
+TEST_F(DocumentTest, DeclarationsNamingOtherEncodingsOrStandalone) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString declaration;  // as the committed text starts
+    } cases[] = {
+        // An encoding iconv does not know: the bytes are read as GBK and declared so.
+        {"unknown encoding",
+         QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><smil><body><par><text src=\"") +
+             QByteArray("\xCD\xBC.txt") + "\"/></par></body></smil>",
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>")},
+        {"standalone kept",
+         QByteArray(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><smil><body><par><text src=\"") +
+             QByteArray("\xE5\x9B\xBE.txt") + "\"/></par></body></smil>",
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\"?>")},
+    };
+    for (const auto& c : cases) {
+        LoadDocument(doc, write("d.smil", c.bytes));
+        EXPECT_EQ(GetAttrText(GetParNode(doc, 0).first_child(), "src"), QStringLiteral("图.txt")) << c.name;
+        EXPECT_TRUE(SerializeDocument(doc).startsWith(c.declaration))
+            << c.name << ": " << SerializeDocument(doc).toStdString();
+    }
+}
+
 TEST_F(DocumentTest, GbkDocumentWithoutDeclarationIsReadAsGbk) {
     LoadDocument(doc, write("g.smil", codepage::toAnsi(QStringLiteral(
                                           "<smil><body><par><text src=\"图.txt\"/></par></body></smil>"))));

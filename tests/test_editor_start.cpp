@@ -1,5 +1,8 @@
 #include "common/codepage/codepage.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/guard.h"
+#include "common/ui/modal.h"
+#include "common/ui/translations.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/window/message_boxes.h"
@@ -8,6 +11,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -65,6 +71,8 @@ TEST_F(StartTest, NewEmptiesTheWorkingFolderButKeepsSubfoldersAndFields) {
     TFont font = form->EFONT->Font();
     font.Bold = true;
     font.Size = 12;
+    // A proportional font picked in the dialog has variable pitch.
+    font.Pitch = TFontPitch::Variable;
     form->EFONT->SetFont(font);
     form->BtnNew->click();
 
@@ -75,6 +83,7 @@ TEST_F(StartTest, NewEmptiesTheWorkingFolderButKeepsSubfoldersAndFields) {
     EXPECT_EQ(GetAttrText(root, "width"), QStringLiteral("300"));
     EXPECT_EQ(GetAttrText(root, "background-color"), QStringLiteral("#FF0000"));
     EXPECT_EQ(GetAttrText(root, "font-weight"), QStringLiteral("bold"));
+    EXPECT_EQ(GetAttrText(root, "font-variant"), QStringLiteral("small-caps"));
     EXPECT_EQ(GetAttrText(root, "font-size"), QStringLiteral("12"));
     EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(form->Memo1->Text()));
     EXPECT_TRUE(modal->shown.empty());
@@ -216,6 +225,63 @@ TEST(Boxes, EscapeOnTheRealQuestionBoxIsCancel) {
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(AskYesNoCancel(QStringLiteral("你要保存文件吗")), ui::Cancel);
+}
+
+TEST(Boxes, RealQuestionBoxSpeaksChineseAndIsTitledInformation) {
+    ui::InstallChineseTranslations();
+    QStringList buttons;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        // Without the mnemonic: "是(&Y)" reads 是.
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text().remove(QRegularExpression(QStringLiteral("\\(&?.\\)|&")));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    AskYesNoCancel(QStringLiteral("你要保存文件吗"));
+    EXPECT_EQ(title, QStringLiteral("信息"));
+    buttons.sort();
+    QStringList want{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消")};
+    want.sort();
+    // Needs the Chinese translations installed (the project's scripts install them).
+    EXPECT_EQ(buttons, want);
+}
+
+TEST(Dialogs, FilterTextsBecomeQtsForm) {
+    const struct {
+        const char* filter;
+        const char* qt;
+    } cases[] = {
+        {"TMS(*.tms)|*.tms", "TMS(*.tms)"},
+        {"彩信文件(*.tms)|*.tms", "彩信文件(*.tms)"},
+        {"文本文件(*.txt)|*.txt|所有文件(*.*)|*.*", "文本文件(*.txt);;所有文件(*.*)"},
+        {"Pictures|*.jpg;*.gif", "Pictures (*.jpg *.gif)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::qtFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
+}
+
+TEST(Dialogs, RealSaveDialogAddsTheExtensionAndAsksNothingOnOverwrite) {
+    ui::setModal(nullptr);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("tms"));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("TMS(*.tms)")});
+        dialog->reject();
+    });
+    ui::TSaveDialog save(nullptr);
+    save.Filter = QStringLiteral("TMS(*.tms)|*.tms");
+    save.DefaultExt = QStringLiteral("tms");
+    EXPECT_FALSE(save.Execute());
+    EXPECT_TRUE(seen);
 }
 
 TEST(Boxes, HandlerGuardShowsErrorsAndSwallowsTheSilentAbort) {

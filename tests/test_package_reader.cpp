@@ -1,4 +1,5 @@
 #include "common/ui/guard.h"
+#include "composer/package/entry_names.h"
 #include "composer/package/package_reader.h"
 #include "composer/package/package_writer.h"
 #include "tests/support/package_fixture.h"
@@ -238,6 +239,20 @@ TEST_F(Unpack, NamesPointingOutsideLandInsideTheWorkingFolder) {
     EXPECT_TRUE(r) << r.error.toStdString();
     EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("victim.txt"), "again"}}));
     EXPECT_EQ(ReadAll(outside() + QStringLiteral("victim.txt")), QByteArray("untouched"));
+}
+
+TEST(EntryNames, LinuxTakesNamesUpTo255Bytes) {
+    const struct {
+        QString name;
+        bool fits;
+    } cases[] = {
+        {QString(251, u'a') + QStringLiteral(".jpg"), true},
+        {QString(252, u'a') + QStringLiteral(".jpg"), false},
+        // Three UTF-8 bytes a character: 85 fit, 86 do not.
+        {QString(85, QChar(0x56FE)), true},
+        {QString(86, QChar(0x56FE)), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BareNameFault(c.name).isEmpty(), c.fits) << c.name.size();
 }
 
 TEST(FuzzInputs, EveryKeptInputReplaysCleanly) {
