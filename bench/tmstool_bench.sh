@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# tmstool pack against `tar -cf`, and tmstool unpack against `tar -xf`, on the same 200 files
+# (50 MB), each as a whole process. The two commands run alternately, A B A B ..., and the script
+# prints the median of the per-pair time ratios (A/B) and each command's largest peak memory.
+# Measure a Release build: bench/tmstool_bench.sh build-rel/bin/tmstool [pairs]
+set -euo pipefail
+tool=$(realpath "${1:?usage: $0 PATH/TO/tmstool [pairs]}")
+pairs=${2:-9}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/files"
+# 200 files of about 256 KB, incompressible, so neither side gains from the data.
+for i in $(seq -w 1 200); do head -c 262144 /dev/urandom >"$work/files/f$i.jpg"; done
+(cd "$work/files" && ls) >"$work/list"
+
+# One run: prints "seconds peak-kilobytes".
+measure() { /usr/bin/time -f "%e %M" -o "$work/t" "$@" >/dev/null 2>&1; cat "$work/t"; }
+
+# compare NAME PREPARE-A A PREPARE-B B: PREPARE runs before each timed run, untimed.
+compare() {
+    local name=$1 prepA=$2 cmdA=$3 prepB=$4 cmdB=$5
+    local ratios=() peakA=0 peakB=0
+    eval "$prepA"; bash -c "$cmdA" >/dev/null 2>&1; eval "$prepB"; bash -c "$cmdB" >/dev/null 2>&1  # warm-up
+    for _ in $(seq "$pairs"); do
+        eval "$prepA"; read -r ta ma < <(measure bash -c "$cmdA")
+        eval "$prepB"; read -r tb mb < <(measure bash -c "$cmdB")
+        ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')")
+        ((ma > peakA)) && peakA=$ma
+        ((mb > peakB)) && peakB=$mb
+    done
+    local median
+    median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }')
+    printf '%-8s median time ratio %s (%s pairs: %s); peak memory %d KB vs %d KB\n' \
+        "$name" "$median" "$pairs" "${ratios[*]}" "$peakA" "$peakB"
+}
+
+cd "$work/files"
+compare pack "rm -f $work/p.tms" "exec '$tool' pack $work/p.tms \$(cat $work/list)" \
+    "rm -f $work/p.tar" "exec tar -cf $work/p.tar -T $work/list"
+compare unpack "rm -rf $work/u1" "exec '$tool' unpack $work/p.tms $work/u1" \
+    "rm -rf $work/u2 && mkdir $work/u2" "exec tar -xf $work/p.tar -C $work/u2"

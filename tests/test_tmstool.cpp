@@ -1,0 +1,835 @@
+// tmstool: listing, packing and unpacking against the programs that do the same, the conformance
+// report, and the exports read back by independent decoders (Wireshark's MMSE dissector, Python's
+// email package).
+#include "tmstool/tool.h"
+
+#include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
+#include "composer/package/package_reader.h"
+#include "packer/Unit1.h"
+#include "tests/support/package_entries.h"
+#include "tests/support/scripted_modal.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <map>
+
+// Failure messages carry the command's output.
+std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+
+namespace {
+
+struct Result {
+    int status;
+    QString out, err;
+};
+
+Result Tool(const QStringList& args) {
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int status = tmstool::Run(args, o, e);
+    o.flush();
+    e.flush();
+    return {status, out, err};
+}
+
+// A JPEG of the given size, `extra` bytes longer than the encoder makes it (padding after the end).
+QByteArray Jpeg(int w, int h, int totalSize = 0) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG", 50));
+    if (totalSize > bytes.size()) bytes.append(QByteArray(totalSize - bytes.size(), '\0'));
+    return bytes;
+}
+
+QByteArray Png(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
+}
+
+// AMR narrow band: the magic line and 12.2 kbit/s frames of silence.
+QByteArray Amr(int frames) {
+    QByteArray b("#!AMR\n");
+    for (int i = 0; i < frames; ++i) b += char(0x3C) + QByteArray(31, '\0');
+    return b;
+}
+
+QByteArray Box(const char* type, const QByteArray& payload) {
+    const quint32 size = quint32(8 + payload.size());
+    QByteArray b;
+    for (int shift : {24, 16, 8, 0}) b += char((size >> shift) & 0xFF);
+    return b + type + payload;
+}
+
+// A 3GP file: its file-type box, then a media data box of `size` bytes in all.
+QByteArray ThreeGpp(int size = 600) {
+    QByteArray b = Box("ftyp", QByteArray("3gp4\0\0\0\0"
+                                          "3gp4isom",
+                                          16));
+    return b + Box("mdat", QByteArray(std::max(0, size - int(b.size()) - 8), '\x11'));
+}
+
+// A package file with these entries, in order.
+QString MakePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries) {
+    QByteArray bytes;
+    for (const auto& [name, content] : entries) bytes += RawEntryBytes(codepage::toAnsi(name), content);
+    WriteFile(path, bytes);
+    return path;
+}
+
+// A document text with the editor's attribute forms.
+QString Document(const QString& regions, const QString& pars,
+                 const QString& root = QStringLiteral("width=\"240\" height=\"320\"")) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<smil><head><layout><root-layout %1/>%2"
+               "</layout></head><body>%3</body></smil>")
+        .arg(root, regions, pars);
+}
+
+class Tmstool : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& relative) const { return dir.filePath(relative); }
+    QString makeFile(const QString& relative, const QByteArray& content) const {
+        const QString p = path(relative);
+        QDir().mkpath(QFileInfo(p).path());
+        WriteFile(p, content);
+        return p;
+    }
+    // A message package: the document first as smil.smil (GBK), then the files.
+    QString message(const QString& name, const QString& document,
+                    const std::vector<std::pair<QString, QByteArray>>& files) const {
+        std::vector<std::pair<QString, QByteArray>> entries{{"smil.smil", codepage::toAnsi(document)}};
+        entries.insert(entries.end(), files.begin(), files.end());
+        return MakePackage(path(name), entries);
+    }
+    // Every path under the test folder, relative, sorted.
+    QStringList tree() const {
+        QStringList out;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) out << it.next().mid(dir.path().size() + 1);
+        out.sort();
+        return out;
+    }
+};
+
+// --- list ---
+
+TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
+    const QString pkg =
+        MakePackage(path("m.tms"), {{"smil.smil", "<smil/>"}, {"a.txt", "Hi"}, {"图.jpg", {}}});
+    Result r = Tool({"list", pkg});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "           7  smil.smil\n"
+              "           2  a.txt\n"
+              "           0  " +
+                  QStringLiteral("图.jpg") +
+                  "\n"
+                  "           9  total, 3 entries\n");
+
+    r = Tool({"list", "--json", pkg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o["total"].toInt(), 9);
+    const QJsonArray e = o["entries"].toArray();
+    ASSERT_EQ(e.size(), 3);
+    EXPECT_EQ(e[2].toObject()["name"].toString(), QStringLiteral("图.jpg"));
+    EXPECT_EQ(e[2].toObject()["offset"].toInt(), 0x21);
+    EXPECT_EQ(e[1].toObject()["size"].toInt(), 2);
+
+    r = Tool({"list", MakePackage(path("empty.tms"), {})});
+    EXPECT_EQ(r.out, "           0  total, 0 entries\n");
+}
+
+// --- bad input: one line naming the file and the reason, status 2, nothing written ---
+
+TEST_F(Tmstool, BadInputGivesOneLineNamingTheFileAndStatus2) {
+    const QString broken = makeFile("broken.tms", RawEntryBytes("a.txt", "abc", 9));
+    const QString noSmil = MakePackage(path("nosmil.tms"), {{"a.txt", "x"}});
+    const QString missingFile = message(
+        "missing.tms", Document({}, "<par dur=\"5s\"><img src=\"gone.jpg\" region=\"r\"/></par>"), {});
+    const struct {
+        const char* name;
+        QStringList args;
+        QString said;
+    } cases[] = {
+        {"missing package", {"list", path("none.tms")}, path("none.tms") + ": no such file"},
+        {"malformed package", {"list", broken}, broken + ": not a well-formed package"},
+        {"folder as package", {"check", dir.path()}, dir.path() + ": not a regular file"},
+        {"unknown option", {"list", "--jsn", broken}, "unknown option --jsn"},
+        {"unknown command", {"lst"}, "unknown command lst"},
+        {"missing argument", {"unpack", broken}, "missing arguments"},
+        {"export without a target", {"export", noSmil}, "--mms"},
+        {"export of a message without document",
+         {"export", noSmil, "--mms", path("o.mms")},
+         "no .smil document"},
+        {"export of a message with a missing file",
+         {"export", missingFile, "--mime", path("o.eml")},
+         "frame 1, img gone.jpg: file \"gone.jpg\" is not in the package"},
+    };
+    const QStringList before = tree();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.startsWith("tmstool: ")) << r.err;
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err;
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err;
+    }
+    EXPECT_EQ(tree(), before) << "no output file, no temporary file left";
+}
+
+TEST_F(Tmstool, EveryCommandHasHelp) {
+    for (const char* command : {"list", "pack", "unpack", "check", "export"}) {
+        SCOPED_TRACE(command);
+        const Result r = Tool({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: tmstool %1").arg(command))) << r.out;
+    }
+    EXPECT_TRUE(Tool({"--help"}).out.contains("export PKG"));
+    EXPECT_EQ(Tool({}).status, 2);
+}
+
+// --- pack, against the assembler ---
+
+class Pack : public Tmstool {
+protected:
+    // The assembler's package of up to ten paths.
+    QByteArray assembled(const QStringList& paths) {
+        TForm1 form;
+        for (int i = 0; i < paths.size(); ++i)
+            form.findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(i + 1))->setPlainText(paths[i]);
+        ScriptedModal m;
+        m.expectSaveFile(path("assembled.tms")).expectInformation();
+        form.ButtonSave->click();
+        return ReadAll(path("assembled.tms"));
+    }
+};
+
+TEST_F(Pack, SameBytesAsTheAssembler) {
+    const QStringList files = {
+        makeFile("smil.smil", "<smil/>"),
+        makeFile(QStringLiteral("中文/图 片.jpg"), Jpeg(16, 16)),
+        makeFile("empty.txt", {}),
+        makeFile("a/x.bin", QByteArray("\0\1\2\xFF", 4)),
+        makeFile("b/x.bin", "same name, other folder"),
+        makeFile("d/back\\slash.txt", "b"),
+    };
+    const Result r = Tool(QStringList{"pack", path("out.tms")} + files);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(path("out.tms")), assembled(files));
+}
+
+TEST_F(Pack, MoreThanTenFilesInTheOrderGiven) {
+    QStringList files;
+    std::vector<RawEntry> want;
+    for (int i = 12; i >= 0; --i) {
+        files << makeFile(QStringLiteral("f%1.bin").arg(i), QByteArray(i * 100, char(i)));
+        want.emplace_back(QStringLiteral("f%1.bin").arg(i).toLatin1(), QByteArray(i * 100, char(i)));
+    }
+    ASSERT_EQ(Tool(QStringList{"pack", path("out.tms")} + files).status, 0);
+    EXPECT_EQ(EntriesOf(ReadAll(path("out.tms"))), want);
+}
+
+// What the assembler refuses, tmstool refuses too, and an existing package stays as it was.
+TEST_F(Pack, RefusalsLeaveTheOldPackage) {
+    const QString good = makeFile("good.txt", "g");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        QString file;
+        QString said;
+    } cases[] = {
+        {"missing file", path("missing.txt"), path("missing.txt")},
+        {"folder", makeFile("sub/keep", "k").chopped(5), path("sub")},
+        {"pipe", path("pipe"), QStringLiteral("不是普通文件")},
+        {"name outside code page 936", makeFile(QStringLiteral("😀.txt"), "e"), QStringLiteral("😀")},
+        {"path without file name", path("sub/"), "no file name"},
+    };
+    const QString target = makeFile("out.tms", "old package");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Tool({"pack", target, good, c.file});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err;
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err;
+        EXPECT_EQ(ReadAll(target), "old package");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"out.tms*"}, QDir::Files | QDir::Hidden), QStringList{"out.tms"});
+}
+
+// --- unpack, against the editor's reader ---
+
+class Unpack : public Tmstool {
+protected:
+    std::map<QString, QByteArray> files(const QString& folder) const {
+        std::map<QString, QByteArray> out;
+        for (const QString& name :
+             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            out[name] = ReadAll(QDir(folder).filePath(name));
+        return out;
+    }
+};
+
+TEST_F(Unpack, SameFilesAsTheEditorsReader) {
+    const QString pkg = MakePackage(path("m.tms"), {{"smil.smil", "<smil/>"},
+                                                    {QStringLiteral("图.jpg"), Jpeg(8, 8)},
+                                                    {"empty.txt", {}},
+                                                    {"twice.txt", "first"},
+                                                    {"..\\..\\up.txt", "stays inside"},
+                                                    {"twice.txt", "second"}});
+    const UnpackResult editor = UnpackPackage(pkg, path("editor/"));
+    ASSERT_TRUE(editor) << editor.error.toStdString();
+    const Result r = Tool({"unpack", pkg, path("out/new")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(path("out/new")), files(path("editor")));
+    EXPECT_EQ(files(path("out/new")).at("twice.txt"), "second");
+    EXPECT_FALSE(QFile::exists(path("up.txt")));
+}
+
+TEST_F(Unpack, FolderMustBeEmptyUnlessForced) {
+    const QString pkg = MakePackage(path("m.tms"), {{"a.txt", "new"}, {"b.txt", "b"}});
+    makeFile("out/a.txt", "old");
+    makeFile("out/keep.txt", "kept");
+    Result r = Tool({"unpack", pkg, path("out")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(path("out") + ": folder is not empty")) << r.err;
+    EXPECT_EQ(ReadAll(path("out/a.txt")), "old");
+
+    r = Tool({"unpack", pkg, path("out"), "--force"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(path("out")),
+              (std::map<QString, QByteArray>{{"a.txt", "new"}, {"b.txt", "b"}, {"keep.txt", "kept"}}));
+
+    EXPECT_EQ(Tool({"unpack", pkg, makeFile("file", "f")}).status, 2) << "a file is no folder";
+    EXPECT_EQ(Tool({"unpack", pkg, path("empty")}).status, 0) << "a new folder is made";
+    QDir().mkpath(path("made"));
+    EXPECT_EQ(Tool({"unpack", pkg, path("made")}).status, 0) << "an empty folder is taken";
+}
+
+// The reader's hostile entries: refused, with nothing at all written into the folder (not even
+// the good entry before the bad one) and nothing outside it.
+TEST_F(Unpack, HostileEntriesWriteNothing) {
+    makeFile("outside/victim.txt", "untouched");
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(QFile::link(path("outside"), path("out/link")));
+    const struct {
+        const char* name;
+        QByteArray entry;
+        QString said;
+    } cases[] = {
+        {"huge length", RawEntryBytes("big.bin", "abc", 0x7FFFFFFF), "2147483647"},
+        {"negative length", RawEntryBytes("neg.bin", "abc", 0xFFFFFFFF), "-1"},
+        {"empty name", RawEntryBytes({}, "x"), QStringLiteral("文件名为空")},
+        {"dot dot", RawEntryBytes("..", "x"), QStringLiteral("“..”")},
+        {"control byte", RawEntryBytes("a\x01.txt", "x"), QStringLiteral("控制字符")},
+        {"bytes no code page 936 has", RawEntryBytes("\xFF\xFF.txt", "x"), "GBK"},
+        {"name without terminator", QByteArray("tail"), QStringLiteral("Tms文件格式错误")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pkg = makeFile("bad.tms", RawEntryBytes("ok.txt", "fine") + c.entry);
+        const Result r = Tool({"unpack", pkg, path("out"), "--force"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("tmstool: " + pkg + ": ")) << r.err;
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err;
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err;
+        EXPECT_EQ(QDir(path("out"))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"link"});
+        EXPECT_EQ(QDir(path("outside")).entryList(QDir::Files), QStringList{"victim.txt"});
+    }
+    // A good entry named like the link replaces the link, never the file it points to.
+    ASSERT_EQ(Tool({"unpack", MakePackage(path("l.tms"), {{"link", "x"}}), path("out"), "--force"}).status,
+              0);
+    EXPECT_FALSE(QFileInfo(path("out/link")).isSymLink());
+    EXPECT_EQ(ReadAll(path("outside/victim.txt")), "untouched");
+}
+
+// --- check ---
+
+const QString kTextRegion =
+    QStringLiteral("<region id=\"t\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"50%\"/>");
+const QString kImgRegion =
+    QStringLiteral("<region id=\"p\" left=\"0\" top=\"160\" width=\"240\" height=\"160\"/>");
+const QString kVideoRegion =
+    QStringLiteral("<region id=\"v\" left=\"0%\" top=\"50%\" width=\"100%\" height=\"50%\"/>");
+
+class Check : public Tmstool {
+protected:
+    // A message of one frame; `files` are named in the frame as text (.txt), img (.jpg, .png),
+    // video (.3gp) or audio (.amr) items, in this order.
+    QString frame(const std::vector<std::pair<QString, QByteArray>>& files, const QString& extraPar = {}) {
+        QString items;
+        for (const auto& [name, bytes] : files) {
+            const QString kind = name.endsWith(".txt")   ? "text"
+                                 : name.endsWith(".3gp") ? "video"
+                                 : name.endsWith(".amr") ? "audio"
+                                                         : "img";
+            const QString region = kind == "text" ? "t" : kind == "video" ? "v" : kind == "audio" ? "" : "p";
+            items += QStringLiteral("<%1 src=\"%2\"%3/>")
+                         .arg(kind, name,
+                              region.isEmpty() ? QString() : QStringLiteral(" region=\"%1\"").arg(region));
+        }
+        return Document(kTextRegion + kImgRegion + kVideoRegion,
+                        "<par dur=\"5s\">" + items + "</par>" + extraPar);
+    }
+    // Pads the first file so that the message (document and files) is exactly `size` bytes.
+    QString sized(std::vector<std::pair<QString, QByteArray>> files, qint64 size) {
+        const QString doc = frame(files);
+        qint64 now = codepage::toAnsi(doc).size();
+        for (const auto& f : files) now += f.second.size();
+        files[0].second.append(QByteArray(size - now, files[0].first.endsWith(".txt") ? 'x' : '\0'));
+        return message("m.tms", doc, files);
+    }
+};
+
+TEST_F(Check, SmallestContentClassAndWhyNoSmallerOne) {
+    const qint64 KB = 1024;
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> files;
+        qint64 size;  // 0: as made
+        const char* fits;
+        QStringList why;  // the "not ..." lines
+        int status;
+    } cases[] = {
+        {"text at the Text limit", {{"a.txt", "x"}}, 30 * KB, "Text", {}, 0},
+        {"text just over it",
+         {{"a.txt", "x"}},
+         30 * KB + 1,
+         "Image Rich",
+         {"not Text: 30721 bytes, over 30 KB", "not Image Basic: 30721 bytes, over 30 KB"},
+         0},
+        {"picture of Image Basic size",
+         {{"a.txt", "x"}, {"p.jpg", Jpeg(160, 120)}},
+         30 * KB,
+         "Image Basic",
+         {"not Text: p.jpg is image/jpeg, which the class does not carry"},
+         0},
+        {"picture too large for Image Basic",
+         {{"p.jpg", Jpeg(161, 120)}},
+         0,
+         "Image Rich",
+         {"not Text: p.jpg is image/jpeg, which the class does not carry",
+          "not Image Basic: picture p.jpg is 161x120, over 160x120"},
+         0},
+        {"PNG is Image Rich",
+         {{"p.png", Png(16, 16)}},
+         0,
+         "Image Rich",
+         {"not Text: p.png is image/png, which the class does not carry",
+          "not Image Basic: p.png is image/png, which the class does not carry"},
+         0},
+        {"audio is Image Rich",
+         {{"a.txt", "x"}, {"s.amr", Amr(5)}},
+         0,
+         "Image Rich",
+         {"not Text: s.amr is audio/amr, which the class does not carry",
+          "not Image Basic: s.amr is audio/amr, which the class does not carry"},
+         0},
+        {"picture just over Image Rich",
+         {{"p.jpg", Jpeg(640, 480)}},
+         100 * KB + 1,
+         "Video Rich",
+         {"not Text: p.jpg is image/jpeg, which the class does not carry",
+          "not Image Basic: picture p.jpg is 640x480, over 160x120",
+          "not Image Rich: 102401 bytes, over 100 KB", "not Video Basic: 102401 bytes, over 100 KB"},
+         0},
+        {"video at the Video Basic limit",
+         {{"v.3gp", ThreeGpp()}},
+         100 * KB,
+         "Video Basic",
+         {"not Text: v.3gp is video/3gpp, which the class does not carry",
+          "not Image Basic: v.3gp is video/3gpp, which the class does not carry",
+          "not Image Rich: v.3gp is video/3gpp, which the class does not carry"},
+         0},
+        {"video just over Video Rich",
+         {{"v.3gp", ThreeGpp()}},
+         300 * KB + 1,
+         "Megapixel",
+         {"not Text: v.3gp is video/3gpp, which the class does not carry",
+          "not Image Basic: v.3gp is video/3gpp, which the class does not carry",
+          "not Image Rich: v.3gp is video/3gpp, which the class does not carry",
+          "not Video Basic: 307201 bytes, over 100 KB", "not Video Rich: 307201 bytes, over 300 KB"},
+         0},
+        {"picture over Megapixel size", {{"p.jpg", Jpeg(1601, 1200)}}, 0, nullptr, {}, 2},
+        {"just over Megapixel", {{"p.jpg", Jpeg(16, 16)}}, 600 * KB + 1, nullptr, {}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pkg = c.size ? sized(c.files, c.size) : message("m.tms", frame(c.files), c.files);
+        const Result r = Tool({"check", pkg});
+        EXPECT_EQ(r.status, c.status) << r.out;
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        if (c.size) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("size: %1 bytes").arg(c.size))) << r.out;
+        }
+        if (c.fits) {
+            EXPECT_TRUE(
+                lines.filter("class: ").value(0).startsWith(QStringLiteral("class: %1 (").arg(c.fits)))
+                << r.out;
+            EXPECT_EQ(lines.filter(QRegularExpression("^not ")), c.why) << r.out;
+            EXPECT_TRUE(lines.filter(QRegularExpression("^(error|warning)")).isEmpty()) << r.out;
+        } else {
+            EXPECT_TRUE(lines.contains("error: message: fits no MMS content class")) << r.out;
+            EXPECT_EQ(lines.filter(QRegularExpression("^not ")).size(), 6) << r.out;
+        }
+    }
+}
+
+TEST_F(Check, FindingsNameTheFrameAndItem) {
+    const QByteArray pic = Jpeg(100, 100);
+    const struct {
+        const char* name;
+        QString document;
+        std::vector<std::pair<QString, QByteArray>> files;
+        QStringList findings;
+        int status;
+    } cases[] = {
+        {"region outside the root layout",
+         Document("<region id=\"p\" left=\"50%\" top=\"0\" width=\"60%\" height=\"100\"/>",
+                  "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
+         {{"p.jpg", pic}},
+         {"error: frame 1, img p.jpg: region \"p\" (120,0 144x100) lies outside the root layout (240x320)"},
+         2},
+        {"pixel region below the root layout",
+         Document(kImgRegion, "<par dur=\"5s\"/><par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>",
+                  "width=\"240\" height=\"300\""),
+         {{"p.jpg", pic}},
+         {"error: frame 2, img p.jpg: region \"p\" (0,160 240x160) lies outside the root layout (240x300)"},
+         2},
+        {"missing src",
+         Document(kTextRegion, "<par dur=\"5s\"><text src=\"gone.txt\" region=\"t\"/></par>"),
+         {},
+         {"error: frame 1, text gone.txt: file \"gone.txt\" is not in the package"},
+         2},
+        {"zero duration",
+         Document(kTextRegion, "<par dur=\"5s\"/><par dur=\"0s\"><text src=\"a.txt\" region=\"t\"/></par>"),
+         {{"a.txt", "x"}},
+         {"error: frame 2: duration \"0s\" is not positive"},
+         2},
+        {"duration that is no clock value",
+         Document(kTextRegion, "<par dur=\"soon\"><text src=\"a.txt\" region=\"t\"/></par>"),
+         {{"a.txt", "x"}},
+         {"error: frame 1: duration \"soon\" is no clock value"},
+         2},
+        {"unused entry and a picture under another name",
+         Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
+         {{"p.jpg", Png(10, 10)}, {"extra.txt", "x"}},
+         {"warning: frame 1, img p.jpg: named .jpg but holds image/png",
+          "warning: entry extra.txt: not used by the document"},
+         1},
+        {"content no phone can show",
+         Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
+         {{"p.jpg", "not a picture"}},
+         {"error: frame 1, img p.jpg: content is no picture, audio or video format an MMS message can carry"},
+         2},
+        {"picture where text belongs",
+         Document(kTextRegion, "<par dur=\"5s\"><text src=\"a.txt\" region=\"t\"/></par>"),
+         {{"a.txt", pic}},
+         {"error: frame 1, text a.txt: <text> holds image/jpeg"},
+         2},
+        {"region missing from the layout",
+         Document({}, "<par dur=\"5s\"><text src=\"a.txt\" region=\"nowhere\"/></par>"),
+         {{"a.txt", "x"}},
+         {"error: frame 1, text a.txt: region \"nowhere\" is not in the layout"},
+         2},
+        {"document that does not parse", "<smil><head>", {}, {"error: message: document does not parse"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Tool({"check", message("m.tms", c.document, c.files)});
+        EXPECT_EQ(r.status, c.status) << r.out;
+        QStringList findings = r.out.split('\n').filter(QRegularExpression("^(error|warning): "));
+        for (QString& f : findings)
+            if (f.startsWith("error: message: document does not parse"))
+                f = "error: message: document does not parse";
+        EXPECT_EQ(findings, c.findings) << r.out;
+    }
+}
+
+// --- export ---
+
+// Every layout of the palette made by the editor's own frame code, one frame each, with Chinese
+// text, the placeholder picture, a 3GP for the videos and an AMR clip on the first frame.
+class Export : public Tmstool {
+protected:
+    const QString kText =
+        QStringLiteral("新闻：今日天气晴 ☀ 25℃");  // ☀ has no GBK form: saved as UTF-8 with BOM
+
+    QString editorMessage(const std::vector<const FrameLayout*>& layouts, bool audio) {
+        const QString folder = path("editor/");
+        QDir().mkpath(folder);
+        SmilDocument doc;
+        LoadDocument(doc, QStringLiteral(RESOURCES_DIR "/smil.tpl"));
+        pugi::xml_node root = SelectNode(doc.document_element(), "//head/layout/root-layout");
+        SetAttrText(root, "width", "240");
+        SetAttrText(root, "height", "320");
+        SetAttrText(root, "background-color", "#FF0000");  // blue in the editor's byte order
+        SetAttrText(root, "color", "#000000");
+        SetAttrText(root, "font-family", QStringLiteral("宋体"));
+        StartingMedia media{folder, ReadAll(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg")), "meet"};
+        QStringList files{"smil.smil"};
+        int number = 0;
+        for (const FrameLayout* layout : layouts) {
+            const pugi::xml_node par = AddFrame(doc, *layout, "5s", -1, ++number, media);
+            if (audio && number == 1) {
+                AddMediaItem(doc, par, {}, "audio", media);
+                SetAttrText(par.last_child(), "src", "clip.amr");
+                WriteFile(folder + "clip.amr", Amr(50));
+            }
+            for (pugi::xml_node item : par.children()) {
+                const QString src = GetAttrText(item, "src");
+                if (QString(item.name()) == "video") {
+                    SetAttrText(item, "src", QStringLiteral("id%1_video.3gp").arg(number));
+                    WriteFile(folder + GetAttrText(item, "src"), ThreeGpp(2000));
+                } else if (QString(item.name()) == "text") {
+                    WriteFile(folder + src, "\xEF\xBB\xBF" + kText.toUtf8());
+                }
+                files << GetAttrText(item, "src");
+            }
+        }
+        WriteFile(folder + "smil.smil", codepage::toAnsi(SerializeDocument(doc)));
+        QStringList args{"pack", path("message.tms")};
+        for (const QString& f : files) args << folder + f;
+        const Result r = Tool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return path("message.tms");
+    }
+
+    static QString run(const QString& program, const QStringList& args, int& status) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        if (!p.waitForFinished(60000)) {
+            status = -1;
+            return p.errorString();
+        }
+        status = p.exitCode();
+        return QString::fromUtf8(p.readAll());
+    }
+
+    // The PDU as Wireshark shows it: posted over HTTP, captured with text2pcap, read with tshark.
+    QString decodedByWireshark(const QByteArray& pdu) {
+        const QByteArray http =
+            "POST /mms HTTP/1.1\r\nHost: mmsc\r\nContent-Type: application/vnd.wap.mms-message\r\n"
+            "Content-Length: " +
+            QByteArray::number(pdu.size()) + "\r\n\r\n" + pdu;
+        QByteArray hex;
+        for (qsizetype i = 0; i < http.size(); i += 16) {
+            hex += QByteArray::number(i, 16).rightJustified(6, '0');
+            for (qsizetype j = i; j < std::min(i + 16, http.size()); ++j)
+                hex += ' ' + QByteArray::number(quint8(http[j]), 16).rightJustified(2, '0');
+            hex += '\n';
+        }
+        WriteFile(path("m.hex"), hex);
+        int status = 0;
+        const QString made =
+            run("text2pcap", {"-q", "-T", "40000,80", path("m.hex"), path("m.pcap")}, status);
+        EXPECT_EQ(status, 0) << made.toStdString();
+        const QString shown = run("tshark", {"-r", path("m.pcap"), "-O", "mmse", "-z", "expert"}, status);
+        EXPECT_EQ(status, 0) << shown.toStdString();
+        return shown;
+    }
+};
+
+TEST_F(Export, MmsOfEveryLayoutDecodedByWireshark) {
+    ASSERT_FALSE(QStandardPaths::findExecutable("tshark").isEmpty()) << "scripts/deps installs tshark";
+    struct Case {
+        std::vector<const FrameLayout*> layouts;
+        bool audio;
+    };
+    std::vector<Case> cases;
+    for (const FrameLayout& layout : FrameLayouts()) cases.push_back({{&layout}, false});
+    cases.push_back({{FindFrameLayout("ImgVideoText"), FindFrameLayout("ImgTextImg")}, true});
+    for (const Case& c : cases) {
+        std::vector<QString> names;
+        for (const FrameLayout* l : c.layouts) names.push_back(l->name);
+        SCOPED_TRACE(names.front().toStdString() + (c.audio ? " with audio" : ""));
+        QDir(path("editor")).removeRecursively();
+        const QString pkg = editorMessage(c.layouts, c.audio);
+        const Result r = Tool({"export", pkg, "--mms", path("m.mms"), "--to", "+8613800138000", "--to",
+                               "13900139000", "--subject", "Daily news"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QString shown = decodedByWireshark(ReadAll(path("m.mms")));
+
+        for (const char* line :
+             {"X-Mms-Message-Type: m-send-req (0x80)", "X-Mms-MMS-Version: 1.2",
+              "To: +8613800138000/TYPE=PLMN", "To: 13900139000/TYPE=PLMN", "Subject: Daily news",
+              "From: <insert address>",
+              "Content-Type: application/vnd.wap.multipart.related; type=application/smil; "
+              "Start=<smil>",
+              "Synchronized Multimedia Integration Language", "background-color=\"#0000FF\"",
+              "dur=\"5000ms\""})
+            EXPECT_TRUE(shown.contains(line)) << line << "\n" << shown.toStdString();
+        // The parts in order, each with its type, Content-ID and Content-Location.
+        QStringList want{"application/smil"};
+        QStringList locations{"smil.smil"};
+        const pugi::xml_document* none = nullptr;
+        (void)none;
+        for (const FrameLayout* l : c.layouts) {
+            for (const LayoutArea& a : l->areas) {
+                want << (QString(a.kind) == "text"  ? "text/plain"
+                         : QString(a.kind) == "img" ? "image/jpeg"
+                                                    : "video/3gpp");
+            }
+        }
+        if (c.audio) want.insert(want.indexOf("video/3gpp") + 2, "audio/amr");
+        QStringList parts;
+        static const QRegularExpression partLine("Part: \\d+, content-type: (\\S+)");
+        for (auto it = partLine.globalMatch(shown); it.hasNext();) parts << it.next().captured(1);
+        EXPECT_EQ(parts, want) << shown.toStdString();
+        EXPECT_EQ(shown.count("Content-Id: \"<"), want.size());
+        EXPECT_EQ(shown.count("Content-Location: "), want.size());
+        EXPECT_TRUE(shown.contains("Content-Type: text/plain; charset=UTF-8") ||
+                    !want.contains("text/plain"));
+        EXPECT_EQ(shown.count(kText), want.count("text/plain")) << "the text's Chinese intact";
+        // No expert note above chat level: no warnings, errors or malformed parts.
+        for (const char* bad : {"Malformed", "Warns (", "Errors (", "Notes ("})
+            EXPECT_FALSE(shown.contains(bad)) << bad << "\n" << shown.toStdString();
+    }
+}
+
+TEST_F(Export, StandardSmilKeepsOnlyTheProfile) {
+    const QString doc = Document(
+        "<region id=\"t\" left=\" +10%\" top=\"60\" width=\"$50%\" height=\"100px\" z-index=\"1\" "
+        "color=\"#0000FF\" "
+        "background-color=\"red\" font-size=\"12\" fit=\"meet\"/>"
+        "<region id=\"p\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" background-color=\"#FF000005\" "
+        "fit=\"Meet\"/>"
+        "<region id=\"unused\" left=\"0\" top=\"0\" width=\"1\" height=\"1\"/>",
+        "<par dur=\"$As\"><text src=\"a.txt\" region=\"t\" begin=\"1s\" font-weight=\"bold\"/>"
+        "<img src=\"p.jpg\" region=\"p\" alt=\"logo\"/></par><par dur=\"1.5s\"><text src=\"a.txt\" "
+        "region=\"t\"/></par>",
+        "width=\"240\" height=\"320\" background-color=\"#80FF00\" color=\"#000000\" font-family=\"Tahoma\"");
+    const QString pkg = message("m.tms", doc, {{"a.txt", "hi"}, {"p.jpg", Jpeg(10, 10)}});
+    ASSERT_EQ(Tool({"export", pkg, "--mime", path("m.eml")}).status, 0);
+    const QByteArray eml = ReadAll(path("m.eml"));
+    const qsizetype start = eml.indexOf("\r\n\r\n<smil>") + 4;
+    QByteArray smil = eml.mid(start, eml.indexOf("\r\n--", start) - start);
+    smil.replace("=\r\n", "").replace("=0A", "\n").replace("=3D", "=");
+    EXPECT_EQ(QString::fromUtf8(smil),
+              "<smil>\n"
+              "  <head>\n"
+              "    <layout>\n"
+              "      <root-layout width=\"240\" height=\"320\" background-color=\"#00FF80\" />\n"
+              "      <region id=\"t\" left=\"10%\" top=\"60\" width=\"80%\" height=\"100\" fit=\"meet\" "
+              "background-color=\"#FF0000\" />\n"
+              "      <region id=\"p\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" />\n"
+              "    </layout>\n"
+              "  </head>\n"
+              "  <body>\n"
+              "    <par dur=\"10000ms\">\n"
+              "      <text src=\"a.txt\" region=\"t\" begin=\"1000ms\" />\n"
+              "      <img src=\"p.jpg\" region=\"p\" alt=\"logo\" />\n"
+              "    </par>\n"
+              "    <par dur=\"1500ms\">\n"
+              "      <text src=\"a.txt\" region=\"t\" />\n"
+              "    </par>\n"
+              "  </body>\n"
+              "</smil>\n");
+}
+
+TEST_F(Export, MimeReadByPythonsEmailPackage) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    ASSERT_FALSE(python.isEmpty()) << "scripts/deps installs python3";
+    const QString text = QStringLiteral("第一行：你好\r\n第二行 = 等号 \n第三行\t");
+    const QByteArray pic = Jpeg(32, 24);
+    const QString doc =
+        Document(kTextRegion + kImgRegion,
+                 QStringLiteral("<par dur=\"5s\"><text src=\"新闻.txt\" region=\"t\"/>"
+                                "<img src=\"p.jpg\" region=\"p\"/><audio src=\"s.amr\"/></par>"));
+    const QString pkg =
+        message("m.tms", doc,
+                {{QStringLiteral("新闻.txt"), codepage::toAnsi(text)}, {"p.jpg", pic}, {"s.amr", Amr(3)}});
+    const QString subject =
+        QStringLiteral("今日新闻 — daily news, a long subject that needs more than one encoded word");
+    const Result r =
+        Tool({"export", pkg, "--mime", path("m.eml"), "--subject", subject, "--to", "13800138000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const char* script = R"(
+import email, email.policy, hashlib, json, sys
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
+out = {'type': m.get_content_type(), 'subject': str(m['subject']), 'to': str(m['to']),
+       'start': m.get_param('start'), 'related': m.get_param('type'), 'defects': len(m.defects), 'parts': []}
+for p in m.iter_parts():
+    body = p.get_payload(decode=True)
+    out['parts'].append({'type': p.get_content_type(), 'charset': p.get_param('charset'),
+                         'id': p['content-id'], 'location': p['content-location'],
+                         'text': body.decode(p.get_param('charset')) if p.get_param('charset') else None,
+                         'sha1': hashlib.sha1(body).hexdigest(), 'defects': len(p.defects)})
+print(json.dumps(out))
+)";
+    WriteFile(path("read.py"), script);
+    QProcess p;
+    p.start(python, {path("read.py"), path("m.eml")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(o["type"].toString(), "multipart/related");
+    EXPECT_EQ(o["related"].toString(), "application/smil");
+    EXPECT_EQ(o["start"].toString(), "<smil>");
+    EXPECT_EQ(o["subject"].toString(), subject);
+    EXPECT_EQ(o["to"].toString(), "13800138000/TYPE=PLMN");
+    EXPECT_EQ(o["defects"].toInt(), 0);
+    const QJsonArray parts = o["parts"].toArray();
+    ASSERT_EQ(parts.size(), 4);
+    const auto sha1 = [](const QByteArray& b) {
+        return QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex();
+    };
+    const struct {
+        const char* type;
+        const char* charset;
+        const char* id;
+        const char* location;
+    } want[] = {{"application/smil", "utf-8", "<smil>", "smil.smil"},
+                {"text/plain", "utf-8", "<part1.txt>", "part1.txt"},
+                {"image/jpeg", nullptr, "<p.jpg>", "p.jpg"},
+                {"audio/amr", nullptr, "<s.amr>", "s.amr"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject part = parts[i].toObject();
+        EXPECT_EQ(part["type"].toString(), want[i].type);
+        EXPECT_EQ(part["charset"].toString(), want[i].charset ? want[i].charset : "");
+        EXPECT_EQ(part["id"].toString(), want[i].id);
+        EXPECT_EQ(part["location"].toString(), want[i].location);
+        EXPECT_EQ(part["defects"].toInt(), 0);
+    }
+    EXPECT_EQ(parts[1].toObject()["text"].toString(), text) << "the text decodes to the original";
+    EXPECT_TRUE(parts[0].toObject()["text"].toString().contains("<text src=\"part1.txt\" region=\"t\""))
+        << parts[0].toObject()["text"].toString();
+    EXPECT_EQ(parts[2].toObject()["sha1"].toString(), sha1(pic));
+    EXPECT_EQ(parts[3].toObject()["sha1"].toString(), sha1(Amr(3)));
+}
+
+}  // namespace

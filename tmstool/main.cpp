@@ -1,0 +1,15 @@
+// tmstool: packages on the command line, and messages exported for MMS gateways.
+#include "tmstool/tool.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int status = tmstool::Run(app.arguments().mid(1), out, err);
+    out.flush();
+    err.flush();
+    return status;
+}

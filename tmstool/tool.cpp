@@ -1,0 +1,312 @@
+#include "tmstool/tool.h"
+
+#include "common/codepage/codepage.h"
+#include "common/package/package_files.h"
+#include "composer/package/package_reader.h"
+#include "tmstool/check.h"
+#include "tmstool/export.h"
+#include "tmstool/message.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tmstool {
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "usage: tmstool COMMAND [OPTION]... ARG...\n"
+    "\n"
+    "commands:\n"
+    "  list PKG [--json]                 the entries of a package with their sizes\n"
+    "  pack OUT.tms FILE...              a package of the files, in that order\n"
+    "  unpack PKG DIR [--force]           the entries of a package into a folder\n"
+    "  check PKG                          whether the message would be taken by phones\n"
+    "  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
+    "                                     the message as a standard MMS or MIME message\n"
+    "\n"
+    "'tmstool COMMAND --help' describes a command.\n");
+
+const QString kListHelp = QStringLiteral(
+    "usage: tmstool list PKG [--json]\n"
+    "Lists the entries of the package PKG in order: size in bytes and name, then the total.\n"
+    "  --json   one JSON object: {\"package\", \"entries\": [{\"name\", \"size\", \"offset\"}], "
+    "\"total\"}\n");
+
+const QString kPackHelp = QStringLiteral(
+    "usage: tmstool pack OUT.tms FILE...\n"
+    "Writes a package of the FILEs in the order given, each entry named by the file's name\n"
+    "(code page 936), exactly as the package assembler does, without its limit of ten files.\n"
+    "OUT.tms is replaced only once the whole package is written.\n");
+
+const QString kUnpackHelp = QStringLiteral(
+    "usage: tmstool unpack PKG DIR [--force]\n"
+    "Writes every entry of PKG into the folder DIR under its name, with the editor's rules:\n"
+    "names with a folder part, control characters or bytes that are not GBK are refused, and\n"
+    "nothing is written outside DIR. Nothing is written at all unless the whole package is good.\n"
+    "DIR is made when missing and must be empty unless --force is given; with --force, files of\n"
+    "the same names are replaced and other files stay.\n");
+
+const QString kCheckHelp = QStringLiteral(
+    "usage: tmstool check PKG\n"
+    "Reports, one finding a line with its frame and item, whether the document parses, every src\n"
+    "is in the package and every entry is used, every region lies inside the root layout, every\n"
+    "frame has a positive duration and every file holds a format an MMS message can carry (told\n"
+    "by content). Then the message's size and the smallest OMA MMS content class it fits (Text,\n"
+    "Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.\n"
+    "Exit status: 0 conforms to a class, 1 warnings only, 2 errors.\n");
+
+const QString kExportHelp = QStringLiteral(
+    "usage: tmstool export PKG --mms OUT.mms [--to NUMBER]... [--subject TEXT]\n"
+    "       tmstool export PKG --mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
+    "--mms writes an m-send-req PDU (MMS encapsulation 1.2) for an MMS gateway; --mime writes a\n"
+    "MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and\n"
+    "is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only\n"
+    "the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,\n"
+    "a Content-ID and a Content-Location.\n"
+    "  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address\n"
+    "  --subject TEXT  the subject\n");
+
+// A command line that cannot be run: said on one line with the usage hint.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+struct Arguments {
+    QStringList positional;
+    QHash<QString, QStringList> options;  // option -> values (flags get one empty value)
+    bool help = false;
+};
+
+// Splits `args` by the options `command` knows; those in `withValue` take the next argument.
+Arguments parse(const QString& command, const QStringList& args, const QStringList& flags,
+                const QStringList& withValue) {
+    Arguments a;
+    bool onlyPositional = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (onlyPositional || !arg.startsWith(u'-') || arg == u"-") {
+            a.positional << arg;
+        } else if (arg == u"--") {
+            onlyPositional = true;
+        } else if (arg == u"--help" || arg == u"-h") {
+            a.help = true;
+        } else if (flags.contains(arg)) {
+            a.options[arg] << QString();
+        } else if (withValue.contains(arg)) {
+            if (i + 1 >= args.size())
+                throw UsageError(QStringLiteral("%1: %2 needs a value").arg(command, arg));
+            a.options[arg] << args[++i];
+        } else {
+            throw UsageError(QStringLiteral("%1: unknown option %2").arg(command, arg));
+        }
+    }
+    return a;
+}
+
+void expectCount(const QString& command, const Arguments& a, qsizetype least, qsizetype most) {
+    if (a.positional.size() < least) throw UsageError(QStringLiteral("%1: missing arguments").arg(command));
+    if (most >= 0 && a.positional.size() > most)
+        throw UsageError(QStringLiteral("%1: unexpected argument %2").arg(command, a.positional[most]));
+}
+
+// Replaces `path` with `bytes` only once they are all on disk.
+void writeWhole(const QString& path, const QByteArray& bytes) {
+    try {
+        package::writePackageFile(path, {bytes.constData(), std::size_t(bytes.size())});
+    } catch (const package::FileError& e) {
+        throw ToolError(QString::fromUtf8(e.what()));
+    }
+}
+
+int list(const Arguments& a, QTextStream& out) {
+    expectCount(QStringLiteral("list"), a, 1, 1);
+    const PackageData pkg(a.positional[0]);
+    qint64 total = 0;
+    for (const package::Entry& e : pkg.entries) total += qint64(e.content.size());
+    if (a.options.contains(QStringLiteral("--json"))) {
+        QJsonArray entries;
+        for (std::size_t i = 0; i < pkg.entries.size(); ++i)
+            entries.append(QJsonObject{{QStringLiteral("name"), pkg.names[i]},
+                                       {QStringLiteral("size"), qint64(pkg.entries[i].content.size())},
+                                       {QStringLiteral("offset"), qint64(pkg.entries[i].offset)}});
+        const QJsonObject root{{QStringLiteral("package"), pkg.path},
+                               {QStringLiteral("entries"), entries},
+                               {QStringLiteral("total"), total}};
+        out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    for (std::size_t i = 0; i < pkg.entries.size(); ++i)
+        out << QStringLiteral("%1  %2\n").arg(qint64(pkg.entries[i].content.size()), 12).arg(pkg.names[i]);
+    out << QStringLiteral("%1  total, %2 entries\n").arg(total, 12).arg(pkg.entries.size());
+    return 0;
+}
+
+// The entry name the assembler gives a path: its file-name part in code page 936.
+QByteArray entryName(const QString& path) {
+    const QString name = package::fileNamePart(path);
+    if (name.isEmpty()) throw ToolError(QStringLiteral("%1: the path has no file name").arg(path));
+    try {
+        return codepage::toAnsiStrict(name);
+    } catch (const codepage::Unrepresentable& e) {
+        throw ToolError(
+            QStringLiteral("%1: cannot be named in a package: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+}
+
+int pack(const Arguments& a) {
+    expectCount(QStringLiteral("pack"), a, 1, -1);
+    const QString target = a.positional[0];
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ToolError(QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
+    // One file in memory at a time: memory stays the size of the largest file, not the package.
+    for (qsizetype i = 1; i < a.positional.size(); ++i) {
+        const QString& path = a.positional[i];
+        const QByteArray name = entryName(path);
+        package::Writer entry;
+        try {
+            package::appendFile(entry, {name.constData(), std::size_t(name.size())}, path);
+        } catch (const package::FileError& e) {
+            throw ToolError(QString::fromUtf8(e.what()));
+        }
+        const std::string_view bytes = entry.bytes();
+        if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+            throw ToolError(QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
+    }
+    if (!out.commit()) throw ToolError(QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
+    return 0;
+}
+
+int unpack(const Arguments& a) {
+    expectCount(QStringLiteral("unpack"), a, 2, 2);
+    const QString packagePath = a.positional[0];
+    const QString dirPath = a.positional[1];
+    const QFileInfo dirInfo(dirPath);
+    if (!QFileInfo::exists(packagePath)) throw ToolError(QStringLiteral("%1: no such file").arg(packagePath));
+    if (dirInfo.exists() && !dirInfo.isDir())
+        throw ToolError(QStringLiteral("%1: not a folder").arg(dirPath));
+    QDir dir(dirPath);
+    if (dirInfo.exists() && !a.options.contains(QStringLiteral("--force")) &&
+        !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        throw ToolError(
+            QStringLiteral("%1: folder is not empty (--force writes into it anyway)").arg(dirPath));
+    if (!dir.exists() && !QDir().mkpath(dirPath))
+        throw ToolError(QStringLiteral("%1: cannot make the folder").arg(dirPath));
+
+    // The entries land in a scratch folder inside DIR first, so that a bad package leaves DIR as it
+    // was, and are then renamed into place, which is cheap on one file system.
+    QTemporaryDir scratch(dir.absoluteFilePath(QStringLiteral(".tmstool-unpack-XXXXXX")));
+    if (!scratch.isValid())
+        throw ToolError(
+            QStringLiteral("%1: cannot write into the folder: %2").arg(dirPath, scratch.errorString()));
+    const UnpackResult result = UnpackPackage(packagePath, scratch.path() + u'/');
+    if (!result) throw ToolError(QStringLiteral("%1: %2").arg(packagePath, result.error));
+    QStringList moved;
+    for (const QString& name : result.files) {
+        if (moved.contains(name)) continue;  // a repeated name was written over in the scratch folder
+        const QString from = scratch.filePath(name);
+        const QString to = dir.absoluteFilePath(name);
+        // rename() replaces a file, or a link without following it, in one step.
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            throw ToolError(
+                QStringLiteral("%1: cannot write: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+        moved << name;
+    }
+    return 0;
+}
+
+int check(const Arguments& a, QTextStream& out) {
+    expectCount(QStringLiteral("check"), a, 1, 1);
+    const auto message = LoadMessage(a.positional[0]);
+    const CheckReport report = CheckMessage(*message);
+    out << FormatReport(report);
+    return report.exitStatus();
+}
+
+int exportMessage(const Arguments& a) {
+    expectCount(QStringLiteral("export"), a, 1, 1);
+    const QStringList mms = a.options.value(QStringLiteral("--mms"));
+    const QStringList mime = a.options.value(QStringLiteral("--mime"));
+    if (mms.size() + mime.size() != 1)
+        throw UsageError(QStringLiteral("export: give exactly one of --mms OUT.mms and --mime OUT.eml"));
+    const QStringList subject = a.options.value(QStringLiteral("--subject"));
+    if (subject.size() > 1) throw UsageError(QStringLiteral("export: --subject given twice"));
+
+    const auto message = LoadMessage(a.positional[0]);
+    const std::vector<Part> parts = BuildParts(*message);
+    Envelope envelope;
+    envelope.to = a.options.value(QStringLiteral("--to"));
+    envelope.subject = subject.value(0);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const Part& p : parts) hash.addData(p.body);
+    envelope.transactionId = QStringLiteral("tmstool-") + QString::fromLatin1(hash.result().toHex().left(16));
+    if (!mms.isEmpty())
+        writeWhole(mms[0], EncodeMms(envelope, parts));
+    else
+        writeWhole(mime[0], EncodeMime(envelope, parts));
+    return 0;
+}
+
+}  // namespace
+
+int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.isEmpty() || args[0] == u"--help" || args[0] == u"-h" || args[0] == u"help") {
+        (args.isEmpty() ? err : out) << kUsage;
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString command = args[0];
+    const QStringList rest = args.mid(1);
+    try {
+        if (command == u"list") {
+            const Arguments a = parse(command, rest, {QStringLiteral("--json")}, {});
+            if (a.help) return out << kListHelp, 0;
+            return list(a, out);
+        }
+        if (command == u"pack") {
+            const Arguments a = parse(command, rest, {}, {});
+            if (a.help) return out << kPackHelp, 0;
+            return pack(a);
+        }
+        if (command == u"unpack") {
+            const Arguments a = parse(command, rest, {QStringLiteral("--force")}, {});
+            if (a.help) return out << kUnpackHelp, 0;
+            return unpack(a);
+        }
+        if (command == u"check") {
+            const Arguments a = parse(command, rest, {}, {});
+            if (a.help) return out << kCheckHelp, 0;
+            return check(a, out);
+        }
+        if (command == u"export") {
+            const Arguments a = parse(command, rest, {},
+                                      {QStringLiteral("--mms"), QStringLiteral("--mime"),
+                                       QStringLiteral("--to"), QStringLiteral("--subject")});
+            if (a.help) return out << kExportHelp, 0;
+            return exportMessage(a);
+        }
+        throw UsageError(QStringLiteral("unknown command %1").arg(command));
+    } catch (const UsageError& e) {
+        err << QStringLiteral("tmstool: %1 (tmstool %2 --help)\n")
+                   .arg(QString::fromUtf8(e.what()), command.startsWith(u'-') ? QString() : command)
+                   .replace(QLatin1String("tmstool  --help"), QLatin1String("tmstool --help"));
+    } catch (const ToolError& e) {
+        err << QStringLiteral("tmstool: %1\n").arg(e.text());
+    } catch (const std::exception& e) {
+        err << QStringLiteral("tmstool: %1\n").arg(QString::fromUtf8(e.what()));
+    }
+    return 2;
+}
+
+}  // namespace tmstool
