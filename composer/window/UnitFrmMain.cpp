@@ -223,6 +223,13 @@ void TFrmMain::CreateEditArea() {
         *t.memo = make<TMemo>(p, t.names[1], {0, 0, w, h - 29});
         *t.open = button(*t.bar, t.names[3], QStringLiteral("打开"), {8, 6, 49, 20});
         *t.save = button(*t.bar, t.names[4], QStringLiteral("保存"), {63, 6, 49, 20});
+        // The memo fills the panel above its button bar, whatever size the region gives the panel.
+        auto* align = new QVBoxLayout(p);
+        align->setContentsMargins(0, 0, 0, 0);
+        align->setSpacing(0);
+        align->addWidget(*t.memo, 1);
+        (*t.bar)->setFixedHeight(29);
+        align->addWidget(*t.bar);
         *t.panel = p;
     }
     PanelImgE2 = panel(PanelE, "PanelImgE2", {48, 60, 96, 41});
