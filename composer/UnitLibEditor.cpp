@@ -1,23 +1,23 @@
 #include "composer/UnitLibEditor.h"
 
 #include "common/codepage/codepage.h"
+#include "common/package/file_io.h"
 
-#include <QDir>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 
-namespace {
-[[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
-    throw EInOutError(QStringLiteral("%1“%2”失败: %3").arg(what, path, reason).toStdString());
-}
-}  // namespace
-
 void WriteBytesFile(const QByteArray& bytes, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("写入文件"), path, file.errorString());
-    if (file.write(bytes) != bytes.size()) fail(QStringLiteral("写入文件"), path, file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError) fail(QStringLiteral("写入文件"), path, file.errorString());
+    try {
+        // Every file written here lies in the working folder, where a link is never the editor's own.
+        package::File file = package::File::openForWriting(path, package::Links::Refuse);
+        file.write(bytes.constData(), std::size_t(bytes.size()));
+        file.close();
+    } catch (const package::FileError& e) {
+        throw EInOutError(e.what());
+    }
 }
 
 void WriteTextFile(const QString& content, const QString& path) {
@@ -25,8 +25,18 @@ void WriteTextFile(const QString& content, const QString& path) {
 }
 
 void EmptyFolder(const QString& folder) {
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(f.absoluteFilePath());
+    // By the bytes of the names: a listing that decodes them would skip a name that is not UTF-8.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_type == DT_DIR) continue;
+        // A link to a folder counts as a subfolder and stays; a dangling link goes.
+        struct stat st {};
+        if (e->d_type != DT_REG && ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) continue;
+        ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 QString GetAttrText(pugi::xml_node element, const char* name) {

@@ -16,11 +16,12 @@ public:
 // Characters GBK lacks become '?'. Throws EInOutError.
 void WriteTextFile(const QString& content, const QString& path);
 
-// Writes `bytes` to `path`, replacing the file. Throws EInOutError.
+// Writes `bytes` to `path`, replacing the file. A link, a device or a pipe at `path` is refused,
+// not written through. Throws EInOutError naming the file and the system's reason.
 void WriteBytesFile(const QByteArray& bytes, const QString& path);
 
-// Deletes every file directly in `folder`, hidden ones and dangling links included; subfolders
-// stay, and so does a file that cannot be deleted.
+// Deletes every file directly in `folder`, hidden ones, dangling links and names that are not
+// UTF-8 included; subfolders (and links to folders) stay, and so does a file that cannot be deleted.
 void EmptyFolder(const QString& folder);
 
 // The attribute's value, or empty text when the element (or the attribute) is absent.

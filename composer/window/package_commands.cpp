@@ -23,10 +23,9 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
     try {
         // The committed text, not a fresh serialisation: the package holds what the SMIL tab shows.
         WriteTextFile(Memo1->Text(), spath + QLatin1String(kDocumentFile));
-        const package::Buffer bytes = BuildMessagePackage(xdoc, spath);
-        package::writePackageFile(path, {bytes.data(), bytes.size()});
+        const std::uint64_t size = WriteMessagePackage(xdoc, spath, path);
         HasSave = true;
-        if (report) ShowInfo(SizeReport(bytes.size()), false);
+        if (report) ShowInfo(SizeReport(size), false);
     } catch (const std::exception& e) {
         ShowInfo(QString::fromUtf8(e.what()), false);
         return false;
