@@ -233,6 +233,9 @@ TEST_F(Packer, BadFieldStopsTheSaveAndWritesNoPackage) {
              return path("pipe");
          },
          QStringLiteral("不是普通文件")},
+        // Its size when opened is 0, but reading gives more: the length field would be wrong.
+        {"file that grows while read", [] { return QStringLiteral("/proc/self/status"); },
+         QStringLiteral("变长了")},
         // The editor's reader refuses such names, so no package holding one is made.
         {"name with a line feed", [&] { return makeFile("a\nb.txt", "x"); }, QStringLiteral("控制字符")},
         {"name with a tab", [&] { return makeFile("a\tb.txt", "x"); }, QStringLiteral("控制字符")},
