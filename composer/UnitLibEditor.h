@@ -17,14 +17,17 @@ public:
 void WriteTextFile(const QString& content, const QString& path);
 
 // Reads a text file by its byte-order mark (UTF-16 LE/BE, UTF-8), else as GB18030; every line
-// break (CR LF, lone CR, lone LF) becomes "\n". Throws EInOutError naming the file.
-QString ReadTextFile(const QString& path);
+// break (CR LF, lone CR, lone LF) becomes "\n". A link is refused unless `followLinks` (a file
+// the user chose, not one of the working folder). Throws EInOutError naming the file.
+QString ReadTextFile(const QString& path, bool followLinks = false);
 
-// Writes `bytes` to `path`, replacing the file only once all is written. Throws EInOutError.
+// Writes `bytes` to `path`, replacing the file only once all is written. A link, a device or a
+// pipe at `path` is refused, not written through. Throws EInOutError naming the file and the
+// system's reason.
 void WriteBytesFile(const QByteArray& bytes, const QString& path);
 
-// Deletes every file directly in `folder`, hidden ones and dangling links included; subfolders
-// stay, and so does a file that cannot be deleted.
+// Deletes every file directly in `folder`, hidden ones, dangling links and names that are not
+// UTF-8 included; subfolders (and links to folders) stay, and so does a file that cannot be deleted.
 void EmptyFolder(const QString& folder);
 
 // The attribute's value, or empty text when the element (or the attribute) is absent.

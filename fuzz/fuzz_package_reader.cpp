@@ -1,22 +1,27 @@
 // Any bytes as a package: the walker must tile them from the first byte, and the reader must write
 // only whole entries, only under names the package held, and nothing outside the working folder.
-// Built as a libFuzzer target and replayed by the tests on every kept input.
+// Names are judged here by a rule table of its own, not by the code under test. Built as a
+// libFuzzer target and replayed by the tests on every kept input.
 
-#include "common/codepage/codepage.h"
-#include "common/package/package_files.h"
 #include "common/package/package_format.h"
-#include "composer/package/entry_names.h"
 #include "composer/package/package_reader.h"
 
+#include <dirent.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -26,16 +31,65 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
+// The working folder holds these before every run: a link to a folder outside and a subfolder.
+// Neither may be written through or replaced.
+constexpr char kPlantedLink[] = "link";
+constexpr char kSubfolder[] = "sub";
+
+// The name bytes decoded from code page 936 as UTF-8; false when they are not valid code page 936
+// or do not come back to the same bytes.
+bool DecodeCp936(std::string_view bytes, std::string& utf8) {
+    static const iconv_t in = iconv_open("UTF-8", "CP936");
+    static const iconv_t out = iconv_open("CP936", "UTF-8");
+    auto convert = [](iconv_t cd, std::string_view from, std::string& to) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        to.assign(from.size() * 4 + 4, '\0');
+        char* src = const_cast<char*>(from.data());
+        std::size_t srcLeft = from.size();
+        char* dst = to.data();
+        std::size_t dstLeft = to.size();
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == std::size_t(-1)) return false;
+        to.resize(to.size() - dstLeft);
+        return true;
+    };
+    std::string back;
+    return convert(in, bytes, utf8) && convert(out, utf8, back) && back == bytes;
+}
+
+// Whether a UTF-8 text holds a control character: C0, DEL or C1.
+bool HasControl(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) return true;
+    }
+    return false;
+}
+
+// The file an entry name stands for in the working folder; empty when the reader must refuse it.
+// Each row is one reason to refuse.
+std::string JudgeName(std::string_view bytes) {
+    std::string decoded;
+    if (bytes.size() > package::kMaxStreamName || !DecodeCp936(bytes, decoded)) return {};
+    const std::size_t cut = decoded.find_last_of("/\\:");
+    const std::string part = cut == std::string::npos ? decoded : decoded.substr(cut + 1);
+    const bool refused[] = {
+        part.empty(),     part == ".",          part == "..",       part.size() > 255,
+        HasControl(part), part == kPlantedLink, part == kSubfolder,
+    };
+    for (bool r : refused)
+        if (r) return {};
+    return part;
+}
+
 // What the reader must do with the bytes.
 struct Expected {
-    std::map<QString, std::string_view> files;  // the content each file must hold
-    std::size_t written = 0;                    // entries written before the first refused one
-    bool clean = true;                          // every entry accepted and the walk reached the end
+    std::map<std::string, std::string_view> files;  // the content each file must hold
+    std::size_t written = 0;                        // entries written before the first refused one
+    bool clean = true;                              // every entry accepted and the walk reached the end
 };
 
-// Each accepted entry's content under its name, the later entry of a name winning, up to the
-// first entry the reader must refuse.
-Expected WalkAndJudgeNames(std::string_view bytes) {
+Expected Predict(std::string_view bytes) {
     Expected out;
     package::Walker walker(bytes);
     package::Entry entry;
@@ -47,18 +101,13 @@ Expected WalkAndJudgeNames(std::string_view bytes) {
         check(entry.name.find('\0') == std::string_view::npos, "a name holds a 0 byte");
         check(entry.contentOffset + entry.content.size() <= bytes.size(), "content runs past the end");
         next = entry.contentOffset + entry.content.size();
-
-        const EntryTarget target = EntryFileName(entry.name);
-        if (!target.fault.isEmpty()) {
+        if (!out.clean) continue;
+        const std::string name = JudgeName(entry.name);
+        if (name.empty()) {
             out.clean = false;
             continue;
         }
-        check(!target.name.isEmpty() && target.name != u"." && target.name != u"..",
-              "a name that is no file");
-        check(package::fileNamePart(target.name) == target.name, "a name with a folder part");
-        check(codepage::isRepresentable(target.name), "a name without a code page 936 form");
-        if (!out.clean) continue;
-        out.files[target.name] = entry.content;
+        out.files[name] = entry.content;
         ++out.written;
     }
     check(walker.position() == next, "the walk stopped somewhere else than after its last entry");
@@ -67,43 +116,97 @@ Expected WalkAndJudgeNames(std::string_view bytes) {
     return out;
 }
 
+// Every entry under `dir` (recursively, links not followed) with its type, size, time and inode.
+using Snapshot = std::map<std::string, std::tuple<unsigned, long long, long long, unsigned long long>>;
+void Take(const std::string& dir, bool recurse, const std::string& skip, Snapshot& into) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        const std::string path = dir + '/' + e->d_name;
+        if (path == skip) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        into[path] = {st.st_mode, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                      st.st_ino};
+        if (recurse && S_ISDIR(st.st_mode)) Take(path, true, skip, into);
+    }
+    ::closedir(d);
+}
+
+// The folder around the working folder and the current folder: nothing there may change.
+Snapshot Around(const std::string& root, const std::string& folder) {
+    Snapshot s;
+    Take(root, true, folder, s);
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) Take(cwd, false, folder, s);
+    return s;
+}
+
+std::string Read(const std::string& path) {
+    QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
+    check(f.open(QIODevice::ReadOnly), "a written file cannot be read");
+    return f.readAll().toStdString();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const Expected expected = WalkAndJudgeNames(bytes);
+    const Expected expected = Predict(bytes);
 
-    static QTemporaryDir root;
-    check(root.isValid(), "no temporary folder");
-    const QString folder = root.path() + QStringLiteral("/Editor/");
-    const QString packagePath = root.path() + QStringLiteral("/in.tms");
+    static QTemporaryDir base;
+    check(base.isValid(), "no temporary folder");
+    const std::string root = QFile::encodeName(base.path()).toStdString();
+    const std::string folder = root + "/Editor";
+    const std::string outside = root + "/outside";
+    const std::string packagePath = root + "/in.tms";
+    ::mkdir(outside.c_str(), 0755);
     {
-        QFile out(packagePath);
-        check(out.open(QIODevice::WriteOnly) && out.write(bytes.data(), qint64(size)) == qint64(size),
+        FILE* victim = std::fopen((outside + "/victim.txt").c_str(), "wb");
+        check(victim && std::fputs("untouched", victim) >= 0 && std::fclose(victim) == 0, "no victim file");
+        FILE* out = std::fopen(packagePath.c_str(), "wb");
+        check(out && std::fwrite(bytes.data(), 1, size, out) == size && std::fclose(out) == 0,
               "cannot write the input");
     }
-    const UnpackResult result = UnpackPackage(packagePath, folder);
+    ::mkdir(folder.c_str(), 0755);
+    ::mkdir((folder + '/' + kSubfolder).c_str(), 0755);
+    ::unlink((folder + '/' + kPlantedLink).c_str());
+    check(::symlink(outside.c_str(), (folder + '/' + kPlantedLink).c_str()) == 0, "cannot plant the link");
+    const Snapshot before = Around(root, folder);
+
+    const UnpackResult result = UnpackPackage(QFile::decodeName(QByteArray::fromStdString(packagePath)),
+                                              QFile::decodeName(QByteArray::fromStdString(folder + '/')));
     check(result.error.isEmpty() == expected.clean, "a message for a good package, or none for a broken one");
     check(std::size_t(result.files.size()) == expected.written,
           "not every entry before the first broken one was written");
+    check(Around(root, folder) == before, "something outside the working folder changed");
 
-    // Every file under the root is the package or one of the expected files in the working folder.
+    // The working folder holds the planted link, the subfolder and exactly the expected files.
     std::size_t found = 0;
-    QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path == packagePath || path + u'/' == folder) continue;
-        check(QFileInfo(path).absolutePath() + u'/' == folder, "a file outside the working folder");
-        const auto want = expected.files.find(path.mid(folder.size()));
+    DIR* d = ::opendir(folder.c_str());
+    check(d, "the working folder is gone");
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        check(::lstat((folder + '/' + name).c_str(), &st) == 0, "an entry vanished");
+        if (name == kPlantedLink) {
+            check(S_ISLNK(st.st_mode), "the planted link was replaced");
+            continue;
+        }
+        if (name == kSubfolder) {
+            check(S_ISDIR(st.st_mode), "the subfolder was replaced");
+            continue;
+        }
+        check(S_ISREG(st.st_mode), "something that is not a file was made");
+        const auto want = expected.files.find(name);
         check(want != expected.files.end(), "a file under a name the package did not hold");
-        QFile file(path);
-        check(file.open(QIODevice::ReadOnly), "a written file cannot be read");
-        const QByteArray got = file.readAll();
-        check(std::string_view(got.constData(), std::size_t(got.size())) == want->second,
-              "a file differs from its entry");
+        check(Read(folder + '/' + name) == want->second, "a file differs from its entry");
         ++found;
     }
+    ::closedir(d);
     check(found == expected.files.size(), "an accepted entry was not written");
+    check(Read(outside + "/victim.txt") == "untouched", "the file outside was written");
     return 0;
 }

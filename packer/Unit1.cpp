@@ -43,6 +43,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 QByteArray entryName(const QString& path) {
     const QString name = package::fileNamePart(path);
     if (name.isEmpty()) fail(QStringLiteral("路径“%1”没有文件名").arg(path));
+    // The editor's reader refuses such names; a package it cannot open is not made.
+    const QString fault = package::bareNameFault(name);
+    if (!fault.isEmpty()) fail(QStringLiteral("文件“%1”不能存入包中: %2").arg(path, fault));
     try {
         return codepage::toAnsiStrict(name);
     } catch (const codepage::Unrepresentable& e) {
@@ -123,14 +126,14 @@ void TForm1::Button10Click() { browseInto(Memo10); }
 
 void TForm1::ButtonSaveClick() {
     if (!SaveDialog1.Execute()) return;
-    // Every file is read before the package file is touched: any error leaves it as it was.
-    package::Writer writer;
+    // The package file is replaced only after the last file is in: any error leaves it as it was.
+    package::PackageFile out(SaveDialog1.FileName);
     for (QPlainTextEdit* field : pathFields()) {
         const QString path = TrimControls(field->toPlainText());
         if (path.isEmpty()) continue;
         const QByteArray name = entryName(path);
-        package::appendFile(writer, {name.constData(), std::size_t(name.size())}, path);
+        out.addFile({name.constData(), std::size_t(name.size())}, path);
     }
-    package::writePackageFile(SaveDialog1.FileName, writer.bytes());
+    out.commit();
     ui::modal().information(this, windowTitle(), QStringLiteral("success"));
 }

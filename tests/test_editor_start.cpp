@@ -17,6 +17,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstring>
+
 namespace {
 
 pugi::xml_node RootLayout(TFrmMain& f) {
@@ -87,6 +92,25 @@ TEST_F(StartTest, NewEmptiesTheWorkingFolderButKeepsSubfoldersAndFields) {
     EXPECT_EQ(GetAttrText(root, "font-size"), QStringLiteral("12"));
     EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(form->Memo1->Text()));
     EXPECT_TRUE(modal->shown.empty());
+}
+
+// Names another program made that are not UTF-8 go too: a listing that decodes names skips them.
+TEST_F(StartTest, NewEmptiesFilesWhoseNamesAreNotUtf8) {
+    StartEditor();
+    const QByteArray folder = QFile::encodeName(workPath());
+    for (const char* name : {"\xFF\xFE", "a\xFF.jpg"}) {
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    form->BtnNew->click();
+    QByteArrayList left;
+    DIR* dir = ::opendir(folder.constData());
+    ASSERT_TRUE(dir);
+    while (const dirent* e = ::readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) left << e->d_name;
+    ::closedir(dir);
+    EXPECT_EQ(left, QByteArrayList{"smil.smil"});
 }
 
 TEST_F(StartTest, SizeFieldsAreCheckedAndTheCanvasCentred) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,97 @@ TEST(PackageWalker, StaysStoppedAfterAFault) {
     EXPECT_FALSE(walker.next(e));
     EXPECT_EQ(walker.error().fault, Fault::LengthCutOff);
     EXPECT_EQ(walker.position(), 8u);
+}
+
+// Bytes from memory in pieces of a fixed size, as a file read in small steps gives them; `cut`
+// makes the source end early, as a file that shrank does.
+class Pieces : public package::Source {
+public:
+    Pieces(std::string_view bytes, std::size_t piece, std::size_t cut = std::string::npos)
+        : bytes_(bytes.substr(0, cut)), piece_(piece) {}
+    std::size_t read(char* to, std::size_t max) override {
+        const std::size_t n = std::min({max, piece_, bytes_.size() - at_});
+        std::memcpy(to, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t piece_, at_ = 0;
+};
+
+// The streaming walk finds exactly what the in-memory walk finds, whatever the read sizes.
+TEST(PackageStreamWalker, FindsWhatTheWalkerFinds) {
+    package::Writer big;
+    big.add("big.bin", std::string(200 * 1024, 'b') + "end");
+    big.add("after", "x");
+    std::vector<std::string> inputs = {kExample, std::string(big.bytes()), kGood + hex("62 00 01"),
+                                       kGood + hex("62 00 FF FF FF FF 00"), kGood + "xy"};
+    for (std::size_t cut = 0; cut < kExample.size(); ++cut) inputs.push_back(kExample.substr(0, cut));
+    for (const std::string& bytes : inputs) {
+        const package::Contents want = package::walk(bytes);
+        for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(1) << 20}) {
+            SCOPED_TRACE(std::to_string(bytes.size()) + " bytes in pieces of " + std::to_string(piece));
+            Pieces source(bytes, piece);
+            package::StreamWalker walker(source, bytes.size());
+            package::EntryHead head;
+            std::size_t i = 0;
+            while (walker.next(head)) {
+                ASSERT_LT(i, want.entries.size());
+                const package::Entry& e = want.entries[i++];
+                EXPECT_EQ(head.name, e.name);
+                EXPECT_EQ(head.offset, e.offset);
+                EXPECT_EQ(head.contentOffset, e.contentOffset);
+                std::string content, chunk(4096 + 13, '\0');
+                while (std::size_t n = walker.readContent(chunk.data(), chunk.size()))
+                    content.append(chunk, 0, n);
+                EXPECT_EQ(content, e.content);
+            }
+            EXPECT_EQ(i, want.entries.size());
+            EXPECT_EQ(walker.error().fault, want.error.fault);
+            EXPECT_EQ(walker.error().entry, want.error.entry);
+            EXPECT_EQ(walker.error().at, want.error.at);
+            EXPECT_EQ(walker.error().length, want.error.length);
+            EXPECT_EQ(walker.error().available, want.error.available);
+        }
+    }
+}
+
+TEST(PackageStreamWalker, SkipsUnreadContentAndCutsOverlongNames) {
+    package::Writer w;
+    w.add(std::string(package::kMaxStreamName + 10, 'n'), "skipped");
+    w.add("b", "read");
+    Pieces source(w.bytes(), 1000);
+    package::StreamWalker walker(source, w.size());
+    package::EntryHead head;
+    ASSERT_TRUE(walker.next(head));
+    EXPECT_TRUE(head.nameCut);
+    EXPECT_EQ(head.name, std::string(package::kMaxStreamName, 'n'));
+    EXPECT_EQ(head.length, 7u);
+    ASSERT_TRUE(walker.next(head));
+    EXPECT_FALSE(head.nameCut);
+    EXPECT_EQ(head.name, "b");
+    EXPECT_FALSE(walker.next(head));
+    EXPECT_FALSE(walker.error());
+}
+
+// A source that ends before the size it was walked with is no format fault but a read failure.
+TEST(PackageStreamWalker, SourceEndingEarlyThrows) {
+    for (std::size_t cut : {std::size_t(3), std::size_t(12), std::size_t(30)}) {
+        SCOPED_TRACE(cut);
+        Pieces source(kExample, 5, cut);
+        package::StreamWalker walker(source, kExample.size());
+        package::EntryHead head;
+        char buf[64];
+        EXPECT_THROW(
+            {
+                while (walker.next(head))
+                    while (walker.readContent(buf, sizeof buf)) {
+                    }
+            },
+            package::SourceEnded);
+    }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include "composer/package/entry_names.h"
 #include "composer/package/package_reader.h"
 #include "composer/package/package_writer.h"
+#include "tests/support/failing_disk.h"
 #include "tests/support/package_fixture.h"
 
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <map>
+#include <optional>
 
 // The fuzz target's entry; replayed here on every kept input.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -229,6 +231,29 @@ TEST_F(Unpack, HostileEntriesAreRefused) {
         EXPECT_EQ(ReadAll(outside() + QStringLiteral("victim.txt")), QByteArray("untouched"));
         // The link itself is the only entry of the working folder that is not a file.
         EXPECT_EQ(strays(), QStringList{QStringLiteral("Editor/link")});
+    }
+}
+
+// An entry whose write stops part-way gives the system's reason and the file's name, and leaves
+// no cut-off file; the entries before it stay written.
+TEST_F(Unpack, EntryWriteStoppingPartWayGivesTheReason) {
+    const QByteArray big = Binary(200 * 1024, 5);
+    WriteFile(package(), RawEntryBytes("ok.txt", "fine") + RawEntryBytes("big.bin", big) +
+                             RawEntryBytes("after.txt", "late"));
+    for (Stop stop : {Stop::FileSizeLimit, Stop::FullDisk}) {
+        SCOPED_TRACE(StopName(stop));
+        SmallDisk disk(folder());
+        if (stop == Stop::FullDisk && !disk.mounted()) continue;  // not allowed here: the limit alone
+        UnpackResult r;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (stop == Stop::FileSizeLimit) limit.emplace(16 * 1024);
+            r = UnpackPackage(package(), folder());
+        }
+        EXPECT_TRUE(r.error.startsWith(kFormatError + u':')) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(folder() + QStringLiteral("big.bin"))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(StopReason(stop))) << r.error.toStdString();
+        EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("ok.txt"), "fine"}}));
     }
 }
 

@@ -1,9 +1,13 @@
 #include "composer/package/package_writer.h"
 #include "tests/support/package_fixture.h"
 
+#include "tests/support/failing_disk.h"
+
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QGroupBox>
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -209,6 +213,113 @@ TEST_F(WriterTest, WriteFailingHalfwayLeavesTheOldPackageByteForByte) {
     EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("msg.tms")});
     EXPECT_FALSE(form->HasSave);
+}
+
+// Writes that stop part-way give the system's reason and the package's name; the old package stays
+// whole and no partial file is left beside it.
+TEST_F(WriterTest, WriteStoppingPartWayGivesTheReasonAndKeepsTheOldPackage) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><img src=\"big.jpg\"/></par>"));
+    putWorkFile(QStringLiteral("big.jpg"), Binary(200 * 1024));
+    for (Stop stop : {Stop::FileSizeLimit, Stop::FullDisk}) {
+        SCOPED_TRACE(StopName(stop));
+        const QString folder = appPath() + QStringLiteral("out%1").arg(int(stop));
+        SmallDisk disk(folder);
+        if (stop == Stop::FullDisk && !disk.mounted()) continue;  // not allowed here: the limit alone
+        const QString path = folder + QStringLiteral("/msg.tms");
+        WriteFile(path, "the old package");
+        form->HasSave = false;
+        modal->shown.clear();
+        modal->expectInformation();
+        bool saved;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (stop == Stop::FileSizeLimit) limit.emplace(16 * 1024);
+            saved = form->SavePackage(path, true);
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(modal->messages().size(), 1);
+        EXPECT_TRUE(modal->messages()[0].contains(path)) << modal->messages()[0].toStdString();
+        EXPECT_TRUE(modal->messages()[0].contains(StopReason(stop))) << modal->messages()[0].toStdString();
+        EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("msg.tms")});
+        EXPECT_FALSE(form->HasSave);
+    }
+}
+
+// A device or a pipe chosen as the package is refused before anything is written, and stays.
+TEST_F(WriterTest, SaveTargetThatIsNoRegularFileIsLeftAlone) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+    putWorkFile(QStringLiteral("a.txt"), "Hi");
+    const QString pipe = outPath(QStringLiteral("pipe.tms"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& target : {QStringLiteral("/dev/null"), pipe}) {
+        SCOPED_TRACE(target.toStdString());
+        struct stat before {
+        }, after{};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        modal->shown.clear();
+        modal->expectInformation();
+        EXPECT_FALSE(form->SavePackage(target, true));
+        ASSERT_EQ(modal->messages().size(), 1);
+        EXPECT_TRUE(modal->messages()[0].contains(target)) << modal->messages()[0].toStdString();
+        EXPECT_TRUE(modal->messages()[0].contains(QStringLiteral("不是普通文件")));
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+    EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("pipe.tms")});
+}
+
+// A link planted in the working folder after start-up, pointing outside, is neither written
+// through by a commit nor packed by a Save; the message names it and the outside file stays.
+TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
+    const struct {
+        const char* what;
+        const char* link;
+        bool save;  // Save, or a commit of the document
+    } cases[] = {
+        {"document, commit", "smil.smil", false},
+        {"document, save", "smil.smil", true},
+        {"media file, save", "id1_img1.jpg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartEditor();
+        UseDocument(QStringLiteral("<par><text src=\"a.txt\"/><img src=\"id1_img1.jpg\"/></par>"));
+        putWorkFile(QStringLiteral("a.txt"), "Hi");
+        putWorkFile(QStringLiteral("id1_img1.jpg"), "picture");
+        const QString outside = appPath() + QStringLiteral("outside.txt");
+        WriteFile(outside, "secret");
+        const QString link = workPath() + QLatin1String(c.link);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(outside, link));
+        const QString path = outPath(QStringLiteral("msg.tms"));
+        WriteFile(path, "the old package");
+
+        QString message;
+        if (c.save) {
+            modal->shown.clear();
+            modal->expectInformation();
+            EXPECT_FALSE(form->SavePackage(path, true));
+            message = modal->messages().value(0);
+        } else {
+            try {
+                form->CommitDocument();
+            } catch (const std::exception& e) {
+                message = QString::fromUtf8(e.what());
+            }
+        }
+        EXPECT_TRUE(message.contains(link)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("符号链接"))) << message.toStdString();
+        EXPECT_EQ(ReadAll(outside), QByteArray("secret"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
+    }
 }
 
 TEST_F(WriterTest, VisiblePlayerIsClosedForTheSaveAndOpenedAgain) {

@@ -3,6 +3,7 @@
 
 #include "common/codepage/codepage.h"
 #include "composer/package/package_reader.h"
+#include "tests/support/failing_disk.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/test_files.h"
@@ -16,6 +17,7 @@
 
 #include <sys/stat.h>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -231,6 +233,12 @@ TEST_F(Packer, BadFieldStopsTheSaveAndWritesNoPackage) {
              return path("pipe");
          },
          QStringLiteral("不是普通文件")},
+        // Its size when opened is 0, but reading gives more: the length field would be wrong.
+        {"file that grows while read", [] { return QStringLiteral("/proc/self/status"); },
+         QStringLiteral("变长了")},
+        // The editor's reader refuses such names, so no package holding one is made.
+        {"name with a line feed", [&] { return makeFile("a\nb.txt", "x"); }, QStringLiteral("控制字符")},
+        {"name with a tab", [&] { return makeFile("a\tb.txt", "x"); }, QStringLiteral("控制字符")},
     };
     form.Memo1->setPlainText(makeFile("good.txt", "good"));
     const QByteArray old = "old package";
@@ -259,6 +267,55 @@ TEST_F(Packer, PackageThatCannotBeWrittenIsReportedWithoutSuccess) {
     const QString message = saveExpectingError(target);
     EXPECT_TRUE(message.contains(target)) << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A device or a pipe chosen as the package is refused and stays what it was; a rename over it
+// would have replaced the node itself.
+TEST_F(Packer, SaveTargetThatIsNoRegularFileIsLeftAlone) {
+    form.Memo1->setPlainText(makeFile("a.txt", "A"));
+    const QString pipe = path("pipe.tms");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& target : {QStringLiteral("/dev/null"), pipe}) {
+        SCOPED_TRACE(target.toStdString());
+        struct stat before {
+        }, after{};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        const QString message = saveExpectingError(target);
+        EXPECT_TRUE(message.contains(target)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("不是普通文件"))) << message.toStdString();
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{QStringLiteral("a.txt"), QStringLiteral("pipe.tms")}));
+}
+
+// A write that stops part-way gives the system's reason and the package's name, and the old
+// package stays whole.
+TEST_F(Packer, WriteStoppingPartWayGivesTheReasonAndKeepsTheOldPackage) {
+    form.Memo1->setPlainText(makeFile("big.bin", QByteArray(200 * 1024, 'b')));
+    for (Stop stop : {Stop::FileSizeLimit, Stop::FullDisk}) {
+        SCOPED_TRACE(StopName(stop));
+        const QString folder = path(QStringLiteral("out-%1").arg(int(stop)));
+        QDir().mkpath(folder);
+        SmallDisk disk(folder);
+        if (stop == Stop::FullDisk && !disk.mounted()) continue;  // not allowed here: the limit alone
+        const QString target = folder + QStringLiteral("/old.tms");
+        WriteFile(target, "old package");
+        QString message;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (stop == Stop::FileSizeLimit) limit.emplace(16 * 1024);
+            message = saveExpectingError(target);
+        }
+        EXPECT_TRUE(message.contains(target)) << message.toStdString();
+        EXPECT_TRUE(message.contains(StopReason(stop))) << message.toStdString();
+        EXPECT_EQ(ReadAll(target), QByteArray("old package"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.tms")});
+    }
 }
 
 // What packer writes opens in the editor's reader as the very files it was given.

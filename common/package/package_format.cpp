@@ -2,14 +2,13 @@
 
 #include "common/package/entry_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace package {
 
-namespace {
-
-// Refuses what no reader could take back: the name is 0-terminated, the length signed 32-bit.
+// The name is 0-terminated, the length signed 32-bit.
 void checkEntry(std::string_view name, std::size_t size) {
     if (name.empty()) throw std::invalid_argument("条目名为空");
     if (name.find(layout::kTerminator) != std::string_view::npos)
@@ -18,8 +17,6 @@ void checkEntry(std::string_view name, std::size_t size) {
         throw std::length_error("文件有" + std::to_string(size) + "字节, 包中的一个文件最多" +
                                 std::to_string(kMaxContent) + "字节");
 }
-
-}  // namespace
 
 std::size_t entrySize(std::size_t nameSize, std::size_t contentSize) {
     return nameSize + layout::kOverhead + contentSize;
@@ -69,6 +66,93 @@ bool Walker::next(Entry& entry) {
     entry.contentOffset = contentAt;
     pos_ = contentAt + raw;
     return true;
+}
+
+StreamWalker::StreamWalker(Source& source, std::size_t size)
+    : source_(source), size_(size), buf_(std::size_t(64) * 1024) {}
+
+bool StreamWalker::fill() {
+    if (taken_ >= size_) return false;
+    const std::size_t got = source_.read(buf_.data(), std::min(buf_.size(), size_ - taken_));
+    if (got == 0) throw SourceEnded();
+    taken_ += got;
+    at_ = 0;
+    end_ = got;
+    return true;
+}
+
+bool StreamWalker::fail(Fault fault, std::size_t at, std::int64_t length) {
+    error_ = {fault, pos_, at, length, size_ - at};
+    return false;
+}
+
+bool StreamWalker::next(EntryHead& head) {
+    while (contentLeft_ > 0) {
+        if (at_ == end_) fill();
+        const std::size_t skip = std::min(contentLeft_, end_ - at_);
+        at_ += skip;
+        contentLeft_ -= skip;
+    }
+    if (error_ || pos_ >= size_) return false;
+
+    head.name.clear();
+    head.nameCut = false;
+    for (;;) {
+        if (at_ == end_ && !fill()) return fail(Fault::NameUnterminated, pos_);
+        const char* from = buf_.data() + at_;
+        const void* zero = std::memchr(from, layout::kTerminator, end_ - at_);
+        const std::size_t run = zero ? std::size_t(static_cast<const char*>(zero) - from) : end_ - at_;
+        const std::size_t keep = std::min(run, kMaxStreamName - head.name.size());
+        head.name.append(from, keep);
+        if (keep < run) head.nameCut = true;
+        at_ += run;
+        if (zero) {
+            ++at_;
+            break;
+        }
+    }
+
+    const std::size_t lengthAt = offset();
+    if (size_ - lengthAt < layout::kLengthSize) return fail(Fault::LengthCutOff, lengthAt);
+    char field[layout::kLengthSize];
+    for (std::size_t i = 0; i < layout::kLengthSize; ++i) {
+        if (at_ == end_) fill();
+        field[i] = buf_[at_++];
+    }
+    const std::uint32_t raw = layout::getLength(field);
+    const std::size_t contentAt = lengthAt + layout::kLengthSize;
+    if (raw > kMaxContent)
+        return fail(Fault::NegativeLength, lengthAt,
+                    static_cast<std::int64_t>(raw) - (std::int64_t{1} << 32));
+    if (raw > size_ - contentAt) return fail(Fault::ContentPastEnd, contentAt, raw);
+
+    head.length = raw;
+    head.offset = pos_;
+    head.contentOffset = contentAt;
+    contentLeft_ = raw;
+    pos_ = contentAt + raw;
+    return true;
+}
+
+std::size_t StreamWalker::readContent(char* to, std::size_t max) {
+    const std::size_t want = std::min(max, contentLeft_);
+    if (want == 0) return 0;
+    std::size_t got = 0;
+    if (at_ < end_) {
+        got = std::min(want, end_ - at_);
+        std::memcpy(to, buf_.data() + at_, got);
+        at_ += got;
+    } else if (want >= buf_.size()) {
+        // Large reads go straight to the caller's buffer.
+        got = source_.read(to, want);
+        if (got == 0) throw SourceEnded();
+        taken_ += got;
+    } else {
+        fill();
+        return readContent(to, max);
+    }
+    contentLeft_ -= got;
+    return got;
 }
 
 Contents walk(std::string_view package) {

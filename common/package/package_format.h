@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -19,6 +20,10 @@ constexpr std::size_t kMaxContent = 2147483647;
 
 // Bytes one entry occupies: its name, the terminator, the length field and its content.
 std::size_t entrySize(std::size_t nameSize, std::size_t contentSize);
+
+// Refuses what no reader could take back: throws std::invalid_argument for an empty name or a
+// name holding a 0 byte, std::length_error for content over kMaxContent.
+void checkEntry(std::string_view name, std::size_t size);
 
 // Leaves grown room uninitialised: the writer fills it at once, so zeroing it first is waste.
 template <typename T>
@@ -111,6 +116,67 @@ private:
 
     std::string_view data_;
     std::size_t pos_ = 0;
+    WalkError error_;
+};
+
+// Where a streaming walk takes its bytes from.
+class Source {
+public:
+    virtual ~Source() = default;
+    // Fills `to` with up to `max` bytes, fewer only at the end (0 there); throws on a read error.
+    virtual std::size_t read(char* to, std::size_t max) = 0;
+};
+
+// The source ended before the size it was walked with: the file shrank while it was read.
+class SourceEnded : public std::runtime_error {
+public:
+    SourceEnded() : std::runtime_error("包在读取时变短了") {}
+};
+
+// Longest name a streaming walk keeps whole; a longer one is cut there and flagged.
+constexpr std::size_t kMaxStreamName = 65536;
+
+// One entry's name and place, its content still to be read.
+struct EntryHead {
+    std::string name;               // without the terminator; its first kMaxStreamName bytes
+    bool nameCut = false;           // the name was longer than kMaxStreamName bytes
+    std::size_t length = 0;         // content bytes
+    std::size_t offset = 0;         // the entry's first byte
+    std::size_t contentOffset = 0;  // the content's first byte
+};
+
+// Goes through a package of a known size read from a source, holding one bounded buffer whatever
+// the package's or an entry's size. Finds the same entries and faults as Walker does.
+class StreamWalker {
+public:
+    // Reads at most `size` bytes from `source`.
+    StreamWalker(Source& source, std::size_t size);
+    // Fills `head` with the next entry, first skipping what is left of the previous one's
+    // content; false at the end of the package or at a fault. Throws SourceEnded, or what the
+    // source throws.
+    bool next(EntryHead& head);
+    // Reads up to `max` bytes of the current entry's content; 0 once it is all read. Throws as
+    // next does.
+    std::size_t readContent(char* to, std::size_t max);
+    // Why the walk stopped; Fault::None while it has not failed.
+    const WalkError& error() const { return error_; }
+    // Offset of the next entry; at the end, the package size.
+    std::size_t position() const { return pos_; }
+
+private:
+    bool fail(Fault fault, std::size_t at, std::int64_t length = 0);
+    // Refills the buffer; false once the package's size has been read.
+    bool fill();
+    // The offset of the buffer's next unread byte.
+    std::size_t offset() const { return taken_ - (end_ - at_); }
+
+    Source& source_;
+    std::size_t size_;
+    std::vector<char> buf_;
+    std::size_t at_ = 0, end_ = 0;  // unread bytes of the buffer
+    std::size_t taken_ = 0;         // bytes read from the source so far
+    std::size_t pos_ = 0;
+    std::size_t contentLeft_ = 0;
     WalkError error_;
 };
 

@@ -1,6 +1,7 @@
 #include "composer/package/package_reader.h"
 
 #include "common/codepage/codepage.h"
+#include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/package/entry_names.h"
@@ -8,35 +9,36 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 namespace {
 
 const QString kFormatError = QStringLiteral("Tms文件格式错误");
 
-// The whole package file; an error text instead when it cannot be read.
-QString ReadWhole(const QString& path, QByteArray& bytes) {
-    // A pipe would block and a device may never end.
-    if (!QFileInfo(path).isFile()) return QStringLiteral("无法读取“%1”: 不是普通文件").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return QStringLiteral("无法打开“%1”: %2").arg(path, file.errorString());
-    const qint64 size = file.size();
+// The package file, opened for reading; an error text instead when it cannot be.
+QString OpenPackage(const QString& path, package::File& file) {
     try {
-        bytes = QByteArray(size, Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("“%1”有%2字节, 内存不够").arg(path).arg(size);
-    }
-    for (qint64 done = 0; done < size;) {
-        const qint64 got = file.read(bytes.data() + done, size - done);
-        if (got < 0) return QStringLiteral("读取“%1”出错: %2").arg(path, file.errorString());
-        if (got == 0) {
-            bytes.truncate(done);  // shrank while read: walk what is there
-            break;
-        }
-        done += got;
+        file = package::File::openForReading(path, package::Links::Follow);
+    } catch (const package::FileError&) {
+        // The reader's own words, as before: what the file is, or why it does not open.
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) return QStringLiteral("无法读取“%1”: 不是普通文件").arg(path);
+        QFile probe(path);
+        probe.open(QIODevice::ReadOnly);
+        return QStringLiteral("无法打开“%1”: %2").arg(path, probe.errorString());
     }
     return {};
 }
+
+// The package's bytes as a walk takes them.
+class FileSource : public package::Source {
+public:
+    explicit FileSource(package::File& file) : file_(file) {}
+    std::size_t read(char* to, std::size_t max) override { return file_.read(to, max); }
+
+private:
+    package::File& file_;
+};
 
 // An entry's name for a message: decoded, with control characters shown as codes.
 QString Printable(std::string_view name) {
@@ -49,23 +51,34 @@ QString Printable(std::string_view name) {
     return out;
 }
 
-// Writes one entry; an error text instead when it is refused or cannot be written.
-QString WriteEntry(const package::Entry& entry, const QString& folder, QString& written) {
+// Writes one entry through `buffer`; an error text instead when it is refused or cannot be written.
+QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entry, const QString& folder,
+                   std::vector<char>& buffer, QString& written) {
     const EntryTarget target = EntryFileName(entry.name);
     const auto describe = [&](const QString& why) {
         return QStringLiteral("第%1字节起的条目“%2”: %3").arg(entry.offset).arg(Printable(entry.name), why);
     };
+    // Kept whole, a name could take any amount of memory; no file name comes near this.
+    if (entry.nameCut)
+        return describe(QStringLiteral("名称超过%1字节").arg(qulonglong(package::kMaxStreamName)));
     if (!target.fault.isEmpty()) return describe(target.fault);
     const QString path = folder + target.name;
     // Emptying the folder removed every link it could; one that stayed must not be written through.
     if (QFileInfo(path).isSymLink())
         return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
+    package::File out;
     try {
-        WriteBytesFile(QByteArray::fromRawData(entry.content.data(), qsizetype(entry.content.size())), path);
-    } catch (const EInOutError& e) {
+        out = package::File::openForWriting(path, package::Links::Refuse);
+        while (const std::size_t got = walker.readContent(buffer.data(), buffer.size()))
+            out.write(buffer.data(), got);
+        out.close();
+    } catch (const package::FileError& e) {
         // No cut-off file is left for the next step to load.
-        if (QFileInfo(path).isFile()) QFile::remove(path);
+        if (out.isOpen() || QFileInfo(path).isFile()) QFile::remove(path);
         return QString::fromUtf8(e.what());
+    } catch (const package::SourceEnded&) {
+        if (out.isOpen()) QFile::remove(path);
+        throw;
     }
     written = target.name;
     return {};
@@ -86,26 +99,38 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
         result.error = QStringLiteral("文件不存在") + packagePath;
         return result;
     }
-    QByteArray bytes;
-    const QString readError = ReadWhole(packagePath, bytes);
+    // Opened before the folder is emptied, so that a package lying in the folder can be read.
+    package::File file;
+    const QString openError = OpenPackage(packagePath, file);
 
     if (!QDir(folder).exists()) QDir().mkdir(folder);
     EmptyFolder(folder);
-    if (!readError.isEmpty()) {
-        result.error = kFormatError + u':' + readError;
+    if (!openError.isEmpty()) {
+        result.error = kFormatError + u':' + openError;
         return result;
     }
 
-    package::Walker walker({bytes.constData(), std::size_t(bytes.size())});
-    package::Entry entry;
-    while (walker.next(entry)) {
-        QString written;
-        const QString error = WriteEntry(entry, folder, written);
-        if (!error.isEmpty()) {
-            result.error = kFormatError + u':' + error;
-            return result;
+    FileSource source(file);
+    package::StreamWalker walker(source, std::size_t(file.size()));
+    std::vector<char> buffer(std::size_t(256) * 1024);
+    package::EntryHead entry;
+    try {
+        while (walker.next(entry)) {
+            QString written;
+            const QString error = WriteEntry(walker, entry, folder, buffer, written);
+            if (!error.isEmpty()) {
+                result.error = kFormatError + u':' + error;
+                return result;
+            }
+            result.files << written;
         }
-        result.files << written;
+    } catch (const package::FileError& e) {
+        result.error = kFormatError + u':' + QString::fromUtf8(e.what());
+        return result;
+    } catch (const package::SourceEnded& e) {
+        result.error = kFormatError + u':' +
+                       QStringLiteral("读取“%1”出错: %2").arg(packagePath, QString::fromUtf8(e.what()));
+        return result;
     }
     const package::WalkError& fault = walker.error();
     if (!fault) return result;

@@ -5,7 +5,6 @@
 #include "composer/document/smil_document.h"
 #include "composer/package/entry_names.h"
 
-#include <QFileInfo>
 #include <cmath>
 #include <vector>
 
@@ -39,7 +38,10 @@ QByteArray MediaEntryName(pugi::xml_node item, int frame, int index) {
 
 }  // namespace
 
-package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString& folder) {
+namespace {
+
+// The document entry, then every item's file in document order; all from the working folder.
+std::vector<Source> MessageSources(const pugi::xml_document& doc, const QString& folder) {
     std::vector<Source> sources{{QByteArray(kDocumentFile), folder + QLatin1String(kDocumentFile)}};
     int frame = 0;
     for (const pugi::xpath_node& par : SelectFrames(doc)) {
@@ -51,22 +53,30 @@ package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString
             sources.push_back({std::move(name), std::move(path)});
         }
     }
+    return sources;
+}
 
-    // One allocation for the whole package when the sizes hold still while it is read.
-    std::size_t total = 0;
-    for (const Source& s : sources) {
-        const qint64 size = QFileInfo(s.path).size();
-        if (size > 0 && size <= qint64(package::kMaxContent))
-            total += package::entrySize(std::size_t(s.name.size()), std::size_t(size));
-    }
+std::string_view View(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+
+}  // namespace
+
+package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString& folder) {
     package::Writer writer;
-    writer.reserve(total);
-    for (const Source& s : sources)
-        package::appendFile(writer, {s.name.constData(), std::size_t(s.name.size())}, s.path);
+    for (const Source& s : MessageSources(doc, folder))
+        package::appendFile(writer, View(s.name), s.path, package::Links::Refuse);
     return writer.take();
 }
 
-QString SizeReport(std::size_t packageBytes) {
+std::uint64_t WriteMessagePackage(const pugi::xml_document& doc, const QString& folder, const QString& path) {
+    // Every name is judged before the package file is made.
+    const std::vector<Source> sources = MessageSources(doc, folder);
+    package::PackageFile out(path);
+    for (const Source& s : sources) out.addFile(View(s.name), s.path, package::Links::Refuse);
+    out.commit();
+    return out.size();
+}
+
+QString SizeReport(std::uint64_t packageBytes) {
     const double kilobytes = std::ceil(double(packageBytes) / 1024.0);
     return QStringLiteral("保存成功, 彩信大小:%1K").arg(qint64(kilobytes));
 }

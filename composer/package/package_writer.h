@@ -5,6 +5,7 @@
 #include "composer/document/smil_document.h"
 
 #include <QString>
+#include <cstdint>
 #include <pugixml.hpp>
 #include <string_view>
 
@@ -14,7 +15,14 @@
 // and writes nothing. Throws EInOutError naming the item or file and the reason: a child without
 // a src, a src that is not a bare file name or has no code page 936 form; package::FileError for a file
 // that cannot be read.
+// A link among the folder's files is refused, not followed: the editor never makes one there.
 package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString& folder);
 
+// The same package written straight into the file at `path`, one entry at a time, replacing the
+// file only once the whole package is on disk; returns its size. Throws as BuildMessagePackage
+// does, and package::FileError for a package path that cannot be written or holds something that
+// is not a regular file.
+std::uint64_t WriteMessagePackage(const pugi::xml_document& doc, const QString& folder, const QString& path);
+
 // "保存成功, 彩信大小:" and the size in kilobytes rounded up, then "K".
-QString SizeReport(std::size_t packageBytes);
+QString SizeReport(std::uint64_t packageBytes);

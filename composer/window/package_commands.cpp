@@ -23,10 +23,9 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
     const bool saved = RunCommand([&] {
         // The committed text, not a fresh serialisation: the package holds what the SMIL tab shows.
         WriteDocumentFile(Memo1->Text(), spath);
-        const package::Buffer bytes = BuildMessagePackage(xdoc, spath);
-        package::writePackageFile(path, {bytes.data(), bytes.size()});
+        const std::uint64_t size = WriteMessagePackage(xdoc, spath, path);
         HasSave = true;
-        if (report) ShowInfo(SizeReport(bytes.size()), false);
+        if (report) ShowInfo(SizeReport(size), false);
     });
     if (!saved) return false;
     if (!MediaPlayer1->isHidden()) {

@@ -23,7 +23,7 @@ void saveTextEditor(TFrmMain& form, TMemo* memo) {
 void openIntoTextEditor(TFrmMain& form, TMemo* memo) {
     if (!form.OpenDialogTxt.Execute()) return;
     // A file that cannot be read changes neither the memo nor the item's file.
-    if (!form.RunCommand([&] { memo->SetText(ReadTextFile(form.OpenDialogTxt.FileName)); })) return;
+    if (!form.RunCommand([&] { memo->SetText(ReadTextFile(form.OpenDialogTxt.FileName, true)); })) return;
     saveTextEditor(form, memo);
 }
 
