@@ -496,17 +496,19 @@ TEST_F(CanvasTest, EveryKeyReleaseRewritesTheItemsFile) {
         QTest::keyClick(memo, Qt::Key_Left);
         EXPECT_EQ(written, (QByteArrayList{"a", "ab", "ab\r\n", "ab\r\nc", "ab\r\nc"})) << e.file;
 
-        // A text ending in a line break keeps it; characters beyond GBK are not lost.
+        // A text ending in a line break keeps it; characters beyond GBK (a no-break space too)
+        // are not lost.
         memo->moveCursor(QTextCursor::End);
-        memo->insertPlainText(QStringLiteral("😀丂\n"));
+        memo->insertPlainText(QStringLiteral("😀丂\u00A0\n"));
         QTest::keyRelease(memo, Qt::Key_Shift);
-        EXPECT_EQ(workFile(file), QByteArray("ab\r\nc\x94\x39\xFC\x36\x81\x40\r\n")) << e.file;
+        EXPECT_EQ(workFile(file), QByteArray("ab\r\nc\x94\x39\xFC\x36\x81\x40\x81\x30\x84\x32\r\n"))
+            << e.file;
         QObject::disconnect(watch);
     }
     // Both survive a reload.
     redraw();
-    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("ab\nc😀丂\n"));
-    EXPECT_EQ(form->MemoE2->Text(), QStringLiteral("ab\nc😀丂\n"));
+    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("ab\nc😀丂\u00A0\n"));
+    EXPECT_EQ(form->MemoE2->Text(), QStringLiteral("ab\nc😀丂\u00A0\n"));
     EXPECT_TRUE(modal->shown.empty());
 }
 
