@@ -3,7 +3,7 @@
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
 #include "composer/system_clock.h"
-#include "tests/support/editor_fixture.h"
+#include "tests/support/frame_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <QApplication>
@@ -21,47 +21,16 @@ TImage* tilePicture(QGroupBox* tile) {
     return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// The window on a clock the test moves by hand. Every tile is remembered with the region id of
-// the frame it was made for, so that a check can tell whether tiles and frames still match.
-class StripTest : public EditorTest {
+// Every tile is remembered with the region id of the frame it was made for, so that a check can
+// tell whether tiles and frames still match.
+class StripTest : public FrameTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        SetTickSource([this] { return now; });
-        StartEditor();
-        dct = static_cast<quint32>(GetDoubleClickTime());
-    }
-    void TearDown() override {
-        EditorTest::TearDown();
-        SetTickSource({});
-    }
-
     void restart() {
         ids.clear();
         now = 100000;
         StartEditor();
     }
-
-    void click(QWidget* w, QPoint at = QPoint()) {
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.isNull() ? w->rect().center() : at);
-    }
-    // A palette click `gap` milliseconds after the previous one.
-    void paletteClick(TImage* image, quint32 gap) {
-        now += gap;
-        click(image);
-        remember();
-    }
-    quint32 pause() const { return 10 * dct + 1000; }
-    // A double click on a palette image after a pause: one frame of that layout.
-    void makeFrame(TImage* image) {
-        paletteClick(image, pause());
-        paletteClick(image, dct / 2);
-    }
-    void press(QPushButton* button) {
-        now += pause();
-        button->click();
-        remember();
-    }
+    void afterGesture() override { remember(); }
     void clickTile(int index) {
         click(tilePicture(form->FrameX.at(index)));
         remember();
@@ -117,8 +86,6 @@ protected:
         EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(f.Memo1->Text()));
     }
 
-    quint32 now = 100000;
-    quint32 dct = 0;
     QHash<QGroupBox*, QString> ids;
 };
 
