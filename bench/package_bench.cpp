@@ -1,8 +1,12 @@
 // Package writer and reader on a message of 200 media files (about 50 MB), each against its floor
 // measured in the same run: the writer against concatenating the same files into one file, the
-// reader against copying the same files with one `cp`. Prints the ratios after the figures.
+// reader against copying the same files with one `cp` into an emptied folder (the removal is not
+// timed, so the floor does not wait for the disk to catch up with earlier runs). Real and process
+// CPU time are both reported. Prints the ratios after the figures. Whole processes:
+// package_whole_process.sh.
 
 #include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/package/package_reader.h"
 #include "composer/package/package_writer.h"
@@ -59,8 +63,7 @@ struct Message {
             QStringLiteral("bench"));
         put(folder + QLatin1String(kDocumentFile), codepage::toAnsi(SerializeDocument(doc)));
         files.prepend(QLatin1String(kDocumentFile));
-        const package::Buffer bytes = BuildMessagePackage(doc, folder);
-        package::writePackageFile(package, {bytes.data(), bytes.size()});
+        WriteMessagePackage(doc, folder, package);
     }
 
     static void put(const QString& path, const QByteArray& bytes) {
@@ -84,8 +87,7 @@ void BM_WritePackage(benchmark::State& state) {
     Message& m = message();
     const QString out = scratch("out") + QStringLiteral("/saved.tms");
     for (auto _ : state) {
-        const package::Buffer bytes = BuildMessagePackage(m.doc, m.folder);
-        package::writePackageFile(out, {bytes.data(), bytes.size()});
+        WriteMessagePackage(m.doc, m.folder, out);
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(out).size());
 }
@@ -117,26 +119,37 @@ void BM_ConcatenateFilesAndSync(benchmark::State& state) { Concatenate(state, tr
 void BM_ReadPackage(benchmark::State& state) {
     Message& m = message();
     const QString folder = scratch("unpacked") + u'/';
-    for (auto _ : state)
+    for (auto _ : state) {
+        // Into an emptied folder, as the floor copies.
+        state.PauseTiming();
+        EmptyFolder(folder);
+        state.ResumeTiming();
         if (!UnpackPackage(m.package, folder)) std::abort();
+    }
     state.SetBytesProcessed(state.iterations() * QFileInfo(m.package).size());
 }
 
-// The floor: one `cp` of the same files into a folder.
+// The floor: one `cp` of the same files into an emptied folder.
 void BM_CopyFilesWithCp(benchmark::State& state) {
     Message& m = message();
+    const QString copied = scratch("copied");
     const QByteArray command =
-        "cp -f -- '" + QFile::encodeName(m.folder) + "'* '" + QFile::encodeName(scratch("copied")) + "/'";
-    for (auto _ : state)
+        "cp -f -- '" + QFile::encodeName(m.folder) + "'* '" + QFile::encodeName(copied) + "/'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(copied).removeRecursively();
+        QDir().mkpath(copied);
+        state.ResumeTiming();
         if (std::system(command.constData()) != 0) std::abort();
+    }
     state.SetBytesProcessed(state.iterations() * QFileInfo(m.package).size());
 }
 
-BENCHMARK(BM_WritePackage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConcatenateFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConcatenateFilesAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CopyFilesWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WritePackage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ConcatenateFiles)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ConcatenateFilesAndSync)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ReadPackage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CopyFilesWithCp)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Keeps each benchmark's real time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -69,7 +69,8 @@ bool Walker::next(Entry& entry) {
 }
 
 StreamWalker::StreamWalker(Source& source, std::size_t size)
-    : source_(source), size_(size), buf_(std::size_t(64) * 1024) {}
+    // No bigger than the package: a small one costs no large buffer.
+    : source_(source), size_(size), buf_(std::max<std::size_t>(1, std::min<std::size_t>(size, 64 * 1024))) {}
 
 bool StreamWalker::fill() {
     if (taken_ >= size_) return false;

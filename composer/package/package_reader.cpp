@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -112,7 +113,7 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
 
     FileSource source(file);
     package::StreamWalker walker(source, std::size_t(file.size()));
-    std::vector<char> buffer(std::size_t(256) * 1024);
+    std::vector<char> buffer(std::max<std::size_t>(1, std::min<std::size_t>(file.size(), 256 * 1024)));
     package::EntryHead entry;
     try {
         while (walker.next(entry)) {
