@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDir().mkpath(temp);
     {
         QFile out(packagePath);
-        check(out.open(QIODevice::WriteOnly) && out.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size),
+        check(out.open(QIODevice::WriteOnly) &&
+                  out.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size),
               "cannot write the input");
     }
     try {

@@ -45,7 +45,8 @@ protected:
         m.pack(path(QStringLiteral("editor.tms")));
         return open(path(QStringLiteral("editor.tms")));
     }
-    const Message& openRaw(const QByteArray& smil, const std::vector<std::pair<QByteArray, QByteArray>>& media = {}) {
+    const Message& openRaw(const QByteArray& smil,
+                           const std::vector<std::pair<QByteArray, QByteArray>>& media = {}) {
         WriteRawPackage(path(QStringLiteral("raw.tms")), smil, media);
         return open(path(QStringLiteral("raw.tms")));
     }
@@ -90,7 +91,8 @@ TEST_F(Presented, EveryLayoutPaintsWhereTheEditorPlacesItsRegions) {
             const QRect r(0, Px(area.top, size.height()), size.width(), Px(area.height, size.height()));
             const QLatin1String kind(area.kind);
             if (kind == QLatin1String("text")) {
-                EXPECT_TRUE(Near(at(r.right(), r.bottom()), kYellow)) << at(r.right(), r.bottom()).name().toStdString();
+                EXPECT_TRUE(Near(at(r.right(), r.bottom()), kYellow))
+                    << at(r.right(), r.bottom()).name().toStdString();
                 const QRect ink = InkBox(image, IsBlueInk, r);
                 EXPECT_FALSE(ink.isEmpty());
                 EXPECT_LE(ink.top() - r.top(), 6);  // from the region's top left
@@ -110,9 +112,11 @@ TEST_F(Presented, EveryLayoutPaintsWhereTheEditorPlacesItsRegions) {
                 EXPECT_TRUE(textArea.contains(QPoint(mid.x(), pic.bottom())) ||
                             Near(at(mid.x(), pic.bottom()), color, 40));
                 EXPECT_TRUE(pic.left() == 0 || Near(at(pic.left() - 1, mid.y()), kYellow, 40));
-                EXPECT_TRUE(pic.right() + 1 == size.width() || Near(at(pic.right() + 1, mid.y()), kYellow, 40));
+                EXPECT_TRUE(pic.right() + 1 == size.width() ||
+                            Near(at(pic.right() + 1, mid.y()), kYellow, 40));
                 EXPECT_TRUE(pic.top() == 0 || !Near(at(mid.x(), pic.top() - 1), color, 60));
-                EXPECT_TRUE(pic.bottom() + 1 == size.height() || !Near(at(mid.x(), pic.bottom() + 1), color, 60));
+                EXPECT_TRUE(pic.bottom() + 1 == size.height() ||
+                            !Near(at(mid.x(), pic.bottom() + 1), color, 60));
             } else {
                 EXPECT_EQ(at(r.left() + 2, r.top() + 2), VideoColor());
                 EXPECT_EQ(at(r.right() - 2, r.bottom() - 2), VideoColor());
@@ -160,19 +164,41 @@ TEST_F(Presented, TextStylesFallBackToRootLayoutAsTheEditorDoes) {
     } cases[] = {
         {"root defaults", {}, {}, Qt::black, Qt::white, 8, QStringLiteral("Tahoma"), false, false},
         {"region values",
-         {{"color", "#0000FF"}, {"background-color", "#00FF00"}, {"font-size", "x-large"},
-          {"font-family", "Noto Sans"}, {"font-style", "italic"}, {"font-weight", "bold"}},
+         {{"color", "#0000FF"},
+          {"background-color", "#00FF00"},
+          {"font-size", "x-large"},
+          {"font-family", "Noto Sans"},
+          {"font-style", "italic"},
+          {"font-weight", "bold"}},
          {},
-         kRed, kGreen, 14, QStringLiteral("Noto Sans"), true, true},
+         kRed,
+         kGreen,
+         14,
+         QStringLiteral("Noto Sans"),
+         true,
+         true},
         {"unusable region values take root's",
          {{"color", "transparent"}, {"font-size", ""}},
          {{"color", "#0000FF"}, {"font-size", "12pt"}, {"font-style", "italic"}},
-         kRed, Qt::white, 12, QStringLiteral("Tahoma"), true, false},
+         kRed,
+         Qt::white,
+         12,
+         QStringLiteral("Tahoma"),
+         true,
+         false},
         {"nothing usable anywhere",
          {{"font-size", "12px"}, {"font-style", "oblique"}},
-         {{"color", "bogus"}, {"font-size", "huge"}, {"background-color", ""}, {"font-family", ""},
+         {{"color", "bogus"},
+          {"font-size", "huge"},
+          {"background-color", ""},
+          {"font-family", ""},
           {"font-style", "italic"}},
-         Qt::black, Qt::white, 8, QStringLiteral("Tahoma"), false, false},
+         Qt::black,
+         Qt::white,
+         8,
+         QStringLiteral("Tahoma"),
+         false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +227,8 @@ TEST_F(Presented, EditorMessageFramesAndDurations) {
               "1/2 2s: text id1_text1.txt 0,0 240x96; img id1_img1.jpg 0,96 240x128 meet; "
               "text id1_text2.txt 0,224 240x96");
     // The text band lies over the picture: it comes later in drawing order.
-    EXPECT_EQ(DescribeFrame(message, 1), "2/2 7s: img id2_imgx.jpg 0,0 240x320 meet; text id2_textx.txt 0,80 240x160");
+    EXPECT_EQ(DescribeFrame(message, 1),
+              "2/2 7s: img id2_imgx.jpg 0,0 240x320 meet; text id2_textx.txt 0,80 240x160");
 }
 
 TEST_F(Presented, RegionsInPixelsGoThroughPercentAsOnTheEditorsCanvas) {
@@ -227,13 +254,16 @@ TEST_F(Presented, MissingOrUndecodablePicturesAndTextsShowThePlaceholder) {
     package::Writer writer;
     for (const package::Entry& e : package::walk({bytes.constData(), std::size_t(bytes.size())}).entries) {
         if (e.name == "id1_img1.jpg" || e.name == "id1_text.txt") continue;
-        if (e.name == "id2_img2.jpg") writer.add(e.name, "not a picture");
-        else writer.add(e.name, e.content);
+        if (e.name == "id2_img2.jpg")
+            writer.add(e.name, "not a picture");
+        else
+            writer.add(e.name, e.content);
     }
     package::writePackageFile(path(QStringLiteral("m.tms")), writer.bytes());
     const Message& message = open(path(QStringLiteral("m.tms")));
-    EXPECT_EQ(DescribeFrame(message, 0),
-              "1/2 5s: text id1_text.txt 0,0 240x160 (missing); img id1_img1.jpg 0,160 240x160 meet (missing)");
+    EXPECT_EQ(
+        DescribeFrame(message, 0),
+        "1/2 5s: text id1_text.txt 0,0 240x160 (missing); img id1_img1.jpg 0,160 240x160 meet (missing)");
 
     const QImage first = render(0);
     EXPECT_EQ(first.pixelColor(3, 3), PlaceholderColor());
@@ -252,9 +282,11 @@ TEST_F(Presented, DocumentsMadeElsewhere) {
     const Message& named = openRaw(
         "<smil><head><layout><root-layout width=\"176\" height=\"208\" background-color=\"#000080\"/>"
         "<region id=\"Image\" left=\"0\" top=\"0\" width=\"176\" height=\"144\" fit=\"meet\"/>"
-        "<region id=\"Text\" left=\"0\" top=\"144\" width=\"176\" height=\"64\" background-color=\"#FF0000\"/>"
+        "<region id=\"Text\" left=\"0\" top=\"144\" width=\"176\" height=\"64\" "
+        "background-color=\"#FF0000\"/>"
         "</layout></head><body><par dur=\"2000ms\"><img src=\"pic.png\" region=\"Image\"/>"
-        "<text src=\"words.txt\" region=\"Text\"/></par><par dur=\"3s\"><text src=\"cid:words.txt\" region=\"Text\"/>"
+        "<text src=\"words.txt\" region=\"Text\"/></par><par dur=\"3s\"><text src=\"cid:words.txt\" "
+        "region=\"Text\"/>"
         "</par></body></smil>",
         media);
     EXPECT_FALSE(named.editorForm);
@@ -264,11 +296,12 @@ TEST_F(Presented, DocumentsMadeElsewhere) {
     EXPECT_EQ(named.frames[1].durationMs, 3000);
     EXPECT_EQ(DescribeFrame(named, 1), "2/2 3s: text cid:words.txt 0,144 176x64");
     QImage image = render(0);
-    EXPECT_EQ(image.pixelColor(2, 2), kNavy);        // "#000080" is navy here, not maroon
-    EXPECT_EQ(image.pixelColor(170, 200), kRed);     // and "#FF0000" red
+    EXPECT_EQ(image.pixelColor(2, 2), kNavy);     // "#000080" is navy here, not maroon
+    EXPECT_EQ(image.pixelColor(170, 200), kRed);  // and "#FF0000" red
     EXPECT_TRUE(Near(image.pixelColor(88, 72), kGreen));
-    EXPECT_FALSE(InkBox(image, [](QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; },
-                        QRect(0, 144, 176, 64))
+    EXPECT_FALSE(InkBox(
+                     image, [](QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; },
+                     QRect(0, 144, 176, 64))
                      .isEmpty());
 
     const Message& percent = openRaw(
@@ -286,7 +319,8 @@ TEST_F(Presented, DocumentsMadeElsewhere) {
         "</body></smil>",
         media);
     EXPECT_EQ(noRoot.size, QSize(160, 160));
-    EXPECT_EQ(DescribeFrame(noRoot, 0), "1/1 4s (items): img pic.png 0,0 160x120 hidden; text words.txt 0,120 160x40");
+    EXPECT_EQ(DescribeFrame(noRoot, 0),
+              "1/1 4s (items): img pic.png 0,0 160x120 hidden; text words.txt 0,120 160x40");
     EXPECT_TRUE(Near(render(0).pixelColor(5, 5), kGreen));
 
     const Message& nothing = openRaw(
@@ -296,7 +330,8 @@ TEST_F(Presented, DocumentsMadeElsewhere) {
     EXPECT_EQ(nothing.size, QSize(kReferenceWidth, kReferenceHeight));
     ASSERT_EQ(nothing.frames.size(), 2);
     EXPECT_EQ(DescribeFrame(nothing, 0), "1/2 1.5s: text words.txt 0,0 240x320");
-    EXPECT_EQ(DescribeFrame(nothing, 1), "2/2 5s (default): img PIC.PNG 0,0 240x320 hidden; audio gone.amr (missing)");
+    EXPECT_EQ(DescribeFrame(nothing, 1),
+              "2/2 5s (default): img PIC.PNG 0,0 240x320 hidden; audio gone.amr (missing)");
     EXPECT_TRUE(Near(render(1).pixelColor(5, 5), kGreen));  // the name's case does not matter
 }
 
@@ -305,7 +340,8 @@ TEST_F(Presented, ZIndexDecidesWhatLiesOnTop) {
         "<smil><head><layout><root-layout width=\"100\" height=\"100\"/>"
         "<region id=\"A\" width=\"60\" height=\"60\" z-index=\"2\" fit=\"fill\"/>"
         "<region id=\"B\" left=\"40\" top=\"40\" width=\"60\" height=\"60\" fit=\"fill\"/>"
-        "</layout></head><body><par dur=\"1s\"><img src=\"a.png\" region=\"A\"/><img src=\"b.png\" region=\"B\"/>"
+        "</layout></head><body><par dur=\"1s\"><img src=\"a.png\" region=\"A\"/><img src=\"b.png\" "
+        "region=\"B\"/>"
         "</par></body></smil>",
         {{"a.png", SolidPicture({6, 6}, kRed, "PNG")}, {"b.png", SolidPicture({6, 6}, kBlue, "PNG")}});
     ASSERT_EQ(message.frames[0].items.size(), 2);
@@ -318,9 +354,11 @@ TEST_F(Presented, ZIndexDecidesWhatLiesOnTop) {
 
 TEST_F(Presented, FramesWithoutAUsableDurLastAsLongAsTheirLongestClip) {
     const QByteArray smil =
-        "<smil><body><par><audio src=\"a.amr\"/><video src=\"v.3gp\"/></par><par dur=\"0s\"><text src=\"t.txt\"/>"
+        "<smil><body><par><audio src=\"a.amr\"/><video src=\"v.3gp\"/></par><par dur=\"0s\"><text "
+        "src=\"t.txt\"/>"
         "</par><par dur=\"indefinite\"><audio src=\"missing.amr\"/></par></body></smil>";
-    WriteRawPackage(path(QStringLiteral("clips.tms")), smil, {{"a.amr", "a"}, {"v.3gp", "v"}, {"t.txt", "t"}});
+    WriteRawPackage(path(QStringLiteral("clips.tms")), smil,
+                    {{"a.amr", "a"}, {"v.3gp", "v"}, {"t.txt", "t"}});
     QStringList asked;
     const Message& message = open(path(QStringLiteral("clips.tms")), [&](const QString& file) -> qint64 {
         asked << QFileInfo(file).fileName();
@@ -337,11 +375,12 @@ TEST(Durations, ParsedAsTheyAreWritten) {
     const struct {
         const char* text;
         qint64 ms;
-    } cases[] = {{"5s", 5000},       {"2000ms", 2000},   {"7", 7000},          {"1.5s", 1500},    {" 3s ", 3000},
-                 {"3S", 3000},       {"0.5", 500},       {"0:05", 5000},       {"1:00:00", 3600000},
-                 {"00:01:05.5", 65500}, {"2min", 120000}, {"1h", 3600000},     {"100000h", 86400000},
-                 {"abc", -1},        {"", -1},           {"0s", -1},           {"-2s", -1},       {"indefinite", -1},
-                 {"5x", -1},         {"s", -1},          {"1:2:3:4", -1},      {"nan", -1},       {"0.0001s", -1}};
+    } cases[] = {{"5s", 5000},          {"2000ms", 2000},      {"7", 7000},      {"1.5s", 1500},
+                 {" 3s ", 3000},        {"3S", 3000},          {"0.5", 500},     {"0:05", 5000},
+                 {"1:00:00", 3600000},  {"00:01:05.5", 65500}, {"2min", 120000}, {"1h", 3600000},
+                 {"100000h", 86400000}, {"abc", -1},           {"", -1},         {"0s", -1},
+                 {"-2s", -1},           {"indefinite", -1},    {"5x", -1},       {"s", -1},
+                 {"1:2:3:4", -1},       {"nan", -1},           {"0.0001s", -1}};
     for (const auto& c : cases) EXPECT_EQ(ParseDuration(QString::fromLatin1(c.text)), c.ms) << c.text;
 }
 
@@ -362,8 +401,10 @@ TEST(Colours, EditorFormIsTheEditorsRegionIds) {
         bool editor;
     } cases[] = {
         {"<par><text region=\"id1_text\"/><img region=\"id12_img1\"/><audio src=\"a\"/></par>", "", true},
-        {"<par><img region=\"id3_imgx\"/><text region=\"id3_textx\"/><video region=\"id4_video\"/></par>", "", true},
-        {"<par><text region=\"id2_text1\"/><text region=\"id2_text2\"/><img region=\"id2_img2\"/></par>", "", true},
+        {"<par><img region=\"id3_imgx\"/><text region=\"id3_textx\"/><video region=\"id4_video\"/></par>", "",
+         true},
+        {"<par><text region=\"id2_text1\"/><text region=\"id2_text2\"/><img region=\"id2_img2\"/></par>", "",
+         true},
         {"<par><text region=\"id1_text\"/><img region=\"Image\"/></par>", "", false},
         {"<par><text region=\"Text\"/></par>", "", false},
         {"<par><img region=\"id1_img\"/></par>", "", false},

@@ -120,8 +120,15 @@ TEST_F(Viewer, TheDocumentIsSmilSmilElseTheFirstSmilEntry) {
         std::vector<std::pair<QByteArray, QByteArray>> entries;
         const char* dur;
     } cases[] = {
-        {"smil.smil after another", {{"a.smil", QByteArray(doc).replace("%1", "1s")}, {"smil.smil", QByteArray(doc).replace("%1", "2s")}}, "2s"},
-        {"first of two", {{"x.txt", "x"}, {"B.SMIL", QByteArray(doc).replace("%1", "3s")}, {"a.smil", QByteArray(doc).replace("%1", "4s")}}, "3s"},
+        {"smil.smil after another",
+         {{"a.smil", QByteArray(doc).replace("%1", "1s")},
+          {"smil.smil", QByteArray(doc).replace("%1", "2s")}},
+         "2s"},
+        {"first of two",
+         {{"x.txt", "x"},
+          {"B.SMIL", QByteArray(doc).replace("%1", "3s")},
+          {"a.smil", QByteArray(doc).replace("%1", "4s")}},
+         "3s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,8 +152,10 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
         {"empty package", {}, "没有SMIL文档"},
         {"no document", RawEntryBytes("a.txt", "hi"), "没有SMIL文档"},
         {"not a package", "<smil></smil>", "Tms文件格式错误"},
-        {"document that does not parse", RawEntryBytes("smil.smil", "<smil><body>"), "“smil.smil”不是有效的SMIL文档"},
-        {"document without elements", RawEntryBytes("smil.smil", "just text"), "“smil.smil”不是有效的SMIL文档"},
+        {"document that does not parse", RawEntryBytes("smil.smil", "<smil><body>"),
+         "“smil.smil”不是有效的SMIL文档"},
+        {"document without elements", RawEntryBytes("smil.smil", "just text"),
+         "“smil.smil”不是有效的SMIL文档"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +172,8 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
 // The editor reader's hostile entries after a good document: refused with a message, nothing
 // written outside the private folder, which is gone afterwards.
 TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {
-    const QByteArray document = RawEntryBytes("smil.smil", "<smil><body><par><text src=\"a.txt\"/></par></body></smil>");
+    const QByteArray document =
+        RawEntryBytes("smil.smil", "<smil><body><par><text src=\"a.txt\"/></par></body></smil>");
     const QByteArray outside = codepage::toAnsi(temp() + "/victim.txt");
     const struct {
         const char* name;
@@ -176,7 +186,11 @@ TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {
         {"name ends in a slash", RawEntryBytes("a/", "x"), "文件名为空"},
         {"dot dot", RawEntryBytes("..", "x"), "“..”"},
         {"dot dot after a folder", RawEntryBytes("a\\..", "x"), "“..”"},
-        {"control byte", RawEntryBytes("a\x01" "b.txt", "x"), "控制字符"},
+        {"control byte",
+         RawEntryBytes("a\x01"
+                       "b.txt",
+                       "x"),
+         "控制字符"},
         {"bytes no code page 936 has", RawEntryBytes("\xFF\xFF.txt", "x"), "GBK"},
     };
     for (const auto& c : cases) {
@@ -196,7 +210,8 @@ TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {
 // Every prefix of a small package: whole entries up to a cut between entries open (a missing
 // media file is a placeholder); any other cut is a message; nothing is left behind.
 TEST_F(Viewer, PackageCutAtEveryOffset) {
-    const QByteArray smil = "<smil><body><par dur=\"1s\"><text src=\"a.txt\"/><img src=\"b.png\"/></par></body></smil>";
+    const QByteArray smil =
+        "<smil><body><par dur=\"1s\"><text src=\"a.txt\"/><img src=\"b.png\"/></par></body></smil>";
     const QByteArray entries[] = {RawEntryBytes("smil.smil", smil), RawEntryBytes("a.txt", "Hi"),
                                   RawEntryBytes("b.png", SolidPicture({2, 2}, Qt::red, "PNG"))};
     QByteArray whole;
@@ -365,7 +380,9 @@ protected:
                                                 std::move(fakeMedia));
         window->show();
     }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(window.get(), Qt::Key(k), m); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(window.get(), Qt::Key(k), m);
+    }
     QString counter() const { return window->counter->text(); }
 
     QStringList calls;
@@ -376,7 +393,7 @@ protected:
 
 TEST_F(Window, KeysPlayPauseStepAndRestart) {
     open();
-    EXPECT_EQ(window->windowTitle(), "m.tms - Lumaret");
+    EXPECT_EQ(window->windowTitle(), "m.tms");
     EXPECT_EQ(counter(), "1 / 3");
     EXPECT_EQ(calls, QStringList{"start 2s paused"});
     calls.clear();
@@ -484,7 +501,8 @@ TEST(FuzzInputs, EveryKeptInputReplaysCleanly) {
         QDirIterator it(QString::fromUtf8(dir), QDir::Files);
         while (it.hasNext()) {
             const QByteArray bytes = ReadAll(it.next());
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                   std::size_t(bytes.size()));
             ++replayed;
         }
     }

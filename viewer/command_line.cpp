@@ -65,10 +65,14 @@ int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err
     const QString mode = arguments.value(0);
     int code = 1;
     try {
-        if (mode == u"--render" && arguments.size() == 4) code = Render(arguments, err, tempParent);
-        else if (mode == u"--info" && arguments.size() == 2) code = Info(arguments, out, tempParent);
-        else if (mode == u"--help" || mode == u"-h") code = Usage(out, 0);
-        else code = Usage(err, 1);
+        if (mode == u"--render" && arguments.size() == 4)
+            code = Render(arguments, err, tempParent);
+        else if (mode == u"--info" && arguments.size() == 2)
+            code = Info(arguments, out, tempParent);
+        else if (mode == u"--help" || mode == u"-h")
+            code = Usage(out, 0);
+        else
+            code = Usage(err, 1);
     } catch (const ViewerError& e) {
         err << QString::fromUtf8(e.what()) << u'\n';
         code = 2;

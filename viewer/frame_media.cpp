@@ -1,8 +1,10 @@
 #include "viewer/frame_media.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -23,11 +25,14 @@ void QtFrameMedia::start(const presentation::Frame& frame, bool play) {
     stop();
     for (int i = 0; i < frame.items.size(); ++i) {
         const presentation::Item& item = frame.items[i];
-        if (item.kind != presentation::ItemKind::Audio && item.kind != presentation::ItemKind::Video) continue;
+        if (item.kind != presentation::ItemKind::Audio && item.kind != presentation::ItemKind::Video)
+            continue;
         // A missing file shows as a placeholder already; there is nothing to play.
         if (item.file.isEmpty() || !QFileInfo(item.file).isFile()) continue;
         auto clip = std::make_unique<Clip>();
-        clip->player.setAudioOutput(&clip->audio);
+        // Without a sound device a player with an audio output fails outright; a video still
+        // shows without one.
+        if (!QMediaDevices::audioOutputs().isEmpty()) clip->player.setAudioOutput(&clip->audio);
         if (item.kind == presentation::ItemKind::Video) {
             clip->video = std::make_unique<QVideoSink>();
             clip->player.setVideoSink(clip->video.get());
@@ -71,10 +76,11 @@ qint64 ProbeClipLength(const QString& file) {
     });
     QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
     player.setSource(QUrl::fromLocalFile(file));
-    if (player.mediaStatus() != QMediaPlayer::LoadedMedia && player.mediaStatus() != QMediaPlayer::InvalidMedia &&
-        player.error() == QMediaPlayer::NoError) {
+    if (player.mediaStatus() != QMediaPlayer::LoadedMedia &&
+        player.mediaStatus() != QMediaPlayer::InvalidMedia && player.error() == QMediaPlayer::NoError) {
         limit.start(3000);
         loop.exec();
     }
-    return player.mediaStatus() == QMediaPlayer::LoadedMedia && player.duration() > 0 ? player.duration() : -1;
+    return player.mediaStatus() == QMediaPlayer::LoadedMedia && player.duration() > 0 ? player.duration()
+                                                                                      : -1;
 }

@@ -29,7 +29,8 @@ void SystemClock::wakeAt(qint64 at, std::function<void()> wake) {
     timer_.start(int(std::clamp<qint64>(at - now(), 0, std::numeric_limits<int>::max())));
 }
 
-Playback::Playback(QVector<qint64> durations, Clock& clock) : durations_(std::move(durations)), clock_(clock) {}
+Playback::Playback(QVector<qint64> durations, Clock& clock)
+    : durations_(std::move(durations)), clock_(clock) {}
 
 qint64 Playback::elapsed() const {
     const qint64 shown = playing_ ? clock_.now() - start_ : shown_;

@@ -73,6 +73,6 @@ private:
     int index_ = 0;
     bool playing_ = false;
     bool ended_ = false;
-    qint64 start_ = 0;    // while playing: the clock time at which the current frame began
-    qint64 shown_ = 0;    // while paused: how long the current frame has shown
+    qint64 start_ = 0;  // while playing: the clock time at which the current frame began
+    qint64 shown_ = 0;  // while paused: how long the current frame has shown
 };

@@ -2,6 +2,8 @@
 
 #include "common/ui/modal.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,8 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,14 +79,15 @@ void MessageCanvas::paintEvent(QPaintEvent*) {
     presentation::PaintFrame(p, message_, frame_, media, &live);
 }
 
-ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock, std::unique_ptr<FrameMedia> media,
-                           QWidget* parent)
+ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
+                           std::unique_ptr<FrameMedia> media, QWidget* parent)
     : QWidget(parent), package_(std::move(package)), clock_(std::move(clock)), media_(std::move(media)) {
     QVector<qint64> durations;
     for (const presentation::Frame& f : package_.message.frames) durations << f.durationMs;
     playback_ = std::make_unique<Playback>(durations, *clock_);
 
-    setWindowTitle(QFileInfo(package_.path).fileName() + QStringLiteral(" - Lumaret"));
+    // The system adds the program's name.
+    setWindowTitle(QFileInfo(package_.path).fileName());
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);
@@ -235,13 +236,23 @@ void ViewerWindow::refreshTimeBar() {
 void ViewerWindow::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-        case Qt::Key_Space: playback_->toggle(); break;
+        case Qt::Key_Space:
+            playback_->toggle();
+            break;
         case Qt::Key_Left:
-        case Qt::Key_PageUp: playback_->previous(); break;
+        case Qt::Key_PageUp:
+            playback_->previous();
+            break;
         case Qt::Key_Right:
-        case Qt::Key_PageDown: playback_->next(); break;
-        case Qt::Key_Home: playback_->restart(); break;
-        case Qt::Key_F11: toggleFullScreen(); break;
+        case Qt::Key_PageDown:
+            playback_->next();
+            break;
+        case Qt::Key_Home:
+            playback_->restart();
+            break;
+        case Qt::Key_F11:
+            toggleFullScreen();
+            break;
         case Qt::Key_Escape:
             if (isFullScreen()) toggleFullScreen();
             break;
@@ -254,7 +265,8 @@ void ViewerWindow::keyPressEvent(QKeyEvent* event) {
             if (!ctrl) return QWidget::keyPressEvent(event);
             zoomOut();
             break;
-        default: return QWidget::keyPressEvent(event);
+        default:
+            return QWidget::keyPressEvent(event);
     }
     event->accept();
 }
@@ -280,7 +292,8 @@ int RunWindow(const QStringList& arguments) {
         ui::modal().information(nullptr, caption, QString::fromUtf8(e.what()));
         return 2;
     }
-    ViewerWindow window(std::move(package), std::make_unique<SystemClock>(), std::make_unique<QtFrameMedia>());
+    ViewerWindow window(std::move(package), std::make_unique<SystemClock>(),
+                        std::make_unique<QtFrameMedia>());
     window.show();
     window.playback().play();
     return QApplication::exec();

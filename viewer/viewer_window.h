@@ -71,8 +71,8 @@ public:
     QToolButton* playButton;
     QToolButton* nextButton;
     QToolButton* restartButton;
-    QLabel* counter;         // "3 / 7"
-    QProgressBar* timeBar;   // time left in the frame
+    QLabel* counter;        // "3 / 7"
+    QProgressBar* timeBar;  // time left in the frame
     QLabel* zoomLabel;
 
 protected:

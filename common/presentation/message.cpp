@@ -81,22 +81,27 @@ bool KindOf(pugi::xml_node element, ItemKind& kind) {
     static const QStringList pictures{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                       QStringLiteral("gif"), QStringLiteral("bmp"),  QStringLiteral("wbmp"),
                                       QStringLiteral("webp")};
-    static const QStringList videos{QStringLiteral("3gp"), QStringLiteral("mp4"), QStringLiteral("avi"),
+    static const QStringList videos{QStringLiteral("3gp"), QStringLiteral("mp4"),  QStringLiteral("avi"),
                                     QStringLiteral("mov"), QStringLiteral("webm"), QStringLiteral("mkv")};
-    static const QStringList audios{QStringLiteral("amr"), QStringLiteral("mp3"), QStringLiteral("wav"),
+    static const QStringList audios{QStringLiteral("amr"), QStringLiteral("mp3"),  QStringLiteral("wav"),
                                     QStringLiteral("mid"), QStringLiteral("midi"), QStringLiteral("aac"),
                                     QStringLiteral("ogg"), QStringLiteral("m4a")};
-    if (texts.contains(ext)) kind = ItemKind::Text;
-    else if (pictures.contains(ext)) kind = ItemKind::Picture;
-    else if (videos.contains(ext)) kind = ItemKind::Video;
-    else if (audios.contains(ext)) kind = ItemKind::Audio;
-    else return false;
+    if (texts.contains(ext))
+        kind = ItemKind::Text;
+    else if (pictures.contains(ext))
+        kind = ItemKind::Picture;
+    else if (videos.contains(ext))
+        kind = ItemKind::Video;
+    else if (audios.contains(ext))
+        kind = ItemKind::Audio;
+    else
+        return false;
     return true;
 }
 
 // A frame as found in the body: a par, or media standing in the body (or a seq) without one.
 struct FrameSource {
-    pugi::xml_node par;                // null for loose media
+    pugi::xml_node par;                 // null for loose media
     std::vector<pugi::xml_node> items;  // its media elements, in document order
 };
 
@@ -156,7 +161,8 @@ public:
         root_ = SelectNode(doc.document_element(), "//head/layout/root-layout");
         for (const pugi::xpath_node& r : doc.select_nodes("//head/layout/region")) {
             const QString id = GetAttrText(r.node(), "id");
-            if (!regions_.contains(id)) regions_.insert(id, r.node());  // the first of an id, as a lookup finds it
+            if (!regions_.contains(id))
+                regions_.insert(id, r.node());  // the first of an id, as a lookup finds it
         }
     }
 
@@ -238,7 +244,8 @@ QRect Reader::place(pugi::xml_node region, QSize message) const {
 
 TextStyle Reader::textStyle(pugi::xml_node region) const {
     TextStyle s;
-    s.background = editor_ ? colorOrRoot(region, "background-color", clWindow) : color(region, "background-color");
+    s.background =
+        editor_ ? colorOrRoot(region, "background-color", clWindow) : color(region, "background-color");
     s.color = colorOrRoot(region, "color", clWindowText);
     int size = ParseFontSize(GetAttrText(region, "font-size"));
     if (size == -1) size = ParseFontSize(GetAttrText(root_, "font-size"));
@@ -281,10 +288,14 @@ private:
 
 const char* KindName(ItemKind kind) {
     switch (kind) {
-        case ItemKind::Text: return "text";
-        case ItemKind::Picture: return "img";
-        case ItemKind::Video: return "video";
-        case ItemKind::Audio: return "audio";
+        case ItemKind::Text:
+            return "text";
+        case ItemKind::Picture:
+            return "img";
+        case ItemKind::Video:
+            return "video";
+        case ItemKind::Audio:
+            return "audio";
     }
     return "";
 }
@@ -413,8 +424,8 @@ Message ReadMessage(const pugi::xml_document& doc, const QString& mediaFolder, c
             qint64 longest = -1;
             if (clipLength)
                 for (const Item& item : frame.items)
-                    if ((item.kind == ItemKind::Audio || item.kind == ItemKind::Video) && !item.file.isEmpty() &&
-                        QFileInfo(item.file).isFile())
+                    if ((item.kind == ItemKind::Audio || item.kind == ItemKind::Video) &&
+                        !item.file.isEmpty() && QFileInfo(item.file).isFile())
                         longest = std::max(longest, clipLength(item.file));
             frame.durationMs = longest > 0 ? std::min(longest, kDayMs) : kDefaultFrameMs;
             frame.durationSource = longest > 0 ? DurationSource::Clip : DurationSource::Default;
@@ -426,17 +437,26 @@ Message ReadMessage(const pugi::xml_document& doc, const QString& mediaFolder, c
 
 QString DescribeFrame(const Message& message, int index) {
     const Frame& frame = message.frames.at(index);
-    QString line = QStringLiteral("%1/%2 %3").arg(index + 1).arg(message.frames.size()).arg(Seconds(frame.durationMs));
+    QString line =
+        QStringLiteral("%1/%2 %3").arg(index + 1).arg(message.frames.size()).arg(Seconds(frame.durationMs));
     switch (frame.durationSource) {
-        case DurationSource::Written: break;
-        case DurationSource::Items: line += QStringLiteral(" (items)"); break;
-        case DurationSource::Clip: line += QStringLiteral(" (clip)"); break;
-        case DurationSource::Default: line += QStringLiteral(" (default)"); break;
+        case DurationSource::Written:
+            break;
+        case DurationSource::Items:
+            line += QStringLiteral(" (items)");
+            break;
+        case DurationSource::Clip:
+            line += QStringLiteral(" (clip)");
+            break;
+        case DurationSource::Default:
+            line += QStringLiteral(" (default)");
+            break;
     }
     line += u':';
     QStringList items;
     for (const Item& item : frame.items) {
-        QString text = QLatin1String(KindName(item.kind)) + u' ' + (item.src.isEmpty() ? QStringLiteral("\"\"") : item.src);
+        QString text = QLatin1String(KindName(item.kind)) + u' ' +
+                       (item.src.isEmpty() ? QStringLiteral("\"\"") : item.src);
         if (item.kind != ItemKind::Audio) {
             const QRect& r = item.region.rect;
             text += QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

@@ -53,9 +53,9 @@ struct Region {
 
 struct Item {
     ItemKind kind = ItemKind::Text;
-    QString src;     // as written
-    QString file;    // the media file in the media folder; empty when src names none
-    Region region;   // audio: empty
+    QString src;      // as written
+    QString file;     // the media file in the media folder; empty when src names none
+    Region region;    // audio: empty
     TextStyle style;  // texts only
 };
 

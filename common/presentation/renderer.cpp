@@ -55,7 +55,8 @@ void PaintVideoGround(QPainter& p, const QRect& rect) {
     const double side = std::min(rect.width(), rect.height()) / 4.0;
     if (side < 8) return;
     const QPointF c = QRectF(rect).center();
-    const QPointF triangle[] = {{c.x() - side * 0.4, c.y() - side / 2}, {c.x() - side * 0.4, c.y() + side / 2},
+    const QPointF triangle[] = {{c.x() - side * 0.4, c.y() - side / 2},
+                                {c.x() - side * 0.4, c.y() + side / 2},
                                 {c.x() + side * 0.5, c.y()}};
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -118,17 +119,20 @@ QRect FitRect(const QRect& region, QSize picture, Fit fit) {
             MeetRect(r, QStringLiteral("meet"), picture.width(), picture.height());
             return r.toQRect();
         }
-        case Fit::Fill: return region;
+        case Fit::Fill:
+            return region;
         case Fit::Slice: {
             if (picture.isEmpty()) return region;
-            const double scale =
-                std::max(double(region.width()) / picture.width(), double(region.height()) / picture.height());
-            const QSize size(int(std::ceil(picture.width() * scale)), int(std::ceil(picture.height() * scale)));
+            const double scale = std::max(double(region.width()) / picture.width(),
+                                          double(region.height()) / picture.height());
+            const QSize size(int(std::ceil(picture.width() * scale)),
+                             int(std::ceil(picture.height() * scale)));
             return {region.x() + (region.width() - size.width()) / 2,
                     region.y() + (region.height() - size.height()) / 2, size.width(), size.height()};
         }
         case Fit::Scroll:
-        case Fit::Hidden: break;
+        case Fit::Hidden:
+            break;
     }
     return {region.topLeft(), picture};
 }
@@ -136,7 +140,8 @@ QRect FitRect(const QRect& region, QSize picture, Fit fit) {
 QColor PlaceholderColor() { return {0xE4, 0xE4, 0xE4}; }
 QColor VideoColor() { return {0x30, 0x30, 0x30}; }
 
-void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache& media, const LiveMedia* live) {
+void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache& media,
+                const LiveMedia* live) {
     const QRect whole(QPoint(), message.size);
     painter.save();
     painter.setClipRect(whole, Qt::IntersectClip);
@@ -155,14 +160,18 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
             switch (item.kind) {
                 case ItemKind::Text: {
                     const std::optional<QString>& text = media.text(item.file);
-                    if (text && !failed) PaintText(painter, item, *text);
-                    else PaintPlaceholder(painter, rect);
+                    if (text && !failed)
+                        PaintText(painter, item, *text);
+                    else
+                        PaintPlaceholder(painter, rect);
                     break;
                 }
                 case ItemKind::Picture: {
                     const QImage& image = media.picture(item.file);
-                    if (image.isNull() || failed) PaintPlaceholder(painter, rect);
-                    else PaintPicture(painter, rect, image, item.region.fit);
+                    if (image.isNull() || failed)
+                        PaintPlaceholder(painter, rect);
+                    else
+                        PaintPicture(painter, rect, image, item.region.fit);
                     break;
                 }
                 case ItemKind::Video: {
@@ -175,7 +184,8 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
                     }
                     break;
                 }
-                case ItemKind::Audio: break;
+                case ItemKind::Audio:
+                    break;
             }
             painter.restore();
         }

@@ -37,16 +37,15 @@ public:
         media_.folder = folder();
         media_.placeholder = ReadAll(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg"));
         LoadDocument(doc, QStringLiteral(RESOURCES_DIR "/smil.tpl"));
-        const std::pair<const char*, QString> root[] = {
-            {"width", QString::number(size.width())},
-            {"height", QString::number(size.height())},
-            {"background-color", QStringLiteral("#FFFFFF")},
-            {"color", QStringLiteral("#FF000008")},
-            {"font-size", QStringLiteral("8")},
-            {"font-family", QStringLiteral("Tahoma")},
-            {"font-style", QString()},
-            {"font-variant", QString()},
-            {"font-weight", QString()}};
+        const std::pair<const char*, QString> root[] = {{"width", QString::number(size.width())},
+                                                        {"height", QString::number(size.height())},
+                                                        {"background-color", QStringLiteral("#FFFFFF")},
+                                                        {"color", QStringLiteral("#FF000008")},
+                                                        {"font-size", QStringLiteral("8")},
+                                                        {"font-family", QStringLiteral("Tahoma")},
+                                                        {"font-style", QString()},
+                                                        {"font-variant", QString()},
+                                                        {"font-weight", QString()}};
         for (const auto& [name, value] : root) setRoot(name, value);
     }
 
@@ -102,7 +101,8 @@ inline void WriteRawPackage(const QString& path, const QByteArray& smil,
     writer.add({documentName.constData(), std::size_t(documentName.size())},
                {smil.constData(), std::size_t(smil.size())});
     for (const auto& [name, bytes] : media)
-        writer.add({name.constData(), std::size_t(name.size())}, {bytes.constData(), std::size_t(bytes.size())});
+        writer.add({name.constData(), std::size_t(name.size())},
+                   {bytes.constData(), std::size_t(bytes.size())});
     package::writePackageFile(path, writer.bytes());
 }
 
