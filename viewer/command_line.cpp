@@ -5,7 +5,7 @@
 #include "viewer/package_source.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QFile>
 
 namespace {
 
@@ -37,10 +37,16 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
     }
     presentation::MediaCache media;
     const QImage image = presentation::RenderFrame(package.message, index, media);
-    QSaveFile file(args[2]);
+    // A plain write: syncing to disk as a save does would cost more than all the rest.
+    QFile file(args[2]);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        err << QStringLiteral("无法写入“%1”: %2\n").arg(args[2], file.errorString());
+        return 1;
+    }
     QImageWriter writer(&file, "png");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
+    if (!writer.write(image) || !file.flush()) {
         const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        file.remove();  // no cut-off picture is left behind
         err << QStringLiteral("无法写入“%1”: %2\n").arg(args[2], why);
         return 1;
     }
