@@ -36,7 +36,9 @@ QString declaredEncoding(const QByteArray& bytes) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString decodeDocument(const QByteArray& bytes) {
+}  // namespace
+
+QString DecodeDocument(const QByteArray& bytes) {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF"))
         return codepage::decodeText(bytes);
     const QString declared = declaredEncoding(bytes);
@@ -46,6 +48,8 @@ QString decodeDocument(const QByteArray& bytes) {
         return text;
     return codepage::fromAnsi(bytes);
 }
+
+namespace {
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -112,7 +116,7 @@ void LoadDocument(SmilDocument& doc, const QString& path) {
         doc.reset();
         throw EDocumentError(QStringLiteral("无法读取“%1”: %2").arg(path, file.errorString()).toStdString());
     }
-    LoadDocumentText(doc, decodeDocument(file.readAll()), path);
+    LoadDocumentText(doc, DecodeDocument(file.readAll()), path);
 }
 
 QString SerializeDocument(const SmilDocument& doc) {

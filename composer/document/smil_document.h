@@ -30,7 +30,11 @@ public:
 // every commit writes. On failure `doc` is left empty and EDocumentError is thrown.
 void LoadDocument(SmilDocument& doc, const QString& path);
 
-// The same from text already decoded (tests and callers holding the text).
+// Document bytes as text: by their byte-order mark, else by the encoding the XML declaration names,
+// else as GBK.
+QString DecodeDocument(const QByteArray& bytes);
+
+// The same as LoadDocument from text already decoded (tests and callers holding the text).
 void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sourceName);
 
 // The whole document as text; an unchanged loaded document gives its text back unchanged.

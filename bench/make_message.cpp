@@ -1,0 +1,57 @@
+// Packs a 20-frame message as the editor makes it, every layout of the palette twice, for the
+// viewer's start benchmark: bench_make_message <package.tms>
+
+#include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
+#include "composer/package/package_writer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_make_message <package.tms>\n");
+        return 2;
+    }
+    try {
+        QTemporaryDir work;
+        StartingMedia media;
+        media.folder = work.path() + u'/';
+        QFile placeholder(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg"));
+        if (!placeholder.open(QIODevice::ReadOnly)) throw EInOutError("cannot read the placeholder picture");
+        media.placeholder = placeholder.readAll();
+
+        SmilDocument doc;
+        LoadDocument(doc, QStringLiteral(RESOURCES_DIR "/smil.tpl"));
+        const pugi::xml_node root = SelectNode(doc.document_element(), "//head/layout/root-layout");
+        SetAttrText(root, "width", QStringLiteral("240"));
+        SetAttrText(root, "height", QStringLiteral("320"));
+        SetAttrText(root, "background-color", QStringLiteral("#FFFFFF"));
+        SetAttrText(root, "color", QStringLiteral("#FF000008"));
+        SetAttrText(root, "font-size", QStringLiteral("8"));
+        SetAttrText(root, "font-family", QStringLiteral("Tahoma"));
+        int number = 0;
+        for (int round = 0; round < 2; ++round)
+            for (const FrameLayout& layout : FrameLayouts()) {
+                const pugi::xml_node par = AddFrame(doc, layout, QStringLiteral("5s"), -1, ++number, media);
+                // A video slot needs a file to be packed; no player is asked to play it.
+                for (pugi::xml_node video : par.children("video")) {
+                    const QString src = GetAttrText(video, "region") + QStringLiteral(".3gp");
+                    SetAttrText(video, "src", src);
+                    WriteBytesFile(QByteArray(4096, '\0'), media.folder + src);
+                }
+            }
+        WriteTextFile(SerializeDocument(doc), media.folder + QLatin1String(kDocumentFile));
+        const package::Buffer bytes = BuildMessagePackage(doc, media.folder);
+        package::writePackageFile(QString::fromLocal8Bit(argv[1]), {bytes.data(), bytes.size()});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

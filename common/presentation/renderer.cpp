@@ -1,0 +1,205 @@
+#include "common/presentation/renderer.h"
+
+#include "common/codepage/codepage.h"
+#include "composer/style_values.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+namespace presentation {
+
+namespace {
+
+// Text files of a message are short; anything larger is not a message's text.
+constexpr qint64 kMaxTextBytes = 1 << 20;
+// Room between a text region's edge and its text.
+constexpr int kTextMargin = 2;
+
+// A picture outline with a mountain and a sun: "a picture belongs here".
+void PaintPlaceholder(QPainter& p, const QRect& rect) {
+    p.fillRect(rect, PlaceholderColor());
+    const QColor ink(0xA0, 0xA0, 0xA0);
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+    const int side = std::min({rect.width(), rect.height()}) / 3;
+    if (side < 12) return;
+    const QRectF icon(rect.center().x() - side / 2.0, rect.center().y() - side * 0.4, side, side * 0.8);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, std::max(1.0, side / 24.0)));
+    p.drawRoundedRect(icon, side / 12.0, side / 12.0);
+    QPainterPath hills;
+    hills.moveTo(icon.left(), icon.bottom());
+    hills.lineTo(icon.left() + icon.width() * 0.35, icon.top() + icon.height() * 0.45);
+    hills.lineTo(icon.left() + icon.width() * 0.55, icon.top() + icon.height() * 0.7);
+    hills.lineTo(icon.left() + icon.width() * 0.75, icon.top() + icon.height() * 0.5);
+    hills.lineTo(icon.right(), icon.bottom());
+    hills.closeSubpath();
+    p.fillPath(hills, ink);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(icon.left() + icon.width() * 0.75, icon.top() + icon.height() * 0.25), side / 12.0,
+                  side / 12.0);
+    p.restore();
+}
+
+// A dark ground with a play sign: a video goes here.
+void PaintVideoGround(QPainter& p, const QRect& rect) {
+    p.fillRect(rect, VideoColor());
+    const double side = std::min(rect.width(), rect.height()) / 4.0;
+    if (side < 8) return;
+    const QPointF c = QRectF(rect).center();
+    const QPointF triangle[] = {{c.x() - side * 0.4, c.y() - side / 2},
+                                {c.x() - side * 0.4, c.y() + side / 2},
+                                {c.x() + side * 0.5, c.y()}};
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD0, 0xD0, 0xD0));
+    p.drawPolygon(triangle, 3);
+    p.restore();
+}
+
+void PaintText(QPainter& p, const Item& item, const QString& text) {
+    QFont font(item.style.family);
+    // Points at the 96 dots per inch the messages were made on, whatever this screen has.
+    font.setPixelSize(std::max(1, int(std::lround(item.style.pointSize * 96.0 / 72.0))));
+    font.setItalic(item.style.italic);
+    font.setBold(item.style.bold);
+    p.setFont(font);
+    p.setPen(item.style.color);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    // Chinese has no spaces to break at; a long word breaks where it must.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    p.drawText(QRectF(item.region.rect).adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin), lines,
+               option);
+}
+
+void PaintPicture(QPainter& p, const QRect& region, const QImage& image, Fit fit) {
+    p.drawImage(FitRect(region, image.size(), fit), image);
+}
+
+}  // namespace
+
+const QImage& MediaCache::picture(const QString& file) {
+    auto it = pictures_.find(file);
+    if (it != pictures_.end()) return *it;
+    QImage image;
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        QImageReader reader(file);
+        reader.setAutoTransform(true);  // photos say which way up they were taken
+        reader.setDecideFormatFromContent(true);
+        image = reader.read();
+    }
+    return *pictures_.insert(file, image);
+}
+
+const std::optional<QString>& MediaCache::text(const QString& file) {
+    auto it = texts_.find(file);
+    if (it != texts_.end()) return *it;
+    std::optional<QString> text;
+    QFile f(file);
+    if (!file.isEmpty() && QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly))
+        text = codepage::decodeText(f.read(kMaxTextBytes));
+    return *texts_.insert(file, text);
+}
+
+QRect FitRect(const QRect& region, QSize picture, Fit fit) {
+    switch (fit) {
+        case Fit::Meet: {
+            WinRect r = WinRect::fromQRect(region);
+            MeetRect(r, QStringLiteral("meet"), picture.width(), picture.height());
+            return r.toQRect();
+        }
+        case Fit::Fill:
+            return region;
+        case Fit::Slice: {
+            if (picture.isEmpty()) return region;
+            const double scale = std::max(double(region.width()) / picture.width(),
+                                          double(region.height()) / picture.height());
+            const QSize size(int(std::ceil(picture.width() * scale)),
+                             int(std::ceil(picture.height() * scale)));
+            return {region.x() + (region.width() - size.width()) / 2,
+                    region.y() + (region.height() - size.height()) / 2, size.width(), size.height()};
+        }
+        case Fit::Scroll:
+        case Fit::Hidden:
+            break;
+    }
+    return {region.topLeft(), picture};
+}
+
+QColor PlaceholderColor() { return {0xE4, 0xE4, 0xE4}; }
+QColor VideoColor() { return {0x30, 0x30, 0x30}; }
+
+void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache& media,
+                const LiveMedia* live) {
+    const QRect whole(QPoint(), message.size);
+    painter.save();
+    painter.setClipRect(whole, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(whole, message.background);
+    if (index >= 0 && index < message.frames.size()) {
+        const QVector<Item>& items = message.frames[index].items;
+        for (int i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            const QRect& rect = item.region.rect;
+            if (item.kind == ItemKind::Audio || rect.isEmpty()) continue;
+            painter.save();
+            painter.setClipRect(rect, Qt::IntersectClip);
+            if (item.region.background.isValid()) painter.fillRect(rect, item.region.background);
+            const bool failed = live && live->failed.contains(i);
+            switch (item.kind) {
+                case ItemKind::Text: {
+                    const std::optional<QString>& text = media.text(item.file);
+                    if (text && !failed)
+                        PaintText(painter, item, *text);
+                    else
+                        PaintPlaceholder(painter, rect);
+                    break;
+                }
+                case ItemKind::Picture: {
+                    const QImage& image = media.picture(item.file);
+                    if (image.isNull() || failed)
+                        PaintPlaceholder(painter, rect);
+                    else
+                        PaintPicture(painter, rect, image, item.region.fit);
+                    break;
+                }
+                case ItemKind::Video: {
+                    if (failed || item.file.isEmpty() || !QFileInfo(item.file).isFile()) {
+                        PaintPlaceholder(painter, rect);
+                    } else if (live && live->video.contains(i) && !live->video[i].isNull()) {
+                        PaintPicture(painter, rect, live->video[i], item.region.fit);
+                    } else {
+                        PaintVideoGround(painter, rect);
+                    }
+                    break;
+                }
+                case ItemKind::Audio:
+                    break;
+            }
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+QImage RenderFrame(const Message& message, int index, MediaCache& media) {
+    QImage image(message.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    PaintFrame(painter, message, index, media);
+    painter.end();
+    return image;
+}
+
+}  // namespace presentation

@@ -1,0 +1,512 @@
+#include "common/codepage/codepage.h"
+#include "common/presentation/renderer.h"
+#include "tests/support/message_fixture.h"
+#include "tests/support/package_entries.h"
+#include "tests/support/scripted_modal.h"
+#include "viewer/command_line.h"
+#include "viewer/package_source.h"
+#include "viewer/viewer_window.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+// The fuzz target's entry; replayed here on every kept input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+// Time that moves only when the test says so.
+class FakeClock : public Clock {
+public:
+    qint64 now() const override { return now_; }
+    void wakeAt(qint64 at, std::function<void()> wake) override {
+        at_ = at;
+        wake_ = std::move(wake);
+    }
+    // Moves to `t`, making every wake-up call due on the way at its own time.
+    void advanceTo(qint64 t) {
+        while (at_ >= 0 && at_ <= t) {
+            now_ = at_;
+            at_ = -1;
+            std::exchange(wake_, {})();
+        }
+        now_ = t;
+    }
+
+private:
+    qint64 now_ = 0;
+    qint64 at_ = -1;
+    std::function<void()> wake_;
+};
+
+// Records what the window asks of the media.
+class FakeMedia : public FrameMedia {
+public:
+    explicit FakeMedia(QStringList& calls) : calls_(calls) {}
+    void start(const presentation::Frame& frame, bool play) override {
+        calls_ << QStringLiteral("start %1 %2").arg(frame.dur, play ? "play" : "paused");
+    }
+    void pause() override { calls_ << "pause"; }
+    void resume() override { calls_ << "resume"; }
+    void stop() override {}
+
+private:
+    QStringList& calls_;
+};
+
+// A package folder and a separate parent for the viewer's private folders; nothing may appear
+// anywhere else, and the private folders must be gone once the package is closed.
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        ASSERT_TRUE(QDir().mkpath(packages()));
+        ASSERT_TRUE(QDir().mkpath(temp()));
+    }
+    QString packages() const { return root_.path() + "/包 文件夹/"; }
+    QString temp() const { return root_.path() + "/tmp"; }
+    QString package(const QString& name = "m.tms") const { return packages() + name; }
+
+    // Everything under the root but the two folders and the packages.
+    QStringList strays() const {
+        QStringList out;
+        QDirIterator it(root_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path + u'/' == packages() || path == temp()) continue;
+            if (QFileInfo(path).absolutePath() + u'/' == packages() && path.endsWith(".tms")) continue;
+            out << path.mid(root_.path().size());
+        }
+        return out;
+    }
+    // The message OpenPackage fails with; empty when it opens.
+    QString openError(const QString& path) {
+        try {
+            OpenedPackage opened = OpenPackage(path, {}, temp());
+            EXPECT_TRUE(opened.mediaFolder().startsWith(temp() + "/Lumaret-"));
+            return {};
+        } catch (const ViewerError& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+    // A three-frame message of 2 s, 1.5 s and 5 s.
+    void packTimedMessage() {
+        EditorMessage m;
+        m.addFrame("ImgText", "2s");
+        m.addFrame("ImgTextImg", "1500ms");
+        m.addFrame("ImgImg", "5s");
+        m.pack(package());
+    }
+    int headless(const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QString o, e;
+        QTextStream os(&o), es(&e);
+        const int code = RunHeadless(args, os, es, temp());
+        if (out) *out = o;
+        if (err) *err = e;
+        return code;
+    }
+
+private:
+    QTemporaryDir root_;
+};
+
+TEST_F(Viewer, TheDocumentIsSmilSmilElseTheFirstSmilEntry) {
+    const QByteArray doc = "<smil><body><par dur=\"%1\"/></body></smil>";
+    const struct {
+        const char* name;
+        std::vector<std::pair<QByteArray, QByteArray>> entries;
+        const char* dur;
+    } cases[] = {
+        {"smil.smil after another",
+         {{"a.smil", QByteArray(doc).replace("%1", "1s")},
+          {"smil.smil", QByteArray(doc).replace("%1", "2s")}},
+         "2s"},
+        {"first of two",
+         {{"x.txt", "x"},
+          {"B.SMIL", QByteArray(doc).replace("%1", "3s")},
+          {"a.smil", QByteArray(doc).replace("%1", "4s")}},
+         "3s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        package::Writer writer;
+        for (const auto& [name, bytes] : c.entries) writer.add(name.toStdString(), bytes.toStdString());
+        package::writePackageFile(package(), writer.bytes());
+        const OpenedPackage opened = OpenPackage(package(), {}, temp());
+        ASSERT_EQ(opened.message.frames.size(), 1);
+        EXPECT_EQ(opened.message.frames[0].dur, c.dur);
+    }
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
+    const QString prefix = "无法播放“" + package() + "”: ";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString said;
+    } cases[] = {
+        {"empty package", {}, "没有SMIL文档"},
+        {"no document", RawEntryBytes("a.txt", "hi"), "没有SMIL文档"},
+        {"not a package", "<smil></smil>", "Tms文件格式错误"},
+        {"document that does not parse", RawEntryBytes("smil.smil", "<smil><body>"),
+         "“smil.smil”不是有效的SMIL文档"},
+        {"document without elements", RawEntryBytes("smil.smil", "just text"),
+         "“smil.smil”不是有效的SMIL文档"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(package(), c.bytes);
+        const QString error = openError(package());
+        EXPECT_TRUE(error.startsWith(prefix)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
+    }
+    EXPECT_EQ(openError(package("missing.tms")), "无法播放“" + package("missing.tms") + "”: 文件不存在");
+    EXPECT_TRUE(openError(packages()).contains("不是普通文件"));
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+// The editor reader's hostile entries after a good document: refused with a message, nothing
+// written outside the private folder, which is gone afterwards.
+TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {
+    const QByteArray document =
+        RawEntryBytes("smil.smil", "<smil><body><par><text src=\"a.txt\"/></par></body></smil>");
+    const QByteArray outside = codepage::toAnsi(temp() + "/victim.txt");
+    const struct {
+        const char* name;
+        QByteArray entry;
+        QString said;
+    } cases[] = {
+        {"declares 0x7fffffff bytes", RawEntryBytes("big.bin", "abc", 0x7FFFFFFF), "2147483647"},
+        {"negative length", RawEntryBytes("neg.bin", "abc", 0xFFFFFFFF), "-1"},
+        {"empty name", RawEntryBytes({}, "x"), "文件名为空"},
+        {"name ends in a slash", RawEntryBytes("a/", "x"), "文件名为空"},
+        {"dot dot", RawEntryBytes("..", "x"), "“..”"},
+        {"dot dot after a folder", RawEntryBytes("a\\..", "x"), "“..”"},
+        {"control byte",
+         RawEntryBytes("a\x01"
+                       "b.txt",
+                       "x"),
+         "控制字符"},
+        {"bytes no code page 936 has", RawEntryBytes("\xFF\xFF.txt", "x"), "GBK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(package(), document + c.entry + RawEntryBytes("after.txt", "late"));
+        const QString error = openError(package());
+        EXPECT_TRUE(error.startsWith("无法播放“" + package() + "”: Tms文件格式错误:")) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
+        EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+    }
+    // Names with folder parts land in the private folder under their last part.
+    WriteFile(package(), document + RawEntryBytes(outside, "in") + RawEntryBytes("..\\..\\a.txt", "again"));
+    EXPECT_EQ(openError(package()), "");
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+// Every prefix of a small package: whole entries up to a cut between entries open (a missing
+// media file is a placeholder); any other cut is a message; nothing is left behind.
+TEST_F(Viewer, PackageCutAtEveryOffset) {
+    const QByteArray smil =
+        "<smil><body><par dur=\"1s\"><text src=\"a.txt\"/><img src=\"b.png\"/></par></body></smil>";
+    const QByteArray entries[] = {RawEntryBytes("smil.smil", smil), RawEntryBytes("a.txt", "Hi"),
+                                  RawEntryBytes("b.png", SolidPicture({2, 2}, Qt::red, "PNG"))};
+    QByteArray whole;
+    QList<int> boundaries;
+    for (const QByteArray& e : entries) boundaries << int((whole += e).size());
+    for (int cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        WriteFile(package(), whole.left(cut));
+        const QString error = openError(package());
+        if (boundaries.contains(cut)) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_TRUE(error.startsWith("无法播放“" + package() + "”: ")) << error.toStdString();
+            EXPECT_GT(error.size(), ("无法播放“" + package() + "”: ").size());
+        }
+        ASSERT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+    }
+}
+
+TEST_F(Viewer, RenderWritesTheFrameAtTheMessagesSize) {
+    EditorMessage m(QSize(200, 150));
+    m.addFrame("ImgTextImg");
+    m.addFrame("ImgTonM");
+    m.setPictures(SolidPicture({30, 30}, Qt::green));
+    m.pack(package());
+    const QString png = packages() + "frame 1.png";
+    QString out, err;
+    ASSERT_EQ(headless({"--render", "1", png, package()}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(out, "");
+    const QImage written(png);
+    ASSERT_EQ(written.size(), QSize(200, 150));
+    {
+        const OpenedPackage opened = OpenPackage(package(), {}, temp());
+        presentation::MediaCache cache;
+        EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
+                  presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
+    }
+    QFile::remove(png);
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+TEST_F(Viewer, InfoPrintsOneLinePerFrame) {
+    packTimedMessage();
+    QString out;
+    ASSERT_EQ(headless({"--info", package()}, &out), 0);
+    EXPECT_EQ(out,
+              "1/3 2s: text id1_text.txt 0,0 240x320\n"
+              "2/3 1.5s: text id2_text.txt 0,0 240x160; img id2_img1.jpg 0,160 240x160 meet\n"
+              "3/3 5s: img id3_img1.jpg 0,0 240x320 meet\n");
+}
+
+TEST_F(Viewer, HeadlessExitCodes) {
+    packTimedMessage();
+    const QString png = packages() + "out.png";
+    QString out, err;
+    EXPECT_EQ(headless({"--render", "3", png, package()}, &out, &err), 1);
+    EXPECT_TRUE(err.contains("没有第3帧")) << err.toStdString();
+    EXPECT_EQ(headless({"--render", "-1", png, package()}, &out, &err), 1);
+    EXPECT_EQ(headless({"--render", "0", png}, &out, &err), 1);
+    EXPECT_TRUE(err.contains("--render N")) << err.toStdString();
+    EXPECT_EQ(headless({"--bogus"}, &out, &err), 1);
+    EXPECT_EQ(headless({"--help"}, &out, &err), 0);
+    EXPECT_TRUE(out.contains("--info")) << out.toStdString();
+    EXPECT_EQ(headless({"--render", "0", packages() + "no such folder/x.png", package()}, &out, &err), 1);
+    EXPECT_TRUE(err.contains("no such folder")) << err.toStdString();
+
+    WriteFile(package("bad.tms"), RawEntryBytes("smil.smil", "<smil"));
+    EXPECT_EQ(headless({"--render", "0", png, package("bad.tms")}, &out, &err), 2);
+    EXPECT_TRUE(err.startsWith("无法播放“" + package("bad.tms") + "”: ")) << err.toStdString();
+    EXPECT_EQ(headless({"--info", package("bad.tms")}, &out, &err), 2);
+    EXPECT_EQ(headless({"--info", package("gone.tms")}, &out, &err), 2);
+    EXPECT_TRUE(err.contains("文件不存在")) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(png));
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+TEST(Playback, FramesAdvanceOnTheirOwnDurations) {
+    FakeClock clock;
+    Playback p({2000, 1500, 5000}, clock);
+    QList<int> shown;
+    QObject::connect(&p, &Playback::frameChanged, [&](int i) { shown << i; });
+    p.play();
+    clock.advanceTo(1999);
+    EXPECT_EQ(p.frame(), 0);
+    EXPECT_EQ(p.remaining(), 1);
+    clock.advanceTo(2000);
+    EXPECT_EQ(p.frame(), 1);
+    EXPECT_EQ(p.remaining(), 1500);
+    clock.advanceTo(3499);
+    EXPECT_EQ(p.frame(), 1);
+    clock.advanceTo(3500);
+    EXPECT_EQ(p.frame(), 2);
+    EXPECT_EQ(shown, (QList<int>{1, 2}));
+
+    // Pause holds the frame and its time left.
+    clock.advanceTo(4000);
+    p.pause();
+    clock.advanceTo(60000);
+    EXPECT_EQ(p.frame(), 2);
+    EXPECT_EQ(p.remaining(), 4500);
+    EXPECT_FALSE(p.playing());
+    p.play();
+    clock.advanceTo(64499);
+    EXPECT_TRUE(p.playing());
+    // The last frame ends: it stays, stopped.
+    clock.advanceTo(64500);
+    EXPECT_EQ(p.frame(), 2);
+    EXPECT_FALSE(p.playing());
+    EXPECT_TRUE(p.ended());
+    EXPECT_EQ(p.remaining(), 0);
+    clock.advanceTo(90000);
+    EXPECT_EQ(p.frame(), 2);
+
+    // Next on the last frame stays; previous and restart move as named.
+    p.next();
+    EXPECT_EQ(p.frame(), 2);
+    p.previous();
+    EXPECT_EQ(p.frame(), 1);
+    EXPECT_EQ(p.remaining(), 1500);
+    EXPECT_FALSE(p.playing());
+    p.previous();
+    p.previous();
+    EXPECT_EQ(p.frame(), 0);
+    p.next();
+    EXPECT_EQ(p.frame(), 1);
+    p.restart();
+    EXPECT_EQ(p.frame(), 0);
+    EXPECT_TRUE(p.playing());
+    EXPECT_EQ(p.remaining(), 2000);
+    clock.advanceTo(92000);
+    EXPECT_EQ(p.frame(), 1);
+
+    // A late wake-up passes every frame whose time is over, each on its own schedule.
+    p.restart();
+    clock.advanceTo(92000 + 3600);
+    EXPECT_EQ(p.frame(), 2);
+    EXPECT_EQ(p.remaining(), 4900);
+
+    // Play after the end starts again from the first frame.
+    clock.advanceTo(200000);
+    EXPECT_TRUE(p.ended());
+    p.play();
+    EXPECT_EQ(p.frame(), 0);
+    EXPECT_TRUE(p.playing());
+}
+
+TEST(Playback, NoFramesNothingMoves) {
+    FakeClock clock;
+    Playback p({}, clock);
+    p.play();
+    p.next();
+    p.restart();
+    EXPECT_FALSE(p.playing());
+    EXPECT_EQ(p.remaining(), 0);
+}
+
+class Window : public Viewer {
+protected:
+    void open() {
+        packTimedMessage();
+        auto clock = std::make_unique<FakeClock>();
+        fake = clock.get();
+        auto fakeMedia = std::make_unique<FakeMedia>(calls);
+        media = fakeMedia.get();
+        window = std::make_unique<ViewerWindow>(OpenPackage(package(), {}, temp()), std::move(clock),
+                                                std::move(fakeMedia));
+        window->show();
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(window.get(), Qt::Key(k), m);
+    }
+    QString counter() const { return window->counter->text(); }
+
+    QStringList calls;
+    FakeClock* fake = nullptr;
+    FakeMedia* media = nullptr;
+    std::unique_ptr<ViewerWindow> window;
+};
+
+TEST_F(Window, KeysPlayPauseStepAndRestart) {
+    open();
+    EXPECT_EQ(window->windowTitle(), "m.tms");
+    EXPECT_EQ(counter(), "1 / 3");
+    EXPECT_EQ(calls, QStringList{"start 2s paused"});
+    calls.clear();
+
+    key(Qt::Key_Space);
+    EXPECT_TRUE(window->playback().playing());
+    fake->advanceTo(2000);
+    EXPECT_EQ(counter(), "2 / 3");
+    fake->advanceTo(2500);
+    window->refreshTimeBar();
+    EXPECT_EQ(window->timeBar->value(), 10);
+    EXPECT_EQ(window->timeBar->maximum(), 15);
+    EXPECT_EQ(window->timeBar->text(), "1.0 s");
+    key(Qt::Key_Space);
+    EXPECT_FALSE(window->playback().playing());
+    fake->advanceTo(9000);
+    EXPECT_EQ(counter(), "2 / 3");
+    EXPECT_EQ(calls, (QStringList{"resume", "start 1500ms play", "pause"}));
+
+    key(Qt::Key_Right);
+    EXPECT_EQ(counter(), "3 / 3");
+    key(Qt::Key_Left);
+    EXPECT_EQ(counter(), "2 / 3");
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(counter(), "1 / 3");
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(counter(), "2 / 3");
+    key(Qt::Key_Home);
+    EXPECT_EQ(counter(), "1 / 3");
+    EXPECT_TRUE(window->playback().playing());
+    fake->advanceTo(9000 + 3500);
+    EXPECT_EQ(counter(), "3 / 3");
+    fake->advanceTo(9000 + 8500);
+    EXPECT_EQ(counter(), "3 / 3");
+    EXPECT_FALSE(window->playback().playing());
+    window->refreshTimeBar();
+    EXPECT_EQ(window->timeBar->value(), 0);
+}
+
+TEST_F(Window, ZoomAndFullScreen) {
+    open();
+    const double start = window->zoom();
+    EXPECT_GE(start, 1.0);
+    EXPECT_EQ(window->canvas->sizeHint(), QSize(int(240 * start), int(320 * start)));
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(window->zoom(), start);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(window->zoom(), start);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(window->zoom(), start);
+    key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(window->zoom(), start);
+    key(Qt::Key_Minus);  // without Ctrl: nothing
+    EXPECT_EQ(window->zoom(), start);
+
+    key(Qt::Key_F11);
+    EXPECT_TRUE(window->isFullScreen());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(window->isFullScreen());
+    key(Qt::Key_F11);
+    key(Qt::Key_F11);
+    EXPECT_FALSE(window->isFullScreen());
+}
+
+TEST_F(Window, CanvasShowsTheFrameAndWhatThePlayerReports) {
+    open();
+    window->resize(800, 800);
+    const QRect at = window->canvas->messageRect();
+    const double scale = window->canvas->scale();
+    EXPECT_EQ(at.size(), QSize(int(240 * scale), int(320 * scale)));
+    key(Qt::Key_End);  // no control: nothing changes
+    EXPECT_EQ(counter(), "1 / 3");
+
+    window->playback().goTo(2);
+    const QPoint corner = at.topLeft() + QPoint(int(4 * scale), int(4 * scale));
+    EXPECT_NE(window->canvas->grab().toImage().pixelColor(corner), presentation::PlaceholderColor());
+    // A picture the player reports as failed shows the placeholder; the next frame forgets it.
+    emit media->failed(0, "cannot play");
+    EXPECT_EQ(window->canvas->grab().toImage().pixelColor(corner), presentation::PlaceholderColor());
+    window->playback().goTo(1);
+    window->playback().goTo(2);
+    EXPECT_NE(window->canvas->grab().toImage().pixelColor(corner), presentation::PlaceholderColor());
+}
+
+TEST(InitialZoom, FitsComfortablyAndNeverBelowOne) {
+    EXPECT_EQ(ViewerWindow::InitialZoom({240, 320}, {1920, 1080}), 2.5);
+    EXPECT_EQ(ViewerWindow::InitialZoom({240, 320}, {800, 600}), 1.5);
+    EXPECT_EQ(ViewerWindow::InitialZoom({1000, 1000}, {800, 600}), 1.0);
+}
+
+TEST_F(Viewer, WindowModeShowsABoxForBadInput) {
+    ScriptedModal modal;
+    modal.expectInformation().expectInformation().expectOpenFile(std::nullopt);
+    EXPECT_EQ(RunWindow({package("gone.tms")}), 2);
+    EXPECT_EQ(RunWindow({"a.tms", "b.tms"}), 1);
+    EXPECT_EQ(RunWindow({}), 0);
+    ASSERT_EQ(modal.messages().size(), 2);
+    EXPECT_EQ(modal.messages()[0], "无法播放“" + package("gone.tms") + "”: 文件不存在");
+    EXPECT_EQ(modal.shown[0].caption, "Lumaret");
+}
+
+TEST(FuzzInputs, EveryKeptInputReplaysCleanly) {
+    int replayed = 0;
+    for (const char* dir : {TEST_DATA_DIR "/viewer_fuzz", FUZZ_CORPUS_DIR}) {
+        QDirIterator it(QString::fromUtf8(dir), QDir::Files);
+        while (it.hasNext()) {
+            const QByteArray bytes = ReadAll(it.next());
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                   std::size_t(bytes.size()));
+            ++replayed;
+        }
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The sound and moving pictures of the frame on show: its audio clips and videos, through Qt
+// Multimedia. Replaceable, so that tests play nothing.
+
+#include "common/presentation/message.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class FrameMedia : public QObject {
+    Q_OBJECT
+public:
+    // Stops the clips of the frame before and loads those of `frame`, playing them when `play`.
+    virtual void start(const presentation::Frame& frame, bool play) = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual void stop() = 0;
+
+signals:
+    // The video of the frame's item `item` shows `image` now.
+    void videoImage(int item, const QImage& image);
+    // The clip of item `item` cannot be played.
+    void failed(int item, const QString& why);
+};
+
+class QMediaPlayer;
+
+// Plays with QMediaPlayer: audio to the default output, video into images for the canvas.
+class QtFrameMedia : public FrameMedia {
+    Q_OBJECT
+public:
+    QtFrameMedia();
+    ~QtFrameMedia() override;
+    void start(const presentation::Frame& frame, bool play) override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+
+private:
+    struct Clip;
+    std::vector<std::unique_ptr<Clip>> clips_;
+};
+
+// The length of the clip in `file` in milliseconds as Qt Multimedia reads it, or -1 when it
+// cannot tell within a few seconds.
+qint64 ProbeClipLength(const QString& file);

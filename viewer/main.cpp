@@ -1,0 +1,27 @@
+// Lumaret: plays a message package, or renders and describes it without a window.
+#include "viewer/command_line.h"
+#include "viewer/viewer_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleFactory>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    if (IsHeadless(arguments)) {
+        // Scripts have no display; nothing here is shown.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QTextStream out(stdout), err(stderr);
+        return RunHeadless(arguments, out, err);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumaret"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QuitOnTerminationSignals();
+    return RunWindow(arguments);
+}

@@ -1,0 +1,105 @@
+#include "viewer/playback.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+SystemClock::SystemClock() {
+    elapsed_.start();
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        // A timer may fire a little early; never wake before the time asked for.
+        if (now() < at_) {
+            timer_.start(int(at_ - now()));
+            return;
+        }
+        at_ = -1;
+        if (auto wake = std::exchange(wake_, {})) wake();
+    });
+}
+
+void SystemClock::wakeAt(qint64 at, std::function<void()> wake) {
+    at_ = at;
+    wake_ = std::move(wake);
+    if (at < 0) {
+        timer_.stop();
+        return;
+    }
+    timer_.start(int(std::clamp<qint64>(at - now(), 0, std::numeric_limits<int>::max())));
+}
+
+Playback::Playback(QVector<qint64> durations, Clock& clock)
+    : durations_(std::move(durations)), clock_(clock) {}
+
+qint64 Playback::elapsed() const {
+    const qint64 shown = playing_ ? clock_.now() - start_ : shown_;
+    return std::clamp<qint64>(shown, 0, duration());
+}
+
+void Playback::play() {
+    if (playing_ || durations_.isEmpty()) return;
+    if (ended_) {
+        restart();
+        return;
+    }
+    start_ = clock_.now() - shown_;
+    playing_ = true;
+    schedule();
+    emit playingChanged(true);
+}
+
+void Playback::pause() {
+    if (!playing_) return;
+    shown_ = elapsed();
+    playing_ = false;
+    clock_.wakeAt(-1, {});
+    emit playingChanged(false);
+}
+
+void Playback::goTo(int index) {
+    if (durations_.isEmpty()) return;
+    index_ = std::clamp(index, 0, count() - 1);
+    ended_ = false;
+    shown_ = 0;
+    start_ = clock_.now();
+    if (playing_) schedule();
+    emit frameChanged(index_);
+}
+
+void Playback::next() {
+    if (index_ + 1 < count()) goTo(index_ + 1);
+}
+
+void Playback::previous() { goTo(index_ - 1); }
+
+void Playback::restart() {
+    goTo(0);
+    play();
+}
+
+void Playback::schedule() {
+    clock_.wakeAt(start_ + duration(), [this] { wake(); });
+}
+
+void Playback::wake() {
+    // Frames change on their own schedule, however late the call comes: each begins exactly
+    // when the one before ends.
+    while (playing_) {
+        const qint64 end = start_ + duration();
+        if (clock_.now() < end) {
+            schedule();
+            return;
+        }
+        if (index_ + 1 < count()) {
+            ++index_;
+            start_ = end;
+            emit frameChanged(index_);
+            continue;
+        }
+        shown_ = duration();
+        playing_ = false;
+        ended_ = true;
+        emit playingChanged(false);
+    }
+}

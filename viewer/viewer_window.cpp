@@ -1,0 +1,323 @@
+#include "viewer/viewer_window.h"
+
+#include "common/ui/modal.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+const QColor kSurround(0x20, 0x20, 0x20);
+
+QToolButton* ControlButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+    auto* b = new QToolButton(parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    // Keys belong to the window: Space must not press a focused button.
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+MessageCanvas::MessageCanvas(const presentation::Message& message, QWidget* parent)
+    : QWidget(parent), message_(message) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void MessageCanvas::setFrame(int index) {
+    frame_ = index;
+    update();
+}
+
+void MessageCanvas::setZoom(double zoom) {
+    zoom_ = zoom;
+    updateGeometry();
+    update();
+}
+
+double MessageCanvas::scale() const {
+    const QSize m = message_.size;
+    const double fit = std::min(double(width()) / m.width(), double(height()) / m.height());
+    return window()->isFullScreen() ? fit : std::min(zoom_, fit);
+}
+
+QRect MessageCanvas::messageRect() const {
+    const double s = scale();
+    const QSize shown(int(message_.size.width() * s), int(message_.size.height() * s));
+    return {(width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height()};
+}
+
+QSize MessageCanvas::sizeHint() const {
+    return {int(std::ceil(message_.size.width() * zoom_)), int(std::ceil(message_.size.height() * zoom_))};
+}
+
+void MessageCanvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), kSurround);
+    const QRect at = messageRect();
+    p.translate(at.topLeft());
+    p.scale(scale(), scale());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    presentation::PaintFrame(p, message_, frame_, media, &live);
+}
+
+ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
+                           std::unique_ptr<FrameMedia> media, QWidget* parent)
+    : QWidget(parent), package_(std::move(package)), clock_(std::move(clock)), media_(std::move(media)) {
+    QVector<qint64> durations;
+    for (const presentation::Frame& f : package_.message.frames) durations << f.durationMs;
+    playback_ = std::make_unique<Playback>(durations, *clock_);
+
+    // The system adds the program's name.
+    setWindowTitle(QFileInfo(package_.path).fileName());
+    setFocusPolicy(Qt::StrongFocus);
+
+    canvas = new MessageCanvas(package_.message, this);
+    previousButton = ControlButton(this, QStyle::SP_MediaSkipBackward, QStringLiteral("上一帧 (←, PageUp)"));
+    playButton = ControlButton(this, QStyle::SP_MediaPlay, QStringLiteral("播放/暂停 (空格)"));
+    nextButton = ControlButton(this, QStyle::SP_MediaSkipForward, QStringLiteral("下一帧 (→, PageDown)"));
+    restartButton = ControlButton(this, QStyle::SP_BrowserReload, QStringLiteral("从头播放 (Home)"));
+    counter = new QLabel(this);
+    counter->setToolTip(QStringLiteral("当前帧 / 帧数"));
+    timeBar = new QProgressBar(this);
+    timeBar->setToolTip(QStringLiteral("本帧剩余时间"));
+    timeBar->setTextVisible(true);
+    timeBar->setMinimumWidth(60);
+    zoomLabel = new QLabel(this);
+    zoomLabel->setToolTip(QStringLiteral("缩放 (Ctrl++, Ctrl+-); 全屏 (F11)"));
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(6, 4, 6, 4);
+    for (QWidget* w : {static_cast<QWidget*>(previousButton), static_cast<QWidget*>(playButton),
+                       static_cast<QWidget*>(nextButton), static_cast<QWidget*>(restartButton),
+                       static_cast<QWidget*>(counter)})
+        controls->addWidget(w);
+    controls->addWidget(timeBar, 1);
+    controls->addWidget(zoomLabel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(canvas, 1);
+    layout->addLayout(controls);
+
+    connect(previousButton, &QToolButton::clicked, this, [this] { playback_->previous(); });
+    connect(playButton, &QToolButton::clicked, this, [this] { playback_->toggle(); });
+    connect(nextButton, &QToolButton::clicked, this, [this] { playback_->next(); });
+    connect(restartButton, &QToolButton::clicked, this, [this] { playback_->restart(); });
+    connect(playback_.get(), &Playback::frameChanged, this, &ViewerWindow::showFrame);
+    connect(playback_.get(), &Playback::playingChanged, this, &ViewerWindow::showPlaying);
+    connect(media_.get(), &FrameMedia::videoImage, this, [this](int item, const QImage& image) {
+        canvas->live.video[item] = image;
+        canvas->update();
+    });
+    connect(media_.get(), &FrameMedia::failed, this, [this](int item, const QString&) {
+        canvas->live.failed.insert(item);
+        canvas->update();
+    });
+    tick_.setInterval(50);
+    connect(&tick_, &QTimer::timeout, this, &ViewerWindow::refreshTimeBar);
+
+    zoom_ = InitialZoom(package_.message.size, screen()->availableGeometry().size());
+    canvas->setZoom(zoom_);
+    zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
+    showFrame(0);
+    fitWindow();
+}
+
+ViewerWindow::~ViewerWindow() {
+    // Nothing may call back into a window being taken apart.
+    media_->disconnect(this);
+    media_->stop();
+}
+
+const QVector<double>& ViewerWindow::ZoomSteps() {
+    static const QVector<double> steps{0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6, 8};
+    return steps;
+}
+
+double ViewerWindow::InitialZoom(QSize message, QSize available) {
+    double best = 1;
+    for (double step : ZoomSteps())
+        if (step >= 1 && message.width() * step <= available.width() * 0.8 &&
+            message.height() * step <= available.height() * 0.8)
+            best = step;
+    return best;
+}
+
+void ViewerWindow::setZoom(double zoom) {
+    zoom_ = std::clamp(zoom, ZoomSteps().front(), ZoomSteps().back());
+    canvas->setZoom(zoom_);
+    zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
+    fitWindow();
+}
+
+void ViewerWindow::zoomIn() {
+    for (double step : ZoomSteps())
+        if (step > zoom_ + 1e-9) {
+            setZoom(step);
+            return;
+        }
+}
+
+void ViewerWindow::zoomOut() {
+    const QVector<double>& steps = ZoomSteps();
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (*it < zoom_ - 1e-9) {
+            setZoom(*it);
+            return;
+        }
+}
+
+void ViewerWindow::toggleFullScreen() {
+    if (isFullScreen()) {
+        showNormal();
+        fitWindow();
+    } else {
+        showFullScreen();
+    }
+    canvas->update();
+}
+
+void ViewerWindow::fitWindow() {
+    if (isFullScreen()) return;
+    // The layout's wish, but never beyond the screen.
+    layout()->activate();
+    resize(sizeHint().boundedTo(screen()->availableGeometry().size()));
+}
+
+void ViewerWindow::showFrame(int index) {
+    canvas->live = {};
+    canvas->setFrame(index);
+    const int count = playback_->count();
+    counter->setText(count ? QStringLiteral("%1 / %2").arg(index + 1).arg(count) : QStringLiteral("0 / 0"));
+    if (count) media_->start(package_.message.frames[index], playback_->playing());
+    refreshTimeBar();
+}
+
+void ViewerWindow::showPlaying(bool playing) {
+    playButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    if (playing) {
+        media_->resume();
+        tick_.start();
+    } else {
+        media_->pause();
+        tick_.stop();
+    }
+    refreshTimeBar();
+}
+
+void ViewerWindow::refreshTimeBar() {
+    const qint64 duration = playback_->duration();
+    const qint64 left = playback_->remaining();
+    // The bar counts in tenths of a second so that day-long frames still fit its int range.
+    timeBar->setRange(0, int(std::max<qint64>(1, duration / 100)));
+    timeBar->setValue(int(left / 100));
+    timeBar->setFormat(QStringLiteral("%1 s").arg(double(left) / 1000, 0, 'f', 1));
+}
+
+void ViewerWindow::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+        case Qt::Key_Space:
+            playback_->toggle();
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_PageUp:
+            playback_->previous();
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_PageDown:
+            playback_->next();
+            break;
+        case Qt::Key_Home:
+            playback_->restart();
+            break;
+        case Qt::Key_F11:
+            toggleFullScreen();
+            break;
+        case Qt::Key_Escape:
+            if (isFullScreen()) toggleFullScreen();
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            if (!ctrl) return QWidget::keyPressEvent(event);
+            zoomIn();
+            break;
+        case Qt::Key_Minus:
+            if (!ctrl) return QWidget::keyPressEvent(event);
+            zoomOut();
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+int RunWindow(const QStringList& arguments) {
+    const QString caption = QStringLiteral("Lumaret");
+    if (arguments.size() > 1) {
+        ui::modal().information(nullptr, caption, QStringLiteral("用法: Lumaret [包.tms]"));
+        return 1;
+    }
+    QString path;
+    if (arguments.isEmpty()) {
+        const auto chosen = ui::modal().openFile(nullptr, QStringLiteral("TMS(*.tms)|*.tms|所有文件|*"));
+        if (!chosen) return 0;
+        path = *chosen;
+    } else {
+        path = arguments.first();
+    }
+    OpenedPackage package;
+    try {
+        package = OpenPackage(path, ProbeClipLength);
+    } catch (const ViewerError& e) {
+        ui::modal().information(nullptr, caption, QString::fromUtf8(e.what()));
+        return 2;
+    }
+    ViewerWindow window(std::move(package), std::make_unique<SystemClock>(),
+                        std::make_unique<QtFrameMedia>());
+    window.show();
+    window.playback().play();
+    return QApplication::exec();
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+}
+
+void QuitOnTerminationSignals() {
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    // The handler only writes a byte; the event loop does the rest.
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char c;
+        (void)::read(signalPipe[1], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = [](int) {
+        const char c = 1;
+        (void)::write(signalPipe[0], &c, 1);
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+}
