@@ -165,7 +165,8 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
         EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
     }
     EXPECT_EQ(openError(package("missing.tms")), "无法播放“" + package("missing.tms") + "”: 文件不存在");
-    EXPECT_TRUE(openError(packages()).contains("不是普通文件"));
+    // A folder is no package file, as the editor's Open says too.
+    EXPECT_TRUE(openError(packages()).contains("文件不存在"));
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
 }
 
