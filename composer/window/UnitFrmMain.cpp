@@ -271,6 +271,8 @@ void TFrmMain::ConnectHandlers() {
     Connect(BtnNew, &QPushButton::clicked, [this] { BtnNewClick(); });
     Connect(BtnSave, &QPushButton::clicked, [this] { BtnSaveClick(); });
     Connect(BtnOpen, &QPushButton::clicked, [this] { BtnOpenClick(); });
+    Connect(BtnView, &QPushButton::clicked, [this] { BtnViewClick(); });
+    Connect(BtnOpenFolder, &QPushButton::clicked, [this] { BtnOpenFolderClick(); });
 
     // Frame strip and layout palette; tiles connect their own clicks when made.
     for (QPushButton* b : {BtnInsertFrame, BtnAppendFrame})

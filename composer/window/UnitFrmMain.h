@@ -50,13 +50,17 @@ public:
     // Writes the document to the SMIL tab and to "smil.smil".
     void CommitDocument();
 
-    // package_commands.cpp: Save and Open, the message as one package file and back.
+    // package_commands.cpp: Save, Open and preview, the message as one package file and back.
     void BtnSaveClick();
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
     void BtnOpenClick();
     // Unpacks the package named by TmsFileName into the working folder; reports its own errors.
     void ReadPackage();
+    // Saves the preview package "tmp.tms" in the working folder and starts the viewer on it.
+    void BtnViewClick();
+    // Opens the working folder in the desktop's file browser.
+    void BtnOpenFolderClick();
 
     // frame_strip.cpp: the frame strip and the layout palette.
     // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current.

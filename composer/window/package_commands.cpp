@@ -1,5 +1,6 @@
-// Save and Open: the message as one package file and back.
+// Save, Open and preview: the message as one package file and back, and shown by the viewer.
 
+#include "common/ui/launcher.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
@@ -65,4 +66,17 @@ void TFrmMain::BtnOpenClick() {
         ApplyGlobalProperties();
         MediaPlayer1->hide();
     });
+}
+
+void TFrmMain::BtnViewClick() {
+    const QString preview = spath + QStringLiteral("tmp.tms");
+    if (!SavePackage(preview, false)) return;
+    // The path is one argument of its own: no shell sees it. A viewer that does not start is
+    // not the editor's to report.
+    ui::launcher().startProgram(Global().AppPath + QStringLiteral("Lumaret"), {preview});
+}
+
+void TFrmMain::BtnOpenFolderClick() {
+    // The working folder's own path; what the file browser makes of it is ignored.
+    ui::launcher().openFolder(spath);
 }
