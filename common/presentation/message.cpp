@@ -244,6 +244,8 @@ QRect Reader::place(pugi::xml_node region, QSize message) const {
 
 TextStyle Reader::textStyle(pugi::xml_node region) const {
     TextStyle s;
+    // The editor's text boxes always have a ground; documents made elsewhere leave a text's ground
+    // see-through unless its region has one.
     s.background =
         editor_ ? colorOrRoot(region, "background-color", clWindow) : color(region, "background-color");
     s.color = colorOrRoot(region, "color", clWindowText);
