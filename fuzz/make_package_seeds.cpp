@@ -57,5 +57,19 @@ int main(int argc, char** argv) {
         put(out + QLatin1String(m.name) + QStringLiteral(".tms"),
             QByteArray(bytes.data(), qsizetype(bytes.size())));
     }
+    // A document made elsewhere, for the viewer: free region names, sizes in pixels and percent,
+    // standard colours, durations in milliseconds, media outside any par.
+    const QByteArray elsewhere =
+        "<smil><head><layout><root-layout width=\"176\" height=\"50%\" background-color=\"#000080\"/>"
+        "<region id=\"Image\" width=\"176\" height=\"60%\" fit=\"slice\" z-index=\"1\"/>"
+        "<region id=\"Text\" top=\"100\" height=\"60\" background-color=\"red\" font-size=\"large\"/>"
+        "</layout></head><body><par dur=\"2000ms\"><img src=\"cid:p.png\" region=\"Image\"/>"
+        "<text src=\"t.txt\" region=\"Text\"/><audio src=\"a.amr\"/></par>"
+        "<seq><text src=\"t.txt\" region=\"Text\" dur=\"1:05\"/></seq></body></smil>";
+    package::Writer writer;
+    writer.add("smil.smil", {elsewhere.constData(), std::size_t(elsewhere.size())});
+    writer.add("t.txt", "\xEF\xBB\xBFHi");
+    writer.add("p.png", "\x89PNG\r\n\x1A\n");
+    put(out + QStringLiteral("elsewhere.tms"), QByteArray(writer.bytes().data(), qsizetype(writer.size())));
     return 0;
 }

@@ -57,45 +57,33 @@ bool IsPercent(const QString& text) { return Trimmed(text).endsWith(u'%'); }
 
 // The kind of a media element; false for elements that are no media item.
 bool KindOf(pugi::xml_node element, ItemKind& kind) {
-    const QLatin1String name(element.name());
-    if (name == QLatin1String("text") || name == QLatin1String("textstream")) {
-        kind = ItemKind::Text;
-        return true;
-    }
-    if (name == QLatin1String("img")) {
-        kind = ItemKind::Picture;
-        return true;
-    }
-    if (name == QLatin1String("video")) {
-        kind = ItemKind::Video;
-        return true;
-    }
-    if (name == QLatin1String("audio")) {
-        kind = ItemKind::Audio;
-        return true;
-    }
-    if (name != QLatin1String("ref") && name != QLatin1String("animation")) return false;
+    static const QHash<QString, ItemKind> byName{{QStringLiteral("text"), ItemKind::Text},
+                                                 {QStringLiteral("textstream"), ItemKind::Text},
+                                                 {QStringLiteral("img"), ItemKind::Picture},
+                                                 {QStringLiteral("video"), ItemKind::Video},
+                                                 {QStringLiteral("audio"), ItemKind::Audio}};
     // A generic reference says what it is only by its file's extension.
-    const QString ext = QFileInfo(GetAttrText(element, "src")).suffix().toLower();
-    static const QStringList texts{QStringLiteral("txt")};
-    static const QStringList pictures{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                      QStringLiteral("gif"), QStringLiteral("bmp"),  QStringLiteral("wbmp"),
-                                      QStringLiteral("webp")};
-    static const QStringList videos{QStringLiteral("3gp"), QStringLiteral("mp4"),  QStringLiteral("avi"),
-                                    QStringLiteral("mov"), QStringLiteral("webm"), QStringLiteral("mkv")};
-    static const QStringList audios{QStringLiteral("amr"), QStringLiteral("mp3"),  QStringLiteral("wav"),
-                                    QStringLiteral("mid"), QStringLiteral("midi"), QStringLiteral("aac"),
-                                    QStringLiteral("ogg"), QStringLiteral("m4a")};
-    if (texts.contains(ext))
-        kind = ItemKind::Text;
-    else if (pictures.contains(ext))
-        kind = ItemKind::Picture;
-    else if (videos.contains(ext))
-        kind = ItemKind::Video;
-    else if (audios.contains(ext))
-        kind = ItemKind::Audio;
-    else
-        return false;
+    static const QHash<QString, ItemKind> byExtension{
+        {QStringLiteral("txt"), ItemKind::Text},     {QStringLiteral("jpg"), ItemKind::Picture},
+        {QStringLiteral("jpeg"), ItemKind::Picture}, {QStringLiteral("png"), ItemKind::Picture},
+        {QStringLiteral("gif"), ItemKind::Picture},  {QStringLiteral("bmp"), ItemKind::Picture},
+        {QStringLiteral("wbmp"), ItemKind::Picture}, {QStringLiteral("webp"), ItemKind::Picture},
+        {QStringLiteral("3gp"), ItemKind::Video},    {QStringLiteral("mp4"), ItemKind::Video},
+        {QStringLiteral("avi"), ItemKind::Video},    {QStringLiteral("mov"), ItemKind::Video},
+        {QStringLiteral("webm"), ItemKind::Video},   {QStringLiteral("mkv"), ItemKind::Video},
+        {QStringLiteral("amr"), ItemKind::Audio},    {QStringLiteral("mp3"), ItemKind::Audio},
+        {QStringLiteral("wav"), ItemKind::Audio},    {QStringLiteral("mid"), ItemKind::Audio},
+        {QStringLiteral("midi"), ItemKind::Audio},   {QStringLiteral("aac"), ItemKind::Audio},
+        {QStringLiteral("ogg"), ItemKind::Audio},    {QStringLiteral("m4a"), ItemKind::Audio}};
+    const QString name = QString::fromUtf8(element.name());
+    if (const auto it = byName.constFind(name); it != byName.constEnd()) {
+        kind = *it;
+        return true;
+    }
+    if (name != u"ref" && name != u"animation") return false;
+    const auto it = byExtension.constFind(QFileInfo(GetAttrText(element, "src")).suffix().toLower());
+    if (it == byExtension.constEnd()) return false;
+    kind = *it;
     return true;
 }
 
@@ -244,6 +232,8 @@ QRect Reader::place(pugi::xml_node region, QSize message) const {
 
 TextStyle Reader::textStyle(pugi::xml_node region) const {
     TextStyle s;
+    // The editor's text boxes always have a ground; documents made elsewhere leave a text's ground
+    // see-through unless its region has one.
     s.background =
         editor_ ? colorOrRoot(region, "background-color", clWindow) : color(region, "background-color");
     s.color = colorOrRoot(region, "color", clWindowText);
