@@ -37,9 +37,12 @@ public:
         QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, &wait,
                          [&wait](auto...) { wait.quit(); });
         limit.start(kLoadWait);
+        // A failure while opening is Open's to report, once.
+        opening_ = true;
         while (player_->mediaStatus() == QMediaPlayer::LoadingMedia &&
                player_->error() == QMediaPlayer::NoError && limit.isActive())
             wait.exec(QEventLoop::ExcludeUserInputEvents);
+        opening_ = false;
         if (player_->error() != QMediaPlayer::NoError ||
             player_->mediaStatus() == QMediaPlayer::InvalidMedia) {
             const QString reason = player_->errorString().isEmpty()
@@ -87,7 +90,7 @@ private:
         player_->setAudioOutput(audio_.get());
         // Playback can also fail after opening, on the event loop.
         QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(), [this] {
-            if (OnFailure) OnFailure(player_->errorString());
+            if (!opening_ && OnFailure) OnFailure(player_->errorString());
         });
     }
 
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<QAudioOutput> audio_;
     QWidget* display_ = nullptr;
     QVideoWidget* video_ = nullptr;
+    bool opening_ = false;
 };
 
 }  // namespace
