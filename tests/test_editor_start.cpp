@@ -138,27 +138,6 @@ TEST_F(StartTest, SizeFieldsAreCheckedAndTheCanvasCentred) {
     EXPECT_EQ(form->TH, 320);
 }
 
-TEST_F(StartTest, SaveQuestionOfNewCancelKeepsNoDiscards) {
-    StartEditor();
-    form->HasSave = false;
-    SetAttrText(RootLayout(*form), "marker", QStringLiteral("kept"));
-    putWorkFile(QStringLiteral("id1_text.txt"), "x");
-
-    modal->expectQuestion(ui::Cancel);
-    form->BtnNew->click();
-    EXPECT_EQ(modal->shown.back().text, QStringLiteral("你要保存文件吗"));
-    EXPECT_EQ(modal->shown.back().caption, QStringLiteral("信息"));
-    EXPECT_FALSE(form->HasSave);
-    EXPECT_EQ(GetAttrText(RootLayout(*form), "marker"), QStringLiteral("kept"));
-    EXPECT_EQ(workFile(QStringLiteral("id1_text.txt")), QByteArray("x"));
-
-    modal->expectQuestion(ui::No);
-    form->BtnNew->click();
-    EXPECT_TRUE(form->HasSave);
-    EXPECT_EQ(GetAttrText(RootLayout(*form), "marker"), QString());
-    EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
-}
-
 TEST_F(StartTest, MissingOrBrokenTemplateIsReportedAndNothingCrashes) {
     const QString tpl = appPath() + QStringLiteral("smil.tpl");
     const struct {

@@ -450,37 +450,4 @@ TEST_F(OpenTest, PackagesWithoutAUsableDocument) {
     }
 }
 
-TEST_F(OpenTest, SaveQuestionAndCancelledDialog) {
-    StartEditor();
-    SaveMessage();
-    const std::map<QString, QByteArray> before = snapshot();
-    const QString text = form->Memo1->Text();
-    auto* tile = new QGroupBox(form->ScrFrame);
-    form->FrameX.push_back(tile);
-    form->HasSave = false;
-
-    // Cancel: not even the open dialog.
-    modal->expectQuestion(ui::Cancel);
-    open();
-    EXPECT_EQ(modal->shown.size(), 1u);
-    EXPECT_EQ(form->FrameX.size(), 1);
-    EXPECT_FALSE(form->HasSave);
-
-    // Yes and a save that fails: Open ends, nothing cleared.
-    modal->expectQuestion(ui::Yes)
-        .expectSaveFile(appPath() + QStringLiteral("没有的目录/x.tms"))
-        .expectInformation();
-    open();
-    EXPECT_EQ(form->FrameX.size(), 1);
-    EXPECT_FALSE(form->HasSave);
-
-    // No, then the open dialog cancelled: the strip is empty, the document and its files stay.
-    modal->expectQuestion(ui::No).expectOpenFile(std::nullopt);
-    open();
-    EXPECT_TRUE(form->FrameX.isEmpty());
-    EXPECT_TRUE(form->HasSave);
-    EXPECT_EQ(form->Memo1->Text(), text);
-    EXPECT_EQ(snapshot(), before);
-}
-
 }  // namespace

@@ -366,14 +366,15 @@ TEST_F(WriterTest, SaveAsksForAPathAndReplacesAnExistingPackage) {
 }
 
 // New with unsaved frames: every answer to the save question, and what it leaves.
-TEST_F(WriterTest, SaveQuestionOfNewKeepsOrDiscardsTheMessage) {
+// The save question before New and before Open: every command with every answer.
+TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
     const struct {
         const char* name;
         int answer;
         bool dialog;     // the save dialog is shown
         bool chosen;     // and a path chosen in it
         bool saveFails;  // the chosen path cannot be written
-        bool discarded;  // New went on
+        bool discarded;  // the command went on
     } cases[] = {
         {"cancel", ui::Cancel, false, false, false, false},
         {"no", ui::No, false, false, false, true},
@@ -381,42 +382,53 @@ TEST_F(WriterTest, SaveQuestionOfNewKeepsOrDiscardsTheMessage) {
         {"yes, save fails", ui::Yes, true, true, true, false},
         {"yes, saved", ui::Yes, true, true, false, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        StartEditor();
-        UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
-        putWorkFile(QStringLiteral("a.txt"), "Hi");
-        const QString document = form->Memo1->Text();
-        auto* tile = new QGroupBox(form->ScrFrame);
-        form->FrameX.push_back(tile);
-        form->curFrame = tile;
-        form->HasSave = false;
-        const QString target = c.saveFails ? appPath() + QStringLiteral("没有的目录/msg.tms")
-                                           : outPath(QStringLiteral("new.tms"));
-        QFile::remove(target);
+    for (const bool open : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(open ? "Open, " : "New, ") + c.name);
+            StartEditor();
+            UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+            putWorkFile(QStringLiteral("a.txt"), "Hi");
+            const QString document = form->Memo1->Text();
+            auto* tile = new QGroupBox(form->ScrFrame);
+            form->FrameX.push_back(tile);
+            form->curFrame = tile;
+            form->HasSave = false;
+            const QString target = c.saveFails ? appPath() + QStringLiteral("没有的目录/msg.tms")
+                                               : outPath(QStringLiteral("new.tms"));
+            QFile::remove(target);
 
-        modal->expectQuestion(c.answer);
-        if (c.dialog) modal->expectSaveFile(c.chosen ? std::optional<QString>(target) : std::nullopt);
-        if (c.chosen) modal->expectInformation();
-        form->BtnNew->click();
-        EXPECT_TRUE(modal->done());
+            modal->expectQuestion(c.answer);
+            if (c.dialog) modal->expectSaveFile(c.chosen ? std::optional<QString>(target) : std::nullopt);
+            if (c.chosen) modal->expectInformation();
+            // Open goes on to its own dialog, cancelled here: the strip is emptied, nothing opened.
+            if (open && c.discarded) modal->expectOpenFile(std::nullopt);
+            (open ? form->BtnOpen : form->BtnNew)->click();
+            EXPECT_TRUE(modal->done());
+            EXPECT_EQ(modal->shown.front().text, QStringLiteral("你要保存文件吗"));
+            EXPECT_EQ(modal->shown.front().caption, QStringLiteral("信息"));
 
-        EXPECT_EQ(QFile::exists(target), c.chosen && !c.saveFails);
-        if (c.discarded) {
-            EXPECT_TRUE(form->FrameX.isEmpty());
-            EXPECT_EQ(form->curFrame, nullptr);
-            EXPECT_TRUE(form->HasSave);
-            EXPECT_FALSE(GetParNode(form->xdoc, 0));
-            EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
-        } else {
-            EXPECT_EQ(form->FrameX, QVector<QGroupBox*>{tile});
-            EXPECT_EQ(form->curFrame, tile);
-            EXPECT_FALSE(form->HasSave);
-            EXPECT_EQ(form->Memo1->Text(), document);
-            EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
+            EXPECT_EQ(QFile::exists(target), c.chosen && !c.saveFails);
+            if (c.discarded) {
+                EXPECT_TRUE(form->FrameX.isEmpty());
+                EXPECT_EQ(form->curFrame, nullptr);
+                EXPECT_TRUE(form->HasSave);
+                if (open) {
+                    EXPECT_EQ(form->Memo1->Text(), document);
+                    EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
+                } else {
+                    EXPECT_FALSE(GetParNode(form->xdoc, 0));
+                    EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
+                }
+            } else {
+                EXPECT_EQ(form->FrameX, QVector<QGroupBox*>{tile});
+                EXPECT_EQ(form->curFrame, tile);
+                EXPECT_FALSE(form->HasSave);
+                EXPECT_EQ(form->Memo1->Text(), document);
+                EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
+            }
+            form.reset();
+            modal->shown.clear();
         }
-        form.reset();
-        modal->shown.clear();
     }
 }
 
