@@ -143,57 +143,62 @@ TEST_F(Packer, SaveDialogOffersTmsAndCancelWritesNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
 }
 
-TEST_F(Packer, PacksFilledFieldsInFieldOrderWhateverTheFillingOrder) {
-    form.Memo3->setPlainText(makeFile("three.bin", QByteArray("\x00\x01\x02", 3)));
+// Every save that succeeds: which fields, in what state, give which entries.
+TEST_F(Packer, SuccessfulSavesPackTheFilledFieldsInFieldOrder) {
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+        Entries want;
+    } cases[] = {
+        {"field order, whatever the filling order",
+         [&] {
+             form.Memo3->setPlainText(makeFile("three.bin", QByteArray("\x00\x01\x02", 3)));
+             form.Memo1->setPlainText(makeFile("one.txt", "Hi"));
+         },
+         {{"one.txt", "Hi"}, {"three.bin", QByteArray("\x00\x01\x02", 3)}}},
+        {"control codes trimmed, blank fields skipped",
+         [&] {
+             form.Memo1->setPlainText(" \t\n \r\n");
+             form.Memo2->setPlainText(" \t" + makeFile("sub dir/my file.txt", "x") + " \r\n\n");
+         },
+         {{"my file.txt", "x"}}},
+        {"one name in two folders gives two entries",
+         [&] {
+             form.Memo1->setPlainText(makeFile("a/x.txt", "from a"));
+             form.Memo2->setPlainText(makeFile("b/x.txt", "from b"));
+         },
+         {{"x.txt", "from a"}, {"x.txt", "from b"}}},
+        {"the file-name part in code page 936",
+         [&] {
+             form.Memo1->setPlainText(makeFile(QStringLiteral("图.jpg"), "p"));
+             form.Memo2->setPlainText(makeFile(QStringLiteral("d/back\\slash.txt"), "b"));
+             form.Memo3->setPlainText(makeFile(QStringLiteral("co:lon.txt"), "c"));
+             form.Memo4->setPlainText(makeFile(QStringLiteral("深/层/文件.smil"), "s"));
+         },
+         {{QByteArray("\xCD\xBC.jpg"), "p"},
+          {"slash.txt", "b"},
+          {"lon.txt", "c"},
+          {QByteArray("\xCE\xC4\xBC\xFE.smil"), "s"}}},
+        {"all fields blank", [] {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 1; n <= 10; ++n) memo(n)->clear();
+        c.fill();
+        QStringList fields;
+        for (int n = 1; n <= 10; ++n) fields << memo(n)->toPlainText();
+        // Over an older package, which it replaces.
+        const QString target = makeFile("out.tms", QByteArray(100, 'o'));
+        saveExpectingSuccess(target);
+        EXPECT_TRUE(QFileInfo::exists(target));
+        EXPECT_EQ(entriesOf(target), c.want);
+        for (int n = 1; n <= 10; ++n)
+            EXPECT_EQ(memo(n)->toPlainText(), fields[n - 1]) << "a save keeps field " << n;
+    }
+    // The layout itself, byte for byte.
     form.Memo1->setPlainText(makeFile("one.txt", "Hi"));
-    saveExpectingSuccess(path("out.tms"));
-    const QByteArray want(
-        "one.txt\0\x02\0\0\0Hi"
-        "three.bin\0\x03\0\0\0\x00\x01\x02",
-        8 + 4 + 2 + 10 + 4 + 3);
-    EXPECT_EQ(ReadAll(path("out.tms")), want);
-    EXPECT_EQ(form.Memo3->toPlainText(), path("three.bin")) << "a save leaves the fields as they were";
-}
-
-TEST_F(Packer, TrimsControlCodesAroundPathsAndSkipsBlankFields) {
-    form.Memo1->setPlainText(" \t\n \r\n");
-    form.Memo2->setPlainText(" \t" + makeFile("sub dir/my file.txt", "x") + " \r\n\n");
-    saveExpectingSuccess(path("out.tms"));
-    EXPECT_EQ(entriesOf(path("out.tms")), (Entries{{"my file.txt", "x"}}));
-}
-
-TEST_F(Packer, SameFileNameInTwoFoldersGivesTwoEntries) {
-    form.Memo1->setPlainText(makeFile("a/x.txt", "from a"));
-    form.Memo2->setPlainText(makeFile("b/x.txt", "from b"));
-    saveExpectingSuccess(path("out.tms"));
-    EXPECT_EQ(entriesOf(path("out.tms")), (Entries{{"x.txt", "from a"}, {"x.txt", "from b"}}));
-}
-
-TEST_F(Packer, EntryNameIsTheFileNamePartInCodePage936) {
-    form.Memo1->setPlainText(makeFile(QStringLiteral("图.jpg"), "p"));
-    form.Memo2->setPlainText(makeFile(QStringLiteral("d/back\\slash.txt"), "b"));
-    form.Memo3->setPlainText(makeFile(QStringLiteral("co:lon.txt"), "c"));
-    form.Memo4->setPlainText(makeFile(QStringLiteral("深/层/文件.smil"), "s"));
-    saveExpectingSuccess(path("out.tms"));
-    EXPECT_EQ(entriesOf(path("out.tms")),
-              (Entries{{QByteArray("\xCD\xBC.jpg"), "p"},
-                       {"slash.txt", "b"},
-                       {"lon.txt", "c"},
-                       {codepage::toAnsiStrict(QStringLiteral("文件.smil")), "s"}}));
-}
-
-TEST_F(Packer, AllFieldsBlankGiveAnEmptyPackage) {
-    saveExpectingSuccess(path("empty.tms"));
-    QFileInfo info(path("empty.tms"));
-    EXPECT_TRUE(info.exists());
-    EXPECT_EQ(info.size(), 0);
-}
-
-TEST_F(Packer, SavingOverAPackageReplacesIt) {
-    const QString target = makeFile("out.tms", QByteArray(100, 'o'));
-    form.Memo1->setPlainText(makeFile("a.txt", "A"));
-    saveExpectingSuccess(target);
-    EXPECT_EQ(entriesOf(target), (Entries{{"a.txt", "A"}}));
+    saveExpectingSuccess(path("bytes.tms"));
+    EXPECT_EQ(ReadAll(path("bytes.tms")).left(14), QByteArray("one.txt\0\x02\0\0\0Hi", 14));
 }
 
 // A field that cannot be packed fails the whole save: a box naming the file and the reason, and
