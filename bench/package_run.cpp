@@ -5,6 +5,7 @@
 //   bench_package_run unpack <in.tms> <folder/> unpacking, as Open does
 // bench/package_whole_process.sh runs these alternately with `cat` + `sync` and `cp`.
 
+#include "bench/bench_message.h"
 #include "common/codepage/codepage.h"
 #include "composer/document/smil_document.h"
 #include "composer/package/package_reader.h"
@@ -17,45 +18,16 @@
 
 namespace {
 
-constexpr int kFiles = 200;
-constexpr qint64 kTotal = 50LL * 1024 * 1024;
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) std::exit(3);
     return f.readAll();
 }
 
-void put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::exit(3);
-}
-
 void make(const QString& root) {
     const QString folder = root + QStringLiteral("/Editor/");
-    QDir().mkpath(folder);
-    QString pars;
-    for (int i = 0; i < kFiles; ++i) {
-        // Sizes from a half to one and a half of the average, as pictures and clips vary.
-        const qint64 size = kTotal / kFiles / 2 + (kTotal / kFiles) * (i % 11) / 10;
-        const QString name = QStringLiteral("id%1_%2.jpg")
-                                 .arg(i / 2 + 1)
-                                 .arg(i % 2 ? QStringLiteral("img2") : QStringLiteral("img1"));
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (qint64 j = 0; j < size; ++j) bytes[j] = char((j * 31 + i) & 0xFF);
-        put(folder + name, bytes);
-        if (i % 2 == 0) pars += QStringLiteral("<par dur=\"5s\">");
-        pars += QStringLiteral("<img src=\"%1\" region=\"%2\"/>").arg(name, name.chopped(4));
-        if (i % 2 == 1) pars += QStringLiteral("</par>");
-    }
     SmilDocument doc;
-    LoadDocumentText(
-        doc,
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?><smil><head><layout><root-layout/>"
-                       "</layout></head><body>%1</body></smil>")
-            .arg(pars),
-        QStringLiteral("bench"));
-    put(folder + QLatin1String(kDocumentFile), codepage::toAnsi(SerializeDocument(doc)));
+    WriteBenchMessage(folder, doc);
     WriteMessagePackage(doc, folder, root + QStringLiteral("/message.tms"));
 }
 

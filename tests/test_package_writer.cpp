@@ -256,19 +256,14 @@ TEST_F(WriterTest, SaveTargetThatIsNoRegularFileIsLeftAlone) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     for (const QString& target : {QStringLiteral("/dev/null"), pipe}) {
         SCOPED_TRACE(target.toStdString());
-        struct stat before {
-        }, after{};
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        const NodeIdentity before = NodeOf(target);
         modal->shown.clear();
         modal->expectInformation();
         EXPECT_FALSE(form->SavePackage(target, true));
         ASSERT_EQ(modal->messages().size(), 1);
         EXPECT_TRUE(modal->messages()[0].contains(target)) << modal->messages()[0].toStdString();
         EXPECT_TRUE(modal->messages()[0].contains(QStringLiteral("不是普通文件")));
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_TRUE(NodeOf(target) == before);
     }
     EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包"))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -30,10 +30,7 @@ protected:
 
     // Creates the file (and its folders) under the test folder; returns its full path.
     QString makeFile(const QString& relative, const QByteArray& content) const {
-        const QString p = path(relative);
-        QDir().mkpath(QFileInfo(p).path());
-        WriteFile(p, content);
-        return p;
+        return MakeFile(dir.path(), relative, content);
     }
 
     QPlainTextEdit* memo(int n) const {
@@ -282,16 +279,11 @@ TEST_F(Packer, SaveTargetThatIsNoRegularFileIsLeftAlone) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     for (const QString& target : {QStringLiteral("/dev/null"), pipe}) {
         SCOPED_TRACE(target.toStdString());
-        struct stat before {
-        }, after{};
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        const NodeIdentity before = NodeOf(target);
         const QString message = saveExpectingError(target);
         EXPECT_TRUE(message.contains(target)) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("不是普通文件"))) << message.toStdString();
-        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_TRUE(NodeOf(target) == before);
     }
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -116,10 +116,7 @@ protected:
     QTemporaryDir dir;
     QString path(const QString& relative) const { return dir.filePath(relative); }
     QString makeFile(const QString& relative, const QByteArray& content) const {
-        const QString p = path(relative);
-        QDir().mkpath(QFileInfo(p).path());
-        WriteFile(p, content);
-        return p;
+        return MakeFile(dir.path(), relative, content);
     }
     // A message package: the document first as smil.smil (GBK), then the files.
     QString message(const QString& name, const QString& document,

@@ -14,5 +14,19 @@ QByteArray ReadAll(const QString& path);
 // Writes a whole file, failing the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+// Makes the file `relative` (and its folders) under `root`; returns its full path.
+QString MakeFile(const QString& root, const QString& relative, const QByteArray& content);
+
+// A file-system node as the system tells nodes apart: its kind, inode and device number. A
+// rename over it, or a new file in its place, gives another.
+struct NodeIdentity {
+    unsigned mode = 0;
+    unsigned long long inode = 0, device = 0;
+    bool operator==(const NodeIdentity& o) const {
+        return mode == o.mode && inode == o.inode && device == o.device;
+    }
+};
+NodeIdentity NodeOf(const QString& path);
+
 // "替换此处内容" in GBK, as every new text item starts.
 inline const QByteArray kStartText("\xCC\xE6\xBB\xBB\xB4\xCB\xB4\xA6\xC4\xDA\xC8\xDD");
