@@ -175,6 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(::symlink(outside.c_str(), (folder + '/' + kPlantedLink).c_str()) == 0, "cannot plant the link");
     const Snapshot before = Around(root, folder);
 
+    // A package that is not there leaves the working folder alone.
+    const QString missing = QFile::decodeName(QByteArray::fromStdString(root + "/missing.tms"));
+    Snapshot inside, still;
+    Take(folder, true, {}, inside);
+    check(UnpackPackage(missing, QFile::decodeName(QByteArray::fromStdString(folder + '/'))).error ==
+              QStringLiteral("文件不存在") + missing,
+          "a missing package was not reported as missing");
+    Take(folder, true, {}, still);
+    check(still == inside, "a missing package changed the working folder");
+
     const UnpackResult result = UnpackPackage(QFile::decodeName(QByteArray::fromStdString(packagePath)),
                                               QFile::decodeName(QByteArray::fromStdString(folder + '/')));
     check(result.error.isEmpty() == expected.clean, "a message for a good package, or none for a broken one");

@@ -281,6 +281,7 @@ TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
         {"document, commit", "smil.smil", false},
         {"document, save", "smil.smil", true},
         {"media file, save", "id1_img1.jpg", true},
+        {"preview package, save", "tmp.tms", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,8 +294,9 @@ TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
         const QString link = workPath() + QLatin1String(c.link);
         QFile::remove(link);
         ASSERT_TRUE(QFile::link(outside, link));
-        const QString path = outPath(QStringLiteral("msg.tms"));
-        WriteFile(path, "the old package");
+        const bool preview = QLatin1String(c.link) == QLatin1String("tmp.tms");
+        const QString path = preview ? link : outPath(QStringLiteral("msg.tms"));
+        if (!preview) WriteFile(path, "the old package");
 
         QString message;
         if (c.save) {
@@ -313,7 +315,9 @@ TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
         EXPECT_TRUE(message.contains(QStringLiteral("符号链接"))) << message.toStdString();
         EXPECT_EQ(ReadAll(outside), QByteArray("secret"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
-        EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
+        if (!preview) {
+            EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
+        }
     }
 }
 

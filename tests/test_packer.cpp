@@ -271,6 +271,24 @@ TEST_F(Packer, PackageThatCannotBeWrittenIsReportedWithoutSuccess) {
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
+// A link chosen as the package stays a link: the file it names is replaced, keeping its mode.
+TEST_F(Packer, SavingThroughALinkReplacesItsTargetAndKeepsTheMode) {
+    const QString real = makeFile("real/old.tms", "old package");
+    ASSERT_TRUE(QFile::setPermissions(
+        real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QString link = path("link.tms");
+    ASSERT_TRUE(QFile::link(real, link));
+    form.Memo1->setPlainText(makeFile("a.txt", "A"));
+    saveExpectingSuccess(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(entriesOf(real), (Entries{{"a.txt", "A"}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(path("real")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("old.tms")});
+}
+
 // A device or a pipe chosen as the package is refused and stays what it was; a rename over it
 // would have replaced the node itself.
 TEST_F(Packer, SaveTargetThatIsNoRegularFileIsLeftAlone) {

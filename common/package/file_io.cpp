@@ -145,7 +145,7 @@ void File::close() {
     if (r != 0 && errno != EINTR) fail("写入", errno);
 }
 
-SaveFile::SaveFile(const QString& path) : target_(path) {
+SaveFile::SaveFile(const QString& path, Links links) : target_(path) {
     QByteArray& real = real_;
     real = QFile::encodeName(path);
     mode_t mode = newFileMode();
@@ -157,8 +157,10 @@ SaveFile::SaveFile(const QString& path) : target_(path) {
         mode = st.st_mode & 07777;
         // A link stays a link: the file it points to is the one replaced.
         struct stat lst {};
-        if (::lstat(real.constData(), &lst) == 0 && S_ISLNK(lst.st_mode))
+        if (::lstat(real.constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            if (links == Links::Refuse) fail("写入", path, kLink);
             real = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        }
     }
     const QByteArray name = real.mid(real.lastIndexOf('/') + 1);
     temp_ = real.left(real.size() - name.size()) + '.' + name + ".XXXXXX";

@@ -72,9 +72,9 @@ private:
 class SaveFile {
 public:
     // Refuses a target that exists and is not a regular file (a device, a pipe, a folder) before
-    // anything is made. A link to a regular file is followed: its target is replaced. Throws
-    // FileError naming the target.
-    explicit SaveFile(const QString& path);
+    // anything is made. A link to a regular file is followed (its target is replaced) or, with
+    // Links::Refuse, refused. Throws FileError naming the target.
+    explicit SaveFile(const QString& path, Links links = Links::Follow);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;

@@ -35,8 +35,9 @@ void writePackageFile(const QString& path, std::string_view bytes);
 // dropped without commit() leaves it as it was. The bytes are those Writer would build.
 class PackageFile {
 public:
-    // Refuses a path that holds something other than a regular file. Throws FileError.
-    explicit PackageFile(const QString& path);
+    // Refuses a path that holds something other than a regular file, and a link with
+    // Links::Refuse. Throws FileError.
+    explicit PackageFile(const QString& path, Links links = Links::Follow);
     // Appends an entry. Throws as Writer::add does, or FileError.
     void add(std::string_view name, std::string_view content);
     // Appends the file at `path` as the entry `name`, its size and type taken from the opened

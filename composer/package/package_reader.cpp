@@ -57,7 +57,10 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
                    std::vector<char>& buffer, QString& written) {
     const EntryTarget target = EntryFileName(entry.name);
     const auto describe = [&](const QString& why) {
-        return QStringLiteral("第%1字节起的条目“%2”: %3").arg(entry.offset).arg(Printable(entry.name), why);
+        // An overlong name is shown by its start only.
+        const QString shown = entry.nameCut ? Printable(std::string_view(entry.name).substr(0, 64)) + u'…'
+                                            : Printable(entry.name);
+        return QStringLiteral("第%1字节起的条目“%2”: %3").arg(entry.offset).arg(shown, why);
     };
     // Kept whole, a name could take any amount of memory; no file name comes near this.
     if (entry.nameCut)

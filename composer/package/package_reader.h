@@ -13,11 +13,13 @@ struct UnpackResult {
 };
 
 // Unpacks the package at `packagePath` into `folder` (ending with "/"). A missing package leaves
-// the folder alone ("文件不存在" + path). Otherwise the package is read whole, then the folder is
-// made if missing and emptied of its files (subfolders stay), then every entry is written under
-// the file-name part of its name; a later entry of a name replaces an earlier one. Reading the
-// package before emptying the folder lets a package that lies in the folder be opened.
-// The first broken entry stops the unpacking; the entries before it stay written. Never throws.
+// the folder alone ("文件不存在" + path). Otherwise the package is opened, then the folder is
+// made if missing and emptied of its files (subfolders stay), then the package is read entry by
+// entry and each is written under the file-name part of its name as it is read, through buffers
+// of a fixed size; a later entry of a name replaces an earlier one. Opening the package before
+// emptying the folder lets a package that lies in the folder be opened. A name over
+// package::kMaxStreamName bytes is refused. The first broken entry stops the unpacking; the
+// entries before it stay written. Never throws.
 UnpackResult UnpackPackage(const QString& packagePath, const QString& folder);
 
 // The name of the first "*.smil" file in `folder` by name, whatever its case or attributes; empty

@@ -5,6 +5,8 @@
 #include "composer/document/smil_document.h"
 #include "composer/package/entry_names.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 #include <vector>
 
@@ -70,7 +72,10 @@ package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString
 std::uint64_t WriteMessagePackage(const pugi::xml_document& doc, const QString& folder, const QString& path) {
     // Every name is judged before the package file is made.
     const std::vector<Source> sources = MessageSources(doc, folder);
-    package::PackageFile out(path);
+    // A package saved into the working folder (the preview's) is a file of that folder: a link
+    // there was planted by someone else.
+    const bool inFolder = QFileInfo(path).absolutePath() == QDir(folder).absolutePath();
+    package::PackageFile out(path, inFolder ? package::Links::Refuse : package::Links::Follow);
     for (const Source& s : sources) out.addFile(View(s.name), s.path, package::Links::Refuse);
     out.commit();
     return out.size();
