@@ -253,6 +253,8 @@ void TFrmMain::SetUpDialogs() {
     OpenDialogTms.Filter = QStringLiteral("彩信文件(*.tms)|*.tms");
     OpenDialogTxt.Filter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
+    OpenDialogVideo.Filter = QStringLiteral("所有文件(*.*)|*.*");
+    OpenDialogAudio.Filter = QStringLiteral("所有文件(*.*)|*.*");
 }
 
 void ApplySkin() {
@@ -298,6 +300,11 @@ void TFrmMain::ConnectHandlers() {
     Connect(BtnE12, &QPushButton::clicked, [this] { BtnE12Click(); });
     Connect(BtnE21, &QPushButton::clicked, [this] { BtnE21Click(); });
     Connect(BtnE22, &QPushButton::clicked, [this] { BtnE22Click(); });
+
+    // Video and audio.
+    Connect(PanelVideo, &TPanel::DoubleClicked, [this] { PanelVideoDblClick(); });
+    Connect(BtnAudio, &QPushButton::clicked, [this] { BtnAudioClick(); });
+    Connect(BtnAudioClear, &QPushButton::clicked, [this] { BtnAudioClearClick(); });
 
     // The player reports; the window says it the way it says everything.
     Connect(MediaPlayer1, &TMediaPlayer::Failed, [](const QString& text) { ShowInfo(text, false); });

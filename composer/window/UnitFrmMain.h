@@ -115,6 +115,11 @@ public:
     // Gives the panel its region's place and draws the item's picture by the region's fit.
     void PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region);
 
+    // media_commands.cpp: the frame's video and audio files, copied into the working folder.
+    void PanelVideoDblClick();
+    void BtnAudioClick();       // "插入/更改音频"
+    void BtnAudioClearClick();  // "清除音频"
+
     // Runs `command`; an error it throws is shown in "信息" and ends it (what it did stays done).
     // False when it failed.
     bool RunCommand(const std::function<void()>& command);
