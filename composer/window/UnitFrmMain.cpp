@@ -253,6 +253,7 @@ void TFrmMain::SetUpDialogs() {
     OpenDialogTms.Filter = QStringLiteral("彩信文件(*.tms)|*.tms");
     OpenDialogTxt.Filter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
+    OpenPictureDialog1.Filter = PictureFilter();
 }
 
 void ApplySkin() {
@@ -290,6 +291,10 @@ void TFrmMain::ConnectHandlers() {
     Connect(MemoE1, &TMemo::MouseEntered, [this] { MemoE1MouseEnter(MemoE1); });
     Connect(MemoE2, &TMemo::MouseEntered, [this] { MemoE2MouseEnter(MemoE2); });
     Connect(PanelVideo, &TPanel::MouseEntered, [this] { PanelVideoEnter(PanelVideo); });
+
+    // Pictures: a double click on either picture editor replaces its picture.
+    Connect(ImageE1, &TImage::DoubleClicked, [this] { ImageE1DblClick(ImageE1); });
+    Connect(ImageE2, &TImage::DoubleClicked, [this] { ImageE1DblClick(ImageE2); });
 
     // Text content.
     Connect(MemoE1, &TMemo::KeyUp, [this] { MemoE1KeyUp(); });
