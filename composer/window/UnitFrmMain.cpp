@@ -255,6 +255,7 @@ void TFrmMain::SetUpDialogs() {
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
     OpenDialogVideo.Filter = QStringLiteral("所有文件(*.*)|*.*");
     OpenDialogAudio.Filter = QStringLiteral("所有文件(*.*)|*.*");
+    OpenPictureDialog1.Filter = PictureFilter();
 }
 
 void ApplySkin() {
@@ -292,6 +293,10 @@ void TFrmMain::ConnectHandlers() {
     Connect(MemoE1, &TMemo::MouseEntered, [this] { MemoE1MouseEnter(MemoE1); });
     Connect(MemoE2, &TMemo::MouseEntered, [this] { MemoE2MouseEnter(MemoE2); });
     Connect(PanelVideo, &TPanel::MouseEntered, [this] { PanelVideoEnter(PanelVideo); });
+
+    // Pictures: a double click on either picture editor replaces its picture.
+    Connect(ImageE1, &TImage::DoubleClicked, [this] { ImageE1DblClick(ImageE1); });
+    Connect(ImageE2, &TImage::DoubleClicked, [this] { ImageE1DblClick(ImageE2); });
 
     // Text content.
     Connect(MemoE1, &TMemo::KeyUp, [this] { MemoE1KeyUp(); });

@@ -1,10 +1,16 @@
-// Picture items: drawn into their editors by the region's fit.
+// Picture items: drawn into their editors by the region's fit, and replaced by a picture the
+// person picks, shrunk to the region on request and stored as JPEG under the item's own name.
 
 #include "composer/UnitLibEditor.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
+#include "composer/window/jpeg_writer.h"
+#include "composer/window/message_boxes.h"
 #include "composer/window/region_geometry.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -29,7 +35,200 @@ QImage decodePicture(QImageReader& reader, const QString& path, const QSize& siz
     return image;
 }
 
+// A picture larger than this (a quarter of a gigabyte decoded) is refused before it is decoded:
+// a small file can claim an enormous size.
+constexpr qint64 kMaxPixels = 64 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+
+QString quoted(const QString& path) { return QStringLiteral("“%1”").arg(path); }
+
+[[noreturn]] void refuse(const QString& text) { throw EInOutError(text.toStdString()); }
+
+// A JPEG whose last scan ends before its end marker: the decoder would fill the rest with grey
+// and call it a success. Entropy-coded data never holds FF D9 (FF is stuffed), so the end marker
+// must follow the start of the last scan.
+bool jpegTruncated(const QByteArray& bytes) {
+    const qsizetype scan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+    return scan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9", 2), scan) < 0;
+}
+
+// A picture file the person chose: its upright size known before any pixel is decoded.
+class PictureFile {
+public:
+    explicit PictureFile(const QString& path) : path_(path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            refuse(QStringLiteral("无法打开图片%1: %2").arg(quoted(path), file.errorString()));
+        if (file.size() > kMaxFileBytes) refuse(QStringLiteral("图片%1太大,无法打开").arg(quoted(path)));
+        bytes_ = file.readAll();
+        buffer_.setData(bytes_);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        // The extension is tried first, the content decides when it does not match.
+        reader_.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+        reader_.setAutoTransform(true);
+        if (!reader_.canRead())
+            refuse(QStringLiteral("%1不是可以读取的图片: %2").arg(quoted(path), reader_.errorString()));
+        jpeg_ = bytes_.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
+        if (jpeg_ && jpegTruncated(bytes_))
+            refuse(QStringLiteral("图片%1不完整: 文件在图像数据结束前中断").arg(quoted(path)));
+
+        QSize raw = reader_.size();
+        if (!reader_.supportsOption(QImageIOHandler::Size)) raw = QSize(-1, -1);
+        if (!raw.isValid()) {  // the format tells its size only by decoding
+            decoded_ = reader_.read();
+            if (decoded_.isNull()) refuse(unreadable());
+            size_ = decoded_.size();
+        } else {
+            // Rotated by its EXIF orientation, the picture is as wide as it is high on disk.
+            turned_ = reader_.transformation() & QImageIOHandler::TransformationRotate90;
+            size_ = turned_ ? raw.transposed() : raw;
+        }
+        if (size_.isEmpty())
+            refuse(QStringLiteral("图片%1没有内容: 尺寸为%2*%3")
+                       .arg(quoted(path))
+                       .arg(size_.width())
+                       .arg(size_.height()));
+        if (qint64(size_.width()) * size_.height() > kMaxPixels)
+            refuse(QStringLiteral("图片%1太大: %2*%3像素")
+                       .arg(quoted(path))
+                       .arg(size_.width())
+                       .arg(size_.height()));
+    }
+
+    // Upright size in pixels.
+    QSize size() const { return size_; }
+
+    // The upright picture at its own size, or stretched to `to`. A large JPEG is decoded by the
+    // decoder's own scaling to the smallest size it offers at or above `to`, never in full.
+    QImage decode(const QSize& to = QSize()) {
+        QImage image = decoded_;
+        if (image.isNull()) {
+            if (to.isValid() && jpeg_) reader_.setScaledSize(jpegDecodeSize(to));
+            image = reader_.read();
+            if (image.isNull()) refuse(unreadable());
+        }
+        if (to.isValid() && image.size() != to)
+            image = image.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (image.isNull()) refuse(QStringLiteral("图片%1太大,内存不足").arg(quoted(path_)));
+        return image;
+    }
+
+private:
+    QString unreadable() const {
+        return QStringLiteral("无法读取图片%1: %2").arg(quoted(path_), reader_.errorString());
+    }
+
+    // The scale of 1/1, 1/2, 1/4 or 1/8 that gives at least `to`, as a size on disk (before the
+    // turn). Sizes rounded down, so that the decoder picks exactly that scale.
+    QSize jpegDecodeSize(const QSize& to) const {
+        const QSize raw = turned_ ? size_.transposed() : size_;
+        const QSize want = turned_ ? to.transposed() : to;
+        for (int d : {8, 4, 2}) {
+            const QSize s(raw.width() / d, raw.height() / d);
+            if (s.width() >= want.width() && s.height() >= want.height()) return s;
+        }
+        return raw;
+    }
+
+    QString path_;
+    QByteArray bytes_;
+    QBuffer buffer_;
+    QImageReader reader_;
+    QImage decoded_;
+    QSize size_;
+    bool turned_ = false;
+    bool jpeg_ = false;
+};
+
 }  // namespace
+
+QString TFrmMain::PictureFilter() {
+    // The familiar formats first, then whatever else the installed decoders read.
+    QStringList patterns;
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (const char* f : {"bmp", "ico", "tif", "tiff", "jpg", "jpeg", "gif", "png", "webp", "heic", "heif"})
+        if (readable.contains(QByteArray(f))) patterns << QStringLiteral("*.") + QLatin1String(f);
+    for (const QByteArray& f : readable) {
+        const QString p = QStringLiteral("*.") + QString::fromLatin1(f).toLower();
+        if (!patterns.contains(p)) patterns << p;
+    }
+    const QString all = patterns.join(u';');
+    return QStringLiteral("所有图片(%1)|%1").arg(all);
+}
+
+int TFrmMain::GetImageQuality() {
+    qint32 q = 70;
+    if (!IsValidValue(EYS->text(), 1) || !TryStrToInt(EYS->text(), q)) q = 70;
+    if (q < 1 || q > 100) q = 70;
+    return q;
+}
+
+void TFrmMain::ImageE1DblClick(QObject* Sender) {
+    const int q = GetImageQuality();
+    if (!OpenPictureDialog1.Execute()) return;
+    const bool first = Sender == ImageE1;
+    TPanel* panel = first ? PanelImgE1 : PanelImgE2;
+    TImage* picture = first ? ImageE1 : ImageE2;
+    RunCommand([&] {
+        // The item by the editor's region id; the canvas may show another frame by now.
+        const QString shownRid = Hint(panel);
+        const pugi::xml_node par = curFrame ? GetParNode(xdoc, Tag(curFrame)) : pugi::xml_node();
+        pugi::xpath_variable_set vars;
+        vars.set("rid", shownRid.toUtf8().constData());
+        const pugi::xpath_query query("img[@region=$rid]", &vars);
+        const pugi::xml_node item = par ? par.select_node(query).node() : pugi::xml_node();
+        if (!item) {
+            ShowInfo(QStringLiteral("图片“%1”所在的帧已不在画布上,图片没有替换").arg(shownRid), false);
+            return;
+        }
+        const QString rid = GetAttrText(item, "region");
+        const pugi::xml_node region = FindRegion(xdoc, rid);
+
+        const QString chosen = OpenPictureDialog1.FileName;
+        PictureFile file(chosen);
+        const int pw = file.size().width(), ph = file.size().height();
+        const QRect room = RegionRect(region, rid, TW, TH);
+        const int W = room.width(), H = room.height();
+
+        QImage bitmap;
+        if (W >= pw && H >= ph) {
+            bitmap = file.decode();
+        } else {
+            if (W <= 0 || H <= 0)
+                throw EInOutError(QStringLiteral("区域“%1”的宽度或高度为0,无法放入图片%2")
+                                      .arg(rid, quoted(chosen))
+                                      .toStdString());
+            const double rw = double(pw) / W, rh = double(ph) / H;
+            int nw, nh;
+            if (rw > rh) {
+                nw = W;
+                nh = qMax(1, int(double(ph) * W / pw));
+            } else {
+                nw = qMax(1, int(double(pw) * H / ph));
+                nh = H;
+            }
+            const int answer = AskYesNoCancel(QStringLiteral("图片尺寸超出范围,原图[%1*%2],是否改变为[%3*%4]")
+                                                  .arg(pw)
+                                                  .arg(ph)
+                                                  .arg(nw)
+                                                  .arg(nh));
+            if (answer == 2) return;
+            bitmap = answer == 7 ? file.decode() : file.decode(QSize(nw, nh));
+        }
+
+        const QString target = spath + Hint(picture);
+        QByteArray jpeg;
+        try {
+            jpeg = EncodeJpeg(bitmap, q);
+        } catch (const std::runtime_error& e) {
+            refuse(
+                QStringLiteral("图片%1无法保存为JPEG: %2").arg(quoted(chosen), QString::fromUtf8(e.what())));
+        }
+        WriteBytesFile(jpeg, target);
+        PlacePicture(panel, picture, item, region);
+    });
+}
 
 void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region) {
     panel->setGeometry(RegionRect(region, GetAttrText(item, "region"), TW, TH));
