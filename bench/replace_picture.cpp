@@ -1,0 +1,73 @@
+// Replacing a picture as a whole process, for timing against ImageMagick's convert:
+//   bench_replace_picture <photo.jpg> <copy of the result.jpg>
+// starts the editor headless, makes a frame of the picture layout with its region cut to
+// 240×160, double-clicks the picture, picks <photo.jpg>, answers Yes to the shrink question and
+// copies the stored JPEG to the second path. bench/replace_picture.sh runs it against convert.
+
+#include "common/ui/modal.h"
+#include "composer/UnitGlobalEdit.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/window/UnitFrmMain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// Picks the photo and answers Yes; anything else it is asked is a failure of the run.
+class Answers : public ui::Modal {
+public:
+    explicit Answers(QString photo) : photo_(std::move(photo)) {}
+    bool failed = false;
+    void information(QWidget*, const QString&, const QString& text) override { fail(text); }
+    int question(QWidget*, const QString&, const QString&) override { return ui::Yes; }
+    void error(QWidget*, const QString& text) override { fail(text); }
+    std::optional<QString> openFile(QWidget*, const QString&) override { return photo_; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QFont> font(QWidget*, const QFont&) override { return std::nullopt; }
+    std::optional<QColor> color(QWidget*, const QColor&) override { return std::nullopt; }
+
+private:
+    void fail(const QString& text) {
+        std::fprintf(stderr, "bench_replace_picture: %s\n", qPrintable(text));
+        failed = true;
+    }
+    QString photo_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_replace_picture <photo.jpg> <result.jpg>\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString appPath = dir.path() + u'/';
+    QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), appPath + QStringLiteral("smil.tpl"));
+    TGlobal global(appPath + QStringLiteral("composer"), QStringList());
+    SetGlobal(&global);
+    Answers answers(QString::fromLocal8Bit(argv[1]));
+    ui::setModal(&answers);
+    {
+        TFrmMain form;
+        form.CurImg = form.ImgImg;
+        form.BtnAppendFrame->click();
+        SetAttrText(FindRegion(form.xdoc, QStringLiteral("id1_img1")), "height", QStringLiteral("50%"));
+        form.ResetEditors();
+        form.ShowCurrentFrame();
+        form.ImageE1DblClick(form.ImageE1);
+        QFile::remove(QString::fromLocal8Bit(argv[2]));
+        QFile::copy(form.spath + QStringLiteral("id1_img1.jpg"), QString::fromLocal8Bit(argv[2]));
+    }
+    ui::setModal(nullptr);
+    return answers.failed ? 1 : 0;
+}
