@@ -291,6 +291,15 @@ void TFrmMain::ConnectHandlers() {
     Connect(MemoE2, &TMemo::MouseEntered, [this] { MemoE2MouseEnter(MemoE2); });
     Connect(PanelVideo, &TPanel::MouseEntered, [this] { PanelVideoEnter(PanelVideo); });
 
+    // Property panels. Only the user picks in EFITX (activated); the selection fills it silently.
+    Connect(btnUpdLayOut, &QPushButton::clicked, [this] { btnUpdLayOutClick(); });
+    Connect(ECOLOR, &TLabel::Clicked, [this] { ECOLORClick(); });
+    Connect(EFONT, &TLabel::Clicked, [this] { EFONTClick(); });
+    Connect(BtnUpdX, &QPushButton::clicked, [this] { BtnUpdXClick(); });
+    Connect(EFITX, &QComboBox::activated, [this] { BtnUpdXClick(); });
+    Connect(ECOLORX, &TLabel::Clicked, [this] { ECOLORXClick(); });
+    Connect(EFONTX, &TLabel::Clicked, [this] { EFONTXClick(); });
+
     // Text content.
     Connect(MemoE1, &TMemo::KeyUp, [this] { MemoE1KeyUp(); });
     Connect(MemoE2, &TMemo::KeyUp, [this] { MemoE2KeyUp(); });
