@@ -3,7 +3,7 @@
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
-#include "tests/support/frame_fixture.h"
+#include "tests/support/canvas_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -16,39 +16,8 @@
 
 namespace {
 
-const QString kRootLayout = QStringLiteral(
-    "<root-layout width=\"240\" height=\"320\" background-color=\"#FFFFFF\" color=\"#FF000008\" "
-    "font-size=\"8\" font-family=\"Tahoma\" font-style=\"\" font-variant=\"\" font-weight=\"\"/>");
-
-class CanvasTest : public FrameTest {
+class CanvasTest : public CanvasFixture {
 protected:
-    pugi::xml_node currentPar() { return GetParNode(form->xdoc, Tag(form->curFrame)); }
-    pugi::xml_node region(const char* id) { return FindRegion(form->xdoc, QString::fromLatin1(id)); }
-    pugi::xml_node rootLayout() {
-        return SelectNode(form->xdoc.document_element(), "//head/layout/root-layout");
-    }
-
-    // Draws the current frame again as the commands do, errors reaching the standard box.
-    void redraw() {
-        ui::guarded(form.get(), [this] {
-            form->ResetEditors();
-            form->ShowCurrentFrame();
-        })();
-    }
-
-    // Replaces the document by one with these regions and pars (a tile is made first, so that
-    // frame 0 is current) and draws frame 0.
-    void useDocument(const QString& regions, const QString& pars) {
-        if (form->FrameX.isEmpty()) makeFrame(form->ImgText);
-        LoadDocumentText(form->xdoc,
-                         QStringLiteral("<smil><head><layout>%1%2</layout></head><body>%3</body></smil>")
-                             .arg(kRootLayout, regions, pars),
-                         QStringLiteral("test"));
-        form->CommitDocument();
-        form->curFrame = form->FrameX[0];
-        redraw();
-    }
-
     // The editors shown, in stacking order from back to front.
     QList<QWidget*> shownStack() {
         QList<QWidget*> out;
@@ -57,15 +26,6 @@ protected:
             if (w && !w->isHidden()) out << w;
         }
         return out;
-    }
-
-    QStringList panelFields() {
-        return {form->ELEFTX->text(), form->ETOPX->text(), form->EWIDTHX->text(), form->EHEIGHTX->text()};
-    }
-
-    void hover(QWidget* w) {
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
-        QApplication::sendEvent(w, &enter);
     }
 };
 

@@ -297,6 +297,14 @@ void TFrmMain::ConnectHandlers() {
     // Pictures: a double click on either picture editor replaces its picture.
     Connect(ImageE1, &TImage::DoubleClicked, [this] { ImageE1DblClick(ImageE1); });
     Connect(ImageE2, &TImage::DoubleClicked, [this] { ImageE1DblClick(ImageE2); });
+    // Property panels. Only the user picks in EFITX (activated); the selection fills it silently.
+    Connect(btnUpdLayOut, &QPushButton::clicked, [this] { btnUpdLayOutClick(); });
+    Connect(ECOLOR, &TLabel::Clicked, [this] { ECOLORClick(); });
+    Connect(EFONT, &TLabel::Clicked, [this] { EFONTClick(); });
+    Connect(BtnUpdX, &QPushButton::clicked, [this] { BtnUpdXClick(); });
+    Connect(EFITX, &QComboBox::activated, [this] { BtnUpdXClick(); });
+    Connect(ECOLORX, &TLabel::Clicked, [this] { ECOLORXClick(); });
+    Connect(EFONTX, &TLabel::Clicked, [this] { EFONTXClick(); });
 
     // Text content.
     Connect(MemoE1, &TMemo::KeyUp, [this] { MemoE1KeyUp(); });

@@ -102,6 +102,14 @@ public:
 
     // global_properties.cpp: the message's size, colour, font, and the styles the canvas shows.
     void ApplyGlobalProperties();
+    // "更改" of the global group: applies it and turns every frame's regions into whole pixels.
+    void btnUpdLayOutClick();
+    // Rewrites the geometry of the item's region as whole pixels of the message size. A region with
+    // a side that is missing or no whole number is left alone. With `keepPixels` (the message size
+    // did not change) a side already in pixels keeps its text, so that applying again moves nothing.
+    void ConvertRegionToPixels(pugi::xml_node item, qint32 refW, qint32 refH, bool keepPixels = false);
+    void ECOLORClick();  // colour dialog for the message's background
+    void EFONTClick();   // font dialog for the message's default font
     // The memo's colours and font from the region's style, root-layout's behind it.
     void ApplyTextStyle(TMemo* memo, pugi::xml_node region);
     // The panel's colour from the region's background, root-layout's behind it.
@@ -110,6 +118,11 @@ public:
     // element_properties.cpp: the selected element's place, look, duration and picture fit.
     // The fit keyword of the entry chosen in EFITX; empty when none is chosen.
     QString FitModeText() const;
+    // "更改" of the element panel, and a fit picked by the user: writes the panel into the selected
+    // element's region and the frame's duration, draws the frame again and selects the element again.
+    void BtnUpdXClick();
+    void ECOLORXClick();  // colour dialog for the selected element's background
+    void EFONTXClick();   // font dialog for the selected element's font
 
     // pictures.cpp: picture items.
     // Gives the panel its region's place and draws the item's picture by the region's fit.
@@ -242,6 +255,16 @@ private:
     void LoadCommitted(const QString& path);
     // canvas.cpp: makes `editor` the selected element and fills the property panel from it.
     void SelectElement(const ElementEditor& editor, QObject* Sender);
+    // The texts the selection put into ELEFTX, ETOPX, EWIDTHX and EHEIGHTX: a field still showing
+    // its text was not edited, and the apply leaves that side of the region as it is.
+    std::array<QString, 4> SelectedGeometry;
+    // global_properties.cpp: the background colour and the font attributes of a region or of
+    // root-layout, in the order the document carries them.
+    void WriteStyle(pugi::xml_node element, qint32 background, const TFont& font);
+    // The shared colour dialog for a swatch and the background of its font sample; the shared font
+    // dialog for a font sample. Nothing changes when the user cancels.
+    void PickColor(TLabel* swatch, TLabel* sample);
+    void PickFont(TLabel* sample);
 };
 
 // The editor's look, for the whole application: one style and one palette.

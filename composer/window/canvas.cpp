@@ -154,6 +154,7 @@ void TFrmMain::SelectElement(const ElementEditor& editor, QObject* Sender) {
     ETOPX->setText(QString::number(MulDivTrunc(g.top(), 100, TH)));
     EWIDTHX->setText(QString::number(MulDivTrunc(g.width(), 100, TW)));
     EHEIGHTX->setText(QString::number(MulDivTrunc(g.height(), 100, TH)));
+    SelectedGeometry = {ELEFTX->text(), ETOPX->text(), EWIDTHX->text(), EHEIGHTX->text()};
 
     // Filling the fit list here is no user's pick: it must not apply the panel.
     const QSignalBlocker quiet(EFITX);

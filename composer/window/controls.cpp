@@ -3,6 +3,7 @@
 #include "composer/style_values.h"
 
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -43,8 +44,9 @@ void TFont::Assign(const QFont& font) {
     Size = font.pointSize() > 0 ? font.pointSize() : static_cast<int>(font.pixelSize() * 72 / 96);
     Italic = font.italic();
     Bold = font.bold();
-    // A font chosen by name has variable pitch unless it is a fixed one.
-    Pitch = font.fixedPitch() ? TFontPitch::Fixed : TFontPitch::Variable;
+    // A font chosen by name has variable pitch unless it is a fixed one. The dialog's font does not
+    // say so itself; the font the system matches for it does.
+    Pitch = font.fixedPitch() || QFontInfo(font).fixedPitch() ? TFontPitch::Fixed : TFontPitch::Variable;
 }
 
 bool TFont::operator==(const TFont& o) const {

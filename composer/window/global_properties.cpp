@@ -6,6 +6,22 @@
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
 
+namespace {
+
+// A root-layout as the first child of layout, with layout and head made as needed; a null node
+// when the document has no document element.
+pugi::xml_node makeRootLayout(SmilDocument& doc) {
+    pugi::xml_node smil = doc.document_element();
+    if (!smil) return {};
+    pugi::xml_node head = SelectNode(smil, "//head");
+    if (!head) head = smil.prepend_child("head");  // the head comes before the body
+    pugi::xml_node layout = SelectNode(head, "layout");
+    if (!layout) layout = head.append_child("layout");
+    return layout.prepend_child("root-layout");
+}
+
+}  // namespace
+
 void TFrmMain::ApplyGlobalProperties() {
     EWIDTH->setText(TrimControls(EWIDTH->text()));
     EHEIGHT->setText(TrimControls(EHEIGHT->text()));
@@ -20,20 +36,14 @@ void TFrmMain::ApplyGlobalProperties() {
         height = 320;
     }
 
-    // A document without root-layout (made elsewhere) keeps its head as it is; the canvas still follows.
+    // A document made elsewhere may lack root-layout: it gets one, so that the fields always reach
+    // the document. Only an empty document (a template that failed to load) has nowhere to put it.
     pugi::xml_node root = SelectNode(xdoc.document_element(), "//head/layout/root-layout");
-    const TFont font = EFONT->Font();
+    if (!root) root = makeRootLayout(xdoc);
     if (root) {
         SetAttrText(root, "width", EWIDTH->text());
         SetAttrText(root, "height", EHEIGHT->text());
-        SetAttrText(root, "background-color", ColorToHex(ECOLOR->Color()));
-        SetAttrText(root, "color", ColorToHex(font.Color));
-        SetAttrText(root, "font-size", QString::number(font.Size));
-        SetAttrText(root, "font-family", font.Name);
-        SetAttrText(root, "font-style", font.Italic ? QStringLiteral("italic") : QString());
-        SetAttrText(root, "font-variant",
-                    font.Pitch == TFontPitch::Variable ? QStringLiteral("small-caps") : QString());
-        SetAttrText(root, "font-weight", font.Bold ? QStringLiteral("bold") : QString());
+        WriteStyle(root, ECOLOR->Color(), EFONT->Font());
     }
     TW = width;
     TH = height;
@@ -47,6 +57,83 @@ void TFrmMain::ApplyGlobalProperties() {
     ScrollBoxE->UpdateRange();
 
     CommitDocument();
+}
+
+void TFrmMain::WriteStyle(pugi::xml_node element, qint32 background, const TFont& font) {
+    SetAttrText(element, "background-color", ColorToHex(background));
+    SetAttrText(element, "color", ColorToHex(font.Color));
+    SetAttrText(element, "font-size", QString::number(font.Size));
+    SetAttrText(element, "font-family", font.Name);
+    SetAttrText(element, "font-style", font.Italic ? QStringLiteral("italic") : QString());
+    SetAttrText(element, "font-variant",
+                font.Pitch == TFontPitch::Variable ? QStringLiteral("small-caps") : QString());
+    SetAttrText(element, "font-weight", font.Bold ? QStringLiteral("bold") : QString());
+}
+
+void TFrmMain::btnUpdLayOutClick() {
+    HasSave = false;
+    const qint32 oldW = TW, oldH = TH;
+    ApplyGlobalProperties();
+    const bool sizeKept = TW == oldW && TH == oldH;
+    for (const pugi::xpath_node& frame : SelectFrames(xdoc)) {
+        for (pugi::xml_node child : frame.node().children()) {
+            // The audio item has no region; whitespace between items is no item.
+            if (child.type() != pugi::node_element || !child.attribute("region") ||
+                QLatin1String(child.name()) == QLatin1String("audio"))
+                continue;
+            ConvertRegionToPixels(child, TW, TH, sizeKept);
+        }
+    }
+    CommitDocument();
+    ResetEditors();
+    ShowCurrentFrame();
+}
+
+void TFrmMain::ConvertRegionToPixels(pugi::xml_node item, qint32 refW, qint32 refH, bool keepPixels) {
+    qint32 EW = 0, EH = 0;
+    TryStrToInt(EWIDTH->text(), EW);
+    TryStrToInt(EHEIGHT->text(), EH);
+    pugi::xml_node region = FindRegion(xdoc, GetAttrText(item, "region"));
+    if (!region) return;
+
+    const struct {
+        const char* name;
+        qint32 size, E, ref;
+    } sides[] = {
+        {"left", TW, EW, refW}, {"top", TH, EH, refH}, {"width", TW, EW, refW}, {"height", TH, EH, refH}};
+    // Every side is read before any is written: a region with one unusable side keeps all four.
+    QString pixels[4];
+    for (int i = 0; i < 4; ++i) {
+        qint32 percent = 0;
+        if (!TryStrToInt(GetPercentAttr(region, QLatin1String(sides[i].name), TW, TH), percent)) return;
+        // GetPercentAttr took the text, so one without "%" is a whole number of pixels already.
+        if (keepPixels && !GetAttrText(region, sides[i].name).endsWith(u'%')) continue;
+        const qint32 px = MulDivTrunc(percent, sides[i].size, 100);
+        pixels[i] = QString::number(MulDivTrunc(px, sides[i].E, sides[i].ref));
+    }
+    for (int i = 0; i < 4; ++i)
+        if (!pixels[i].isNull()) SetAttrText(region, sides[i].name, pixels[i]);
+}
+
+void TFrmMain::ECOLORClick() { PickColor(ECOLOR, EFONT); }
+
+void TFrmMain::EFONTClick() { PickFont(EFONT); }
+
+void TFrmMain::PickColor(TLabel* swatch, TLabel* sample) {
+    // Opens on the colour it gave last, whichever panel asked.
+    if (!ColorDialog1.Execute()) return;
+    const qint32 colour = ColorValue(ColorDialog1.Color);
+    swatch->SetColor(colour);
+    sample->SetColor(colour);
+}
+
+void TFrmMain::PickFont(TLabel* sample) {
+    // Opens on the font it gave last, whichever panel asked.
+    if (!FontDialog1.Execute()) return;
+    // The standard dialog offers no colour: the font keeps the dialog's own, window text.
+    TFont font;
+    font.Assign(FontDialog1.Font);
+    sample->SetFont(font);
 }
 
 namespace {

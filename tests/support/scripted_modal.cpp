@@ -109,12 +109,14 @@ std::optional<QString> ScriptedModal::saveFile(QWidget*, const QString& filter, 
 
 std::optional<QFont> ScriptedModal::font(QWidget*, const QFont& initial) {
     shown.push_back({Font, QString(), initial.family()});
+    lastInitialFont = initial;
     auto s = next(Font, initial.family());
     return s ? s->font : std::nullopt;
 }
 
 std::optional<QColor> ScriptedModal::color(QWidget*, const QColor& initial) {
     shown.push_back({Color, QString(), initial.name()});
+    lastInitialColor = initial;
     auto s = next(Color, initial.name());
     return s ? s->color : std::nullopt;
 }

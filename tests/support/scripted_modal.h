@@ -48,7 +48,9 @@ public:
     std::optional<QFont> font(QWidget*, const QFont& initial) override;
     std::optional<QColor> color(QWidget*, const QColor& initial) override;
 
-    QString lastDefaultExt;  // what the last save dialog was given
+    QString lastDefaultExt;   // what the last save dialog was given
+    QFont lastInitialFont;    // what the last font dialog opened on
+    QColor lastInitialColor;  // what the last colour dialog opened on
 
 private:
     struct Step {
