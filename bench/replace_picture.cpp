@@ -30,7 +30,7 @@ public:
     std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
     }
-    std::optional<QFont> font(QWidget*, const QFont&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> font(QWidget*, const ui::FontChoice&) override { return std::nullopt; }
     std::optional<QColor> color(QWidget*, const QColor&) override { return std::nullopt; }
 
 private:

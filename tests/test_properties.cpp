@@ -325,17 +325,20 @@ TEST_F(PropertiesTest, ElementDialogsShareTheGlobalOnesAndWriteOnlyOnApply) {
 
     QFont chosen(QStringLiteral("DejaVu Serif"), 14);
     chosen.setItalic(true);
-    modal->expectFont(chosen);
+    // Blue, picked with the font dialog's own colour button.
+    modal->expectFont(chosen, QColor(0, 0, 255));
     click(form->EFONTX);
     EXPECT_EQ(modal->lastInitialFont.family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(modal->lastInitialFont.pointSize(), 8);
-    EXPECT_EQ(form->EFONTX->Font(), Font("DejaVu Serif", 14, true));
+    TFont blue = Font("DejaVu Serif", 14, true);
+    blue.Color = 0xFF0000;
+    EXPECT_EQ(form->EFONTX->Font(), blue);
     EXPECT_EQ(document(), before);
 
     press(form->BtnUpdX);
     pugi::xml_node r = region("id1_text");
     const std::pair<const char*, const char*> written[] = {{"background-color", "#008000"},
-                                                           {"color", "#FF000008"},
+                                                           {"color", "#FF0000"},
                                                            {"font-size", "14"},
                                                            {"font-family", "DejaVu Serif"},
                                                            {"font-style", "italic"},
@@ -345,7 +348,7 @@ TEST_F(PropertiesTest, ElementDialogsShareTheGlobalOnesAndWriteOnlyOnApply) {
         EXPECT_EQ(GetAttrText(r, name), QString::fromLatin1(value)) << name;
     EXPECT_FALSE(r.attribute("fit"));
     EXPECT_EQ(form->MemoE1->Color(), 0x008000);
-    EXPECT_EQ(form->MemoE1->Font(), Font("DejaVu Serif", 14, true));
+    EXPECT_EQ(form->MemoE1->Font(), blue);
     EXPECT_EQ(form->Curctl, form->MemoE1);
     EXPECT_EQ(form->ECOLORX->Color(), 0x008000);
     // The global group still holds its own colour.

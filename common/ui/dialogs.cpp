@@ -19,9 +19,10 @@ bool TSaveDialog::Execute() {
 }
 
 bool TFontDialog::Execute() {
-    auto f = modal().font(owner_, Font);
+    auto f = modal().font(owner_, {Font, Color});
     if (!f) return false;
-    Font = *f;
+    Font = f->font;
+    Color = f->color;
     return true;
 }
 

@@ -37,7 +37,8 @@ private:
 class TFontDialog {
 public:
     explicit TFontDialog(QWidget* owner) : owner_(owner) {}
-    QFont Font;  // start font, and the chosen one after a confirmed Execute
+    QFont Font;    // start font, and the chosen one after a confirmed Execute
+    QColor Color;  // its colour the same way; invalid: the window-text colour
     bool Execute();
 
 private:

@@ -4,7 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace ui {
@@ -53,11 +55,28 @@ public:
         return dialog.selectedFiles().first();
     }
 
-    std::optional<QFont> font(QWidget* owner, const QFont& initial) override {
-        bool ok = false;
-        QFont f = QFontDialog::getFont(&ok, initial, owner);
-        if (!ok) return std::nullopt;
-        return f;
+    std::optional<FontChoice> font(QWidget* owner, const FontChoice& initial) override {
+        // Qt's font dialog has no colour of its own: a button under it picks one.
+        QFontDialog dialog(initial.font, owner);
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        QColor color = initial.color;
+        auto* pick = new QPushButton(QStringLiteral("颜色..."), &dialog);
+        auto showColor = [pick, &color] {
+            const QColor shown = color.isValid() ? color : pick->palette().color(QPalette::WindowText);
+            pick->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(shown.name()));
+        };
+        showColor();
+        QObject::connect(pick, &QPushButton::clicked, &dialog, [&] {
+            const QColor c = QColorDialog::getColor(color.isValid() ? color : QColor(Qt::black), &dialog);
+            if (c.isValid()) color = c;
+            showColor();
+        });
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(pick, grid->rowCount(), 0, 1, 1);
+        else if (dialog.layout())
+            dialog.layout()->addWidget(pick);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return FontChoice{dialog.selectedFont(), color};
     }
 
     std::optional<QColor> color(QWidget* owner, const QColor& initial) override {

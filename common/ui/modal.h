@@ -11,6 +11,12 @@ class QWidget;
 
 namespace ui {
 
+// A font with its colour, as the font dialog gives them; an invalid colour is the window-text colour.
+struct FontChoice {
+    QFont font;
+    QColor color;
+};
+
 // Answers of a question box, as the callers compare them.
 enum Answer { Yes = 6, No = 7, Cancel = 2 };
 
@@ -27,7 +33,7 @@ public:
     virtual std::optional<QString> openFile(QWidget* owner, const QString& filter) = 0;
     virtual std::optional<QString> saveFile(QWidget* owner, const QString& filter,
                                             const QString& defaultExt) = 0;
-    virtual std::optional<QFont> font(QWidget* owner, const QFont& initial) = 0;
+    virtual std::optional<FontChoice> font(QWidget* owner, const FontChoice& initial) = 0;
     virtual std::optional<QColor> color(QWidget* owner, const QColor& initial) = 0;
 };
 

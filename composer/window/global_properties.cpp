@@ -130,9 +130,9 @@ void TFrmMain::PickColor(TLabel* swatch, TLabel* sample) {
 void TFrmMain::PickFont(TLabel* sample) {
     // Opens on the font it gave last, whichever panel asked.
     if (!FontDialog1.Execute()) return;
-    // The standard dialog offers no colour: the font keeps the dialog's own, window text.
     TFont font;
     font.Assign(FontDialog1.Font);
+    font.Color = FontDialog1.Color.isValid() ? ColorValue(FontDialog1.Color) : clWindowText;
     sample->SetFont(font);
 }
 

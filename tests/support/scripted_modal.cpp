@@ -47,9 +47,10 @@ ScriptedModal& ScriptedModal::expectSaveFile(std::optional<QString> path) {
     return *this;
 }
 
-ScriptedModal& ScriptedModal::expectFont(std::optional<QFont> f) {
+ScriptedModal& ScriptedModal::expectFont(std::optional<QFont> f, QColor color) {
     Step s(Font);
     s.font = std::move(f);
+    s.fontColor = color;
     steps_.push_back(s);
     return *this;
 }
@@ -107,11 +108,13 @@ std::optional<QString> ScriptedModal::saveFile(QWidget*, const QString& filter, 
     return s ? s->path : std::nullopt;
 }
 
-std::optional<QFont> ScriptedModal::font(QWidget*, const QFont& initial) {
-    shown.push_back({Font, QString(), initial.family()});
-    lastInitialFont = initial;
-    auto s = next(Font, initial.family());
-    return s ? s->font : std::nullopt;
+std::optional<ui::FontChoice> ScriptedModal::font(QWidget*, const ui::FontChoice& initial) {
+    shown.push_back({Font, QString(), initial.font.family()});
+    lastInitialFont = initial.font;
+    lastInitialFontColor = initial.color;
+    auto s = next(Font, initial.font.family());
+    if (!s || !s->font) return std::nullopt;
+    return ui::FontChoice{*s->font, s->fontColor};
 }
 
 std::optional<QColor> ScriptedModal::color(QWidget*, const QColor& initial) {

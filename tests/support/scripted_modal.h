@@ -30,7 +30,8 @@ public:
     ScriptedModal& expectError();
     ScriptedModal& expectOpenFile(std::optional<QString> path);
     ScriptedModal& expectSaveFile(std::optional<QString> path);
-    ScriptedModal& expectFont(std::optional<QFont> font);
+    // A chosen font (and colour: invalid keeps the window-text colour), or cancelled.
+    ScriptedModal& expectFont(std::optional<QFont> font, QColor color = QColor());
     ScriptedModal& expectColor(std::optional<QColor> color);
 
     // Every call made so far, in order.
@@ -45,11 +46,12 @@ public:
     void error(QWidget*, const QString& text) override;
     std::optional<QString> openFile(QWidget*, const QString& filter) override;
     std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& defaultExt) override;
-    std::optional<QFont> font(QWidget*, const QFont& initial) override;
+    std::optional<ui::FontChoice> font(QWidget*, const ui::FontChoice& initial) override;
     std::optional<QColor> color(QWidget*, const QColor& initial) override;
 
-    QString lastDefaultExt;   // what the last save dialog was given
-    QFont lastInitialFont;    // what the last font dialog opened on
+    QString lastDefaultExt;  // what the last save dialog was given
+    QFont lastInitialFont;   // what the last font dialog opened on
+    QColor lastInitialFontColor;
     QColor lastInitialColor;  // what the last colour dialog opened on
 
 private:
@@ -60,6 +62,7 @@ private:
         std::optional<QString> path;
         std::optional<QFont> font;
         std::optional<QColor> color;
+        QColor fontColor;
     };
     // Takes the next step, failing the test when it is not of `kind`.
     std::optional<Step> next(Kind kind, const QString& text);
