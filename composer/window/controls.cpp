@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <cmath>
 
 int Tag(const QObject* control) { return control->property("Tag").toInt(); }
@@ -165,7 +166,14 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
-QString TMemo::Text() const { return document()->isModified() ? toPlainText() : exact_; }
+QString TMemo::Text() const {
+    if (!document()->isModified()) return exact_;
+    // Raw, as the plain-text view would turn a typed no-break space into a space.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
 
 void TMemo::SetText(const QString& text) {
     exact_ = text;

@@ -4,19 +4,11 @@
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/message_boxes.h"
 
-#include <QTextDocument>
-
 namespace {
 
-// The memo's text as a text item's file has it: lines separated by CR LF. Typed text is taken raw,
-// as the plain-text view turns a no-break space into a space and the file would lose it.
+// The memo's text as a text item's file has it: lines separated by CR LF.
 QString fileText(const TMemo* memo) {
     QString text = memo->Text();
-    if (memo->document()->isModified()) {
-        text = memo->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, u'\n');
-        text.replace(QChar::LineSeparator, u'\n');
-    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\n', QStringLiteral("\r\n"));
     return text;
