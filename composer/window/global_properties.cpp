@@ -8,6 +8,10 @@
 
 namespace {
 
+pugi::xml_node rootLayout(const SmilDocument& doc) {
+    return SelectNode(doc.document_element(), "//head/layout/root-layout");
+}
+
 // A root-layout as the first child of layout, with layout and head made as needed; a null node
 // when the document has no document element.
 pugi::xml_node makeRootLayout(SmilDocument& doc) {
@@ -38,7 +42,7 @@ void TFrmMain::ApplyGlobalProperties() {
 
     // A document made elsewhere may lack root-layout: it gets one, so that the fields always reach
     // the document. Only an empty document (a template that failed to load) has nowhere to put it.
-    pugi::xml_node root = SelectNode(xdoc.document_element(), "//head/layout/root-layout");
+    pugi::xml_node root = rootLayout(xdoc);
     if (!root) root = makeRootLayout(xdoc);
     if (root) {
         SetAttrText(root, "width", EWIDTH->text());
@@ -148,10 +152,6 @@ qint32 styleColor(pugi::xml_node region, pugi::xml_node root, const char* name) 
 QString styleText(pugi::xml_node region, pugi::xml_node root, const char* name) {
     const QString t = GetAttrText(region, name);
     return t.isEmpty() ? GetAttrText(root, name) : t;
-}
-
-pugi::xml_node rootLayout(const SmilDocument& doc) {
-    return SelectNode(doc.document_element(), "//head/layout/root-layout");
 }
 
 }  // namespace
