@@ -9,6 +9,7 @@ TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
     if (!arguments.isEmpty()) {
         IsCmd = 1;
         TmsFileName = arguments.first();
+        StartPackage = TmsFileName;
     }
 }
 

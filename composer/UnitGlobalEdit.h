@@ -10,9 +10,10 @@ public:
     // (the arguments after the program name).
     TGlobal(const QString& programPath, const QStringList& arguments);
 
-    int IsCmd = 0;        // 1 when started with at least one argument; nothing acts on it
-    QString AppPath;      // the program's folder, ending with "/"
-    QString TmsFileName;  // the package the reader unpacks; Open sets it
+    int IsCmd = 0;         // 1 when started with at least one argument
+    QString AppPath;       // the program's folder, ending with "/"
+    QString TmsFileName;   // the package the reader unpacks; Open sets it
+    QString StartPackage;  // the package named on the command line, opened at start
 };
 
 // The one global object; created before the main window, lives until the process ends.

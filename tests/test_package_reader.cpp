@@ -299,10 +299,16 @@ class OpenTest : public PackageTest {
 protected:
     // Saves a message with Chinese names, an empty file, binary content and a file used twice.
     QString SaveMessage() {
-        UseDocument(QStringLiteral(
-            "<par dur=\"5s\"><text src=\"文本.txt\" region=\"id1_text\"/><img src=\"图.jpg\" "
-            "region=\"id1_img1\"/></par>\r\n"
-            "<par dur=\"5s\"><text src=\"id2_text.txt\" region=\"id2_text\"/><audio src=\"图.jpg\"/></par>"));
+        UseDocument(
+            // The first frame, shown on opening, has no picture: the binary content is none.
+            QStringLiteral("<par dur=\"5s\"><text src=\"id2_text.txt\" region=\"id2_text\"/><audio "
+                           "src=\"图.jpg\"/></par>\r\n"
+                           "<par dur=\"5s\"><text src=\"文本.txt\" region=\"id1_text\"/><img src=\"图.jpg\" "
+                           "region=\"id1_img1\"/></par>"),
+            QStringLiteral(
+                "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"50%\" id=\"id1_text\"/>"
+                "<region left=\"0%\" top=\"50%\" width=\"100%\" height=\"50%\" id=\"id1_img1\"/>"
+                "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" id=\"id2_text\"/>"));
         form->ApplyGlobalProperties();
         putWorkFile(QStringLiteral("文本.txt"), gbk(QStringLiteral("替换此处内容")));
         putWorkFile(QStringLiteral("图.jpg"), Binary(70000));
@@ -323,7 +329,7 @@ protected:
     }
 };
 
-TEST_F(OpenTest, SavedMessageComesBackWithTheCurrentGlobalProperties) {
+TEST_F(OpenTest, SavedMessageComesBackWithItsOwnGlobalProperties) {
     StartEditor();
     const QString path = SaveMessage();
     const std::map<QString, QByteArray> saved = snapshot();
@@ -336,25 +342,26 @@ TEST_F(OpenTest, SavedMessageComesBackWithTheCurrentGlobalProperties) {
     modal->expectOpenFile(path);
     open();
 
-    EXPECT_EQ(modal->shown.size(), 1u);
     EXPECT_EQ(modal->shown[0].text, QStringLiteral("彩信文件(*.tms)|*.tms"));
+    EXPECT_EQ(modal->shown.size(), 1u);
     EXPECT_EQ(Global().TmsFileName, path);
     EXPECT_EQ(snapshot().size(), saved.size());
     for (const auto& [name, bytes] : saved)
         if (name != QStringLiteral("smil.smil")) {
             EXPECT_EQ(workFile(name), bytes) << name.toStdString();
         }
-    // The document is the saved one, except for the global properties applied on opening.
-    QString expected = text;
-    expected.replace(QStringLiteral("width=\"240\""), QStringLiteral("width=\"300\""));
-    ASSERT_NE(expected, text);
-    EXPECT_EQ(form->Memo1->Text(), expected);
-    EXPECT_EQ(SerializeDocument(form->xdoc), expected);
-    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), gbk(expected));
-    EXPECT_EQ(form->TW, 300);
+    // The document is the saved one: the fields now show its size instead of changing it.
+    EXPECT_EQ(form->Memo1->Text(), text);
+    EXPECT_EQ(SerializeDocument(form->xdoc), text);
+    EXPECT_EQ(workFile(QStringLiteral("smil.smil")), gbk(text));
+    EXPECT_EQ(form->EWIDTH->text(), QStringLiteral("240"));
+    EXPECT_EQ(form->TW, 240);
     EXPECT_TRUE(form->HasSave);
-    EXPECT_TRUE(form->FrameX.isEmpty());
-    EXPECT_TRUE(form->MediaPlayer1->isHidden());
+    EXPECT_EQ(form->FrameX.size(), 2);
+    // The first frame is shown, its audio playing.
+    EXPECT_FALSE(form->MediaPlayer1->isHidden());
+    EXPECT_EQ(media->calls.filter(QStringLiteral("open ")).last(),
+              QStringLiteral("open ") + workPath() + QStringLiteral("图.jpg"));
 }
 
 TEST_F(OpenTest, PreviewPackageInTheWorkingFolderOpens) {
@@ -378,8 +385,9 @@ TEST_F(OpenTest, DocumentUnderAnotherNameIsFoundAndCommittedAsSmilSmil) {
     const QString path = outPath(QStringLiteral("packer.tms"));
     WriteFile(path, RawEntryBytes("a.txt", "Hi") + RawEntryBytes("MSG.SMIL", doc));
     modal->expectOpenFile(path);
+    modal->expectInformation();  // made elsewhere: converted
     open();
-    EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
+    EXPECT_TRUE(modal->messages().value(0).startsWith(QStringLiteral("这个彩信由其他程序制作")));
     EXPECT_TRUE(GetParNode(form->xdoc, 0));
     EXPECT_EQ(workFiles(), (QStringList{QStringLiteral("MSG.SMIL"), QStringLiteral("a.txt"),
                                         QStringLiteral("smil.smil")}));

@@ -55,7 +55,8 @@ std::optional<double> Length(const QString& text, int reference) {
 
 bool IsPercent(const QString& text) { return Trimmed(text).endsWith(u'%'); }
 
-// The kind of a media element; false for elements that are no media item.
+}  // namespace
+
 bool KindOf(pugi::xml_node element, ItemKind& kind) {
     static const QHash<QString, ItemKind> byName{{QStringLiteral("text"), ItemKind::Text},
                                                  {QStringLiteral("textstream"), ItemKind::Text},
@@ -87,11 +88,7 @@ bool KindOf(pugi::xml_node element, ItemKind& kind) {
     return true;
 }
 
-// A frame as found in the body: a par, or media standing in the body (or a seq) without one.
-struct FrameSource {
-    pugi::xml_node par;                 // null for loose media
-    std::vector<pugi::xml_node> items;  // its media elements, in document order
-};
+namespace {
 
 void CollectFrames(pugi::xml_node container, std::vector<FrameSource>& frames, int depth) {
     FrameSource loose;
@@ -119,11 +116,15 @@ void CollectFrames(pugi::xml_node container, std::vector<FrameSource>& frames, i
     flush();
 }
 
-std::vector<FrameSource> Frames(const pugi::xml_document& doc) {
+}  // namespace
+
+std::vector<FrameSource> FrameSources(const pugi::xml_document& doc) {
     std::vector<FrameSource> frames;
     CollectFrames(SelectNode(doc.document_element(), "//body"), frames, 0);
     return frames;
 }
+
+namespace {
 
 bool EditorForm(const pugi::xml_document& doc, const std::vector<FrameSource>& frames) {
     static const QRegularExpression editorId(
@@ -357,10 +358,10 @@ const QPalette& StandardPalette() {
     return palette;
 }
 
-bool IsEditorForm(const pugi::xml_document& doc) { return EditorForm(doc, Frames(doc)); }
+bool IsEditorForm(const pugi::xml_document& doc) { return EditorForm(doc, FrameSources(doc)); }
 
 Message ReadMessage(const pugi::xml_document& doc, const QString& mediaFolder, const ClipLength& clipLength) {
-    const std::vector<FrameSource> sources = Frames(doc);
+    const std::vector<FrameSource> sources = FrameSources(doc);
     Message message;
     message.editorForm = EditorForm(doc, sources);
     const Reader reader(doc, message.editorForm);

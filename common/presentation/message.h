@@ -11,6 +11,7 @@
 #include <QVector>
 #include <functional>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace presentation {
 
@@ -90,6 +91,19 @@ using ClipLength = std::function<qint64(const QString& file)>;
 // without it such frames last 5 s. Never throws: what cannot be used falls back to defaults.
 Message ReadMessage(const pugi::xml_document& doc, const QString& mediaFolder,
                     const ClipLength& clipLength = {});
+
+// The kind of a media element: text, img, video, audio, textstream, or a ref or animation by its
+// file's extension; false for elements that are no media item.
+bool KindOf(pugi::xml_node element, ItemKind& kind);
+
+// A frame as found in the body: a par, or media standing in the body (or a seq) without one.
+struct FrameSource {
+    pugi::xml_node par;                 // null for loose media
+    std::vector<pugi::xml_node> items;  // its media elements, in document order
+};
+
+// The frames of `doc` in playing order, as the viewer plays them.
+std::vector<FrameSource> FrameSources(const pugi::xml_document& doc);
 
 // True when every text, picture and video item's region id is "id", a number and one of the
 // editor's suffixes ("_text", "_text1", "_text2", "_textx", "_img1", "_img2", "_imgx", "_video").

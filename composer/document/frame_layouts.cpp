@@ -3,6 +3,9 @@
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace {
 
 pugi::xml_node requireNode(const pugi::xml_document& doc, const char* xpath, const char* what) {
@@ -44,8 +47,28 @@ const FrameLayout* FindFrameLayout(const QString& name) {
     return nullptr;
 }
 
-void AddRegion(pugi::xml_document& doc, const QString& left, const QString& top, const QString& width,
-               const QString& height, const QString& id, int zIndex) {
+const FrameLayout* MatchFrameLayout(pugi::xml_node par) {
+    static const QRegularExpression editorId(QStringLiteral("^id[0-9]+(_.*)$"));
+    std::vector<std::pair<QByteArray, QString>> items;  // element name, region-id suffix
+    for (pugi::xml_node item : par.children()) {
+        if (item.type() != pugi::node_element || QLatin1String(item.name()) == QLatin1String("audio"))
+            continue;
+        const QRegularExpressionMatch m = editorId.match(GetAttrText(item, "region"));
+        if (!m.hasMatch()) return nullptr;
+        items.emplace_back(item.name(), m.captured(1));
+    }
+    for (const FrameLayout& layout : FrameLayouts()) {
+        const auto same = [](const LayoutArea& area, const std::pair<QByteArray, QString>& item) {
+            return item.first == area.kind && item.second == QLatin1String(area.suffix);
+        };
+        if (std::equal(layout.areas.begin(), layout.areas.end(), items.begin(), items.end(), same))
+            return &layout;
+    }
+    return nullptr;
+}
+
+pugi::xml_node AddRegion(pugi::xml_document& doc, const QString& left, const QString& top,
+                         const QString& width, const QString& height, const QString& id, int zIndex) {
     pugi::xml_node layout = requireNode(doc, "//head/layout", "head/layout");
     pugi::xml_node region = layout.append_child("region");
     SetAttrText(region, "left", left);
@@ -56,6 +79,7 @@ void AddRegion(pugi::xml_document& doc, const QString& left, const QString& top,
     SetAttrText(region, "z-index", QString::number(zIndex));
     // Every region on a line of its own in the SMIL text.
     layout.append_child(pugi::node_pcdata).set_value("\r\n");
+    return region;
 }
 
 void AddMediaItem(pugi::xml_document& doc, pugi::xml_node par, const QString& id, const QString& kind,

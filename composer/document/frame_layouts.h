@@ -27,6 +27,10 @@ const std::vector<FrameLayout>& FrameLayouts();
 // The layout named `name` (a palette image's name), or nullptr.
 const FrameLayout* FindFrameLayout(const QString& name);
 
+// The layout whose areas a frame's items match: the same media elements with the same region-id
+// suffixes, in the same order (the audio item aside); nullptr when none does.
+const FrameLayout* MatchFrameLayout(pugi::xml_node par);
+
 // What new media items start with.
 struct StartingMedia {
     QString folder;          // the working folder, ending with "/"
@@ -34,10 +38,10 @@ struct StartingMedia {
     QString fit;             // fit keyword for new picture regions; empty gives "meet"
 };
 
-// Appends a region with these attribute texts to "//head/layout", followed by a CR LF text node.
-// Throws EDocumentError when the document has no layout element.
-void AddRegion(pugi::xml_document& doc, const QString& left, const QString& top, const QString& width,
-               const QString& height, const QString& id, int zIndex);
+// Appends a region with these attribute texts to "//head/layout", followed by a CR LF text node,
+// and returns it. Throws EDocumentError when the document has no layout element.
+pugi::xml_node AddRegion(pugi::xml_document& doc, const QString& left, const QString& top,
+                         const QString& width, const QString& height, const QString& id, int zIndex);
 
 // Writes the starting file of an item of `kind` ("text", "img", "video" or "audio", exact case)
 // and appends the item to `par`; a picture's region `id` gets the fit keyword. Nothing is appended

@@ -163,4 +163,13 @@ pugi::xml_node SelectNode(pugi::xml_node context, const char* xpath) {
     return context.select_node(xpath).node();
 }
 
+pugi::xml_node MakeLayout(pugi::xml_document& doc) {
+    pugi::xml_node smil = doc.document_element();
+    if (!smil) return {};
+    pugi::xml_node head = SelectNode(smil, "//head");
+    if (!head) head = smil.prepend_child("head");
+    pugi::xml_node layout = SelectNode(head, "layout");
+    return layout ? layout : head.append_child("layout");
+}
+
 pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) { return doc.select_nodes("//body/par"); }

@@ -56,5 +56,9 @@ pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id);
 // The first node that `xpath` selects from `context`, or a null node.
 pugi::xml_node SelectNode(pugi::xml_node context, const char* xpath);
 
+// The document's "head/layout", with head (before the body) and layout made as needed; a null node
+// when the document has no document element.
+pugi::xml_node MakeLayout(pugi::xml_document& doc);
+
 // Every `par` of `body`, in document order.
 pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
@@ -99,7 +100,6 @@ void TFrmMain::CreateButtonBar() {
     Panel3 = panel(Panel2, "Panel3", {0, 0, 567, 41});
     BtnNew = button(Panel3, "BtnNew", QStringLiteral("新建"), {5, 10, 52, 25});
     BtnOpen = button(Panel3, "BtnOpen", QStringLiteral("打开"), {63, 10, 42, 25});
-    BtnOpen->hide();
     BtnSave = button(Panel3, "BtnSave", QStringLiteral("保存"), {111, 10, 43, 25});
     BtnAudio = button(Panel3, "BtnAudio", QStringLiteral("插入/更改音频"), {160, 11, 89, 25});
     BtnAudio->setEnabled(false);
@@ -276,6 +276,19 @@ void TFrmMain::ConnectHandlers() {
     Connect(BtnOpen, &QPushButton::clicked, [this] { BtnOpenClick(); });
     Connect(BtnView, &QPushButton::clicked, [this] { BtnViewClick(); });
     Connect(BtnOpenFolder, &QPushButton::clicked, [this] { BtnOpenFolderClick(); });
+    // The desktop's usual keys for the document commands, anywhere in the window.
+    const struct {
+        QKeySequence keys;
+        QPushButton* button;
+    } shortcuts[] = {{QKeySequence::New, BtnNew},
+                     {QKeySequence::Open, BtnOpen},
+                     {QKeySequence::Save, BtnSave},
+                     {QKeySequence(Qt::Key_F5), BtnView}};
+    for (const auto& s : shortcuts) {
+        auto* shortcut = new QShortcut(s.keys, this);
+        connect(shortcut, &QShortcut::activated, s.button, &QPushButton::click);
+    }
+    setAcceptDrops(true);
 
     // Frame strip and layout palette; tiles connect their own clicks when made.
     for (QPushButton* b : {BtnInsertFrame, BtnAppendFrame})

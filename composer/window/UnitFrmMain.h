@@ -55,8 +55,17 @@ public:
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
     void BtnOpenClick();
+    // Opens the package at `path` after the save question, as Open does after its dialog; the
+    // command line and a dropped file come here. False when it ended early (answered Cancel).
+    bool OpenDroppedPackage(const QString& path);
+    // Unpacks the package at `path` into the working folder and loads its document: converted
+    // when made elsewhere, the global fields taken from it, one tile per frame. What a broken
+    // package left is opened as far as it goes unless `wholeOnly`. False when the package could
+    // not be read whole or its document not loaded; every error is reported.
+    bool OpenPackage(const QString& path, bool wholeOnly = false);
     // Unpacks the package named by TmsFileName into the working folder; reports its own errors.
-    void ReadPackage();
+    // True when the whole package was unpacked.
+    bool ReadPackage();
     // Saves the preview package "tmp.tms" in the working folder and starts the viewer on it.
     void BtnViewClick();
     // Opens the working folder in the desktop's file browser.
@@ -71,6 +80,8 @@ public:
     void RefreshFrameStrip();
     // Removes every frame tile and empties the canvas.
     void ClearFrameStrip();
+    // One tile per frame of the document, the first one current and shown on the canvas.
+    void BuildFrameStrip();
     void BtnAppendFrameClick(QObject* Sender);  // "插入帧" and "追加帧"
     void BtnDelFrameClick(QObject* Sender);
     void BtnForwardFrameClick(QObject* Sender);  // "前移帧" and "后移帧"
@@ -102,6 +113,8 @@ public:
 
     // global_properties.cpp: the message's size, colour, font, and the styles the canvas shows.
     void ApplyGlobalProperties();
+    // Fills the global fields from the document's root-layout, where it gives a usable value.
+    void TakeGlobalProperties();
     // "更改" of the global group: applies it and turns every frame's regions into whole pixels.
     void btnUpdLayOutClick();
     // Rewrites the geometry of the item's region as whole pixels of the message size. A region with
@@ -237,6 +250,11 @@ public:
     ui::TFontDialog FontDialog1{this};
     ui::TColorDialog ColorDialog1{this};
 
+protected:
+    // package_commands.cpp: a ".tms" file dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     // UnitFrmMain.cpp: building the form, every control at its place, then the handlers.
     void CreateControls();
@@ -253,6 +271,8 @@ private:
     // Loads the document at `path` and commits it; a document that cannot be loaded is committed
     // empty (so the SMIL tab and "smil.smil" agree) and its error thrown.
     void LoadCommitted(const QString& path);
+    // frame_strip.cpp: a tile for frame `index` at its place, its clicks connected.
+    QGroupBox* MakeFrameTile(int index);
     // canvas.cpp: makes `editor` the selected element and fills the property panel from it.
     void SelectElement(const ElementEditor& editor, QObject* Sender);
     // The texts the selection put into ELEFTX, ETOPX, EWIDTHX and EHEIGHTX: a field still showing

@@ -17,6 +17,17 @@ void TFrmMain::FormCreate() {
     xdoc.reset();
     HasSave = true;
     BtnNewClick();
+    // A package named on the command line; one that cannot be opened whole leaves the empty message.
+    const QString given = Global().StartPackage;
+    if (!given.isEmpty()) {
+        bool opened = false;
+        try {
+            opened = OpenPackage(given, true);
+        } catch (const ui::SilentAbort&) {
+        }
+        HasSave = true;
+        if (!opened) BtnNewClick();
+    }
     HasSave = true;
 }
 

@@ -2,6 +2,7 @@
 // that make, delete, move and select frames. Tiles and `par` elements change together.
 
 #include "common/codepage/text_fields.h"
+#include "common/presentation/renderer.h"
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -100,21 +102,48 @@ void TFrmMain::ClearFrameStrip() {
     HasSave = true;
 }
 
-void TFrmMain::AddFrameTile(int position) {
-    const int n = FrameX.size();
-    const int p = std::clamp(position == -1 || !curFrame ? n : Tag(curFrame) + position, 0, n);
-
+QGroupBox* TFrmMain::MakeFrameTile(int index) {
     auto* tile = new FrameTile(ScrFrame->Content());
-    tile->setGeometry(p * (GroupX->width() + 5) + 5, GroupX->y(), GroupX->width(), GroupX->height());
-    SetTag(tile, p);
+    tile->setGeometry(index * (GroupX->width() + 5) + 5, GroupX->y(), GroupX->width(), GroupX->height());
+    SetTag(tile, index);
     tile->clicked = ui::guarded(this, [this, tile] { GroupXClick(tile); });
     Connect(tile->picture, &TImage::Clicked, [this, picture = tile->picture] { GroupXClick(picture); });
     tile->show();
+    return tile;
+}
 
+void TFrmMain::AddFrameTile(int position) {
+    const int n = FrameX.size();
+    const int p = std::clamp(position == -1 || !curFrame ? n : Tag(curFrame) + position, 0, n);
+    QGroupBox* tile = MakeFrameTile(p);
     FrameX.insert(p, tile);
     for (int i = p + 1; i <= n; ++i) SetTag(FrameX[i], i);
     curFrame = tile;
     RefreshFrameStrip();
+}
+
+void TFrmMain::BuildFrameStrip() {
+    const pugi::xpath_node_set frames = SelectFrames(xdoc);
+    // Frames of no layout show their own content, drawn as the viewer draws it.
+    std::optional<presentation::Message> message;
+    presentation::MediaCache media;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        QGroupBox* tile = MakeFrameTile(int(i));
+        FrameX.append(tile);
+        TImage* picture = tilePicture(tile);
+        const FrameLayout* layout = MatchFrameLayout(frames[i].node());
+        if (TImage* image = layout ? findChild<TImage*>(QLatin1String(layout->name)) : nullptr) {
+            picture->SetPicture(image->Picture());
+            continue;
+        }
+        if (!message) message = presentation::ReadMessage(xdoc, spath);
+        picture->SetPicture(presentation::RenderFrame(*message, int(i), media)
+                                .scaled(GroupX->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    curFrame = FrameX.value(0, nullptr);
+    RefreshFrameStrip();
+    ResetEditors();
+    ShowCurrentFrame();
 }
 
 void TFrmMain::RefreshFrameStrip() {

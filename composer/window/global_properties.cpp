@@ -15,13 +15,8 @@ pugi::xml_node rootLayout(const SmilDocument& doc) {
 // A root-layout as the first child of layout, with layout and head made as needed; a null node
 // when the document has no document element.
 pugi::xml_node makeRootLayout(SmilDocument& doc) {
-    pugi::xml_node smil = doc.document_element();
-    if (!smil) return {};
-    pugi::xml_node head = SelectNode(smil, "//head");
-    if (!head) head = smil.prepend_child("head");  // the head comes before the body
-    pugi::xml_node layout = SelectNode(head, "layout");
-    if (!layout) layout = head.append_child("layout");
-    return layout.prepend_child("root-layout");
+    pugi::xml_node layout = MakeLayout(doc);
+    return layout ? layout.prepend_child("root-layout") : pugi::xml_node();
 }
 
 }  // namespace
@@ -61,6 +56,29 @@ void TFrmMain::ApplyGlobalProperties() {
     ScrollBoxE->UpdateRange();
 
     CommitDocument();
+}
+
+void TFrmMain::TakeGlobalProperties() {
+    const pugi::xml_node root = rootLayout(xdoc);
+    qint32 side = 0;
+    // Below 100 pixels the apply would refuse it anyway.
+    if (TryStrToInt(GetAttrText(root, "width"), side) && side >= 100) EWIDTH->setText(QString::number(side));
+    if (TryStrToInt(GetAttrText(root, "height"), side) && side >= 100)
+        EHEIGHT->setText(QString::number(side));
+    if (const qint32 c = ParseColor(GetAttrText(root, "background-color")); c != clNoColor) {
+        ECOLOR->SetColor(c);
+        EFONT->SetColor(c);
+    }
+    TFont font = EFONT->Font();
+    if (const qint32 c = ParseColor(GetAttrText(root, "color")); c != clNoColor) font.Color = c;
+    if (const int size = ParseFontSize(GetAttrText(root, "font-size")); size != -1) font.Size = size;
+    if (const QString family = GetAttrText(root, "font-family"); !family.isEmpty()) font.Name = family;
+    if (root.attribute("font-style")) font.Italic = GetAttrText(root, "font-style") == u"italic";
+    if (root.attribute("font-variant"))
+        font.Pitch =
+            GetAttrText(root, "font-variant") == u"small-caps" ? TFontPitch::Variable : TFontPitch::Default;
+    if (root.attribute("font-weight")) font.Bold = GetAttrText(root, "font-weight") == u"bold";
+    EFONT->SetFont(font);
 }
 
 void TFrmMain::WriteStyle(pugi::xml_node element, qint32 background, const TFont& font) {

@@ -3,11 +3,18 @@
 #include "common/ui/launcher.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/document/conversion.h"
 #include "composer/document/smil_document.h"
 #include "composer/package/package_reader.h"
 #include "composer/package/package_writer.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/message_boxes.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 bool TFrmMain::SavePackage(const QString& path, bool report) {
     // The player lets go of its file while the package is read; it is no part of the save.
@@ -43,7 +50,7 @@ void TFrmMain::BtnSaveClick() {
     SavePackage(SaveDialog1.FileName, true);
 }
 
-void TFrmMain::ReadPackage() {
+bool TFrmMain::ReadPackage() {
     UnpackResult result;
     try {
         result = UnpackPackage(Global().TmsFileName, spath);
@@ -51,21 +58,59 @@ void TFrmMain::ReadPackage() {
         result.error = QStringLiteral("Tms文件格式错误:") + QString::fromUtf8(e.what());
     }
     if (!result) ShowInfo(result.error, false);
+    return bool(result);
 }
 
 void TFrmMain::BtnOpenClick() {
     if (!ConfirmDiscard()) return;
     ClearFrameStrip();
     if (!OpenDialogTms.Execute()) return;
-    Global().TmsFileName = OpenDialogTms.FileName;
-    ReadPackage();
+    OpenPackage(OpenDialogTms.FileName);
+}
+
+bool TFrmMain::OpenDroppedPackage(const QString& path) {
+    if (!ConfirmDiscard()) return false;
+    ClearFrameStrip();
+    OpenPackage(path);
+    return true;
+}
+
+bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
+    Global().TmsFileName = path;
+    const bool whole = ReadPackage();
+    if (!whole && wholeOnly) return false;
     const QString smil = FirstSmilFile(spath);
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
-    RunCommand([&] {
+    ConversionReport conversion;
+    const bool loaded = RunCommand([&] {
         LoadCommitted(spath + smil);
+        conversion = ConvertToEditorForm(xdoc, spath);
+        // The message keeps its own size, colour and font; the fields show them.
+        TakeGlobalProperties();
         ApplyGlobalProperties();
         MediaPlayer1->hide();
+        BuildFrameStrip();
     });
+    if (conversion.converted) {
+        QString text = QStringLiteral("这个彩信由其他程序制作,已转换为编辑器的格式。");
+        if (!conversion.kept.isEmpty()) text += QStringLiteral("\n未能转换:\n") + conversion.kept.join(u'\n');
+        ShowInfo(text, false);
+    }
+    return whole && loaded;
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile() &&
+        urls.first().toLocalFile().endsWith(QLatin1String(".tms"), Qt::CaseInsensitive))
+        event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event) {
+    const QString path = event->mimeData()->urls().value(0).toLocalFile();
+    event->acceptProposedAction();
+    // After the drop has ended: the save question is a modal box of its own.
+    QTimer::singleShot(0, this, ui::guarded(this, [this, path] { OpenDroppedPackage(path); }));
 }
 
 void TFrmMain::BtnViewClick() {

@@ -20,6 +20,13 @@ void EditorTest::StartEditor() {
     form->MediaPlayer1->SetBackend(std::move(fake));
 }
 
+void EditorTest::StartEditorWith(const QStringList& arguments) {
+    form.reset();
+    global_ = std::make_unique<TGlobal>(appPath_ + QStringLiteral("composer"), arguments);
+    SetGlobal(global_.get());
+    StartEditor();
+}
+
 void EditorTest::TearDown() {
     form.reset();
     modal.reset();

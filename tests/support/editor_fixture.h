@@ -19,6 +19,8 @@ protected:
 
     // Starts the window; the script must already hold what start-up shows (normally nothing).
     void StartEditor();
+    // Starts the window anew as the program starts with these command-line arguments.
+    void StartEditorWith(const QStringList& arguments);
 
     // The program folder, ending with "/", and the working folder.
     QString appPath() const { return appPath_; }

@@ -21,13 +21,14 @@ inline QByteArray Binary(int size, int seed = 0) {
 
 class PackageTest : public EditorTest {
 protected:
-    // Loads a document whose body holds `pars` (the markup of its par elements) and commits it.
-    void UseDocument(const QString& pars) {
+    // Loads a document whose body holds `pars` (the markup of its par elements) and whose layout
+    // holds `regions`, and commits it.
+    void UseDocument(const QString& pars, const QString& regions = QString()) {
         LoadDocumentText(form->xdoc,
                          QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<smil><head><layout>"
-                                        "<root-layout width=\"240\" height=\"320\"/></layout></head>"
+                                        "<root-layout width=\"240\" height=\"320\"/>%2</layout></head>"
                                         "<body>%1</body></smil>")
-                             .arg(pars),
+                             .arg(pars, regions),
                          QStringLiteral("test"));
         form->CommitDocument();
     }

@@ -1,0 +1,317 @@
+#include "composer/document/conversion.h"
+
+#include "common/codepage/codepage.h"
+#include "common/package/file_io.h"
+#include "common/presentation/message.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
+#include "composer/style_values.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using presentation::FrameSource;
+using presentation::ItemKind;
+
+namespace {
+
+const QRegularExpression& editorRegionId() {
+    static const QRegularExpression id(
+        QStringLiteral("^id([0-9]+)_(text|text1|text2|textx|img1|img2|imgx|video)$"));
+    return id;
+}
+
+bool wholeSeconds(const QString& dur) {
+    static const QRegularExpression seconds(QStringLiteral("^-?[0-9]+s$"));
+    return seconds.match(dur).hasMatch();
+}
+
+ItemKind kindOf(pugi::xml_node item) {
+    ItemKind kind = ItemKind::Audio;
+    presentation::KindOf(item, kind);
+    return kind;
+}
+
+bool isWhitespace(pugi::xml_node node) {
+    return node.type() == pugi::node_pcdata && QString::fromUtf8(node.value()).trimmed().isEmpty();
+}
+
+QString frameName(int index) { return QStringLiteral("第%1帧").arg(index); }
+
+// A side of a region as the editor reads it: whole percent or whole pixels.
+QString editorLength(const QString& text, const char* missing) {
+    QString s = text.trimmed();
+    if (s.isEmpty()) return QLatin1String(missing);
+    const bool percent = s.endsWith(u'%');
+    if (percent)
+        s.chop(1);
+    else if (s.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
+        s.chop(2);
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s.trimmed(), &ok);
+    if (!ok || !std::isfinite(v) || std::abs(v) > 1e6) return text;  // not a length: as it was
+    return QString::number(std::lround(v)) + (percent ? QStringLiteral("%") : QString());
+}
+
+// A standard colour ("#RRGGBB", a name, rgb()) in the editor's notation; other text as it was.
+QString editorColor(const QString& text) {
+    const QColor c = presentation::StandardColor(text);
+    if (!c.isValid() || c.alpha() == 0) return text;
+    return ColorToHex(ColorValue(c));
+}
+
+void convertColors(pugi::xml_node element) {
+    for (const char* name : {"background-color", "color"})
+        if (pugi::xml_attribute a = element.attribute(name))
+            SetAttrText(element, name, editorColor(QString::fromUtf8(a.value())));
+}
+
+// Whole seconds, at least 1, from the frame's own duration or else its items' longest.
+qint64 frameSeconds(const FrameSource& frame) {
+    qint64 ms = presentation::ParseDuration(GetAttrText(frame.par, "dur"));
+    if (ms <= 0)
+        for (pugi::xml_node item : frame.items)
+            ms = std::max(ms, presentation::ParseDuration(GetAttrText(item, "dur")));
+    if (ms <= 0) return -1;
+    return std::max<qint64>(1, std::llround(double(ms) / 1000.0));
+}
+
+// A text file read as UTF-8 when it has no byte-order mark, is valid UTF-8 and is not plain ASCII;
+// written again in the text items' code page.
+void convertTextFile(const QString& path) {
+    QByteArray bytes;
+    try {
+        package::File file = package::File::openForReading(path, package::Links::Refuse);
+        bytes.resize(qsizetype(file.size()));
+        bytes.resize(qsizetype(file.read(bytes.data(), std::size_t(bytes.size()))));
+    } catch (const package::FileError&) {
+        return;  // a missing text shows as missing; nothing to convert
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return;
+    if (std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) > 127; })) return;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return;
+    WriteBytesFile(codepage::encodeText(text), path);
+}
+
+// The slots of the canvas by item kind: texts, pictures, video.
+struct Slots {
+    int texts = 0, pictures = 0, videos = 0;
+};
+
+// The suffix of the `n`-th item (from 0) of `kind` in a frame holding `count`, or empty when the
+// canvas has no slot for it. One text is "_text", two are "_text1" and "_text2".
+const char* slotSuffix(ItemKind kind, int n, const Slots& count) {
+    switch (kind) {
+        case ItemKind::Text:
+            if (count.texts == 1) return n == 0 ? "_text" : nullptr;
+            return n == 0 ? "_text1" : n == 1 ? "_text2" : nullptr;
+        case ItemKind::Picture:
+            return n == 0 ? "_img1" : n == 1 ? "_img2" : nullptr;
+        case ItemKind::Video:
+            return n == 0 ? "_video" : nullptr;
+        case ItemKind::Audio:
+            break;
+    }
+    return nullptr;
+}
+
+const char* elementName(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Text:
+            return "text";
+        case ItemKind::Picture:
+            return "img";
+        case ItemKind::Video:
+            return "video";
+        case ItemKind::Audio:
+            break;
+    }
+    return "audio";
+}
+
+// An item that gets a slot of the canvas, with the suffix of its slot.
+struct Slotted {
+    pugi::xml_node item;
+    const char* suffix;
+};
+
+// Gives the frame's items their slots in document order; an item beyond the slots is reported.
+std::vector<Slotted> slotItems(const FrameSource& frame, int index, QStringList& kept,
+                               QSet<QString>& keptRegions) {
+    Slots count;
+    for (pugi::xml_node item : frame.items) {
+        const ItemKind kind = kindOf(item);
+        count.texts += kind == ItemKind::Text;
+        count.pictures += kind == ItemKind::Picture;
+        count.videos += kind == ItemKind::Video;
+    }
+    Slots used;
+    std::vector<Slotted> slotted;
+    for (pugi::xml_node item : frame.items) {
+        const ItemKind kind = kindOf(item);
+        if (kind == ItemKind::Audio) continue;
+        int& n = kind == ItemKind::Text      ? used.texts
+                 : kind == ItemKind::Picture ? used.pictures
+                                             : used.videos;
+        if (const char* suffix = slotSuffix(kind, n++, count)) {
+            slotted.push_back({item, suffix});
+            continue;
+        }
+        kept << QStringLiteral("%1的%2“%3”超出画布的位置,保持原样")
+                    .arg(frameName(index), QLatin1String(item.name()), GetAttrText(item, "src"));
+        keptRegions.insert(GetAttrText(item, "region"));
+    }
+    return slotted;
+}
+
+// The item's new region: the old one's geometry and attributes under the new id, in the editor's
+// lengths and colours.
+void placeItem(pugi::xml_document& doc, pugi::xml_node item, pugi::xml_node from, const QString& id) {
+    qint32 z = 0;
+    if (!TryStrToInt(GetAttrText(from, "z-index"), z)) z = 0;
+    pugi::xml_node region = AddRegion(doc, editorLength(GetAttrText(from, "left"), "0%"),
+                                      editorLength(GetAttrText(from, "top"), "0%"),
+                                      editorLength(GetAttrText(from, "width"), "100%"),
+                                      editorLength(GetAttrText(from, "height"), "100%"), id, z);
+    static const QSet<QString> placed{QStringLiteral("left"),  QStringLiteral("top"),
+                                      QStringLiteral("width"), QStringLiteral("height"),
+                                      QStringLiteral("id"),    QStringLiteral("z-index")};
+    for (pugi::xml_attribute a : from.attributes())
+        if (!placed.contains(QString::fromUtf8(a.name()))) region.append_attribute(a.name()) = a.value();
+    convertColors(region);
+    SetAttrText(item, "region", id);
+}
+
+// The body as the editor keeps it: frames only, each a `par` of its own.
+std::vector<pugi::xml_node> gatherFrames(pugi::xml_node body, std::vector<FrameSource>& frames,
+                                         QStringList& kept) {
+    std::vector<pugi::xml_node> pars;
+    for (FrameSource& frame : frames) {
+        if (!frame.par) {
+            frame.par = body.append_child("par");
+            for (pugi::xml_node item : frame.items) frame.par.append_move(item);
+        } else if (frame.par.parent() != body) {
+            frame.par = body.append_move(frame.par);
+        }
+        pars.push_back(frame.par);
+    }
+    // Anything else in the body would count as a frame; whitespace goes with it.
+    for (pugi::xml_node child = body.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (std::find(pars.begin(), pars.end(), child) == pars.end()) {
+            const bool emptied =
+                QLatin1String(child.name()) == QLatin1String("seq") &&
+                !child.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+            if (child.type() == pugi::node_element && !emptied)
+                kept << QStringLiteral("正文中的“%1”不是帧,已删除").arg(QString::fromUtf8(child.name()));
+            body.remove_child(child);
+        }
+        child = next;
+    }
+    // Frames in playing order, as the viewer found them.
+    for (pugi::xml_node par : pars) body.append_move(par);
+    return pars;
+}
+
+}  // namespace
+
+bool IsInEditorForm(const pugi::xml_document& doc) {
+    const pugi::xml_node body = SelectNode(doc.document_element(), "//body");
+    for (pugi::xml_node child : body.children())
+        if (child.type() != pugi::node_pcdata && QLatin1String(child.name()) != QLatin1String("par"))
+            return false;
+    QSet<QString> regions;
+    for (const FrameSource& frame : presentation::FrameSources(doc)) {
+        if (!frame.par || frame.par.parent() != body) return false;
+        if (!wholeSeconds(GetAttrText(frame.par, "dur"))) return false;
+        for (pugi::xml_node item : frame.items) {
+            if (kindOf(item) == ItemKind::Audio) continue;
+            const QString rid = GetAttrText(item, "region");
+            if (!editorRegionId().match(rid).hasMatch() || regions.contains(rid)) return false;
+            regions.insert(rid);
+        }
+    }
+    return true;
+}
+
+ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder) {
+    ConversionReport report;
+    if (IsInEditorForm(doc)) return report;
+    report.converted = true;
+
+    pugi::xml_node body = SelectNode(doc.document_element(), "//body");
+    if (!body && doc.document_element()) body = doc.document_element().append_child("body");
+    std::vector<FrameSource> frames = presentation::FrameSources(doc);
+    gatherFrames(body, frames, report.kept);
+
+    std::vector<std::vector<Slotted>> slotted;
+    QSet<QString> keptRegions;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        FrameSource& frame = frames[f];
+        for (pugi::xml_node child = frame.par.first_child(); child;) {
+            const pugi::xml_node next = child.next_sibling();
+            if (isWhitespace(child)) frame.par.remove_child(child);
+            child = next;
+        }
+        const qint64 seconds = frameSeconds(frame);
+        if (seconds < 0) report.kept << QStringLiteral("%1没有时长,定为5秒").arg(frameName(int(f)));
+        SetAttrText(frame.par, "dur", QString::number(seconds < 0 ? 5 : seconds) + u's');
+        for (pugi::xml_node item : frame.items)
+            if (kindOf(item) == ItemKind::Audio) item.set_name("audio");
+        slotted.push_back(slotItems(frame, int(f), report.kept, keptRegions));
+    }
+
+    // A kept item's region id may look like the editor's: its number is not given out again.
+    QSet<int> keptNumbers;
+    for (const QString& rid : keptRegions)
+        if (const QRegularExpressionMatch m = editorRegionId().match(rid); m.hasMatch())
+            keptNumbers.insert(m.captured(1).toInt());
+
+    // The old regions are copied aside first: items of several frames may share one, and a new id
+    // may be an old one's.
+    pugi::xml_document old;
+    QSet<QString> oldIds;
+    for (const std::vector<Slotted>& items : slotted)
+        for (const Slotted& s : items) oldIds.insert(GetAttrText(s.item, "region"));
+    QHash<QString, pugi::xml_node> copies;
+    pugi::xml_node layout = MakeLayout(doc);
+    for (pugi::xml_node region = layout.child("region"); region;) {
+        const pugi::xml_node next = region.next_sibling("region");
+        const QString id = GetAttrText(region, "id");
+        if (oldIds.contains(id) && !copies.contains(id)) copies.insert(id, old.append_copy(region));
+        if (oldIds.contains(id) && !keptRegions.contains(id)) {
+            if (isWhitespace(region.next_sibling())) layout.remove_child(region.next_sibling());
+            layout.remove_child(region);
+        }
+        region = next;
+    }
+
+    QSet<QString> textFiles;
+    int number = 0;
+    for (const std::vector<Slotted>& items : slotted) {
+        do ++number;
+        while (keptNumbers.contains(number));
+        for (Slotted s : items) {
+            const ItemKind kind = kindOf(s.item);
+            const QString id = QStringLiteral("id") + QString::number(number) + QLatin1String(s.suffix);
+            placeItem(doc, s.item, copies.value(GetAttrText(s.item, "region")), id);
+            s.item.set_name(elementName(kind));
+            if (kind == ItemKind::Text) textFiles.insert(GetAttrText(s.item, "src"));
+        }
+    }
+    convertColors(SelectNode(layout, "root-layout"));
+
+    for (const QString& src : textFiles)
+        if (!src.isEmpty() && !src.contains(u'/')) convertTextFile(folder + src);
+    return report;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Messages made by other programs, brought into the editor's own form on Open: one region per item
+// named by the editor's scheme, frames as `par` elements of the body, whole seconds, the editor's
+// colour notation and text files in its code page.
+
+#include <QString>
+#include <QStringList>
+#include <pugixml.hpp>
+
+// True when `doc` is in the editor's form: the body holds only frames (`par`), every text, picture
+// and video item has a region of its own whose id is "id", a number and one of the editor's
+// suffixes, and every frame lasts a whole number of seconds ("5s").
+bool IsInEditorForm(const pugi::xml_document& doc);
+
+struct ConversionReport {
+    bool converted = false;
+    QStringList kept;  // what stayed as it was, one line each, naming the frame (from 0)
+};
+
+// Converts `doc`, unless it is in the editor's form already, whose media lie in `folder` (ending
+// with "/"): items become the editor's text, picture and video items in the slots the canvas has,
+// each with a region of its own (geometry kept, missing sides 0% and 100%); an item beyond those
+// slots stays as it was. Loose media and frames inside `seq` become frames of the body; durations
+// become whole seconds (at least 1); standard colours ("#RRGGBB", names) are written as the editor
+// writes them; whitespace between a frame's items goes; a text file without a byte-order mark
+// that is valid UTF-8 beyond ASCII is rewritten in the text items' code page. Throws EInOutError
+// when a text file cannot be rewritten; the document is complete by then.
+ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder);
