@@ -103,8 +103,8 @@ class SavedMessageTest : public OpenMessageTest {
 protected:
     void SetUp() override {
         OpenMessageTest::SetUp();
-        for (TImage* image : {form->ImgImg, form->ImgText, form->ImgTextImg, form->ImgTMT, form->ImgImgImg,
-                              form->ImgTonM})
+        for (TImage* image :
+             {form->ImgImg, form->ImgText, form->ImgTextImg, form->ImgTMT, form->ImgImgImg, form->ImgTonM})
             makeFrame(image);
         form->GroupXClick(form->FrameX[0]);
         press(form->BtnDelFrame);
@@ -163,7 +163,8 @@ TEST_F(SavedMessageTest, OpensWithATilePerFrameShowingItsLayout) {
     }
     const QImage shown = form->ImageE2->Picture();
     const QColor centre = shown.pixelColor(shown.rect().center());
-    EXPECT_LT(std::abs(centre.green() - 128) + centre.red() + centre.blue(), 24) << centre.name().toStdString();
+    EXPECT_LT(std::abs(centre.green() - 128) + centre.red() + centre.blue(), 24)
+        << centre.name().toStdString();
     form->GroupXClick(form->FrameX[1]);
     EXPECT_TRUE(
         media->calls.contains(QStringLiteral("open ") + workPath() + QStringLiteral("id3_text_audio.amr")));
@@ -264,6 +265,125 @@ TEST_F(SavedMessageTest, DroppedPackageOpensAfterTheSaveQuestion) {
     EXPECT_EQ(Global().TmsFileName, first);
 }
 
+QByteArray Picture(const char* format, QSize size, QColor colour) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Messages as other programs make them, packed with their media, opened, edited nowhere, saved and
+// opened again.
+TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
+    const QString hello = QStringLiteral("你好,世界");
+    const QString news = QStringLiteral("今日新闻: 天气晴");
+    const struct {
+        const char* name;
+        QByteArray document;
+        std::vector<std::pair<QByteArray, QByteArray>> media;
+        QStringList durations;
+        QStringList texts;     // text editor 1 of each frame; empty: no text
+        QList<bool> pictures;  // each frame shows a picture in picture editor 1
+        QStringList layouts;   // the palette picture on each tile; empty: a drawing of the frame
+    } cases[] = {
+        {"phone",
+         "<smil><head><layout><root-layout width=\"176\" height=\"208\"/><region id=\"Image\" left=\"0\" "
+         "top=\"0\" width=\"176\" height=\"144\" fit=\"meet\"/><region id=\"Text\" left=\"0\" top=\"144\" "
+         "width=\"176\" height=\"64\"/></layout></head><body><par dur=\"2000ms\"><img src=\"photo.jpg\" "
+         "region=\"Image\"/><text src=\"hello.txt\" region=\"Text\"/><audio src=\"tune.amr\"/></par><par "
+         "dur=\"4500ms\"><text src=\"news.txt\" region=\"Text\"/></par></body></smil>",
+         {{"photo.jpg", Jpeg({320, 240}, Qt::blue)},
+          {"hello.txt", hello.toUtf8()},
+          {"tune.amr", "#!AMR\n" + QByteArray(64, 'a')},
+          {"news.txt", news.toUtf8()}},
+         {"2s", "5s"},
+         {hello, news},
+         {true, false},
+         {"ImgImgtext", "ImgText"}},
+        {"gateway",
+         "<?xml version=\"1.0\"?>\n<smil>\n <head>\n  <layout>\n   <root-layout width=\"100%\" "
+         "height=\"100%\" "
+         "background-color=\"#336699\"/>\n   <region id=\"Pic\" height=\"60%\"/>\n   <region id=\"Txt\" "
+         "top=\"60%\" height=\"40%\" background-color=\"#FFFF00\"/>\n  </layout>\n </head>\n <body>\n  "
+         "<par>\n"
+         "   <img src=\"logo.png\" region=\"Pic\" dur=\"3s\"/>\n   <text src=\"news.txt\" region=\"Txt\" "
+         "dur=\"1200ms\"/>\n  </par>\n </body>\n</smil>\n",
+         {{"logo.png", Picture("PNG", {64, 64}, QColor(255, 0, 0, 128))}, {"news.txt", news.toUtf8()}},
+         {"3s"},
+         {news},
+         {true},
+         {"ImgImgtext"}},
+        {"media straight in the body",
+         "<smil><body><img src=\"a.bmp\"/><text src=\"gbk.txt\"/></body></smil>",
+         {{"a.bmp", Picture("BMP", {20, 10}, Qt::green)}, {"gbk.txt", codepage::toAnsi(hello)}},
+         {"5s"},
+         {hello},
+         {true},
+         {"ImgImgtext"}},
+        {"a video above a picture, which no layout has",
+         "<smil><head><layout><region id=\"V\" height=\"50%\"/><region id=\"P\" top=\"50%\" height=\"50%\" "
+         "fit=\"fill\"/></layout></head><body><par dur=\"3s\"><video src=\"v.3gp\" region=\"V\"/><img "
+         "src=\"p.jpg\" region=\"P\"/></par></body></smil>",
+         {{"v.3gp", QByteArray(100, 'v')}, {"p.jpg", Jpeg({40, 30}, Qt::blue)}},
+         {"3s"},
+         {QString()},
+         {true},
+         {QString()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<QByteArray, QByteArray>> entries = c.media;
+        entries.emplace_back("message.smil", c.document);
+        const QString path = outPath(QStringLiteral("%1.tms").arg(QLatin1String(c.name)));
+        WriteFile(path, Package(entries));
+        modal->shown.clear();
+        open(path, 1);
+        ASSERT_EQ(modal->messages().size(), 1) << modal->messages().join(u'|').toStdString();
+        EXPECT_TRUE(modal->messages()[0].startsWith(QStringLiteral("这个彩信由其他程序制作")))
+            << modal->messages()[0].toStdString();
+        expectOpened(c.durations.size());
+        EXPECT_EQ(durations(), c.durations);
+        for (int i = 0; i < c.layouts.size(); ++i) {
+            const QImage tile = tilePicture(form->FrameX[i])->Picture();
+            if (!c.layouts[i].isEmpty()) {
+                EXPECT_EQ(tile, form->findChild<TImage*>(c.layouts[i])->Picture()) << i;
+                continue;
+            }
+            // The frame as drawn: the picture fills the lower half.
+            const QColor lower = tile.pixelColor(tile.width() / 2, tile.height() * 3 / 4);
+            EXPECT_GT(lower.blue(), 200) << lower.name().toStdString();
+            EXPECT_LT(lower.red() + lower.green(), 60) << lower.name().toStdString();
+        }
+        for (int i = 0; i < c.texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            form->GroupXClick(form->FrameX[i]);
+            EXPECT_EQ(form->PanelE1->isVisibleTo(form.get()), !c.texts[i].isEmpty());
+            if (!c.texts[i].isEmpty()) {
+                EXPECT_EQ(form->MemoE1->Text(), c.texts[i]);
+            }
+            EXPECT_EQ(form->PanelImgE1->isVisibleTo(form.get()), c.pictures[i]);
+            if (c.pictures[i]) {
+                EXPECT_FALSE(form->ImageE1->Picture().isNull());
+            }
+        }
+        ASSERT_EQ(modal->messages().size(), 1) << modal->messages().join(u'\n').toStdString();
+
+        const QString opened = form->Memo1->Text();
+        const QString again = outPath(QStringLiteral("again.tms"));
+        save(again);
+        form->BtnNew->click();
+        modal->shown.clear();
+        open(again);
+        EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
+        EXPECT_EQ(form->Memo1->Text(), opened);
+        expectOpened(c.durations.size());
+        form->BtnNew->click();
+    }
+}
+
 TEST_F(OpenMessageTest, KeysRunTheDocumentCommands) {
     const struct {
         QKeySequence keys;
@@ -290,6 +410,160 @@ TEST_F(OpenMessageTest, KeysRunTheDocumentCommands) {
         EXPECT_TRUE(modal->done());
     }
     EXPECT_EQ(modal->messages(), QStringList{QStringLiteral("请输入内容")});
+}
+
+}  // namespace
+
+namespace {
+
+// Conversion of documents made elsewhere, document in, document out.
+const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil><head><layout>";
+
+struct ConversionCase {
+    const char* name;
+    QString document;  // after kHead
+    QString layout;    // the layout's children afterwards
+    QString body;      // the body's children afterwards
+    QStringList kept;  // the report
+};
+
+QString Children(pugi::xml_node node) {
+    QString out;
+    for (pugi::xml_node child : node.children()) out += NodeMarkup(child);
+    return out;
+}
+
+TEST(Conversion, DocumentsMadeElsewhereTakeTheEditorsForm) {
+    const QString r = QStringLiteral("\r\n");
+    const ConversionCase cases[] = {
+        {"phone: regions shared by every frame, durations in milliseconds",
+         "<root-layout width=\"176\" height=\"208\"/><region id=\"Image\" left=\"0\" top=\"0\" width=\"176\" "
+         "height=\"144\" fit=\"meet\"/><region id=\"Text\" left=\"0\" top=\"144\" width=\"176\" "
+         "height=\"64\"/>"
+         "</layout></head><body><par dur=\"2000ms\"><img src=\"a.jpg\" region=\"Image\"/><text src=\"a.txt\" "
+         "region=\"Text\"/></par><par dur=\"2500ms\"><text src=\"b.txt\" "
+         "region=\"Text\"/></par></body></smil>",
+         "<root-layout width=\"176\" height=\"208\"/>"
+         "<region left=\"0\" top=\"0\" width=\"176\" height=\"144\" id=\"id1_img1\" z-index=\"0\" "
+         "fit=\"meet\"/>" +
+             r +
+             "<region left=\"0\" top=\"144\" width=\"176\" height=\"64\" id=\"id1_text\" z-index=\"0\"/>" +
+             r +
+             "<region left=\"0\" top=\"144\" width=\"176\" height=\"64\" id=\"id2_text\" z-index=\"0\"/>" + r,
+         "<par dur=\"2s\"><img src=\"a.jpg\" region=\"id1_img1\"/><text src=\"a.txt\" "
+         "region=\"id1_text\"/></par>"
+         "<par dur=\"3s\"><text src=\"b.txt\" region=\"id2_text\"/></par>",
+         {}},
+        {"gateway: durations on the items, sides missing, standard colours, whitespace",
+         "<root-layout width=\"100%\" height=\"100%\" background-color=\"#FF0000\"/><region id=\"r1\" "
+         "width=\"50.4%\" top=\"10px\" background-color=\"blue\"/></layout></head><body>\n <par>\n  "
+         "<text src=\"t.txt\" region=\"r1\" dur=\"1.4s\"/>\n  <audio src=\"s.amr\" dur=\"3600ms\"/>\n "
+         "</par>\n"
+         "</body></smil>",
+         "<root-layout width=\"100%\" height=\"100%\" background-color=\"#0000FF\"/><region left=\"0%\" "
+         "top=\"10\" "
+         "width=\"50%\" height=\"100%\" id=\"id1_text\" z-index=\"0\" background-color=\"#FF0000\"/>" +
+             r,
+         "<par dur=\"4s\"><text src=\"t.txt\" region=\"id1_text\" dur=\"1.4s\"/><audio src=\"s.amr\" "
+         "dur=\"3600ms\"/></par>",
+         {}},
+        {"media in the body and in a seq, generic references",
+         "</layout></head><body><img src=\"p.gif\"/><text src=\"x.txt\"/><seq><par dur=\"1s\"><ref "
+         "src=\"v.3gp\" "
+         "region=\"V\"/><ref src=\"m.mid\"/></par></seq><!-- made by hand --><switch><img "
+         "src=\"q.jpg\"/></switch>"
+         "</body></smil>",
+         "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" id=\"id1_img1\" z-index=\"0\"/>" + r +
+             "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" id=\"id1_text\" z-index=\"0\"/>" +
+             r +
+             "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" id=\"id2_video\" "
+             "z-index=\"0\"/>" +
+             r,
+         "<par dur=\"5s\"><img src=\"p.gif\" region=\"id1_img1\"/><text src=\"x.txt\" "
+         "region=\"id1_text\"/></par>"
+         "<par dur=\"1s\"><video src=\"v.3gp\" region=\"id2_video\"/><audio src=\"m.mid\"/></par>",
+         {"正文中的“switch”不是帧,已删除", "第0帧没有时长,定为5秒"}},
+        {"more items than the canvas has slots for",
+         "<region id=\"id1_img1\" left=\"5\" top=\"5\" width=\"9\" height=\"9\"/><region id=\"A\" "
+         "left=\"1%\" "
+         "top=\"2%\" width=\"3%\" height=\"4%\" z-index=\"2\"/></layout></head><body><par dur=\"7s\"><img "
+         "src=\"1.jpg\" region=\"A\"/><img src=\"2.jpg\" region=\"A\"/><img src=\"3.jpg\" "
+         "region=\"id1_img1\"/>"
+         "<video src=\"v.mp4\" region=\"A\"/><video src=\"w.mp4\" region=\"A\"/></par></body></smil>",
+         // Kept items keep their regions, and the number in one; the converted ones take the next.
+         "<region id=\"id1_img1\" left=\"5\" top=\"5\" width=\"9\" height=\"9\"/><region id=\"A\" "
+         "left=\"1%\" top=\"2%\" width=\"3%\" height=\"4%\" z-index=\"2\"/>"
+         "<region left=\"1%\" top=\"2%\" width=\"3%\" height=\"4%\" id=\"id2_img1\" z-index=\"2\"/>" +
+             r + "<region left=\"1%\" top=\"2%\" width=\"3%\" height=\"4%\" id=\"id2_img2\" z-index=\"2\"/>" +
+             r +
+             "<region left=\"1%\" top=\"2%\" width=\"3%\" height=\"4%\" id=\"id2_video\" z-index=\"2\"/>" + r,
+         "<par dur=\"7s\"><img src=\"1.jpg\" region=\"id2_img1\"/><img src=\"2.jpg\" "
+         "region=\"id2_img2\"/><img "
+         "src=\"3.jpg\" region=\"id1_img1\"/><video src=\"v.mp4\" region=\"id2_video\"/><video src=\"w.mp4\" "
+         "region=\"A\"/></par>",
+         {"第0帧的img“3.jpg”超出画布的位置,保持原样", "第0帧的video“w.mp4”超出画布的位置,保持原样"}},
+    };
+    QTemporaryDir folder;
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmilDocument doc;
+        LoadDocumentText(doc, QLatin1String(kHead) + c.document, QStringLiteral("test"));
+        EXPECT_FALSE(IsInEditorForm(doc));
+        const ConversionReport report = ConvertToEditorForm(doc, folder.path() + u'/');
+        EXPECT_TRUE(report.converted);
+        EXPECT_EQ(Children(SelectNode(doc.document_element(), "//head/layout")), c.layout);
+        EXPECT_EQ(Children(SelectNode(doc.document_element(), "//body")), c.body);
+        EXPECT_EQ(report.kept, c.kept);
+        // Once is enough: unless items were kept as they were, the result is the editor's form.
+        EXPECT_EQ(IsInEditorForm(doc), !c.kept.join(QString()).contains(QStringLiteral("保持原样")));
+    }
+}
+
+TEST(Conversion, EditorsOwnDocumentsAreLeftAlone) {
+    const QString documents[] = {
+        QStringLiteral(
+            "<root-layout width=\"240\"/><region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" "
+            "id=\"id3_text\" z-index=\"0\"/>\r\n</layout></head><body><par dur=\"5s\"><text src=\"a b.txt\" "
+            "region=\"id3_text\"/><audio src=\"x.amr\"/></par>\r\n<par dur=\"12s\"/></body></smil>"),
+        QStringLiteral("</layout></head><body/></smil>"),
+    };
+    for (const QString& text : documents) {
+        SmilDocument doc;
+        LoadDocumentText(doc, QLatin1String(kHead) + text, QStringLiteral("test"));
+        const QString before = SerializeDocument(doc);
+        EXPECT_FALSE(ConvertToEditorForm(doc, QStringLiteral("/nonexistent/")).converted);
+        EXPECT_EQ(SerializeDocument(doc), before);
+    }
+}
+
+// Text files: UTF-8 beyond ASCII without a byte-order mark is rewritten; nothing else is touched.
+TEST(Conversion, TextFilesInUtf8ComeIntoTheCodePage) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString chinese = QStringLiteral("你好,世界\r\n第二行 €");
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QByteArray after;
+    } files[] = {
+        {"utf8.txt", chinese.toUtf8(), codepage::encodeText(chinese)},
+        {"ascii.txt", "plain\n", "plain\n"},
+        {"bom.txt", "\xEF\xBB\xBF" + chinese.toUtf8(), "\xEF\xBB\xBF" + chinese.toUtf8()},
+        {"gbk.txt", codepage::toAnsi(QStringLiteral("你好")), codepage::toAnsi(QStringLiteral("你好"))},
+    };
+    QString pars;
+    for (const auto& f : files) {
+        WriteFile(folder + QLatin1String(f.file), f.bytes);
+        pars += QStringLiteral("<par><text src=\"%1\"/></par>").arg(QLatin1String(f.file));
+    }
+    SmilDocument doc;
+    LoadDocumentText(
+        doc, QLatin1String(kHead) + QStringLiteral("</layout></head><body>%1</body></smil>").arg(pars),
+        QStringLiteral("test"));
+    ConvertToEditorForm(doc, folder);
+    for (const auto& f : files) EXPECT_EQ(ReadAll(folder + QLatin1String(f.file)), f.after) << f.file;
+    EXPECT_EQ(ReadTextFile(folder + QStringLiteral("utf8.txt")),
+              QString(chinese).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 }  // namespace
