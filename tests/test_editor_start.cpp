@@ -57,7 +57,8 @@ TEST_F(StartTest, StartsOnAFreshMessageCommittedToTheWorkingFolder) {
     EXPECT_EQ(form->PanelE->geometry(), QRect(63, 17, 240, 320));
     EXPECT_FALSE(form->PanelX->isEnabled());
     EXPECT_FALSE(form->BtnAudio->isEnabled());
-    EXPECT_FALSE(form->BtnOpen->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->BtnOpen->isVisibleTo(form.get()));
+    EXPECT_EQ(form->BtnOpen->geometry(), QRect(63, 10, 42, 25));
     EXPECT_TRUE(modal->shown.empty());
 }
 
