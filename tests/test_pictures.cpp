@@ -7,6 +7,7 @@
 #include "tests/support/test_files.h"
 
 #include <jpeglib.h>
+#include <libheif/heif.h>
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,6 +16,8 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -200,6 +203,75 @@ QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
     return jpeg.left(app0End) + app1 + jpeg.mid(app0End);
 }
 
+// libheif counts its users; the fixtures use it as the editor does.
+struct HeifLibrary {
+    HeifLibrary() { heif_init(nullptr); }
+    ~HeifLibrary() { heif_deinit(); }
+};
+
+// A HEIC file made here, or why it could not be.
+struct Heic {
+    QByteArray bytes;
+    std::string missing;  // libheif's reason when it has no HEVC encoder here
+};
+
+// `img` as HEIC by libheif's own HEVC encoder, with its alpha channel if it has one, shown turned
+// by `orientation` (a rotation or mirroring recorded in the file, the pixels left as they are).
+Heic heic(const QImage& img, heif_orientation orientation = heif_orientation_normal) {
+    const HeifLibrary use;
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
+                                                                              heif_context_free);
+    heif_encoder* coder = nullptr;
+    const heif_error got = heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &coder);
+    if (got.code != heif_error_Ok) return {{}, std::string("no HEVC encoder in libheif: ") + got.message};
+    const std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoder(coder, heif_encoder_release);
+    const auto ok = [](const heif_error& e) {
+        if (e.code == heif_error_Ok) return true;
+        ADD_FAILURE() << "making a HEIC fixture: " << e.message;
+        return false;
+    };
+
+    const bool alpha = img.hasAlphaChannel();
+    const QImage rgb = img.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    heif_image* made = nullptr;
+    if (!ok(heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &made)))
+        return {};
+    const std::unique_ptr<heif_image, decltype(&heif_image_release)> image(made, heif_image_release);
+    if (!ok(heif_image_add_plane(image.get(), heif_channel_interleaved, rgb.width(), rgb.height(), 8)))
+        return {};
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y),
+                    size_t(rgb.width()) * (alpha ? 4 : 3));
+
+    if (!ok(heif_encoder_set_lossy_quality(encoder.get(), 90))) return {};
+    const std::unique_ptr<heif_encoding_options, decltype(&heif_encoding_options_free)> options(
+        heif_encoding_options_alloc(), heif_encoding_options_free);
+    options->image_orientation = orientation;
+    if (!ok(heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(), nullptr)))
+        return {};
+    Heic out;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* to) {
+                           static_cast<QByteArray*>(to)->append(static_cast<const char*>(data),
+                                                                qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    if (!ok(heif_context_write(context.get(), &writer, &out.bytes))) return {};
+    return out;
+}
+
+// The HEIF file with its size box claiming w × h pixels.
+QByteArray heicClaiming(QByteArray heif, quint32 w, quint32 h) {
+    const qsizetype ispe = heif.indexOf("ispe");
+    EXPECT_GT(ispe, 0);
+    QByteArray size;
+    putBE32(size, w);
+    putBE32(size, h);
+    return heif.replace(ispe + 8, 8, size);  // past the type, version and flags
+}
+
 class PicturesTest : public FrameTest {
 protected:
     void SetUp() override {
@@ -338,6 +410,13 @@ TEST_F(PicturesTest, EveryReadableFormatIsStoredAsJpegUnderTheItemsName) {
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
     for (const char* f : {"tiff", "webp"})
         if (readable.contains(f)) cases.push_back({f, encoded(clear, f), Qt::white, Qt::blue});
+    // HEIF by its content, whatever the name says.
+    const Heic photo = heic(halves(60, 40)), seeThrough = heic(clear);
+    if (photo.missing.empty()) {
+        cases.push_back({"a.heic", photo.bytes, Qt::red, Qt::blue});
+        cases.push_back({"a.heif", seeThrough.bytes, Qt::white, Qt::blue});
+        cases.push_back({"heic-inside.jpg", photo.bytes, Qt::red, Qt::blue});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         replaceWith(picture(c.name, c.bytes));
@@ -349,11 +428,26 @@ TEST_F(PicturesTest, EveryReadableFormatIsStoredAsJpegUnderTheItemsName) {
         EXPECT_TRUE(near(img.pixelColor(3, 20), c.left)) << img.pixelColor(3, 20).name().toStdString();
         EXPECT_TRUE(near(img.pixelColor(56, 20), c.right));
     }
+    if (!photo.missing.empty()) GTEST_SKIP() << "HEIC not checked: " << photo.missing;
 }
 
-TEST_F(PicturesTest, RotatedPhoneJpegIsStoredUpright) {
-    // On disk 640 × 480, left half red; orientation 6 turns it a quarter right: red on top.
-    const QString path = picture("phone.jpg", withOrientation(encoded(halves(640, 480), "JPEG"), 6));
+// A phone photo that is shown turned, by its file name: a JPEG records the turn in its EXIF
+// orientation, a HEIF file in a rotation box.
+class RotatedPhoneTest : public PicturesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RotatedPhoneTest, StoredUpright) {
+    // On disk 640 × 480, left half red; turned a quarter right when shown: red on top.
+    const QImage onDisk = halves(640, 480);
+    QByteArray bytes;
+    if (QString(GetParam()).endsWith(".jpg")) {
+        bytes = withOrientation(encoded(onDisk, "JPEG"), 6);
+    } else {
+        const Heic made = heic(onDisk, heif_orientation_rotate_90_cw);
+        if (!made.missing.empty()) GTEST_SKIP() << made.missing;
+        bytes = made.bytes;
+        ASSERT_TRUE(bytes.contains("irot"));  // the turn is in the file, not in the pixels
+    }
+    const QString path = picture(GetParam(), bytes);
     replaceWith(path);
     modal->expectQuestion(ui::Yes);
     scripted();
@@ -369,17 +463,34 @@ TEST_F(PicturesTest, RotatedPhoneJpegIsStoredUpright) {
     scripted();
     EXPECT_EQ(written().size(), QSize(480, 640));
     EXPECT_TRUE(near(written().pixelColor(240, 10), Qt::red));
+    EXPECT_TRUE(near(written().pixelColor(240, 629), Qt::blue));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, RotatedPhoneTest, ::testing::Values("phone.jpg", "phone.heic"),
+                         [](const auto& info) { return QString(info.param).section('.', 1).toStdString(); });
 
 TEST_F(PicturesTest, FileThatCannotBeUsedIsNamedAndNothingIsWritten) {
     const QByteArray jpeg = encoded(halves(640, 480), "JPEG");
-    const std::pair<const char*, QByteArray> cases[] = {
+    std::vector<std::pair<const char*, QByteArray>> cases = {
         {"notes.jpg", "just some text, no picture"},
         {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3)},
         {"empty.gif", gif(0, 0, {})},
         {"bomb.png", pngClaiming(60000, 60000)},
         {"nothing.png", QByteArray()},
+        {"notes.heic", "just some text, no picture"},
+        // A HEIF file type box and nothing HEIF after it: libheif's reason is shown.
+        {"hollow.heic",
+         QByteArray("\0\0\0\x18", 4) + "ftypheic" + QByteArray(4, 0) + "mif1heic" + "no boxes"},
     };
+    const Heic small = heic(halves(60, 40));
+    if (small.missing.empty()) {
+        cases.push_back({"cut.heic", small.bytes.left(small.bytes.size() * 2 / 3)});
+        // 30000 × 30000 is below libheif's own limit of 32768 a side. A side of 64 needs no crop
+        // box, whose size would be the one shown.
+        const Heic square = heic(halves(64, 64));
+        ASSERT_FALSE(square.bytes.contains("clap"));
+        cases.push_back({"bomb.heic", heicClaiming(square.bytes, 30000, 30000)});
+    }
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const QString path = picture(name, bytes);
@@ -392,6 +503,7 @@ TEST_F(PicturesTest, FileThatCannotBeUsedIsNamedAndNothingIsWritten) {
         EXPECT_EQ(workFile(target), before);
     }
     EXPECT_EQ(workFiles(), QStringList({"id1_img1.jpg", "id1_text.txt", "smil.smil"}));
+    if (!small.missing.empty()) GTEST_SKIP() << "a cut or bombing HEIC not checked: " << small.missing;
 }
 
 TEST_F(PicturesTest, RegionWithoutPixelsIsNamedAndNothingIsWritten) {
@@ -452,8 +564,15 @@ TEST_F(PicturesTest, DialogOffersExactlyTheReadableFormats) {
     const QStringList patterns = parts[1].split(';');
     for (const char* must : {"*.bmp", "*.ico", "*.jpg", "*.jpeg", "*.gif", "*.png", "*.tif", "*.tiff"})
         EXPECT_TRUE(patterns.contains(must)) << must;
-    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    const bool heifDecoder = [] {
+        const HeifLibrary use;
+        return heif_have_decoder_for_format(heif_compression_HEVC) != 0;
+    }();
+    if (heifDecoder) readable += QList<QByteArray>{"heic", "heif"};
     for (const QString& p : patterns) EXPECT_TRUE(readable.contains(p.mid(2).toLatin1())) << p.toStdString();
+    EXPECT_EQ(patterns.contains("*.heic"), heifDecoder);
+    EXPECT_EQ(patterns.contains("*.heif"), heifDecoder);
     EXPECT_FALSE(patterns.contains("*.wmf"));
     EXPECT_EQ(workFile(target), before);
 }

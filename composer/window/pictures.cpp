@@ -4,6 +4,7 @@
 #include "composer/UnitLibEditor.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
+#include "composer/window/heif_reader.h"
 #include "composer/window/jpeg_writer.h"
 #include "composer/window/message_boxes.h"
 #include "composer/window/region_geometry.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <memory>
 
 namespace {
 
@@ -61,29 +63,11 @@ public:
             refuse(QStringLiteral("无法打开图片%1: %2").arg(quoted(path), file.errorString()));
         if (file.size() > kMaxFileBytes) refuse(QStringLiteral("图片%1太大,无法打开").arg(quoted(path)));
         bytes_ = file.readAll();
-        buffer_.setData(bytes_);
-        buffer_.open(QIODevice::ReadOnly);
-        reader_.setDevice(&buffer_);
-        // The extension is tried first, the content decides when it does not match.
-        reader_.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
-        reader_.setAutoTransform(true);
-        if (!reader_.canRead())
-            refuse(QStringLiteral("%1不是可以读取的图片: %2").arg(quoted(path), reader_.errorString()));
-        jpeg_ = bytes_.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
-        if (jpeg_ && jpegTruncated(bytes_))
-            refuse(QStringLiteral("图片%1不完整: 文件在图像数据结束前中断").arg(quoted(path)));
-
-        QSize raw = reader_.size();
-        if (!reader_.supportsOption(QImageIOHandler::Size)) raw = QSize(-1, -1);
-        if (!raw.isValid()) {  // the format tells its size only by decoding
-            decoded_ = reader_.read();
-            if (decoded_.isNull()) refuse(unreadable());
-            size_ = decoded_.size();
-        } else {
-            // Rotated by its EXIF orientation, the picture is as wide as it is high on disk.
-            turned_ = reader_.transformation() & QImageIOHandler::TransformationRotate90;
-            size_ = turned_ ? raw.transposed() : raw;
-        }
+        // A phone's photo is HEIF whatever its name says, and Qt has no reader for it here.
+        if (IsHeif(bytes_))
+            openHeif();
+        else
+            openWithQt();
         if (size_.isEmpty())
             refuse(QStringLiteral("图片%1没有内容: 尺寸为%2*%3")
                        .arg(quoted(path))
@@ -102,11 +86,11 @@ public:
     // The upright picture at its own size, or stretched to `to`. A large JPEG is decoded by the
     // decoder's own scaling to the smallest size it offers at or above `to`, never in full.
     QImage decode(const QSize& to = QSize()) {
-        QImage image = decoded_;
+        QImage image = heif_ ? heifPixels() : decoded_;
         if (image.isNull()) {
             if (to.isValid() && jpeg_) reader_.setScaledSize(jpegDecodeSize(to));
             image = reader_.read();
-            if (image.isNull()) refuse(unreadable());
+            if (image.isNull()) refuse(unreadable(reader_.errorString()));
         }
         if (to.isValid() && image.size() != to)
             image = image.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -115,8 +99,52 @@ public:
     }
 
 private:
-    QString unreadable() const {
-        return QStringLiteral("无法读取图片%1: %2").arg(quoted(path_), reader_.errorString());
+    // libheif reads the boxes now and the pixels when asked; its size is already the upright one.
+    void openHeif() {
+        try {
+            heif_ = std::make_unique<HeifPicture>(bytes_);
+        } catch (const std::runtime_error& e) {
+            refuse(unreadable(QString::fromUtf8(e.what())));
+        }
+        size_ = heif_->size();
+    }
+
+    QImage heifPixels() const {
+        try {
+            return heif_->decode();
+        } catch (const std::runtime_error& e) {
+            refuse(unreadable(QString::fromUtf8(e.what())));
+        }
+    }
+
+    void openWithQt() {
+        buffer_.setData(bytes_);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        // The extension is tried first, the content decides when it does not match.
+        reader_.setFormat(QFileInfo(path_).suffix().toLower().toLatin1());
+        reader_.setAutoTransform(true);
+        if (!reader_.canRead())
+            refuse(QStringLiteral("%1不是可以读取的图片: %2").arg(quoted(path_), reader_.errorString()));
+        jpeg_ = bytes_.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
+        if (jpeg_ && jpegTruncated(bytes_))
+            refuse(QStringLiteral("图片%1不完整: 文件在图像数据结束前中断").arg(quoted(path_)));
+
+        QSize raw = reader_.size();
+        if (!reader_.supportsOption(QImageIOHandler::Size)) raw = QSize(-1, -1);
+        if (!raw.isValid()) {  // the format tells its size only by decoding
+            decoded_ = reader_.read();
+            if (decoded_.isNull()) refuse(unreadable(reader_.errorString()));
+            size_ = decoded_.size();
+        } else {
+            // Rotated by its EXIF orientation, the picture is as wide as it is high on disk.
+            turned_ = reader_.transformation() & QImageIOHandler::TransformationRotate90;
+            size_ = turned_ ? raw.transposed() : raw;
+        }
+    }
+
+    QString unreadable(const QString& reason) const {
+        return QStringLiteral("无法读取图片%1: %2").arg(quoted(path_), reason);
     }
 
     // The scale of 1/1, 1/2, 1/4 or 1/8 that gives at least `to`, as a size on disk (before the
@@ -136,6 +164,7 @@ private:
     QBuffer buffer_;
     QImageReader reader_;
     QImage decoded_;
+    std::unique_ptr<HeifPicture> heif_;
     QSize size_;
     bool turned_ = false;
     bool jpeg_ = false;
@@ -146,7 +175,8 @@ private:
 QString TFrmMain::PictureFilter() {
     // The familiar formats first, then whatever else the installed decoders read.
     QStringList patterns;
-    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    if (HeifReadable()) readable += QList<QByteArray>{"heic", "heif"};  // by libheif, not by Qt
     for (const char* f : {"bmp", "ico", "tif", "tiff", "jpg", "jpeg", "gif", "png", "webp", "heic", "heif"})
         if (readable.contains(QByteArray(f))) patterns << QStringLiteral("*.") + QLatin1String(f);
     for (const QByteArray& f : readable) {

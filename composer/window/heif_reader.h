@@ -1,0 +1,31 @@
+#pragma once
+// HEIF photos (what phones store as .heic), read with libheif: Qt has no reader for them here.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <memory>
+
+// Whether `bytes` begin with a file type box that names a HEIF brand of HEVC-coded pictures.
+bool IsHeif(const QByteArray& bytes);
+
+// Whether HEVC-coded HEIF pictures can be decoded here (libheif may lack an HEVC decoder).
+bool HeifReadable();
+
+// The primary picture of a HEIF file, upright as the camera showed it: the file's rotation,
+// mirroring and crop are applied. Throws std::runtime_error with libheif's reason.
+class HeifPicture {
+public:
+    // Reads the file's boxes, not its pixels.
+    explicit HeifPicture(const QByteArray& bytes);
+    ~HeifPicture();
+
+    // The upright size, known without decoding.
+    QSize size() const;
+    // The whole picture as RGB, or RGBA when it has an alpha channel.
+    QImage decode() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
