@@ -214,6 +214,7 @@ TEST_F(SavedMessageTest, OpenedMessageKeepsItsOwnGlobalProperties) {
 TEST_F(SavedMessageTest, PackageGivenAtStartOpens) {
     const QString emptyMessage = form->Memo1->Text();
     StartEditorWith({first});
+    QCoreApplication::processEvents();
     EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
     expectOpened(5);
     EXPECT_TRUE(form->HasSave);
@@ -230,6 +231,7 @@ TEST_F(SavedMessageTest, PackageGivenAtStartOpens) {
         modal->shown.clear();
         modal->expectInformation();
         StartEditorWith({c.path});
+        QCoreApplication::processEvents();
         ASSERT_EQ(modal->messages().size(), 1);
         EXPECT_TRUE(modal->messages()[0].contains(c.message)) << modal->messages()[0].toStdString();
         expectOpened(0);

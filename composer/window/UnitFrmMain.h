@@ -55,9 +55,9 @@ public:
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
     void BtnOpenClick();
-    // Opens the package at `path` after the save question, as Open does after its dialog; the
-    // command line and a dropped file come here. False when it ended early (answered Cancel).
-    bool OpenDroppedPackage(const QString& path);
+    // Opens the package at `path` after the save question, as Open does after its dialog; a
+    // dropped file comes here.
+    void OpenDroppedPackage(const QString& path);
     // Unpacks the package at `path` into the working folder and loads its document: converted
     // when made elsewhere, the global fields taken from it, one tile per frame. What a broken
     // package left is opened as far as it goes unless `wholeOnly`. False when the package could
@@ -266,7 +266,9 @@ private:
     void SetUpDialogs();
     void ConnectHandlers();
 
-    // document_commands.cpp: asks whether to save unsaved changes; false when the command must end.
+    // document_commands.cpp: opens the package named on the command line, after New.
+    void OpenStartPackage();
+    // Asks whether to save unsaved changes; false when the command must end.
     bool ConfirmDiscard();
     // Loads the document at `path` and commits it; a document that cannot be loaded is committed
     // empty (so the SMIL tab and "smil.smil" agree) and its error thrown.

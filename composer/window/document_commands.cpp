@@ -8,6 +8,7 @@
 #include "composer/window/message_boxes.h"
 
 #include <QDir>
+#include <QTimer>
 
 void TFrmMain::FormCreate() {
     spath = Global().AppPath + QStringLiteral("Editor/");
@@ -17,17 +18,22 @@ void TFrmMain::FormCreate() {
     xdoc.reset();
     HasSave = true;
     BtnNewClick();
-    // A package named on the command line; one that cannot be opened whole leaves the empty message.
-    const QString given = Global().StartPackage;
-    if (!given.isEmpty()) {
-        bool opened = false;
-        try {
-            opened = OpenPackage(given, true);
-        } catch (const ui::SilentAbort&) {
-        }
-        HasSave = true;
-        if (!opened) BtnNewClick();
+    // A package named on the command line opens once the window is up, so that what it says
+    // stands over the window.
+    if (!Global().StartPackage.isEmpty())
+        QTimer::singleShot(0, this, ui::guarded(this, [this] { OpenStartPackage(); }));
+    HasSave = true;
+}
+
+void TFrmMain::OpenStartPackage() {
+    // One that cannot be opened whole leaves the empty message.
+    bool opened = false;
+    try {
+        opened = OpenPackage(Global().StartPackage, true);
+    } catch (const ui::SilentAbort&) {
     }
+    HasSave = true;
+    if (!opened) BtnNewClick();
     HasSave = true;
 }
 

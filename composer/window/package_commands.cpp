@@ -68,11 +68,10 @@ void TFrmMain::BtnOpenClick() {
     OpenPackage(OpenDialogTms.FileName);
 }
 
-bool TFrmMain::OpenDroppedPackage(const QString& path) {
-    if (!ConfirmDiscard()) return false;
+void TFrmMain::OpenDroppedPackage(const QString& path) {
+    if (!ConfirmDiscard()) return;
     ClearFrameStrip();
     OpenPackage(path);
-    return true;
 }
 
 bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
