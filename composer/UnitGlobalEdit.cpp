@@ -1,11 +1,16 @@
 #include "composer/UnitGlobalEdit.h"
 
+#include "common/program/program_data.h"
+#include "composer/working_folder.h"
+
 #include <QFileInfo>
 #include <stdexcept>
 
 TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
     AppPath = QFileInfo(programPath).absolutePath();
     if (!AppPath.endsWith(u'/')) AppPath += u'/';
+    DataPath = program::DataFolder(AppPath, QStringLiteral("composer"), QStringLiteral("smil.tpl"));
+    WorkRoot = WorkingFolderRoot(AppPath, DataPath, QFileInfo(AppPath).isWritable());
     if (!arguments.isEmpty()) {
         IsCmd = 1;
         TmsFileName = arguments.first();

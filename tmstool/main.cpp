@@ -1,10 +1,13 @@
 // tmstool: packages on the command line, and messages exported for MMS gateways.
+#include "common/program/program_options.h"
 #include "tmstool/tool.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    if (const auto status = program::AnswerAboutOptions(argc, argv, {"tmstool", tmstool::Usage()}))
+        return *status;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -35,7 +35,7 @@ const QString kUsage = QStringLiteral(
     "  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
     "                                     the message as a standard MMS or MIME message\n"
     "\n"
-    "'tmstool COMMAND --help' describes a command.\n");
+    "'tmstool COMMAND --help' describes a command; 'tmstool --version' gives the version.\n");
 
 const QString kListHelp = QStringLiteral(
     "usage: tmstool list PKG [--json]\n"
@@ -260,6 +260,8 @@ int exportMessage(const Arguments& a) {
 }
 
 }  // namespace
+
+QString Usage() { return kUsage; }
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.isEmpty() || args[0] == u"--help" || args[0] == u"-h" || args[0] == u"help") {

@@ -11,4 +11,7 @@ namespace tmstool {
 // 1 check found warnings only, 2 bad input, an error in the message or a failed write.
 int Run(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// What "tmstool --help" prints.
+QString Usage();
+
 }  // namespace tmstool

@@ -4,8 +4,8 @@
 #include "viewer/frame_media.h"
 #include "viewer/package_source.h"
 
-#include <QImageWriter>
 #include <QFile>
+#include <QImageWriter>
 
 namespace {
 
@@ -14,10 +14,11 @@ const char* const kUsage =
     "  Lumaret [包.tms]                    在窗口中播放彩信\n"
     "  Lumaret --render N 输出.png 包.tms   把第N帧 (从0数起) 按彩信原尺寸写成PNG图片\n"
     "  Lumaret --info 包.tms               每帧一行: 时长和内容\n"
+    "  Lumaret --help | --version          本说明 | 版本号\n"
     "退出码: 0 成功; 1 参数错误或无法写出图片; 2 包无法播放\n";
 
 int Usage(QTextStream& to, int code) {
-    to << QString::fromUtf8(kUsage);
+    to << ViewerUsage();
     to.flush();
     return code;
 }
@@ -87,3 +88,5 @@ int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err
     err.flush();
     return code;
 }
+
+QString ViewerUsage() { return QString::fromUtf8(kUsage); }

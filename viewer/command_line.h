@@ -16,3 +16,6 @@ bool IsHeadless(const QStringList& arguments);
 //   --help
 int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err,
                 const QString& tempParent = QDir::tempPath());
+
+// What "Lumaret --help" prints.
+QString ViewerUsage();

@@ -1,4 +1,5 @@
 // Lumaret: plays a message package, or renders and describes it without a window.
+#include "common/program/program_options.h"
 #include "viewer/command_line.h"
 #include "viewer/viewer_window.h"
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    if (const auto status = program::AnswerAboutOptions(argc, argv, {"Lumaret", ViewerUsage()}))
+        return *status;
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 

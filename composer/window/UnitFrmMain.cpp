@@ -5,6 +5,7 @@
 
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/working_folder.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -16,7 +16,10 @@
 #include <QVector>
 #include <array>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
+
+class WorkingFolder;
 
 // One of the five element editors of the canvas.
 struct ElementEditor {
@@ -266,7 +269,12 @@ private:
     void SetUpDialogs();
     void ConnectHandlers();
 
-    // document_commands.cpp: opens the package named on the command line, after New.
+    // document_commands.cpp: holds a working folder of this editor's own in spath; a link found in
+    // its place has been replaced by a real folder, and the user is told so.
+    void TakeWorkingFolder();
+    // The working folder this editor holds (and keeps other editors out of) until it closes.
+    std::unique_ptr<WorkingFolder> WorkFolder;
+    // Opens the package named on the command line, after New.
     void OpenStartPackage();
     // Asks whether to save unsaved changes; false when the command must end.
     bool ConfirmDiscard();

@@ -6,12 +6,23 @@
 #include "composer/system_clock.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/message_boxes.h"
+#include "composer/working_folder.h"
 
 #include <QDir>
 #include <QTimer>
 
+void TFrmMain::TakeWorkingFolder() {
+    WorkFolder = std::make_unique<WorkingFolder>(Global().WorkRoot);
+    spath = WorkFolder->Path();
+    if (WorkFolder->ReplacedLink())
+        ShowInfo(QStringLiteral("工作文件夹“%1”原是指向“%2”的链接。为了不删除那里的文件，编辑器已把这个"
+                                "链接换成自己的文件夹，“%2”没有被改动。")
+                     .arg(spath.chopped(1), WorkFolder->LinkTarget()),
+                 false);
+}
+
 void TFrmMain::FormCreate() {
-    spath = Global().AppPath + QStringLiteral("Editor/");
+    TakeWorkingFolder();
     Curctl = nullptr;
     CurImg = nullptr;
     TX = GetTickCount();
@@ -54,7 +65,7 @@ void TFrmMain::BtnNewClick() {
     RunCommand([this] {
         if (!QDir(spath).exists()) QDir().mkdir(spath);
         EmptyFolder(spath);
-        LoadCommitted(Global().AppPath + QStringLiteral("smil.tpl"));
+        LoadCommitted(Global().DataPath + QStringLiteral("smil.tpl"));
         ApplyGlobalProperties();
         MediaPlayer1->hide();
     });

@@ -14,6 +14,7 @@ void EditorTest::SetUp() {
 }
 
 void EditorTest::StartEditor() {
+    form.reset();
     form = std::make_unique<TFrmMain>();
     auto fake = std::make_unique<FakeMedia>();
     media = fake.get();

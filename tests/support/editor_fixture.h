@@ -17,7 +17,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the window; the script must already hold what start-up shows (normally nothing).
+    // Starts the window; the script must already hold what start-up shows (normally nothing). A
+    // window already started closes first, as when the editor is started again.
     void StartEditor();
     // Starts the window anew as the program starts with these command-line arguments.
     void StartEditorWith(const QStringList& arguments);

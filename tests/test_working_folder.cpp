@@ -1,0 +1,193 @@
+// Where the editor keeps the message it edits: beside the program in the build folder, in the
+// user's data folder when installed; a link in its place; several editors at once.
+#include "composer/working_folder.h"
+#include "tests/support/editor_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// One editor program as main starts it: its globals, then its window.
+struct Program {
+    std::unique_ptr<TGlobal> global;
+    std::unique_ptr<TFrmMain> form;
+};
+
+class WorkingFolderTest : public EditorTest {
+protected:
+    Program StartProgram(const QString& programFolder) {
+        Program p;
+        p.global = std::make_unique<TGlobal>(programFolder + QStringLiteral("composer"), QStringList());
+        SetGlobal(p.global.get());
+        p.form = std::make_unique<TFrmMain>();
+        return p;
+    }
+    Program StartProgram() { return StartProgram(appPath()); }
+
+    QString folder(const QString& name) const { return appPath() + name + u'/'; }
+    static QStringList filesIn(const QString& path) {
+        QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    }
+    static qint64 lockHolder(const QString& lockPath) {
+        qint64 pid = 0;
+        QString host, app;
+        QLockFile lock(lockPath);
+        return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+    }
+};
+
+TEST_F(WorkingFolderTest, InstalledEditorReadsItsTemplateFromShareAndWorksInTheUserDataFolder) {
+    // An install prefix the test may write to, as root may write to /usr: it still gets no Editor.
+    const QString prefix = appPath() + QStringLiteral("prefix/");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("bin")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("share/composer")));
+    ASSERT_TRUE(QFile::copy(appPath() + QStringLiteral("smil.tpl"),
+                            prefix + QStringLiteral("share/composer/smil.tpl")));
+    const QString data = appPath() + QStringLiteral("用户 数据");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+
+    Program p = StartProgram(prefix + QStringLiteral("bin/"));
+    EXPECT_EQ(p.global->DataPath, prefix + QStringLiteral("share/composer/"));
+    const QString work = data + u'/' + QCoreApplication::applicationName() + QStringLiteral("/Editor/");
+    EXPECT_EQ(p.form->spath, work);
+    EXPECT_EQ(filesIn(work), QStringList{QStringLiteral("smil.smil")});
+    EXPECT_TRUE(ReadAll(work + QStringLiteral("smil.smil")).contains("root-layout"));
+    EXPECT_EQ(p.form->TW, 240);
+    EXPECT_EQ(QDir(prefix + QStringLiteral("bin"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+    EXPECT_TRUE(modal->shown.empty());
+
+    p.form.reset();
+    if (savedDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+TEST(WorkingFolderRoot, BesideTheProgramOnlyInAWritableBuildFolder) {
+    const QString app = QStringLiteral("/opt/程序/bin/");
+    const QString share = QStringLiteral("/opt/程序/share/composer/");
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
+    const struct {
+        const char* place;
+        QString dataPath;
+        bool writable;
+        QString root;
+    } cases[] = {
+        {"build folder", app, true, app},
+        {"build folder nobody may write", app, false, user},
+        // Root may write anywhere; an installed program still keeps out of its prefix.
+        {"installed, writable", share, true, user},
+        {"installed", share, false, user},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WorkingFolderRoot(app, c.dataPath, c.writable), c.root) << c.place;
+}
+
+TEST_F(WorkingFolderTest, LinkInThePlaceOfTheWorkingFolderIsReplacedAndItsTargetUntouched) {
+    const QString docs = appPath() + QStringLiteral("我的 文档/");
+    ASSERT_TRUE(QDir().mkpath(docs));
+    WriteFile(docs + QStringLiteral("letter.txt"), "my letter");
+    WriteFile(docs + QStringLiteral("smil.smil"), "my own smil");
+    const struct {
+        const char* name;
+        QString target;
+    } cases[] = {{"link to a folder of documents", docs.chopped(1)},
+                 {"dangling link", appPath() + QStringLiteral("gone")}};
+    for (const auto& c : cases) {
+        QDir(workPath()).removeRecursively();
+        ASSERT_TRUE(QFile::link(c.target, workPath().chopped(1))) << c.name;
+        modal->expectInformation();
+        StartEditor();
+        EXPECT_TRUE(modal->done()) << c.name;
+        ASSERT_EQ(modal->messages().size(), 1) << c.name;
+        EXPECT_EQ(modal->shown.front().caption, QStringLiteral("信息"));
+        EXPECT_TRUE(modal->messages().front().contains(c.target)) << c.name;
+
+        const QFileInfo place(workPath().chopped(1));
+        EXPECT_FALSE(place.isSymLink()) << c.name;
+        EXPECT_TRUE(place.isDir()) << c.name;
+        EXPECT_EQ(form->spath, workPath()) << c.name;
+        EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")}) << c.name;
+        EXPECT_EQ(ReadAll(docs + QStringLiteral("letter.txt")), "my letter") << c.name;
+        EXPECT_EQ(ReadAll(docs + QStringLiteral("smil.smil")), "my own smil") << c.name;
+        EXPECT_FALSE(QFileInfo::exists(appPath() + QStringLiteral("gone"))) << c.name;
+
+        // Said once: started again, the editor finds its own folder and says nothing.
+        modal->shown.clear();
+        StartEditor();
+        EXPECT_TRUE(modal->shown.empty()) << c.name;
+        EXPECT_EQ(filesIn(docs), (QStringList{QStringLiteral("letter.txt"), QStringLiteral("smil.smil")}));
+    }
+}
+
+TEST_F(WorkingFolderTest, EditorsStartedTogetherKeepSeparateFolders) {
+    Program a = StartProgram();
+    ASSERT_EQ(a.form->spath, folder(QStringLiteral("Editor")));
+    WriteFile(a.form->spath + QStringLiteral("id1_text.txt"), "A's text");
+    const QByteArray aSmil = ReadAll(a.form->spath + QStringLiteral("smil.smil"));
+
+    Program b = StartProgram();
+    Program c = StartProgram();
+    EXPECT_EQ(b.form->spath, folder(QStringLiteral("Editor-2")));
+    EXPECT_EQ(c.form->spath, folder(QStringLiteral("Editor-3")));
+    EXPECT_EQ(filesIn(b.form->spath), QStringList{QStringLiteral("smil.smil")});
+    b.form->BtnNew->click();
+    c.form->BtnNew->click();
+    EXPECT_EQ(filesIn(a.form->spath),
+              (QStringList{QStringLiteral("id1_text.txt"), QStringLiteral("smil.smil")}));
+    EXPECT_EQ(ReadAll(a.form->spath + QStringLiteral("id1_text.txt")), "A's text");
+    EXPECT_EQ(ReadAll(a.form->spath + QStringLiteral("smil.smil")), aSmil);
+
+    // A closed editor lets its folder go: the next one started takes the first free folder.
+    b.form.reset();
+    EXPECT_FALSE(QFileInfo::exists(appPath() + QStringLiteral("Editor-2.lock")));
+    Program d = StartProgram();
+    EXPECT_EQ(d.form->spath, folder(QStringLiteral("Editor-2")));
+    EXPECT_EQ(ReadAll(a.form->spath + QStringLiteral("id1_text.txt")), "A's text");
+    EXPECT_TRUE(modal->shown.empty());
+}
+
+TEST_F(WorkingFolderTest, FolderOfAKilledEditorIsTakenOverWithItsLockAndTheRunningOneKept) {
+    // Another process holds "Editor/" as a running editor does; this one starts beside it.
+    QProcess holder;
+    holder.start(QStringLiteral(HOLD_WORKING_FOLDER), {appPath()});
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().constData();
+    ASSERT_EQ(QString::fromLocal8Bit(holder.readLine().trimmed()), folder(QStringLiteral("Editor")));
+    const qint64 holderPid = holder.processId();
+    EXPECT_EQ(lockHolder(appPath() + QStringLiteral("Editor.lock")), holderPid);
+    WriteFile(folder(QStringLiteral("Editor")) + QStringLiteral("unsaved.jpg"),
+              "the killed editor's picture");
+
+    Program running = StartProgram();
+    ASSERT_EQ(running.form->spath, folder(QStringLiteral("Editor-2")));
+    EXPECT_EQ(ReadAll(folder(QStringLiteral("Editor")) + QStringLiteral("unsaved.jpg")),
+              "the killed editor's picture");
+    WriteFile(running.form->spath + QStringLiteral("id1_text.txt"), "running");
+    const QByteArray runningSmil = ReadAll(running.form->spath + QStringLiteral("smil.smil"));
+
+    holder.kill();  // SIGKILL: the lock file stays behind
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(appPath() + QStringLiteral("Editor.lock")));
+
+    Program next = StartProgram();
+    EXPECT_EQ(next.form->spath, folder(QStringLiteral("Editor")));
+    EXPECT_EQ(lockHolder(appPath() + QStringLiteral("Editor.lock")), QCoreApplication::applicationPid());
+    EXPECT_EQ(filesIn(next.form->spath), QStringList{QStringLiteral("smil.smil")});
+    EXPECT_EQ(filesIn(running.form->spath),
+              (QStringList{QStringLiteral("id1_text.txt"), QStringLiteral("smil.smil")}));
+    EXPECT_EQ(ReadAll(running.form->spath + QStringLiteral("id1_text.txt")), "running");
+    EXPECT_EQ(ReadAll(running.form->spath + QStringLiteral("smil.smil")), runningSmil);
+    EXPECT_TRUE(modal->shown.empty());
+}
+
+}  // namespace
