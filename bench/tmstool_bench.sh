@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# tmstool pack against `tar -cf`, and tmstool unpack against `tar -xf`, on the same 200 files
+# tmstool pack against `tar -cf` (bare, and with its file flushed to disk as tmstool does), and
+# tmstool unpack against `tar -xf`, on the same 200 files
 # (50 MB), each as a whole process. The two commands run alternately, A B A B ..., and the script
 # prints the median of the per-pair time ratios (A/B) and each command's largest peak memory.
 # Measure a Release build: bench/tmstool_bench.sh build-rel/bin/tmstool [pairs]
@@ -13,8 +14,14 @@ mkdir -p "$work/files"
 for i in $(seq -w 1 200); do head -c 262144 /dev/urandom >"$work/files/f$i.jpg"; done
 (cd "$work/files" && ls) >"$work/list"
 
-# One run: prints "seconds peak-kilobytes".
-measure() { /usr/bin/time -f "%e %M" -o "$work/t" "$@" >/dev/null 2>&1; cat "$work/t"; }
+# One run: prints "seconds peak-kilobytes"; the wall time to the microsecond (GNU time's own has
+# only hundredths, too coarse for runs of a tenth of a second).
+measure() {
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/t" "$@" >/dev/null 2>&1
+    local end=$EPOCHREALTIME
+    echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/t")"
+}
 
 # compare NAME PREPARE-A A PREPARE-B B: PREPARE runs before each timed run, untimed.
 compare() {
@@ -37,5 +44,9 @@ compare() {
 cd "$work/files"
 compare pack "rm -f $work/p.tms" "exec '$tool' pack $work/p.tms \$(cat $work/list)" \
     "rm -f $work/p.tar" "exec tar -cf $work/p.tar -T $work/list"
+# tmstool puts the package on disk before it replaces the old one (a crash never leaves half a
+# package); tar does not. The same tar with its file flushed the same way, for the fair share.
+compare pack+sync "rm -f $work/p.tms" "exec '$tool' pack $work/p.tms \$(cat $work/list)" \
+    "rm -f $work/p.tar" "tar -cf $work/p.tar -T $work/list && exec sync -d $work/p.tar"
 compare unpack "rm -rf $work/u1" "exec '$tool' unpack $work/p.tms $work/u1" \
     "rm -rf $work/u2 && mkdir $work/u2" "exec tar -xf $work/p.tar -C $work/u2"

@@ -270,6 +270,7 @@ TEST_F(Pack, RefusalsLeaveTheOldPackage) {
         {"pipe", path("pipe"), QStringLiteral("不是普通文件")},
         {"name outside code page 936", makeFile(QStringLiteral("😀.txt"), "e"), QStringLiteral("😀")},
         {"path without file name", path("sub/"), "no file name"},
+        {"name the editor's reader refuses", makeFile("tab\tname.txt", "t"), "tab\tname.txt"},
     };
     const QString target = makeFile("out.tms", "old package");
     for (const auto& c : cases) {
@@ -281,6 +282,10 @@ TEST_F(Pack, RefusalsLeaveTheOldPackage) {
         EXPECT_EQ(ReadAll(target), "old package");
     }
     EXPECT_EQ(QDir(dir.path()).entryList({"out.tms*"}, QDir::Files | QDir::Hidden), QStringList{"out.tms"});
+    // Nothing but a regular file or a new name is taken as the package.
+    const Result device = Tool({"pack", QStringLiteral("/dev/null"), good});
+    EXPECT_EQ(device.status, 2);
+    EXPECT_TRUE(device.err.contains(QStringLiteral("/dev/null"))) << device.err;
 }
 
 // --- unpack, against the editor's reader ---

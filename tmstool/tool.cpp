@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -153,10 +152,13 @@ int list(const Arguments& a, QTextStream& out) {
     return 0;
 }
 
-// The entry name the assembler gives a path: its file-name part in code page 936.
+// The entry name the assembler gives a path: its file-name part in code page 936, refused as the
+// assembler refuses it.
 QByteArray entryName(const QString& path) {
     const QString name = package::fileNamePart(path);
     if (name.isEmpty()) throw ToolError(QStringLiteral("%1: the path has no file name").arg(path));
+    if (const QString fault = package::bareNameFault(name); !fault.isEmpty())
+        throw ToolError(QStringLiteral("%1: cannot be named in a package: %2").arg(path, fault));
     try {
         return codepage::toAnsiStrict(name);
     } catch (const codepage::Unrepresentable& e) {
@@ -167,25 +169,18 @@ QByteArray entryName(const QString& path) {
 
 int pack(const Arguments& a) {
     expectCount(QStringLiteral("pack"), a, 1, -1);
-    const QString target = a.positional[0];
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ToolError(QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
-    // One file in memory at a time: memory stays the size of the largest file, not the package.
-    for (qsizetype i = 1; i < a.positional.size(); ++i) {
-        const QString& path = a.positional[i];
-        const QByteArray name = entryName(path);
-        package::Writer entry;
-        try {
-            package::appendFile(entry, {name.constData(), std::size_t(name.size())}, path);
-        } catch (const package::FileError& e) {
-            throw ToolError(QString::fromUtf8(e.what()));
+    // Written as the assembler writes it: straight into the file through one buffer, replacing the
+    // target only once all is on disk.
+    try {
+        package::PackageFile out(a.positional[0]);
+        for (qsizetype i = 1; i < a.positional.size(); ++i) {
+            const QByteArray name = entryName(a.positional[i]);
+            out.addFile({name.constData(), std::size_t(name.size())}, a.positional[i]);
         }
-        const std::string_view bytes = entry.bytes();
-        if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-            throw ToolError(QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
+        out.commit();
+    } catch (const package::FileError& e) {
+        throw ToolError(QString::fromUtf8(e.what()));
     }
-    if (!out.commit()) throw ToolError(QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
     return 0;
 }
 
