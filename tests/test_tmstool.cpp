@@ -721,6 +721,23 @@ TEST_F(Export, MmsOfEveryLayoutDecodedByWireshark) {
     }
 }
 
+// A subject beyond ASCII: an Encoded-string-value tagged UTF-8 (MIBenum 106), its text quoted as a
+// Text-string must be when it starts above 127. Wireshark 4.0 shows such a subject's bytes as ASCII,
+// so the bytes are checked here; its decoding of every header after it shows the length is right.
+TEST_F(Export, ChineseSubjectIsTaggedUtf8) {
+    const QString pkg = editorMessage({FindFrameLayout("ImgText")}, false);
+    const QString subject = QStringLiteral("每日新闻 第1期");
+    ASSERT_EQ(Tool({"export", pkg, "--mms", path("m.mms"), "--subject", subject}).status, 0);
+    const QByteArray pdu = ReadAll(path("m.mms"));
+    const QByteArray text = subject.toUtf8();
+    const QByteArray header = QByteArray("\x96") + char(text.size() + 3) + "\xEA\x7F" + text + '\0';
+    EXPECT_TRUE(pdu.contains(header)) << pdu.toHex(' ').toStdString();
+    const QString shown = decodedByWireshark(pdu);
+    EXPECT_TRUE(shown.contains("Content-Type: application/vnd.wap.multipart.related")) << shown.toStdString();
+    EXPECT_EQ(shown.count(kText), 1) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Malformed")) << shown.toStdString();
+}
+
 TEST_F(Export, StandardSmilKeepsOnlyTheProfile) {
     const QString doc = Document(
         "<region id=\"t\" left=\" +10%\" top=\"60\" width=\"$50%\" height=\"100px\" z-index=\"1\" "
