@@ -73,7 +73,8 @@ void convertColors(pugi::xml_node element) {
             SetAttrText(element, name, editorColor(QString::fromUtf8(a.value())));
 }
 
-// Whole seconds, at least 1, from the frame's own duration or else its items' longest.
+// Whole seconds, at least 1, from the frame's own duration or else its items' longest; -1 when
+// neither gives one.
 qint64 frameSeconds(const FrameSource& frame) {
     qint64 ms = presentation::ParseDuration(GetAttrText(frame.par, "dur"));
     if (ms <= 0)
@@ -192,9 +193,8 @@ void placeItem(pugi::xml_document& doc, pugi::xml_node item, pugi::xml_node from
     SetAttrText(item, "region", id);
 }
 
-// The body as the editor keeps it: frames only, each a `par` of its own.
-std::vector<pugi::xml_node> gatherFrames(pugi::xml_node body, std::vector<FrameSource>& frames,
-                                         QStringList& kept) {
+// The body as the editor keeps it: frames only, each a `par` of its own; `frames` then name them.
+void gatherFrames(pugi::xml_node body, std::vector<FrameSource>& frames, QStringList& kept) {
     std::vector<pugi::xml_node> pars;
     for (FrameSource& frame : frames) {
         if (!frame.par) {
@@ -220,7 +220,6 @@ std::vector<pugi::xml_node> gatherFrames(pugi::xml_node body, std::vector<FrameS
     }
     // Frames in playing order, as the viewer found them.
     for (pugi::xml_node par : pars) body.append_move(par);
-    return pars;
 }
 
 }  // namespace
