@@ -88,6 +88,20 @@ bool KindOf(pugi::xml_node element, ItemKind& kind) {
     return true;
 }
 
+const char* KindName(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Text:
+            return "text";
+        case ItemKind::Picture:
+            return "img";
+        case ItemKind::Video:
+            return "video";
+        case ItemKind::Audio:
+            return "audio";
+    }
+    return "";
+}
+
 namespace {
 
 void CollectFrames(pugi::xml_node container, std::vector<FrameSource>& frames, int depth) {
@@ -276,20 +290,6 @@ private:
     QString folder_;
     QHash<QString, QString> byLower_;
 };
-
-const char* KindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Text:
-            return "text";
-        case ItemKind::Picture:
-            return "img";
-        case ItemKind::Video:
-            return "video";
-        case ItemKind::Audio:
-            return "audio";
-    }
-    return "";
-}
 
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'g', 12) + u's'; }
 

@@ -96,6 +96,9 @@ Message ReadMessage(const pugi::xml_document& doc, const QString& mediaFolder,
 // file's extension; false for elements that are no media item.
 bool KindOf(pugi::xml_node element, ItemKind& kind);
 
+// The element name of a kind: "text", "img", "video" or "audio".
+const char* KindName(ItemKind kind);
+
 // A frame as found in the body: a par, or media standing in the body (or a seq) without one.
 struct FrameSource {
     pugi::xml_node par;                 // null for loose media

@@ -126,20 +126,6 @@ const char* slotSuffix(ItemKind kind, int n, const Slots& count) {
     return nullptr;
 }
 
-const char* elementName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Text:
-            return "text";
-        case ItemKind::Picture:
-            return "img";
-        case ItemKind::Video:
-            return "video";
-        case ItemKind::Audio:
-            break;
-    }
-    return "audio";
-}
-
 // An item that gets a slot of the canvas, with the suffix of its slot.
 struct Slotted {
     pugi::xml_node item;
@@ -304,7 +290,7 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
             const ItemKind kind = kindOf(s.item);
             const QString id = QStringLiteral("id") + QString::number(number) + QLatin1String(s.suffix);
             placeItem(doc, s.item, copies.value(GetAttrText(s.item, "region")), id);
-            s.item.set_name(elementName(kind));
+            s.item.set_name(presentation::KindName(kind));
             if (kind == ItemKind::Text) textFiles.insert(GetAttrText(s.item, "src"));
         }
     }
