@@ -184,7 +184,7 @@ void TFrmMain::CreateEditArea() {
     ScrollBoxE = make<TScrollBox>(Sheet1, "ScrollBoxE", {0, 0, 370, 359});
     QWidget* box = ScrollBoxE->Content();
     nopic = make<TImage>(box, "nopic", {266, 99, 105, 105});
-    nopic->SetPicture(QImage(QStringLiteral(":/pictures/nopic.jpg")));
+    nopic->SetPictureFile(QStringLiteral(":/pictures/nopic.jpg"));
     nopic->hide();
     PanelE = panel(box, "PanelE", {75, 25, 240, 320});
     SetTag(PanelE, 99);
@@ -242,6 +242,7 @@ void TFrmMain::CreateEditArea() {
     // The document text fills its page, wrapped, so only a vertical scroll bar is needed.
     Memo1 = make<TMemo>(Sheet2, "Memo1", {0, 0, 370, 359});
     Memo1->setReadOnly(true);
+    Memo1->FillWhenShown = true;  // every commit sets it; the tab is seldom open
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* fill = new QVBoxLayout(Sheet2);
     fill->setContentsMargins(0, 0, 0, 0);
