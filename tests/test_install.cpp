@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -92,6 +93,9 @@ TEST_F(Installed, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
 TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_EQ(ReadAll(path(QStringLiteral("share/composer/smil.tpl"))),
               ReadAll(QStringLiteral(RESOURCES_DIR "/smil.tpl")));
+    // The player's module, where the installed editor looks for it.
+    QLibrary media(path(QStringLiteral(MEDIA_MODULE_DIR "/composer_media.so")));
+    EXPECT_NE(media.resolve("MakeMediaBackend"), nullptr) << media.errorString().toStdString();
 
     const struct {
         const char* entry;

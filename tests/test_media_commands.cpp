@@ -274,3 +274,32 @@ TEST_F(MediaCommandsTest, ChoosingTheCopyItselfKeepsItWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+bool multimediaLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+
+// Qt Multimedia comes with the first media file the real player opens, not with the window; the
+// player's own reasons still reach the editor through it.
+TEST(MediaModule, LoadsWithTheFirstFileTheRealPlayerOpens) {
+    ASSERT_FALSE(multimediaLoaded());
+    TMediaPlayer player(nullptr);
+    EXPECT_FALSE(multimediaLoaded());
+    player.Play();
+    player.Close();
+    EXPECT_FALSE(multimediaLoaded());
+
+    player.FileName = QStringLiteral("/nonexistent/片段.3gp");
+    try {
+        player.Open();
+        FAIL() << "a missing file opened";
+    } catch (const EMediaError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(player.FileName)) << e.what();
+    }
+    EXPECT_TRUE(multimediaLoaded());
+}
+
+}  // namespace
