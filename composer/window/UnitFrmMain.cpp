@@ -8,6 +8,7 @@
 #include "composer/working_folder.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QShortcut>
 #include <QStyleFactory>
@@ -88,7 +89,10 @@ void TFrmMain::CreatePalette() {
         const int left = 5 + 86 * static_cast<int>(i / 5), top = 5 + 86 * static_cast<int>(i % 5);
         TImage* image = make<TImage>(box, layouts[i].name, {left, top, 80, 80});
         image->Stretch = true;
-        image->SetPicture(QImage(QStringLiteral(":/pictures/%1.png").arg(name), "PNG"));
+        // PNG by name alone: a reader left to guess asks every image plugin, loading each of them.
+        QImageReader reader(QStringLiteral(":/pictures/%1.png").arg(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        image->SetPicture(reader.read());
         image->setCursor(Qt::PointingHandCursor);
         *images[i] = image;
     }
@@ -257,7 +261,7 @@ void TFrmMain::SetUpDialogs() {
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
     OpenDialogVideo.Filter = QStringLiteral("所有文件(*.*)|*.*");
     OpenDialogAudio.Filter = QStringLiteral("所有文件(*.*)|*.*");
-    OpenPictureDialog1.Filter = PictureFilter();
+    // The picture dialog's filter asks every image plugin and libheif: made when first needed.
 }
 
 void ApplySkin() {

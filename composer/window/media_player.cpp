@@ -1,21 +1,12 @@
 #include "composer/window/media_player.h"
 
 #include "common/ui/guard.h"
+#include "composer/window/modules.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
 #include <QStyle>
 #include <QToolButton>
 
 namespace {
-
-// Where the backend module lies: beside the program in the build folder, under the library folder
-// where the editor is installed.
-QStringList moduleCandidates() {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return {dir + QStringLiteral("/composer_media.so"),
-            dir + QStringLiteral("/../" MEDIA_MODULE_DIR "/composer_media.so")};
-}
 
 // Loads the Qt Multimedia backend on first use, so that the editor starts without Qt Multimedia.
 class LoadingBackend : public MediaBackend {
@@ -50,22 +41,15 @@ private:
     MediaBackend* Load() {
         if (loaded_ || tried_) return loaded_.get();
         tried_ = true;
-        QStringList reasons;
-        for (const QString& name : moduleCandidates()) {
-            QLibrary module(name);
-            using Make = MediaBackend* (*)();
-            if (auto make = reinterpret_cast<Make>(module.resolve("MakeMediaBackend"))) {
-                loaded_.reset(make());
-                loaded_->OnFailure = [this](const QString& text) {
-                    if (OnFailure) OnFailure(text);
-                };
-                if (display_) loaded_->SetDisplay(display_);
-                return loaded_.get();
-            }
-            reasons << module.errorString();
-        }
-        error_ = QStringLiteral("无法加载媒体播放模块: %1").arg(reasons.join(QStringLiteral("; ")));
-        return nullptr;
+        using Make = MediaBackend* (*)();
+        auto make = reinterpret_cast<Make>(ResolveModule("composer_media", "MakeMediaBackend", error_));
+        if (!make) return nullptr;
+        loaded_.reset(make());
+        loaded_->OnFailure = [this](const QString& text) {
+            if (OnFailure) OnFailure(text);
+        };
+        if (display_) loaded_->SetDisplay(display_);
+        return loaded_.get();
     }
 
     std::unique_ptr<MediaBackend> loaded_;
@@ -80,15 +64,12 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {
     SetBackend(std::make_unique<LoadingBackend>());
     const struct {
         QToolButton** button;
-        QStyle::StandardPixmap icon;
         void (MediaBackend::*action)();
-    } buttons[] = {{&play_, QStyle::SP_MediaPlay, &MediaBackend::Play},
-                   {&pause_, QStyle::SP_MediaPause, &MediaBackend::Pause},
-                   {&stop_, QStyle::SP_MediaStop, &MediaBackend::Stop}};
+    } buttons[] = {
+        {&play_, &MediaBackend::Play}, {&pause_, &MediaBackend::Pause}, {&stop_, &MediaBackend::Stop}};
     int left = 0;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(this);
-        button->setIcon(style()->standardIcon(b.icon));
         button->setGeometry(left, 0, 28, 30);
         left += 28;
         auto action = b.action;
@@ -99,6 +80,17 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {
 }
 
 TMediaPlayer::~TMediaPlayer() = default;
+
+void TMediaPlayer::showEvent(QShowEvent* event) {
+    // The style's icons are files whose format Qt finds by asking every image plugin: the player
+    // is hidden at start, so they are taken when it is first shown.
+    if (play_->icon().isNull()) {
+        play_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        pause_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+        stop_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    }
+    QWidget::showEvent(event);
+}
 
 void TMediaPlayer::Open() { backend_->Open(FileName); }
 void TMediaPlayer::Play() { backend_->Play(); }

@@ -32,6 +32,9 @@ signals:
     // Playing failed after opening; the text is the player's own.
     void Failed(const QString& text);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<MediaBackend> backend_;
     QToolButton* play_;
