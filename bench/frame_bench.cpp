@@ -1,6 +1,8 @@
 // Frame commands at 100 and at 1,000 frames, through the window's own buttons and tiles: the time
 // to build each strip with "追加帧" from an empty message, their ratio (10 would be linear), and the
-// median cost of one append, one delete and one tile click on each strip.
+// median cost of one append, one delete and one tile click on each strip, each as wall time and as
+// the process's CPU time. Its working folder is the build folder's "Editor".
+//   cmake --build build-rel --target bench_frames
 //   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_frames [repeats, default 15]
 // Measure a Release build without sanitizers; nothing here is a test.
 
