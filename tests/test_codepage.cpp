@@ -24,6 +24,37 @@ TEST(Codepage, StrictRefusesWhatGbkLacksLenientReplaces) {
     }
 }
 
+// ASCII runs are copied and the runs between them converted on their own: the joins must not
+// lose, double or shift a byte, and a lone surrogate at either end of a run is still replaced.
+TEST(Codepage, MixedRunsGiveTheBytesOfTheWholeText) {
+    const QChar high(0xD83D), low(0xDE00);
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QString(), QByteArray()},
+        {QStringLiteral("plain <smil/>\r\n"), QByteArray("plain <smil/>\r\n")},
+        {QStringLiteral("图"), QByteArray("\xCD\xBC")},
+        {QStringLiteral("a图b图图c"), QByteArray("a\xCD\xBC"
+                                                 "b\xCD\xBC\xCD\xBC"
+                                                 "c")},
+        {QStringLiteral("图.jpg 名"), QByteArray("\xCD\xBC.jpg \xC3\xFB")},
+        {QStringLiteral("x") + high + QStringLiteral("y") + low + QStringLiteral("z"), QByteArray("x?y?z")},
+        {QStringLiteral("图") + high + low + QStringLiteral("图"), QByteArray("\xCD\xBC?\xCD\xBC")},
+        {QString(QChar(0x80)) + QStringLiteral("a") + QChar(0x7F), QByteArray("?a\x7F")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toAnsi(c.text), c.bytes) << c.text.toStdString();
+    // Many runs in one text, as a document with Chinese file names has.
+    QString text;
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i) {
+        text += QStringLiteral("<img src=\"图%1.jpg\"/>").arg(i);
+        bytes += "<img src=\"\xCD\xBC" + QByteArray::number(i) + ".jpg\"/>";
+    }
+    EXPECT_EQ(toAnsi(text), bytes);
+    EXPECT_EQ(fromAnsi(bytes), text);
+}
+
 TEST(Codepage, InvalidGbkBytesDecodeToReplacementWithoutLosingTheRest) {
     const QString text =
         fromAnsi(QByteArray("ab\xFF"

@@ -458,6 +458,40 @@ TEST_F(StripTest, StripScrollsToTheCurrentTile) {
     expectInStep();
 }
 
+// The SMIL tab is filled when it is looked at; what it shows is always the committed text, whether
+// the commands ran while another tab was open or while it was open itself.
+TEST_F(StripTest, SmilTabShowsTheCommittedTextWhenOpened) {
+    form->show();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return form->Memo1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    };
+    // The view has one kind of line end.
+    const auto committed = [&] {
+        return DecodeDocument(workFile(QStringLiteral("smil.smil")))
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(u'\r', u'\n');
+    };
+    ASSERT_EQ(form->Page1->currentWidget(), form->Sheet1);
+    press(form->BtnAppendFrame);
+    press(form->BtnAppendFrame);
+    form->Page1->setCurrentWidget(form->Sheet2);
+    EXPECT_EQ(shown(), committed());
+    EXPECT_TRUE(shown().contains(QStringLiteral("id2_text")));
+
+    press(form->BtnDelFrame);  // while the tab is open
+    EXPECT_EQ(shown(), committed());
+    EXPECT_FALSE(shown().contains(QStringLiteral("id2_text")));
+
+    form->Page1->setCurrentWidget(form->Sheet1);
+    press(form->BtnAppendFrame);
+    press(form->BtnForwardFrame);
+    form->Page1->setCurrentWidget(form->Sheet2);
+    EXPECT_EQ(shown(), committed());
+    EXPECT_EQ(form->Memo1->Text(), DecodeDocument(workFile(QStringLiteral("smil.smil"))));
+    expectInStep();
+}
+
 TEST_F(StripTest, VisibleTextEditorsAreSavedBeforeTheFrameChanges) {
     makeFrame(form->ImgTMT);
     const struct {

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -92,6 +93,12 @@ TEST_F(Installed, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
 TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_EQ(ReadAll(path(QStringLiteral("share/composer/smil.tpl"))),
               ReadAll(QStringLiteral(RESOURCES_DIR "/smil.tpl")));
+    // The editor's modules, where the installed editor looks for them.
+    for (const auto& [name, symbol] :
+         {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"}}) {
+        QLibrary module(path(QStringLiteral(MODULE_DIR "/") + QLatin1String(name) + QStringLiteral(".so")));
+        EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
+    }
 
     const struct {
         const char* entry;

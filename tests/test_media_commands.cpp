@@ -4,10 +4,12 @@
 #include "tests/support/frame_fixture.h"
 #include "tests/support/test_files.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -271,6 +273,55 @@ TEST_F(MediaCommandsTest, ChoosingTheCopyItselfKeepsItWhole) {
         EXPECT_EQ(media->calls.last(), QStringLiteral("play"));
     }
     EXPECT_TRUE(modal->messages().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+bool mapped(const char* library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+bool multimediaLoaded() { return mapped("libQt6Multimedia"); }
+
+using ModulesTest = EditorTest;
+
+// The editor's window comes up without Qt Multimedia and libheif; each loads with its first use,
+// and the player's buttons have their icons once it is shown.
+TEST_F(ModulesTest, WindowStartsWithoutTheModulesLibraries) {
+    StartEditor();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(multimediaLoaded());
+    EXPECT_FALSE(mapped("libheif"));
+    EXPECT_FALSE(form->PictureFilter().isEmpty());
+    EXPECT_TRUE(mapped("libheif"));
+
+    form->MediaPlayer1->show();
+    const QList<QToolButton*> buttons = form->MediaPlayer1->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    for (QToolButton* b : buttons) EXPECT_FALSE(b->icon().isNull());
+}
+
+// Qt Multimedia comes with the first media file the real player opens, not with the window; the
+// player's own reasons still reach the editor through it.
+TEST(MediaModule, LoadsWithTheFirstFileTheRealPlayerOpens) {
+    ASSERT_FALSE(multimediaLoaded());
+    TMediaPlayer player(nullptr);
+    EXPECT_FALSE(multimediaLoaded());
+    player.Play();
+    player.Close();
+    EXPECT_FALSE(multimediaLoaded());
+
+    player.FileName = QStringLiteral("/nonexistent/片段.3gp");
+    try {
+        player.Open();
+        FAIL() << "a missing file opened";
+    } catch (const EMediaError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(player.FileName)) << e.what();
+    }
+    EXPECT_TRUE(multimediaLoaded());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace codepage {
@@ -16,12 +17,37 @@ const char* const kTextItems = "GB18030";
 // UTF-16LE of the euro sign, which code page 936 has as the single byte 0x80 and GB18030 lacks.
 const QByteArray kEuro("\xAC\x20", 2);
 
+// One iconv descriptor per pair of encodings and thread, opened on first use and kept: opening
+// one loads the encoding's module and closing it unloads it again, which costs more than
+// converting a whole document.
+iconv_t descriptor(const char* to, const char* from) {
+    struct Open {
+        std::string to, from;
+        iconv_t cd;
+    };
+    struct Cache {
+        std::vector<Open> open;
+        ~Cache() {
+            for (const Open& o : open) iconv_close(o.cd);
+        }
+    };
+    thread_local Cache cache;
+    for (const Open& o : cache.open)
+        if (o.to == to && o.from == from) {
+            iconv(o.cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+            return o.cd;
+        }
+    iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) cache.open.push_back({to, from, cd});
+    return cd;
+}
+
 // One iconv conversion of a whole buffer. On an input sequence the target cannot take, either
 // stops (returns false, `failedAt` = input offset) or writes `replacement` and skips one unit of
 // `unit` bytes; with `euro80`, a refused byte 0x80 becomes the euro sign instead.
 bool convert(const char* to, const char* from, const QByteArray& in, QByteArray& out,
              const QByteArray* replacement, int unit, qsizetype* failedAt = nullptr, bool euro80 = false) {
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = descriptor(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out.clear();
     std::vector<char> buf(4096);
@@ -58,7 +84,6 @@ bool convert(const char* to, const char* from, const QByteArray& in, QByteArray&
             break;
         }
     }
-    iconv_close(cd);
     return ok;
 }
 
@@ -73,23 +98,41 @@ Unrepresentable::Unrepresentable(const QString& t, const QString& character)
       text(t) {}
 
 QByteArray toAnsi(const QString& text) {
+    // GBK keeps ASCII byte for byte, so only the runs of other characters go through iconv.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
     QByteArray out;
-    // Surrogate pairs are two units; a lone unpaired one is replaced on its own.
-    QString fixed;
-    fixed.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            fixed += u'?';  // no character outside the BMP exists in GBK
-            ++i;
-        } else if (c.isSurrogate()) {
-            fixed += u'?';
-        } else {
-            fixed += c;
-        }
-    }
+    out.reserve(n);
+    QByteArray converted;
     static const QByteArray question("?");
-    convert(kAnsi, "UTF-16LE", utf16(fixed), out, &question, 2);
+    for (qsizetype i = 0; i < n;) {
+        qsizetype end = i;
+        while (end < n && units[end] < 0x80) ++end;
+        const qsizetype at = out.size();
+        out.resize(at + (end - i));
+        char* ascii = out.data() + at;
+        for (; i < end; ++i) *ascii++ = char(units[i]);
+
+        while (end < n && units[end] >= 0x80) ++end;
+        if (end == i) continue;
+        // Surrogate pairs are two units; a lone unpaired one is replaced on its own. No character
+        // outside the BMP exists in GBK.
+        std::u16string run;
+        run.reserve(size_t(end - i));
+        for (; i < end; ++i) {
+            const QChar c(units[i]);
+            if (c.isHighSurrogate() && i + 1 < end && QChar(units[i + 1]).isLowSurrogate()) {
+                run += u'?';
+                ++i;
+            } else {
+                run += c.isSurrogate() ? u'?' : units[i];
+            }
+        }
+        convert(kAnsi, "UTF-16LE",
+                QByteArray::fromRawData(reinterpret_cast<const char*>(run.data()), qsizetype(run.size() * 2)),
+                converted, &question, 2);
+        out += converted;
+    }
     return out;
 }
 
@@ -120,9 +163,7 @@ QString fromAnsi(const QByteArray& bytes) {
 bool decodeAs(const QByteArray& bytes, const char* encoding, QString& outText) {
     QByteArray out;
     static const QByteArray fffd("\xFD\xFF", 2);
-    iconv_t probe = iconv_open("UTF-16LE", encoding);
-    if (probe == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_close(probe);
+    if (descriptor("UTF-16LE", encoding) == reinterpret_cast<iconv_t>(-1)) return false;
     convert("UTF-16LE", encoding, bytes, out, &fffd, 1);
     outText = QString(reinterpret_cast<const QChar*>(out.constData()), out.size() / 2);
     return true;

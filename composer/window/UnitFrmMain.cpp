@@ -8,6 +8,7 @@
 #include "composer/working_folder.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QShortcut>
 #include <QStyleFactory>
@@ -88,7 +89,10 @@ void TFrmMain::CreatePalette() {
         const int left = 5 + 86 * static_cast<int>(i / 5), top = 5 + 86 * static_cast<int>(i % 5);
         TImage* image = make<TImage>(box, layouts[i].name, {left, top, 80, 80});
         image->Stretch = true;
-        image->SetPicture(QImage(QStringLiteral(":/pictures/%1.png").arg(name), "PNG"));
+        // PNG by name alone: a reader left to guess asks every image plugin, loading each of them.
+        QImageReader reader(QStringLiteral(":/pictures/%1.png").arg(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        image->SetPicture(reader.read());
         image->setCursor(Qt::PointingHandCursor);
         *images[i] = image;
     }
@@ -184,7 +188,7 @@ void TFrmMain::CreateEditArea() {
     ScrollBoxE = make<TScrollBox>(Sheet1, "ScrollBoxE", {0, 0, 370, 359});
     QWidget* box = ScrollBoxE->Content();
     nopic = make<TImage>(box, "nopic", {266, 99, 105, 105});
-    nopic->SetPicture(QImage(QStringLiteral(":/pictures/nopic.jpg")));
+    nopic->SetPictureFile(QStringLiteral(":/pictures/nopic.jpg"));
     nopic->hide();
     PanelE = panel(box, "PanelE", {75, 25, 240, 320});
     SetTag(PanelE, 99);
@@ -242,6 +246,7 @@ void TFrmMain::CreateEditArea() {
     // The document text fills its page, wrapped, so only a vertical scroll bar is needed.
     Memo1 = make<TMemo>(Sheet2, "Memo1", {0, 0, 370, 359});
     Memo1->setReadOnly(true);
+    Memo1->FillWhenShown = true;  // every commit sets it; the tab is seldom open
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* fill = new QVBoxLayout(Sheet2);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -256,7 +261,7 @@ void TFrmMain::SetUpDialogs() {
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
     OpenDialogVideo.Filter = QStringLiteral("所有文件(*.*)|*.*");
     OpenDialogAudio.Filter = QStringLiteral("所有文件(*.*)|*.*");
-    OpenPictureDialog1.Filter = PictureFilter();
+    // The picture dialog's filter asks every image plugin and libheif: made when first needed.
 }
 
 void ApplySkin() {

@@ -129,18 +129,33 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 TImage::TImage(QWidget* parent) : QFrame(parent) {}
 
+const QImage& TImage::Picture() const {
+    if (!file_.isEmpty()) {
+        picture_ = QImage(file_);
+        file_.clear();
+    }
+    return picture_;
+}
+
+void TImage::SetPictureFile(const QString& path) {
+    file_ = path;
+    picture_ = QImage();
+    update();
+}
+
 void TImage::SetPicture(const QImage& picture) {
+    file_.clear();
     picture_ = picture;
     update();
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (!picture_.isNull()) {
+    if (const QImage& picture = Picture(); !picture.isNull()) {
         if (Stretch)
-            painter.drawImage(contentsRect(), picture_);
+            painter.drawImage(contentsRect(), picture);
         else
-            painter.drawImage(contentsRect().topLeft(), picture_);
+            painter.drawImage(contentsRect().topLeft(), picture);
     }
     painter.end();
     QFrame::paintEvent(event);
@@ -167,7 +182,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 QString TMemo::Text() const {
-    if (!document()->isModified()) return exact_;
+    if (pending_ || !document()->isModified()) return exact_;
     // Raw, as the plain-text view would turn a typed no-break space into a space.
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
@@ -177,8 +192,19 @@ QString TMemo::Text() const {
 
 void TMemo::SetText(const QString& text) {
     exact_ = text;
-    setPlainText(text);
+    pending_ = FillWhenShown && !isVisible();
+    if (!pending_) Fill();
+}
+
+void TMemo::Fill() {
+    pending_ = false;
+    setPlainText(exact_);
     document()->setModified(false);
+}
+
+void TMemo::showEvent(QShowEvent* event) {
+    if (pending_) Fill();
+    QPlainTextEdit::showEvent(event);
 }
 
 void TMemo::SetColor(qint32 colour) {

@@ -93,8 +93,11 @@ class TImage : public QFrame {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent);
-    const QImage& Picture() const { return picture_; }
+    const QImage& Picture() const;
     void SetPicture(const QImage& picture);
+    // The picture of a file, decoded when it is first drawn or read: a picture hidden at start
+    // costs nothing until then.
+    void SetPictureFile(const QString& path);
     bool Stretch = false;
 
 signals:
@@ -109,7 +112,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
-    QImage picture_;
+    mutable QImage picture_;
+    mutable QString file_;  // not decoded yet
 };
 
 // A memo. Text() gives back exactly the text last set (line ends included) until the user edits.
@@ -119,6 +123,9 @@ public:
     explicit TMemo(QWidget* parent);
     QString Text() const;
     void SetText(const QString& text);
+    // With this set, a text set while the memo is hidden reaches the view when it is shown: a long
+    // text set again and again costs nothing while nobody looks at it. Text() is the same either way.
+    bool FillWhenShown = false;
     // Background colour value and font (with its colour), as the document's styles give them.
     qint32 Color() const { return color_; }
     void SetColor(qint32 colour);
@@ -132,10 +139,13 @@ signals:
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Restyle();
+    void Fill();
     QString exact_;
+    bool pending_ = false;                            // exact_ is not in the view yet
     qint32 color_ = static_cast<qint32>(0xFF000005);  // window background
     TFont font_;
 };

@@ -83,6 +83,7 @@ void TFrmMain::LoadCommitted(const QString& path) {
 }
 
 void TFrmMain::CommitDocument() {
-    Memo1->SetText(SerializeDocument(xdoc));
-    WriteDocumentFile(Memo1->Text(), spath);
+    const QString text = SerializeDocument(xdoc);
+    Memo1->SetText(text);
+    WriteDocumentFile(text, spath);
 }

@@ -22,7 +22,8 @@
 namespace {
 
 // A frame tile: a group box whose picture fills its client area. A click on the box itself is
-// reported here; a click on the picture comes through the picture's own signal.
+// reported here; a click on the picture comes through the picture's own signal. The tile keeps
+// the place and the mark it shows, so that a command restyles only the tiles it changed.
 class FrameTile : public QGroupBox {
 public:
     explicit FrameTile(QWidget* parent) : QGroupBox(parent), picture(new TImage(this)) {
@@ -31,6 +32,29 @@ public:
 
     TImage* const picture;
     std::function<void()> clicked;
+
+    // Captions, tags and places the tile as frame `index`; nothing when it already shows it.
+    void Place(int index, const QPoint& at) {
+        if (index == shownIndex_) return;
+        shownIndex_ = index;
+        SetTag(this, index);
+        setTitle(QStringLiteral("第[%1]帧").arg(index));
+        move(at);
+    }
+
+    // Marks the tile as the current one or not; nothing when it already shows that.
+    void Mark(bool current, const QColor& colour) {
+        const int mark = current ? 1 : 0;
+        if (mark == shownMark_) return;
+        shownMark_ = mark;
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, colour);
+        p.setColor(QPalette::Text, colour);  // some styles draw the title in this role
+        setPalette(p);
+        QFont f = font();
+        f.setBold(current);
+        setFont(f);
+    }
 
 protected:
     bool event(QEvent* e) override {
@@ -48,30 +72,28 @@ protected:
         if (e->button() == Qt::LeftButton && rect().contains(at) && !childAt(at) && clicked) clicked();
         QGroupBox::mouseReleaseEvent(e);
     }
+
+private:
+    int shownIndex_ = -1;  // none yet
+    int shownMark_ = -1;
 };
 
 TImage* tilePicture(QGroupBox* tile) {
     return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void paintTile(QGroupBox* tile, const QColor& colour, bool bold) {
-    QPalette p = tile->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);  // some styles draw the title in this role
-    tile->setPalette(p);
-    QFont f = tile->font();
-    f.setBold(bold);
-    tile->setFont(f);
-}
-
 // Takes `tile` out of the strip: the tiles after it move down one place, and the tile now at its
 // place (or the last one, when it was last) becomes current.
+// Where the tile of frame `index` lies in the strip.
+QPoint tilePlace(const TFrmMain& form, int index) {
+    return {index * (form.GroupX->width() + 5) + 5, form.GroupX->y()};
+}
+
+// RefreshFrameStrip renumbers the tiles after it.
 void dropTile(TFrmMain& form, QGroupBox* tile) {
     const int d = Tag(tile);
     const int n = form.FrameX.size();
-    form.FrameX.removeOne(tile);
-    for (QGroupBox* t : form.FrameX)
-        if (Tag(t) > d) SetTag(t, Tag(t) - 1);
+    form.FrameX.remove(d);
     delete tile;
     form.curFrame = form.FrameX.value(std::min(d, n - 2), nullptr);
 }
@@ -104,8 +126,8 @@ void TFrmMain::ClearFrameStrip() {
 
 QGroupBox* TFrmMain::MakeFrameTile(int index) {
     auto* tile = new FrameTile(ScrFrame->Content());
-    tile->setGeometry(index * (GroupX->width() + 5) + 5, GroupX->y(), GroupX->width(), GroupX->height());
-    SetTag(tile, index);
+    tile->resize(GroupX->size());
+    tile->Place(index, tilePlace(*this, index));
     tile->clicked = ui::guarded(this, [this, tile] { GroupXClick(tile); });
     Connect(tile->picture, &TImage::Clicked, [this, picture = tile->picture] { GroupXClick(picture); });
     tile->show();
@@ -117,7 +139,6 @@ void TFrmMain::AddFrameTile(int position) {
     const int p = std::clamp(position == -1 || !curFrame ? n : Tag(curFrame) + position, 0, n);
     QGroupBox* tile = MakeFrameTile(p);
     FrameX.insert(p, tile);
-    for (int i = p + 1; i <= n; ++i) SetTag(FrameX[i], i);
     curFrame = tile;
     RefreshFrameStrip();
 }
@@ -147,12 +168,13 @@ void TFrmMain::BuildFrameStrip() {
 }
 
 void TFrmMain::RefreshFrameStrip() {
-    for (QGroupBox* tile : FrameX) {
-        paintTile(tile, palette().color(QPalette::WindowText), false);
-        tile->setTitle(QStringLiteral("第[%1]帧").arg(Tag(tile)));
-        tile->move(Tag(tile) * (GroupX->width() + 5) + 5, GroupX->y());
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    for (int i = 0; i < FrameX.size(); ++i) {
+        auto* tile = static_cast<FrameTile*>(FrameX[i]);
+        tile->Place(i, tilePlace(*this, i));
+        tile->Mark(tile == curFrame, tile == curFrame ? highlight : text);
     }
-    if (curFrame) paintTile(curFrame, palette().color(QPalette::Highlight), true);
     ScrFrame->UpdateRange();
     if (curFrame) ScrFrame->ScrollInView(curFrame);
 }
@@ -249,9 +271,6 @@ void TFrmMain::BtnForwardFrameClick(QObject* Sender) {
     body.remove_child(A);
     body.remove_child(B);
 
-    QGroupBox* other = FrameX[b];
-    SetTag(other, a);
-    SetTag(curFrame, b);
     FrameX.swapItemsAt(a, b);
     RefreshFrameStrip();
     CommitDocument();

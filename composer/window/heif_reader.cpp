@@ -1,32 +1,9 @@
 #include "composer/window/heif_reader.h"
 
-#include <libheif/heif.h>
+#include "composer/window/modules.h"
+
 #include <QtEndian>
 #include <stdexcept>
-
-namespace {
-
-// Everything libheif hands out is owned here and released on every path.
-template <class T, auto release>
-struct Releaser {
-    void operator()(T* p) const { release(p); }
-};
-template <class T, auto release>
-using Owned = std::unique_ptr<T, Releaser<T, release>>;
-
-// libheif counts its users; its decoders stay registered while one is alive.
-struct LibraryUse {
-    LibraryUse() { heif_init(nullptr); }
-    ~LibraryUse() { heif_deinit(); }
-    LibraryUse(const LibraryUse&) = delete;
-    LibraryUse& operator=(const LibraryUse&) = delete;
-};
-
-void check(const heif_error& e) {
-    if (e.code != heif_error_Ok) throw std::runtime_error(e.message);
-}
-
-}  // namespace
 
 bool IsHeif(const QByteArray& bytes) {
     // size, "ftyp", major brand, minor version, compatible brands up to the end of the box
@@ -46,60 +23,23 @@ bool IsHeif(const QByteArray& bytes) {
 }
 
 bool HeifReadable() {
-    const LibraryUse use;
-    return heif_have_decoder_for_format(heif_compression_HEVC);
+    QString error;
+    using Readable = bool (*)();
+    const auto readable =
+        reinterpret_cast<Readable>(ResolveModule("composer_heif", "HeifDecoderReadable", error));
+    return readable && readable();
 }
 
-struct HeifPicture::Parts {
-    LibraryUse use;    // first made, last gone
-    QByteArray bytes;  // libheif reads them in place
-    Owned<heif_context, heif_context_free> context{heif_context_alloc()};
-    Owned<const heif_image_handle, heif_image_handle_release> primary;
-};
-
-HeifPicture::HeifPicture(const QByteArray& bytes) : parts_(std::make_unique<Parts>()) {
-    parts_->bytes = bytes;
-    if (!parts_->context) throw std::runtime_error("libheif could not start");
-    check(heif_context_read_from_memory_without_copy(parts_->context.get(), parts_->bytes.constData(),
-                                                     size_t(parts_->bytes.size()), nullptr));
-    heif_image_handle* handle = nullptr;
-    check(heif_context_get_primary_image_handle(parts_->context.get(), &handle));
-    parts_->primary.reset(handle);
+HeifPicture::HeifPicture(const QByteArray& bytes) {
+    QString error;
+    using Open = HeifDecoder* (*)(const QByteArray&);
+    const auto open = reinterpret_cast<Open>(ResolveModule("composer_heif", "OpenHeifDecoder", error));
+    if (!open) throw std::runtime_error(error.toStdString());
+    decoder_.reset(open(bytes));
 }
 
 HeifPicture::~HeifPicture() = default;
 
-QSize HeifPicture::size() const {
-    // Both after the file's transformations: a portrait photo stored sideways is as tall as shown.
-    return QSize(heif_image_handle_get_width(parts_->primary.get()),
-                 heif_image_handle_get_height(parts_->primary.get()));
-}
+QSize HeifPicture::size() const { return decoder_->size(); }
 
-QImage HeifPicture::decode() const {
-    const heif_image_handle* handle = parts_->primary.get();
-    const bool alpha = heif_image_handle_has_alpha_channel(handle);
-    const Owned<heif_decoding_options, heif_decoding_options_free> options(heif_decoding_options_alloc());
-    options->convert_hdr_to_8bit = 1;  // a 10-bit photo becomes 8 bits a channel like every other picture
-    heif_image* decoded = nullptr;
-    check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                            options.get()));
-    Owned<heif_image, heif_image_release> image(decoded);
-
-    int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-    const QImage::Format format = !alpha ? QImage::Format_RGB888
-                                  : heif_image_is_premultiplied_alpha(image.get())
-                                      ? QImage::Format_RGBA8888_Premultiplied
-                                      : QImage::Format_RGBA8888;
-    // The picture keeps libheif's pixels, no copy of a photo's worth of memory; the last copy of the
-    // QImage releases them.
-    QImage out(
-        pixels, w, h, stride, format, [](void* p) { heif_image_release(static_cast<heif_image*>(p)); },
-        image.get());
-    if (!pixels || out.isNull()) throw std::runtime_error("libheif gave no pixels");
-    image.release();
-    return out;
-}
+QImage HeifPicture::decode() const { return decoder_->decode(); }

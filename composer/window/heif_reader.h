@@ -12,6 +12,14 @@ bool IsHeif(const QByteArray& bytes);
 // Whether HEVC-coded HEIF pictures can be decoded here (libheif may lack an HEVC decoder).
 bool HeifReadable();
 
+// One HEIF file as the HEIF module reads it.
+class HeifDecoder {
+public:
+    virtual ~HeifDecoder() = default;
+    virtual QSize size() const = 0;
+    virtual QImage decode() const = 0;
+};
+
 // The primary picture of a HEIF file, upright as the camera showed it: the file's rotation,
 // mirroring and crop are applied. Throws std::runtime_error with libheif's reason.
 class HeifPicture {
@@ -26,6 +34,5 @@ public:
     QImage decode() const;
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<HeifDecoder> decoder_;
 };

@@ -1,121 +1,75 @@
 #include "composer/window/media_player.h"
 
 #include "common/ui/guard.h"
+#include "composer/window/modules.h"
 
-#include <QAudioOutput>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QMediaPlayer>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
-#include <QUrl>
-#include <QVideoWidget>
 
 namespace {
 
-// How long Open waits for the media to load or fail, in milliseconds.
-constexpr int kLoadWait = 2000;
-
-// Plays through Qt Multimedia; the video widget is made inside the display window on demand.
-class QtBackend : public MediaBackend {
+// Loads the Qt Multimedia backend on first use, so that the editor starts without Qt Multimedia.
+class LoadingBackend : public MediaBackend {
 public:
     void Open(const QString& path) override {
-        const QFileInfo info(path);
-        if (!info.isFile() || !info.isReadable())
-            throw EMediaError(
-                QStringLiteral("无法打开媒体文件“%1”: 文件不存在或不可读").arg(path).toStdString());
-        Ensure();
-        player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-        // Loading runs in the background; a file that will fail a moment later must fail here.
-        QEventLoop wait;
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
-        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, &wait,
-                         [&wait](auto) { wait.quit(); });
-        QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, &wait,
-                         [&wait](auto...) { wait.quit(); });
-        limit.start(kLoadWait);
-        // A failure while opening is Open's to report, once.
-        opening_ = true;
-        while (player_->mediaStatus() == QMediaPlayer::LoadingMedia &&
-               player_->error() == QMediaPlayer::NoError && limit.isActive())
-            wait.exec(QEventLoop::ExcludeUserInputEvents);
-        opening_ = false;
-        if (player_->error() != QMediaPlayer::NoError ||
-            player_->mediaStatus() == QMediaPlayer::InvalidMedia) {
-            const QString reason = player_->errorString().isEmpty()
-                                       ? QStringLiteral("无法播放媒体文件“%1”").arg(path)
-                                       : player_->errorString();
-            player_->setSource(QUrl());
-            throw EMediaError(reason.toStdString());
-        }
+        MediaBackend* backend = Load();
+        if (!backend) throw EMediaError(error_.toStdString());
+        backend->Open(path);
     }
     void Play() override {
-        if (player_) player_->play();
+        if (loaded_) loaded_->Play();
     }
     void Pause() override {
-        if (player_) player_->pause();
+        if (loaded_) loaded_->Pause();
     }
     void Stop() override {
-        if (player_) player_->stop();
+        if (loaded_) loaded_->Stop();
     }
     void Close() override {
-        if (!player_) return;
-        player_->stop();
-        player_->setSource(QUrl());
+        if (loaded_) loaded_->Close();
     }
     void SetDisplay(QWidget* display) override {
-        if (display_ == display) return;
         display_ = display;
-        delete video_;
-        video_ = nullptr;
-        if (!display_) return;
-        Ensure();
-        video_ = new QVideoWidget(display_);
-        video_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        player_->setVideoOutput(video_);
-        video_->show();
+        // A module that cannot load is reported by Open.
+        if (MediaBackend* backend = display ? Load() : loaded_.get()) backend->SetDisplay(display);
     }
     void SetDisplayRect(const QRect& rect) override {
-        if (video_) video_->setGeometry(rect);
+        if (loaded_) loaded_->SetDisplayRect(rect);
     }
 
 private:
-    void Ensure() {
-        if (player_) return;
-        player_ = std::make_unique<QMediaPlayer>();
-        audio_ = std::make_unique<QAudioOutput>();
-        player_->setAudioOutput(audio_.get());
-        // Playback can also fail after opening, on the event loop.
-        QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(), [this] {
-            if (!opening_ && OnFailure) OnFailure(player_->errorString());
-        });
+    MediaBackend* Load() {
+        if (loaded_ || tried_) return loaded_.get();
+        tried_ = true;
+        using Make = MediaBackend* (*)();
+        auto make = reinterpret_cast<Make>(ResolveModule("composer_media", "MakeMediaBackend", error_));
+        if (!make) return nullptr;
+        loaded_.reset(make());
+        loaded_->OnFailure = [this](const QString& text) {
+            if (OnFailure) OnFailure(text);
+        };
+        if (display_) loaded_->SetDisplay(display_);
+        return loaded_.get();
     }
 
-    std::unique_ptr<QMediaPlayer> player_;
-    std::unique_ptr<QAudioOutput> audio_;
+    std::unique_ptr<MediaBackend> loaded_;
+    bool tried_ = false;
+    QString error_;
     QWidget* display_ = nullptr;
-    QVideoWidget* video_ = nullptr;
-    bool opening_ = false;
 };
 
 }  // namespace
 
 TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {
-    SetBackend(std::make_unique<QtBackend>());
+    SetBackend(std::make_unique<LoadingBackend>());
     const struct {
         QToolButton** button;
-        QStyle::StandardPixmap icon;
         void (MediaBackend::*action)();
-    } buttons[] = {{&play_, QStyle::SP_MediaPlay, &MediaBackend::Play},
-                   {&pause_, QStyle::SP_MediaPause, &MediaBackend::Pause},
-                   {&stop_, QStyle::SP_MediaStop, &MediaBackend::Stop}};
+    } buttons[] = {
+        {&play_, &MediaBackend::Play}, {&pause_, &MediaBackend::Pause}, {&stop_, &MediaBackend::Stop}};
     int left = 0;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(this);
-        button->setIcon(style()->standardIcon(b.icon));
         button->setGeometry(left, 0, 28, 30);
         left += 28;
         auto action = b.action;
@@ -126,6 +80,17 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {
 }
 
 TMediaPlayer::~TMediaPlayer() = default;
+
+void TMediaPlayer::showEvent(QShowEvent* event) {
+    // The style's icons are files whose format Qt finds by asking every image plugin: the player
+    // is hidden at start, so they are taken when it is first shown.
+    if (play_->icon().isNull()) {
+        play_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        pause_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+        stop_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    }
+    QWidget::showEvent(event);
+}
 
 void TMediaPlayer::Open() { backend_->Open(FileName); }
 void TMediaPlayer::Play() { backend_->Play(); }

@@ -2,37 +2,13 @@
 // The media player control: three buttons (play, pause, stop) over a replaceable playback backend,
 // so that tests can record what the window asked of it.
 
-#include <QRect>
+#include "composer/window/media_backend.h"
+
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 
 class QToolButton;
-
-// A file the player cannot open or play; the message is the player's own error text.
-class EMediaError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class MediaBackend {
-public:
-    virtual ~MediaBackend() = default;
-    // Called when playing fails after Open has succeeded (on the event loop).
-    std::function<void(const QString& text)> OnFailure;
-    // Prepares `path` for playing; throws EMediaError when it cannot.
-    virtual void Open(const QString& path) = 0;
-    virtual void Play() = 0;
-    virtual void Pause() = 0;
-    virtual void Stop() = 0;
-    // Stops playing and lets the file go.
-    virtual void Close() = 0;
-    // Where video is shown: a window and a rectangle inside it.
-    virtual void SetDisplay(QWidget* display) = 0;
-    virtual void SetDisplayRect(const QRect& rect) = 0;
-};
 
 class TMediaPlayer : public QWidget {
     Q_OBJECT
@@ -55,6 +31,9 @@ public:
 signals:
     // Playing failed after opening; the text is the player's own.
     void Failed(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::unique_ptr<MediaBackend> backend_;

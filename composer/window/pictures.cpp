@@ -196,6 +196,7 @@ int TFrmMain::GetImageQuality() {
 
 void TFrmMain::ImageE1DblClick(QObject* Sender) {
     const int q = GetImageQuality();
+    if (OpenPictureDialog1.Filter.isEmpty()) OpenPictureDialog1.Filter = PictureFilter();
     if (!OpenPictureDialog1.Execute()) return;
     const bool first = Sender == ImageE1;
     TPanel* panel = first ? PanelImgE1 : PanelImgE2;

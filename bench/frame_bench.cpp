@@ -1,0 +1,132 @@
+// Frame commands at 100 and at 1,000 frames, through the window's own buttons and tiles: the time
+// to build each strip with "追加帧" from an empty message, their ratio (10 would be linear), and the
+// median cost of one append, one delete and one tile click on each strip, each as wall time and as
+// the process's CPU time. Its working folder is the build folder's "Editor".
+//   cmake --build build-rel --target bench_frames
+//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_frames [repeats, default 15]
+// Measure a Release build without sanitizers; nothing here is a test.
+
+#include "common/ui/translations.h"
+#include "composer/UnitGlobalEdit.h"
+#include "composer/window/UnitFrmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Wall time and the process's CPU time of one stretch, in milliseconds. Every file the editor
+// writes is synced to the disk, so the wall time also holds the disk's waits; the CPU time is the
+// editor's own work.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Each command is followed by the painting it causes, as a user would wait for it.
+template <typename Command>
+Cost measureCommand(Command command) {
+    QElapsedTimer timer;
+    const double cpu = cpuMillis();
+    timer.start();
+    command();
+    QCoreApplication::processEvents();
+    return {double(timer.nsecsElapsed()) / 1e6, cpuMillis() - cpu};
+}
+
+Cost median(const std::vector<Cost>& costs) {
+    const auto middle = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    std::vector<double> wall, cpu;
+    for (const Cost& c : costs) {
+        wall.push_back(c.wall);
+        cpu.push_back(c.cpu);
+    }
+    return {middle(wall), middle(cpu)};
+}
+
+struct Strip {
+    Cost build;  // all frames, from the empty message
+    Cost append, remove, click;
+};
+
+void clickTile(TFrmMain& form, int index) {
+    QWidget* picture = form.FrameX.at(index)->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
+    const QPointF at(picture->width() / 2.0, picture->height() / 2.0);
+    const QPointF global = picture->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &event);
+    }
+}
+
+Strip measure(int frames, int repeats) {
+    auto form = std::make_unique<TFrmMain>();
+    form->show();
+    QCoreApplication::processEvents();
+    Strip s{};
+    s.build = measureCommand([&] {
+        for (int i = 0; i < frames; ++i) {
+            form->BtnAppendFrame->click();
+            QCoreApplication::processEvents();
+        }
+    });
+    if (form->FrameX.size() != frames) {
+        std::fprintf(stderr, "the strip has %d tiles, not %d\n", int(form->FrameX.size()), frames);
+        std::exit(1);
+    }
+    std::vector<Cost> append, remove, click;
+    for (int r = 0; r < repeats; ++r) {
+        // A far tile, so that the strip scrolls as it would for the user.
+        click.push_back(measureCommand([&] { clickTile(*form, r % 2 ? 0 : frames - 1); }));
+        clickTile(*form, frames - 1);
+        append.push_back(measureCommand([&] { form->BtnAppendFrame->click(); }));
+        remove.push_back(measureCommand([&] { form->BtnDelFrame->click(); }));
+    }
+    s.append = median(append);
+    s.remove = median(remove);
+    s.click = median(click);
+    form->HasSave = true;
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    TGlobal global(QCoreApplication::applicationFilePath(), {});
+    SetGlobal(&global);
+    ui::InstallChineseTranslations();
+    ApplySkin();
+
+    const Strip small = measure(100, repeats);
+    const Strip large = measure(1000, repeats);
+    // Each line: wall time, then CPU time.
+    const auto row = [](const char* name, const char* a, const char* b, Cost x, Cost y) {
+        std::printf("%-10s %s %9.2f ms, %s %9.2f ms   ratio %5.2fx   cpu %9.2f ms, %9.2f ms   ratio %5.2fx\n",
+                    name, a, x.wall, b, y.wall, y.wall / x.wall, x.cpu, y.cpu, y.cpu / x.cpu);
+    };
+    row("build", "100 frames", "1,000 frames", small.build, large.build);
+    row("append", "at 100", "at 1,000", small.append, large.append);
+    row("delete", "at 100", "at 1,000", small.remove, large.remove);
+    row("tile click", "at 100", "at 1,000", small.click, large.click);
+    return 0;
+}
