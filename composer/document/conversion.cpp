@@ -297,6 +297,13 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
     convertColors(SelectNode(layout, "root-layout"));
 
     for (const QString& src : textFiles)
-        if (!src.isEmpty() && !src.contains(u'/')) convertTextFile(folder + src);
+        if (!src.isEmpty() && !src.contains(u'/')) {
+            // A text that cannot be rewritten stays as it was; the rest of the message is converted.
+            try {
+                convertTextFile(folder + src);
+            } catch (const EInOutError& e) {
+                report.kept << QString::fromUtf8(e.what());
+            }
+        }
     return report;
 }

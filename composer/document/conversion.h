@@ -23,6 +23,6 @@ struct ConversionReport {
 // slots stays as it was. Loose media and frames inside `seq` become frames of the body; durations
 // become whole seconds (at least 1); standard colours ("#RRGGBB", names) are written as the editor
 // writes them; whitespace between a frame's items goes; a text file without a byte-order mark
-// that is valid UTF-8 beyond ASCII is rewritten in the text items' code page. Throws EInOutError
-// when a text file cannot be rewritten; the document is complete by then.
+// that is valid UTF-8 beyond ASCII is rewritten in the text items' code page (one that cannot be
+// rewritten stays as it was and is reported).
 ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder);
