@@ -4,14 +4,18 @@
 #include "composer/window/message_boxes.h"
 
 #include "common/ui/guard.h"
+#include "common/ui/translations.h"
+#include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/working_folder.h"
 
 #include <QApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -274,6 +278,19 @@ void ApplySkin() {
     p.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xC8));
     p.setColor(QPalette::HighlightedText, Qt::white);
     QApplication::setPalette(p);
+}
+
+int RunEditor(const QStringList& arguments, bool quitWhenShown) {
+    TGlobal global(QCoreApplication::applicationFilePath(), arguments);
+    SetGlobal(&global);
+    ui::InstallChineseTranslations();
+    ApplySkin();
+
+    TFrmMain form;
+    form.move(form.screen()->availableGeometry().center() - form.rect().center());
+    form.show();
+    if (quitWhenShown) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return QApplication::exec();
 }
 
 void TFrmMain::ConnectHandlers() {

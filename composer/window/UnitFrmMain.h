@@ -299,3 +299,9 @@ private:
 
 // The editor's look, for the whole application: one style and one palette.
 void ApplySkin();
+
+// The editor as the program starts it, in a QApplication already made: the global object from
+// `arguments` (those after the program name), the translations, the skin, the window centred and
+// shown, then the event loop, whose status it returns. With `quitWhenShown` the loop ends as soon
+// as the window is up (the start benchmark).
+int RunEditor(const QStringList& arguments, bool quitWhenShown = false);
