@@ -2,7 +2,8 @@
 # The editor's start against the floor of any Qt program: bench_editor_start (the editor's window
 # shown, then it quits) and a bare Qt program that shows an empty window, run in turn, A B A B ...,
 # after one warm-up each. Prints the median wall time of each, the ratio of the medians, the median
-# of the pair-by-pair ratios and each one's peak memory (maximum resident set).
+# of the pair-by-pair ratios and each one's peak memory (maximum resident set). Then the same for
+# a window showing one Chinese caption, the floor of any window with Chinese text.
 #   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 #   cmake --build build-rel --target bench_editor_start bench_empty_window
 #   bench/editor_start.sh [build folder, default build-rel] [pairs, default 9]
@@ -18,3 +19,5 @@ export QT_QPA_PLATFORM=offscreen
 editor=("$bin/bench_editor_start")
 . bench/against_empty_window.sh
 against_empty_window "$bin" "$pairs" "editor start" "${editor[@]}"
+echo
+against_empty_window "$bin" "$pairs" "one Chinese caption" "$bin/bench_empty_window" --label

@@ -1,9 +1,11 @@
 // Frame commands at 100 and at 1,000 frames, through the window's own buttons and tiles: the time
-// to build each strip with "追加帧" from an empty message, their ratio (10 would be linear), and the
-// median cost of one append, one delete and one tile click on each strip, each as wall time and as
-// the process's CPU time. Its working folder is the build folder's "Editor".
+// to build each strip with "追加帧" from an empty message and their ratio (10 would be linear), and
+// the median cost of one append, one delete and one tile click on each strip, each as wall time
+// and as the process's CPU time. The two strips are built in turn, 100 then 1,000, as many pairs
+// as asked; each figure is the median over the pairs, each ratio the median of the pairs' ratios.
+// Its working folder is the build folder's "Editor".
 //   cmake --build build-rel --target bench_frames
-//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_frames [repeats, default 15]
+//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_frames [pairs, default 7]
 // Measure a Release build without sanitizers; nothing here is a test.
 
 #include "common/ui/translations.h"
@@ -22,9 +24,8 @@
 
 namespace {
 
-// Wall time and the process's CPU time of one stretch, in milliseconds. Every file the editor
-// writes is synced to the disk, so the wall time also holds the disk's waits; the CPU time is the
-// editor's own work.
+// Wall time and the process's CPU time of one stretch, in milliseconds. The wall time also holds
+// the waits for the disk; the CPU time is the editor's own work.
 struct Cost {
     double wall = 0;
     double cpu = 0;
@@ -47,12 +48,13 @@ Cost measureCommand(Command command) {
     return {double(timer.nsecsElapsed()) / 1e6, cpuMillis() - cpu};
 }
 
+double middle(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 Cost median(const std::vector<Cost>& costs) {
-    const auto middle = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
     std::vector<double> wall, cpu;
     for (const Cost& c : costs) {
         wall.push_back(c.wall);
@@ -111,22 +113,36 @@ Strip measure(int frames, int repeats) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int repeats = 15;
     TGlobal global(QCoreApplication::applicationFilePath(), {});
     SetGlobal(&global);
     ui::InstallChineseTranslations();
     ApplySkin();
 
-    const Strip small = measure(100, repeats);
-    const Strip large = measure(1000, repeats);
-    // Each line: wall time, then CPU time.
-    const auto row = [](const char* name, const char* a, const char* b, Cost x, Cost y) {
+    std::vector<Strip> small, large;
+    for (int p = 0; p < pairs; ++p) {
+        small.push_back(measure(100, repeats));
+        large.push_back(measure(1000, repeats));
+    }
+    std::printf("pairs %d\n", pairs);
+    // Each line: wall time, then CPU time; medians over the pairs.
+    const auto row = [&](const char* name, const char* a, const char* b, Cost Strip::*figure) {
+        std::vector<Cost> x, y;
+        std::vector<double> wallRatio, cpuRatio;
+        for (int p = 0; p < pairs; ++p) {
+            x.push_back(small[p].*figure);
+            y.push_back(large[p].*figure);
+            wallRatio.push_back(y.back().wall / x.back().wall);
+            cpuRatio.push_back(y.back().cpu / x.back().cpu);
+        }
+        const Cost mx = median(x), my = median(y);
         std::printf("%-10s %s %9.2f ms, %s %9.2f ms   ratio %5.2fx   cpu %9.2f ms, %9.2f ms   ratio %5.2fx\n",
-                    name, a, x.wall, b, y.wall, y.wall / x.wall, x.cpu, y.cpu, y.cpu / x.cpu);
+                    name, a, mx.wall, b, my.wall, middle(wallRatio), mx.cpu, my.cpu, middle(cpuRatio));
     };
-    row("build", "100 frames", "1,000 frames", small.build, large.build);
-    row("append", "at 100", "at 1,000", small.append, large.append);
-    row("delete", "at 100", "at 1,000", small.remove, large.remove);
-    row("tile click", "at 100", "at 1,000", small.click, large.click);
+    row("build", "100 frames", "1,000 frames", &Strip::build);
+    row("append", "at 100", "at 1,000", &Strip::append);
+    row("delete", "at 100", "at 1,000", &Strip::remove);
+    row("tile click", "at 100", "at 1,000", &Strip::click);
     return 0;
 }

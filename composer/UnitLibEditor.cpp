@@ -21,7 +21,7 @@ void WriteBytesFile(const QByteArray& bytes, const QString& path) {
                                          .arg(path, S_ISLNK(st.st_mode) ? QStringLiteral("这是一个符号链接")
                                                                         : QStringLiteral("不是普通文件"))
                                          .toStdString());
-        package::SaveFile file(path);
+        package::SaveFile file(path, package::Links::Follow, package::Flush::No);
         file.write(bytes.constData(), std::size_t(bytes.size()));
         file.commit();
     } catch (const package::FileError& e) {

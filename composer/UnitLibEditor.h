@@ -21,7 +21,8 @@ void WriteTextFile(const QString& content, const QString& path);
 // the user chose, not one of the working folder). Throws EInOutError naming the file.
 QString ReadTextFile(const QString& path, bool followLinks = false);
 
-// Writes `bytes` to `path`, replacing the file only once all is written. A link, a device or a
+// Writes `bytes` to `path`, a file of the working folder, replacing the file only once all is
+// written (not waiting for the disk: the folder is emptied at every start). A link, a device or a
 // pipe at `path` is refused, not written through. Throws EInOutError naming the file and the
 // system's reason.
 void WriteBytesFile(const QByteArray& bytes, const QString& path);

@@ -4,6 +4,7 @@
 #include "common/ui/modal.h"
 #include "common/ui/translations.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
 #include "composer/window/message_boxes.h"
 #include "tests/support/editor_fixture.h"
@@ -213,7 +214,15 @@ TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
     EXPECT_EQ(form->BtnAudioClear->parentWidget(), form.get());
     EXPECT_EQ(form->PanelX->mapTo(form.get(), QPoint()), QPoint(185 + 382, 41));
     EXPECT_EQ(form->ImgVideoText->geometry(), QRect(91, 349, 80, 80));
-    EXPECT_FALSE(form->ImgTMT->Picture().isNull());
+    // The editor decodes its palette pictures itself: each must be the picture Qt reads.
+    for (const FrameLayout& layout : FrameLayouts()) {
+        const QString name = QString::fromLatin1(layout.name);
+        const QImage expected(QStringLiteral(":/pictures/%1.png").arg(name));
+        ASSERT_FALSE(expected.isNull()) << layout.name;
+        EXPECT_EQ(form->findChild<TImage*>(name)->Picture().convertToFormat(QImage::Format_ARGB32),
+                  expected.convertToFormat(QImage::Format_ARGB32))
+            << layout.name;
+    }
     EXPECT_EQ(form->nopic->Picture().size(), QSize(240, 320));
     EXPECT_EQ(Tag(form->PanelE), 99);
     EXPECT_EQ(form->EFITX->count(), 4);

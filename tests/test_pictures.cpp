@@ -2,6 +2,7 @@
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/window/jpeg_writer.h"
+#include "composer/window/png_reader.h"
 #include "tests/support/failing_disk.h"
 #include "tests/support/frame_fixture.h"
 #include "tests/support/test_files.h"
@@ -578,5 +579,14 @@ TEST_F(PicturesTest, DialogOffersExactlyTheReadableFormats) {
 }
 
 TEST(JpegWriter, EmptyPictureIsRefused) { EXPECT_THROW(EncodeJpeg(QImage(), 70), std::runtime_error); }
+
+TEST(PngReader, BytesThatAreNoWholePngGiveNoPicture) {
+    QFile file(QStringLiteral(":/pictures/ImgText.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    ASSERT_FALSE(DecodePng(png).isNull());
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("not a picture"), png.left(png.size() / 2)})
+        EXPECT_TRUE(DecodePng(bytes).isNull()) << bytes.size();
+}
 
 }  // namespace

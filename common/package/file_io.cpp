@@ -145,7 +145,7 @@ void File::close() {
     if (r != 0 && errno != EINTR) fail("写入", errno);
 }
 
-SaveFile::SaveFile(const QString& path, Links links) : target_(path) {
+SaveFile::SaveFile(const QString& path, Links links, Flush flush) : target_(path), flush_(flush) {
     QByteArray& real = real_;
     real = QFile::encodeName(path);
     mode_t mode = newFileMode();
@@ -181,7 +181,7 @@ SaveFile::~SaveFile() {
 void SaveFile::write(const char* from, std::size_t count) { out_.write(from, count); }
 
 void SaveFile::commit() {
-    out_.sync();
+    if (flush_ == Flush::ToDisk) out_.sync();
     out_.close();
     if (::rename(temp_.constData(), real_.constData()) != 0) fail("写入", target_, systemReason(errno));
     temp_.clear();

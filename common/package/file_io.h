@@ -67,21 +67,29 @@ private:
     QString path_;
 };
 
-// Replaces the file at a path with new bytes only once they are all written and on disk: until
-// commit() they go to a new file beside it, removed when the save is given up.
+// Whether a commit waits for the bytes to reach the disk before the rename.
+enum class Flush {
+    ToDisk,  // a file the person keeps: after a power cut it is the old file or the new one
+    No,      // a file of the working folder, emptied at every start: nothing there outlives a power
+             // cut, and a commit runs on every edit
+};
+
+// Replaces the file at a path with new bytes only once they are all written: until commit() they
+// go to a new file beside it, removed when the save is given up.
 class SaveFile {
 public:
     // Refuses a target that exists and is not a regular file (a device, a pipe, a folder) before
     // anything is made. A link to a regular file is followed (its target is replaced) or, with
     // Links::Refuse, refused. Throws FileError naming the target.
-    explicit SaveFile(const QString& path, Links links = Links::Follow);
+    explicit SaveFile(const QString& path, Links links = Links::Follow, Flush flush = Flush::ToDisk);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
 
     // Throws FileError naming the target.
     void write(const char* from, std::size_t count);
-    // Flushes, closes and renames over the target. Throws FileError naming the target.
+    // Flushes (unless Flush::No), closes and renames over the target. Throws FileError naming the
+    // target.
     void commit();
 
 private:
@@ -89,6 +97,7 @@ private:
     QByteArray real_;  // the file replaced on commit: the target, or the file its link names
     QByteArray temp_;  // the new file beside it; empty once renamed or removed
     File out_;
+    Flush flush_;
 };
 
 // The system's reason for an error number, as the system says it.

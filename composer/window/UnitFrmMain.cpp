@@ -2,6 +2,7 @@
 
 #include "composer/document/frame_layouts.h"
 #include "composer/window/message_boxes.h"
+#include "composer/window/png_reader.h"
 
 #include "common/ui/guard.h"
 #include "common/ui/translations.h"
@@ -10,7 +11,7 @@
 #include "composer/working_folder.h"
 
 #include <QApplication>
-#include <QImageReader>
+#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
@@ -93,10 +94,9 @@ void TFrmMain::CreatePalette() {
         const int left = 5 + 86 * static_cast<int>(i / 5), top = 5 + 86 * static_cast<int>(i % 5);
         TImage* image = make<TImage>(box, layouts[i].name, {left, top, 80, 80});
         image->Stretch = true;
-        // PNG by name alone: a reader left to guess asks every image plugin, loading each of them.
-        QImageReader reader(QStringLiteral(":/pictures/%1.png").arg(name), "png");
-        reader.setAutoDetectImageFormat(false);
-        image->SetPicture(reader.read());
+        QFile picture(QStringLiteral(":/pictures/%1.png").arg(name));
+        picture.open(QIODevice::ReadOnly);
+        image->SetPicture(DecodePng(picture.readAll()));
         image->setCursor(Qt::PointingHandCursor);
         *images[i] = image;
     }

@@ -37,7 +37,7 @@ void copyMediaFile(const QString& from, const QString& to) {
                                                                       : QStringLiteral("不是普通文件"))
                                          .toStdString());
         package::File in = package::File::openForReading(from, package::Links::Follow);
-        package::SaveFile out(to);
+        package::SaveFile out(to, package::Links::Follow, package::Flush::No);
         char buffer[64 * 1024];
         while (const std::size_t n = in.read(buffer, sizeof buffer)) out.write(buffer, n);
         out.commit();
