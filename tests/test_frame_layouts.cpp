@@ -151,12 +151,15 @@ TEST_F(LayoutTest, FrameNumberSkipsNumbersTheDocumentUses) {
         QStringLiteral("<smil><head><layout><root-layout/><region id=\"id3_img1\"/><region id=\"id4_video\"/>"
                        "<region id=\"id12_text\"/></layout></head><body><par>"
                        "<img region=\"id3_img1\" src=\"id3_img1.jpg\"/><audio src=\"id5_text_audio.amr\"/>"
-                       "<text region=\"id7_text\" src=\"id7_text.txt\"/></par></body></smil>"),
+                       "<text region=\"id7_text\" src=\"id7_text.txt\"/></par>"
+                       // Not the editor's ids: a leading zero, no "_", no number, a number too long.
+                       "<par><text region=\"id9\" src=\"id08_text.txt\"/><img region=\"id_img1\" "
+                       "src=\"id99999999999_img1.jpg\"/></par></body></smil>"),
         QStringLiteral("test"));
     const struct {
         int atLeast;
         int number;
-    } cases[] = {{1, 1}, {2, 2}, {3, 6}, {7, 8}, {12, 13}};
+    } cases[] = {{1, 1}, {2, 2}, {3, 6}, {7, 8}, {9, 9}, {12, 13}};
     for (const auto& c : cases) EXPECT_EQ(FreeFrameNumber(doc, c.atLeast), c.number) << c.atLeast;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -106,19 +109,46 @@ void AddMediaItem(pugi::xml_document& doc, pugi::xml_node par, const QString& id
     if (region) SetAttrText(region, "fit", media.fit.isEmpty() ? QStringLiteral("meet") : media.fit);
 }
 
+namespace {
+
+// The frame number of an id or file name "id" + number + "_" + ..., written as the editor writes
+// numbers (no leading zero); -1 for any other text.
+int frameNumberOf(const char* text) {
+    if (std::strncmp(text, "id", 2) != 0) return -1;
+    const char* digits = text + 2;
+    const char* end = digits;
+    while (*end >= '0' && *end <= '9') ++end;
+    const std::ptrdiff_t length = end - digits;
+    if (*end != '_' || length == 0 || length > 9 || (length > 1 && *digits == '0')) return -1;
+    return std::atoi(digits);
+}
+
+}  // namespace
+
 int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
-    const pugi::xpath_node_set used =
-        doc.select_nodes("//head/layout/region/@id | //body/par/*/@region | //body/par/*/@src");
-    for (int number = atLeast;; ++number) {
-        const QByteArray prefix = "id" + QByteArray::number(number) + "_";
-        bool taken = false;
-        for (const pugi::xpath_node& n : used)
-            if (QByteArray(n.attribute().value()).startsWith(prefix)) {
-                taken = true;
-                break;
+    // One walk over the regions and the frames' items, however many frames there are.
+    std::vector<int> used;
+    const auto take = [&](const pugi::xml_attribute& a) {
+        const int number = frameNumberOf(a.value());
+        if (number >= atLeast) used.push_back(number);
+    };
+    const pugi::xml_node root = doc.document_element();
+    for (pugi::xml_node head : root.children("head"))
+        for (pugi::xml_node layout : head.children("layout"))
+            for (pugi::xml_node region : layout.children("region")) take(region.attribute("id"));
+    for (pugi::xml_node body : root.children("body"))
+        for (pugi::xml_node par : body.children("par"))
+            for (pugi::xml_node item : par.children()) {
+                take(item.attribute("region"));
+                take(item.attribute("src"));
             }
-        if (!taken) return number;
+    std::sort(used.begin(), used.end());
+    int number = atLeast;
+    for (int n : used) {
+        if (n > number) break;
+        if (n == number) ++number;
     }
+    return number;
 }
 
 pugi::xml_node AddFrame(pugi::xml_document& doc, const FrameLayout& layout, const QString& dur, int before,
