@@ -4,24 +4,16 @@
 # ratio of the medians, and the median, least and greatest of the pair-by-pair time ratios.
 #   against_empty_window BIN PAIRS LABEL COMMAND...
 # Needs GNU time (/usr/bin/time, Debian package "time") and a scratch folder in $work.
-
-# One run: prints its wall seconds and its peak memory in KiB.
-run() {
-    local start=$EPOCHREALTIME
-    /usr/bin/time -f %M -o "$work/memory" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    local end=$EPOCHREALTIME
-    echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/memory")"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
 against_empty_window() {
     local bin=$1 pairs=$2 label=$3
     shift 3
-    [ -x /usr/bin/time ] || { echo "needs /usr/bin/time: apt-get install time" >&2; exit 2; }
     local floor=("$bin/bench_empty_window")
-    run "$@" >/dev/null
-    run "${floor[@]}" >/dev/null
+    measure "$@" >/dev/null
+    measure "${floor[@]}" >/dev/null
     for ((i = 0; i < pairs; i++)); do
-        echo "$(run "$@") $(run "${floor[@]}")"
+        echo "$(measure "$@") $(measure "${floor[@]}")"
     done >"$work/pairs"
 
     awk -v label="$label" '
@@ -29,7 +21,8 @@ function median(a, n,    i, j, t) {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
 }
-{ ta[NR] = $1; ma[NR] = $2; tb[NR] = $3; mb[NR] = $4; r[NR] = $1 / $3; m[NR] = $2 / $4 }
+# Each line: wall, CPU and peak memory of the program, then of the floor.
+{ ta[NR] = $1; ma[NR] = $3; tb[NR] = $4; mb[NR] = $6; r[NR] = $1 / $4; m[NR] = $3 / $6 }
 END {
     a = median(ta, NR); b = median(tb, NR); pa = median(ma, NR); pb = median(mb, NR)
     lo = hi = r[1]; for (i = 2; i <= NR; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }

@@ -14,12 +14,7 @@ trap 'rm -rf "$work"' EXIT
 "$run" make "$work"
 mkdir -p "$work/out" "$work/runs"
 
-# Prints "wall cpu peak_kib" of one run of the command.
-measure() {
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null
-    awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' "$work/time"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/measure.sh"
 
 compare() {
     local name=$1 a=$2 b=$3

@@ -14,14 +14,7 @@ mkdir -p "$work/files"
 for i in $(seq -w 1 200); do head -c 262144 /dev/urandom >"$work/files/f$i.jpg"; done
 (cd "$work/files" && ls) >"$work/list"
 
-# One run: prints "seconds peak-kilobytes"; the wall time to the microsecond (GNU time's own has
-# only hundredths, too coarse for runs of a tenth of a second).
-measure() {
-    local start=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/t" "$@" >/dev/null 2>&1
-    local end=$EPOCHREALTIME
-    echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/t")"
-}
+. "$(dirname "$0")/measure.sh"
 
 # compare NAME PREPARE-A A PREPARE-B B: PREPARE runs before each timed run, untimed.
 compare() {
@@ -29,16 +22,14 @@ compare() {
     local ratios=() peakA=0 peakB=0
     eval "$prepA"; bash -c "$cmdA" >/dev/null 2>&1; eval "$prepB"; bash -c "$cmdB" >/dev/null 2>&1  # warm-up
     for _ in $(seq "$pairs"); do
-        eval "$prepA"; read -r ta ma < <(measure bash -c "$cmdA")
-        eval "$prepB"; read -r tb mb < <(measure bash -c "$cmdB")
+        eval "$prepA"; read -r ta _ ma < <(measure bash -c "$cmdA")
+        eval "$prepB"; read -r tb _ mb < <(measure bash -c "$cmdB")
         ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')")
         ((ma > peakA)) && peakA=$ma
         ((mb > peakB)) && peakB=$mb
     done
-    local median
-    median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }')
     printf '%-8s median time ratio %s (%s pairs: %s); peak memory %d KB vs %d KB\n' \
-        "$name" "$median" "$pairs" "${ratios[*]}" "$peakA" "$peakB"
+        "$name" "$(printf '%s\n' "${ratios[@]}" | median)" "$pairs" "${ratios[*]}" "$peakA" "$peakB"
 }
 
 cd "$work/files"
