@@ -337,17 +337,14 @@ TEST_F(Unpack, FolderMustBeEmptyUnlessForced) {
     EXPECT_EQ(Tool({"unpack", pkg, path("made")}).status, 0) << "an empty folder is taken";
 }
 
-// The reader's hostile entries: refused, with nothing at all written into the folder (not even
-// the good entry before the bad one) and nothing outside it.
-TEST_F(Unpack, HostileEntriesWriteNothing) {
-    makeFile("outside/victim.txt", "untouched");
-    QDir().mkpath(path("out"));
-    ASSERT_TRUE(QFile::link(path("outside"), path("out/link")));
-    const struct {
-        const char* name;
-        QByteArray entry;
-        QString said;
-    } cases[] = {
+// The reader's hostile entries, each after a good one, and what the refusal names.
+struct HostileEntry {
+    const char* name;
+    QByteArray entry;
+    QString said;
+};
+std::vector<HostileEntry> hostileEntries() {
+    return {
         {"huge length", RawEntryBytes("big.bin", "abc", 0x7FFFFFFF), "2147483647"},
         {"negative length", RawEntryBytes("neg.bin", "abc", 0xFFFFFFFF), "-1"},
         {"empty name", RawEntryBytes({}, "x"), QStringLiteral("文件名为空")},
@@ -356,6 +353,15 @@ TEST_F(Unpack, HostileEntriesWriteNothing) {
         {"bytes no code page 936 has", RawEntryBytes("\xFF\xFF.txt", "x"), "GBK"},
         {"name without terminator", QByteArray("tail"), QStringLiteral("Tms文件格式错误")},
     };
+}
+
+// Refused, with nothing at all written into the folder (not even the good entry before the bad
+// one) and nothing outside it.
+TEST_F(Unpack, HostileEntriesWriteNothing) {
+    makeFile("outside/victim.txt", "untouched");
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(QFile::link(path("outside"), path("out/link")));
+    const std::vector<HostileEntry> cases = hostileEntries();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString pkg = makeFile("bad.tms", RawEntryBytes("ok.txt", "fine") + c.entry);
@@ -374,6 +380,27 @@ TEST_F(Unpack, HostileEntriesWriteNothing) {
               0);
     EXPECT_FALSE(QFileInfo(path("out/link")).isSymLink());
     EXPECT_EQ(ReadAll(path("outside/victim.txt")), "untouched");
+}
+
+// The other commands read a package as the reader does: they stop at the first entry it refuses
+// and say why, rather than reading on (a bad name followed by zeros is millions of empty entries).
+TEST_F(Tmstool, EveryCommandRefusesWhatTheReaderRefuses) {
+    for (const HostileEntry& c : hostileEntries()) {
+        SCOPED_TRACE(c.name);
+        const QString pkg = makeFile("bad.tms", RawEntryBytes("smil.smil", "<smil/>") + c.entry);
+        for (const QStringList& args : {QStringList{"list", pkg}, QStringList{"check", pkg},
+                                        QStringList{"export", pkg, "--mms", path("o.mms")}}) {
+            const Result r = Tool(args);
+            EXPECT_EQ(r.status, 2) << args[0].toStdString();
+            EXPECT_TRUE(r.err.startsWith("tmstool: " + pkg + ": ")) << r.err;
+            EXPECT_EQ(r.err.count('\n'), 1) << r.err;
+            // The terminator case is a structural error here, not a name; it says where.
+            if (QByteArray(c.name) != "name without terminator") {
+                EXPECT_TRUE(r.err.contains(c.said)) << r.err;
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(path("o.mms")));
+    }
 }
 
 // --- check ---

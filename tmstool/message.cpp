@@ -1,6 +1,7 @@
 #include "tmstool/message.h"
 
 #include "common/codepage/codepage.h"
+#include "composer/package/entry_names.h"
 
 #include <QFileInfo>
 
@@ -22,15 +23,21 @@ PackageData::PackageData(const QString& p) : path(p), file_(p) {
         if (bytes_.size() != size)
             throw ToolError(QStringLiteral("%1: cannot read: %2").arg(p, file_.errorString()));
     }
-    const package::Contents contents = package::walk({bytes_.constData(), std::size_t(bytes_.size())});
-    if (contents.error)
-        throw ToolError(QStringLiteral("%1: not a well-formed package: %2")
-                            .arg(p, QString::fromUtf8(package::describe(contents.error).c_str())));
-    entries = contents.entries;
-    for (const package::Entry& e : entries) {
+    const auto malformed = [&p](const QString& why) {
+        return ToolError(QStringLiteral("%1: not a well-formed package: %2").arg(p, why));
+    };
+    // Entry by entry, names judged as the editor's reader judges them: the walk stops at the first
+    // entry the reader refuses, before it can take a package's worth of bytes as tiny entries.
+    package::Walker walker({bytes_.constData(), std::size_t(bytes_.size())});
+    package::Entry e;
+    while (walker.next(e)) {
+        const QString fault = EntryFileName(e.name).fault;
+        if (!fault.isEmpty()) throw malformed(EntryMessage(e.name, e.offset, false, fault));
+        entries.push_back(e);
         names.push_back(codepage::fromAnsi(QByteArray(e.name.data(), qsizetype(e.name.size()))));
         byName_.insert(names.back(), int(names.size()) - 1);
     }
+    if (walker.error()) throw malformed(QString::fromUtf8(package::describe(walker.error()).c_str()));
 }
 
 QByteArray PackageData::content(int index) const {

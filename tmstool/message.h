@@ -26,7 +26,8 @@ public:
 // A whole package held as one read-only view of the file (mapped when the system allows).
 class PackageData {
 public:
-    // Reads and walks the package; a missing, unreadable or malformed package throws ToolError.
+    // Reads and walks the package; a missing, unreadable or malformed package, or one holding an
+    // entry name the editor's reader refuses, throws ToolError.
     explicit PackageData(const QString& path);
     PackageData(const PackageData&) = delete;
     PackageData& operator=(const PackageData&) = delete;

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -208,7 +209,7 @@ int unpack(const Arguments& a) {
             QStringLiteral("%1: cannot write into the folder: %2").arg(dirPath, scratch.errorString()));
     const UnpackResult result = UnpackPackage(packagePath, scratch.path() + u'/');
     if (!result) throw ToolError(QStringLiteral("%1: %2").arg(packagePath, result.error));
-    QStringList moved;
+    QSet<QString> moved;
     for (const QString& name : result.files) {
         if (moved.contains(name)) continue;  // a repeated name was written over in the scratch folder
         const QString from = scratch.filePath(name);
@@ -217,7 +218,7 @@ int unpack(const Arguments& a) {
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
             throw ToolError(
                 QStringLiteral("%1: cannot write: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
-        moved << name;
+        moved.insert(name);
     }
     return 0;
 }

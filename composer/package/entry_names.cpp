@@ -17,3 +17,14 @@ EntryTarget EntryFileName(std::string_view nameBytes) {
         target.fault = BareNameFault(target.name);
     return target;
 }
+
+QString EntryMessage(std::string_view nameBytes, std::size_t offset, bool nameCut, const QString& why) {
+    const std::string_view shown = nameCut ? nameBytes.substr(0, 64) : nameBytes;
+    QString name;
+    for (QChar c : codepage::fromAnsi(QByteArray(shown.data(), qsizetype(shown.size()))))
+        name += c.category() == QChar::Other_Control
+                    ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
+                    : QString(c);
+    if (nameCut) name += u'…';
+    return QStringLiteral("第%1字节起的条目“%2”: %3").arg(qulonglong(offset)).arg(name, why);
+}

@@ -41,26 +41,12 @@ private:
     package::File& file_;
 };
 
-// An entry's name for a message: decoded, with control characters shown as codes.
-QString Printable(std::string_view name) {
-    const QString text = codepage::fromAnsi(QByteArray(name.data(), qsizetype(name.size())));
-    QString out;
-    for (QChar c : text)
-        out += c.category() == QChar::Other_Control
-                   ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
-                   : QString(c);
-    return out;
-}
-
 // Writes one entry through `buffer`; an error text instead when it is refused or cannot be written.
 QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entry, const QString& folder,
                    std::vector<char>& buffer, QString& written) {
     const EntryTarget target = EntryFileName(entry.name);
     const auto describe = [&](const QString& why) {
-        // An overlong name is shown by its start only.
-        const QString shown = entry.nameCut ? Printable(std::string_view(entry.name).substr(0, 64)) + u'…'
-                                            : Printable(entry.name);
-        return QStringLiteral("第%1字节起的条目“%2”: %3").arg(entry.offset).arg(shown, why);
+        return EntryMessage(entry.name, entry.offset, entry.nameCut, why);
     };
     // Kept whole, a name could take any amount of memory; no file name comes near this.
     if (entry.nameCut)
