@@ -5,7 +5,7 @@
 # pair-by-pair ratios and each one's peak memory (maximum resident set).
 #   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel
 #   bench/viewer_start.sh [build folder, default build-rel] [pairs, default 9]
-# Timing and report: bench/against_empty_window.sh. Needs GNU time (/usr/bin/time).
+# Timing and report: bench/against_floor.sh. Needs GNU time (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build-rel}/bin
@@ -16,5 +16,5 @@ export QT_QPA_PLATFORM=offscreen
 
 "$bin/bench_make_message" "$work/message.tms"
 viewer=("$bin/Lumaret" --render 0 "$work/frame.png" "$work/message.tms")
-. bench/against_empty_window.sh
-against_empty_window "$bin" "$pairs" "Lumaret --render 0 (20 frames)" "${viewer[@]}"
+. bench/against_floor.sh
+against_floor "$bin" "$pairs" empty "Lumaret --render 0 (20 frames)" "${viewer[@]}"

@@ -1,22 +1,25 @@
-# Sourced by the start benchmarks: a program against the floor of any Qt program, a bare Qt
-# program that shows an empty window, run in turn as whole processes, A B A B ..., after one
-# warm-up each. Prints the median wall time and peak memory (maximum resident set) of each, the
-# ratio of the medians, and the median, least and greatest of the pair-by-pair time ratios.
-#   against_empty_window BIN PAIRS LABEL COMMAND...
+# Sourced by the start benchmarks: a program against a floor, run in turn as whole processes,
+# A B A B ..., after one warm-up each. The floor is bench_empty_window: a bare Qt program that
+# shows an empty window (FLOOR "empty", the floor of any Qt program) or a window showing one
+# Chinese caption (FLOOR "caption", the floor of any window with Chinese text). Prints the median
+# wall time and peak memory (maximum resident set) of each, the ratio of the medians, and the
+# median, least and greatest of the pair-by-pair time ratios.
+#   against_floor BIN PAIRS FLOOR LABEL COMMAND...
 # Needs GNU time (/usr/bin/time, Debian package "time") and a scratch folder in $work.
 . "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
-against_empty_window() {
-    local bin=$1 pairs=$2 label=$3
-    shift 3
-    local floor=("$bin/bench_empty_window")
+against_floor() {
+    local bin=$1 pairs=$2 kind=$3 label=$4
+    shift 4
+    local floor=("$bin/bench_empty_window") floorLabel="empty Qt window"
+    if [ "$kind" = caption ]; then floor+=(--label); floorLabel="one Chinese caption"; fi
     measure "$@" >/dev/null
     measure "${floor[@]}" >/dev/null
     for ((i = 0; i < pairs; i++)); do
         echo "$(measure "$@") $(measure "${floor[@]}")"
     done >"$work/pairs"
 
-    awk -v label="$label" '
+    awk -v label="$label" -v floorLabel="$floorLabel" '
 function median(a, n,    i, j, t) {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -28,7 +31,7 @@ END {
     lo = hi = r[1]; for (i = 2; i <= NR; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }
     printf "pairs %d\n", NR
     printf "%-32s median %6.1f ms, peak memory median %.1f MiB\n", label, a * 1000, pa / 1024
-    printf "%-32s median %6.1f ms, peak memory median %.1f MiB\n", "empty Qt window", b * 1000, pb / 1024
+    printf "%-32s median %6.1f ms, peak memory median %.1f MiB\n", floorLabel, b * 1000, pb / 1024
     printf "ratio of the medians: time %.2f, peak memory %.2f\n", a / b, pa / pb
     printf "pair ratios of time: median %.2f (least %.2f, greatest %.2f); of peak memory: median %.2f\n", median(r, NR), lo, hi, median(m, NR)
 }
