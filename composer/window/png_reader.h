@@ -1,7 +1,7 @@
 #pragma once
-// PNG pictures decoded by libpng directly. Qt's image reader looks through every image format
-// plugin before its first picture, which costs the editor's start more than decoding all of its
-// palette pictures.
+// PNG pictures decoded by libpng directly. Before its first picture, Qt's image reader reads the
+// metadata of every image format plugin on the disk, work the editor's start can do without: its
+// palette pictures are known to be PNG.
 
 #include <QByteArray>
 #include <QImage>
