@@ -9,7 +9,7 @@
 #include "common/codepage/codepage.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
-#include "composer/package/package_reader.h"
+#include "common/package/package_reader.h"
 #include "composer/package/package_writer.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "bench/bench_message.h"
 #include "common/codepage/codepage.h"
 #include "composer/document/smil_document.h"
-#include "composer/package/package_reader.h"
+#include "common/package/package_reader.h"
 #include "composer/package/package_writer.h"
 
 #include <QCoreApplication>

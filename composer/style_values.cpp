@@ -2,158 +2,21 @@
 #include "composer/style_values.h"
 
 #include "common/codepage/text_fields.h"
+#include "common/message/style_text.h"
+#include "common/message/values.h"
 #include "composer/UnitLibEditor.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QtNumeric>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
 
 namespace {
 
-// Reads the whole-number syntax into [lo, hi]: leading blanks, a sign, then decimal digits or
-// hexadecimal digits after "$", "x", "X", "0x" or "0X", and nothing after the last digit.
-bool ParseWholeNumber(const QString& text, qint64 lo, qint64 hi, qint64& value) {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && text[i] == u' ') ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == n) return false;
-
-    // from_chars takes no sign, prefix or blank for an unsigned type, so whatever is left must be
-    // digits only; non-ASCII digits are refused before it sees them.
-    QByteArray digits;
-    digits.reserve(n - i);
-    for (; i < n; ++i) {
-        if (text[i].unicode() > 127) return false;
-        digits.append(char(text[i].unicode()));
-    }
-    quint64 magnitude = 0;
-    const char* end = digits.constData() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.constData(), end, magnitude, base);
-    if (error != std::errc() || stop != end) return false;
-
-    const quint64 limit = negative ? quint64(-(lo + 1)) + 1 : quint64(hi);
-    if (magnitude > limit) return false;
-    value = !negative ? qint64(magnitude) : magnitude == 0 ? 0 : -qint64(magnitude - 1) - 1;
-    return true;
-}
-
-// Lower case for ASCII letters only, so that no other script's case rules change a keyword.
-QString AsciiLower(QString s) {
-    for (QChar& c : s)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + ('a' - 'A'));
-    return s;
-}
-
-// The trimmed, lower-case text with one trailing ";" removed, as style values are compared.
-QString StyleKey(const QString& text) {
-    QString s = AsciiLower(TrimControls(text));
-    if (s.endsWith(u';')) s.chop(1);
-    return s;
-}
-
-bool IsBlank(QChar c) { return c.unicode() <= 32; }
-
-// Items of an rgb() argument list: separated by commas and blanks, where a comma with blanks
-// around it is one separator and two commas in a row leave an empty item between them.
-QStringList RgbItems(const QString& text) {
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && IsBlank(text[i])) ++i;
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && !IsBlank(text[i]) && text[i] != u',') ++i;
-        items.append(text.mid(start, i - start));
-        while (i < n && IsBlank(text[i])) ++i;
-        if (i < n && text[i] == u',') {
-            ++i;
-            if (i == n) items.append(QString());
-            while (i < n && IsBlank(text[i])) ++i;
-        }
-    }
-    return items;
-}
-
-struct NamedColor {
-    const char* name;
-    quint32 value;
-};
-
 constexpr quint32 kSystem = 0xFF000000u;
-
-// Colour names as the document writes them after the "cl" prefix.
-constexpr NamedColor kColorNames[] = {
-    {"clBlack", 0x000000},
-    {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},
-    {"clNavy", 0x800000},
-    {"clPurple", 0x800080},
-    {"clTeal", 0x808000},
-    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},
-    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},
-    {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},
-    {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},
-    {"clNone", 0x1FFFFFFF},
-    {"clDefault", 0x20000000},
-    {"clScrollBar", kSystem | 0},
-    {"clBackground", kSystem | 1},
-    {"clActiveCaption", kSystem | 2},
-    {"clInactiveCaption", kSystem | 3},
-    {"clMenu", kSystem | 4},
-    {"clWindow", kSystem | 5},
-    {"clWindowFrame", kSystem | 6},
-    {"clMenuText", kSystem | 7},
-    {"clWindowText", kSystem | 8},
-    {"clCaptionText", kSystem | 9},
-    {"clActiveBorder", kSystem | 10},
-    {"clInactiveBorder", kSystem | 11},
-    {"clAppWorkSpace", kSystem | 12},
-    {"clHighlight", kSystem | 13},
-    {"clHighlightText", kSystem | 14},
-    {"clBtnFace", kSystem | 15},
-    {"clBtnShadow", kSystem | 16},
-    {"clGrayText", kSystem | 17},
-    {"clBtnText", kSystem | 18},
-    {"clInactiveCaptionText", kSystem | 19},
-    {"clBtnHighlight", kSystem | 20},
-    {"cl3DDkShadow", kSystem | 21},
-    {"cl3DLight", kSystem | 22},
-    {"clInfoText", kSystem | 23},
-    {"clInfoBk", kSystem | 24},
-    {"clHotLight", kSystem | 26},
-    {"clGradientActiveCaption", kSystem | 27},
-    {"clGradientInactiveCaption", kSystem | 28},
-    {"clMenuHighlight", kSystem | 29},
-    {"clMenuBar", kSystem | 30},
-};
 
 struct SystemRole {
     QPalette::ColorGroup group;
@@ -203,7 +66,7 @@ bool IsValidValue(const QString& text, unsigned kind) {
     switch (kind) {
         case 1: {
             qint64 value;
-            return ParseWholeNumber(text, std::numeric_limits<qint64>::min(),
+            return mms::ParseWholeNumber(text, std::numeric_limits<qint64>::min(),
                                     std::numeric_limits<qint64>::max(), value);
         }
         case 2:
@@ -222,13 +85,7 @@ bool IsValidValue(const QString& text, unsigned kind) {
     }
 }
 
-bool TryStrToInt(const QString& text, qint32& value) {
-    qint64 wide;
-    if (!ParseWholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), wide))
-        return false;
-    value = qint32(wide);
-    return true;
-}
+bool TryStrToInt(const QString& text, qint32& value) { return mms::ToInt32(text, value); }
 
 QString GetPercentAttr(pugi::xml_node region, const QString& name, qint32 W, qint32 H) {
     if (!region) return QString();
@@ -257,59 +114,9 @@ qint32 MulDivTrunc(qint32 value, qint32 mul, qint32 div) {
     return static_cast<qint32>(std::clamp(q, double(INT32_MIN), double(INT32_MAX)));
 }
 
-int ParseFontSize(const QString& text) {
-    const QString s = StyleKey(text);
-    qint32 size;
-    if (s.endsWith(u"pt")) return TryStrToInt(s.chopped(2), size) ? size : -1;
+int ParseFontSize(const QString& text) { return mms::FontSize(text); }
 
-    static const struct {
-        const char* keyword;
-        int points;
-    } kKeywords[] = {{"xx-small", 5}, {"x-small", 6},  {"small", 7},    {"medium", 8},
-                     {"large", 12},   {"x-large", 14}, {"xx-large", 16}};
-    for (const auto& k : kKeywords)
-        if (s == QLatin1String(k.keyword)) return k.points;
-
-    return TryStrToInt(s, size) ? size : -1;
-}
-
-qint32 ParseColor(const QString& text) {
-    const QString s = StyleKey(text);
-    if (s.isEmpty()) return clNoColor;
-
-    if (s.startsWith(u'#')) {
-        const QString hex = s.mid(1, 100);
-        if (hex.isEmpty()) return clNoColor;
-        QByteArray digits;
-        for (QChar c : hex) {
-            if (c.unicode() > 127) return clNoColor;
-            digits.append(char(c.unicode()));
-        }
-        // The first digit is the most significant: the text is the value's bytes, not RGB.
-        quint32 value = 0;
-        const char* end = digits.constData() + digits.size();
-        const auto [stop, error] = std::from_chars(digits.constData(), end, value, 16);
-        if (error != std::errc() || stop != end) return clNoColor;
-        return qint32(value);
-    }
-
-    if (s.startsWith(u"rgb")) {
-        const qsizetype open = s.indexOf(u'(');
-        const QString args = s.mid(open + 1, 1000);  // the whole text when there is no "("
-        const qsizetype close = args.indexOf(u')');
-        const QStringList items = close < 0 ? QStringList() : RgbItems(args.left(close));
-        qint32 rgb[3];
-        if (items.size() < 3) return clNoColor;
-        for (int k = 0; k < 3; ++k)
-            if (!TryStrToInt(items[k], rgb[k])) return clNoColor;
-        return (rgb[0] & 255) | (rgb[1] & 255) << 8 | (rgb[2] & 255) << 16;
-    }
-
-    const QString key = QLatin1String("cl") + s;
-    for (const NamedColor& c : kColorNames)
-        if (key.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return qint32(c.value);
-    return clNoColor;
-}
+qint32 ParseColor(const QString& text) { return mms::EditorColor(text); }
 
 QString ColorToHex(qint32 color) {
     return u'#' + QStringLiteral("%1").arg(quint32(color), 6, 16, QLatin1Char('0')).toUpper();
@@ -317,28 +124,7 @@ QString ColorToHex(qint32 color) {
 
 void MeetRect(WinRect& r, const QString& fit, int picW, int picH) {
     if (fit != u"meet") return;
-    const qint64 rw = qint64(r.right) - r.left;
-    const qint64 rh = qint64(r.bottom) - r.top;
-    if (rw <= 0 || rh <= 0 || picW <= 0 || picH <= 0) return;
-
-    // 64-bit products: a large picture in a large room must not wrap around.
-    if (double(picH) / rh < double(picW) / rw)
-        r.bottom = int(r.top + picH * rw / picW);
-    else
-        r.right = int(r.left + picW * rh / picH);
-
-    const qint64 nw = qint64(r.right) - r.left;
-    const qint64 nh = qint64(r.bottom) - r.top;
-    if (nw < rw) {
-        const int d = int((rw - nw) / 2);
-        r.left += d;
-        r.right += d;
-    }
-    if (nh < rh) {
-        const int d = int((rh - nh) / 2);
-        r.top += d;
-        r.bottom += d;
-    }
+    r = WinRect::fromQRect(mms::MeetRect(r.toQRect(), QSize(picW, picH)));
 }
 
 QColor ScreenColor(qint32 value, const QPalette& palette, QPalette::ColorRole defaultRole) {

@@ -2,6 +2,8 @@
 // Conversions between the document's style texts and the window's numbers (UnitLibEditor).
 // Pure functions: no state, no window, no file.
 
+#include "common/message/style_text.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QRect>
@@ -10,11 +12,11 @@
 #include <pugixml.hpp>
 
 // Colour values: 0x00BBGGRR for a plain colour, 0xFF000000 | index for a system colour.
-constexpr qint32 clNone = 0x1FFFFFFF;
-constexpr qint32 clDefault = 0x20000000;
-constexpr qint32 clNoColor = -1;  // the result for a text that is no colour; never a colour itself
-constexpr qint32 clWindow = qint32(0xFF000005);
-constexpr qint32 clWindowText = qint32(0xFF000008);
+using mms::clDefault;
+using mms::clNoColor;
+using mms::clNone;
+using mms::clWindow;
+using mms::clWindowText;
 
 // True when `text` parses as `kind`: 1 whole number, 2 date, 3 floating-point number,
 // 4 date with time, 5 time (2 to 5 by the system locale). Any other kind is false.

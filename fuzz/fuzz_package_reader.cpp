@@ -4,7 +4,7 @@
 // libFuzzer target and replayed by the tests on every kept input.
 
 #include "common/package/package_format.h"
-#include "composer/package/package_reader.h"
+#include "common/package/package_reader.h"
 
 #include <dirent.h>
 #include <iconv.h>

@@ -58,16 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "cannot write the input");
     }
     try {
-        const OpenedPackage opened = OpenPackage(packagePath, {}, temp);
+        const OpenedPackage opened = OpenPackage(packagePath, temp);
         check(opened.mediaFolder().startsWith(temp + u'/'), "the private folder is elsewhere");
-        const presentation::Message& m = opened.message;
-        check(m.size.width() >= 1 && m.size.height() >= 1 && m.size.width() <= presentation::kMaxSide &&
-                  m.size.height() <= presentation::kMaxSide,
+        const mms::Message& m = opened.message;
+        check(m.size.width() >= 1 && m.size.height() >= 1 && m.size.width() <= mms::kMaxSide &&
+                  m.size.height() <= mms::kMaxSide,
               "a message size out of bounds");
         presentation::MediaCache media;
         for (int i = 0; i < m.frames.size(); ++i) {
             check(m.frames[i].durationMs > 0, "a frame without time");
-            check(!presentation::DescribeFrame(m, i).isEmpty(), "a frame without description");
+            check(!mms::DescribeFrame(m, i).isEmpty(), "a frame without description");
             // Painting is the slow part: a few frames of a message of modest size.
             if (i < 3 && qint64(m.size.width()) * m.size.height() <= 512 * 512)
                 check(presentation::RenderFrame(m, i, media).size() == m.size, "a frame of another size");

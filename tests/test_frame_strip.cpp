@@ -1,3 +1,4 @@
+#include "common/message/document.h"
 #include "common/codepage/codepage.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
@@ -468,7 +469,7 @@ TEST_F(StripTest, SmilTabShowsTheCommittedTextWhenOpened) {
     };
     // The view has one kind of line end.
     const auto committed = [&] {
-        return DecodeDocument(workFile(QStringLiteral("smil.smil")))
+        return mms::DecodeDocument(workFile(QStringLiteral("smil.smil")))
             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
             .replace(u'\r', u'\n');
     };
@@ -488,7 +489,7 @@ TEST_F(StripTest, SmilTabShowsTheCommittedTextWhenOpened) {
     press(form->BtnForwardFrame);
     form->Page1->setCurrentWidget(form->Sheet2);
     EXPECT_EQ(shown(), committed());
-    EXPECT_EQ(form->Memo1->Text(), DecodeDocument(workFile(QStringLiteral("smil.smil"))));
+    EXPECT_EQ(form->Memo1->Text(), mms::DecodeDocument(workFile(QStringLiteral("smil.smil"))));
     expectInStep();
 }
 

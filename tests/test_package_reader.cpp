@@ -1,6 +1,6 @@
 #include "common/ui/guard.h"
-#include "composer/package/entry_names.h"
-#include "composer/package/package_reader.h"
+#include "common/package/entry_names.h"
+#include "common/package/package_reader.h"
 #include "composer/package/package_writer.h"
 #include "tests/support/failing_disk.h"
 #include "tests/support/package_fixture.h"

@@ -2,7 +2,8 @@
 #include "packer/Unit1.h"
 
 #include "common/codepage/codepage.h"
-#include "composer/package/package_reader.h"
+#include "common/message/document.h"
+#include "common/package/package_reader.h"
 #include "tests/support/failing_disk.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
@@ -360,7 +361,7 @@ TEST_F(Packer, PackageOpensInTheEditorsReaderWithTheSameFiles) {
         EXPECT_EQ(ReadAll(folder + bare), content) << bare.toStdString();
     }
     EXPECT_EQ(result.files, expected);
-    EXPECT_EQ(FirstSmilFile(folder), QStringLiteral("smil.smil"));
+    EXPECT_EQ(result.files.value(mms::DocumentEntry(result.files)), QStringLiteral("smil.smil"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-#include "common/presentation/message.h"
+#include "common/message/document.h"
+#include "common/message/message.h"
 #include "common/presentation/renderer.h"
 #include "composer/style_values.h"
 #include "tests/support/message_fixture.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 
 using namespace presentation;
+using namespace mms;
 
 namespace {
 
@@ -37,8 +39,8 @@ protected:
     QString path(const QString& name) const { return temp.filePath(name); }
 
     // The package at `file`, opened as the viewer opens it.
-    const Message& open(const QString& file, const ClipLength& clip = {}) {
-        opened = OpenPackage(file, clip, temp.path());
+    const Message& open(const QString& file) {
+        opened = OpenPackage(file, temp.path());
         return opened.message;
     }
     const Message& openEditor(EditorMessage& m) {
@@ -208,8 +210,8 @@ TEST_F(Presented, TextStylesFallBackToRootLayoutAsTheEditorDoes) {
         for (const auto& [name, value] : c.region)
             m.setRegion(QStringLiteral("id1_text"), name, QString::fromLatin1(value));
         const TextStyle& s = openEditor(m).frames.at(0).items.at(0).style;
-        EXPECT_EQ(s.color, c.color);
-        EXPECT_EQ(s.background, c.background);
+        EXPECT_EQ(ToQColor(s.color), c.color);
+        EXPECT_EQ(ToQColor(s.background), c.background);
         EXPECT_EQ(s.pointSize, c.points);
         EXPECT_EQ(s.family, c.family);
         EXPECT_EQ(s.italic, c.italic);
@@ -354,44 +356,57 @@ TEST_F(Presented, ZIndexDecidesWhatLiesOnTop) {
 
 TEST_F(Presented, FramesWithoutAUsableDurLastAsLongAsTheirLongestClip) {
     const QByteArray smil =
-        "<smil><body><par><audio src=\"a.amr\"/><video src=\"v.3gp\"/></par><par dur=\"0s\"><text "
+        "<smil><body><par><audio src=\"a.wav\"/><video src=\"v.3gp\"/></par><par dur=\"0s\"><text "
         "src=\"t.txt\"/>"
         "</par><par dur=\"indefinite\"><audio src=\"missing.amr\"/></par></body></smil>";
     WriteRawPackage(path(QStringLiteral("clips.tms")), smil,
-                    {{"a.amr", "a"}, {"v.3gp", "v"}, {"t.txt", "t"}});
-    QStringList asked;
-    const Message& message = open(path(QStringLiteral("clips.tms")), [&](const QString& file) -> qint64 {
-        asked << QFileInfo(file).fileName();
-        return file.endsWith(QLatin1String("a.amr")) ? 7300 : 2100;
-    });
-    EXPECT_EQ(asked, (QStringList{"v.3gp", "a.amr"}));  // only the clips that decide, only when they exist
+                    {{"a.wav", SilentWav(7300)}, {"v.3gp", "v"}, {"t.txt", "t"}});
+    const Message& message = open(path(QStringLiteral("clips.tms")));
     EXPECT_EQ(DescribeFrame(message, 0).section(u':', 0, 0), "1/3 7.3s (clip)");
     EXPECT_EQ(message.frames[1].durationMs, kDefaultFrameMs);
     EXPECT_EQ(message.frames[2].durationMs, kDefaultFrameMs);
-    EXPECT_EQ(open(path(QStringLiteral("clips.tms"))).frames[0].durationMs, kDefaultFrameMs);
 }
 
-TEST(Durations, ParsedAsTheyAreWritten) {
+TEST(Durations, ClockValuesAsEveryProgramReadsThem) {
     const struct {
         const char* text;
+        Clock::Kind kind;
         qint64 ms;
-    } cases[] = {{"5s", 5000},          {"2000ms", 2000},      {"7", 7000},      {"1.5s", 1500},
-                 {" 3s ", 3000},        {"3S", 3000},          {"0.5", 500},     {"0:05", 5000},
-                 {"1:00:00", 3600000},  {"00:01:05.5", 65500}, {"2min", 120000}, {"1h", 3600000},
-                 {"100000h", 86400000}, {"abc", -1},           {"", -1},         {"0s", -1},
-                 {"-2s", -1},           {"indefinite", -1},    {"5x", -1},       {"s", -1},
-                 {"1:2:3:4", -1},       {"nan", -1},           {"0.0001s", -1}};
-    for (const auto& c : cases) EXPECT_EQ(ParseDuration(QString::fromLatin1(c.text)), c.ms) << c.text;
+    } cases[] = {{"5s", Clock::Value, 5000},          {"2000ms", Clock::Value, 2000},
+                 {"7", Clock::Value, 7000},           {"1.5s", Clock::Value, 1500},
+                 {" 3s ", Clock::Value, 3000},        {"3S", Clock::Value, 3000},
+                 {"0.5", Clock::Value, 500},          {".5s", Clock::Value, 500},
+                 {"2.5e3ms", Clock::Value, 2500},     {"5 s", Clock::Value, 5000},
+                 {"0:05", Clock::Value, 5000},        {"1:00:00", Clock::Value, 3600000},
+                 {"00:01:05.5", Clock::Value, 65500}, {"0:01:30", Clock::Value, 90000},
+                 {"2min", Clock::Value, 120000},      {"1h", Clock::Value, 3600000},
+                 {"100000h", Clock::Value, 86400000}, {"0s", Clock::Value, 0},
+                 {"indefinite", Clock::Indefinite, 0}, {" Indefinite ", Clock::Indefinite, 0},
+                 {"", Clock::Absent, 0},              {"  ", Clock::Absent, 0},
+                 {"1:75", Clock::Invalid, 0},         {"$10s", Clock::Invalid, 0},
+                 {"abc", Clock::Invalid, 0},          {"-2s", Clock::Invalid, 0},
+                 {"5x", Clock::Invalid, 0},           {"s", Clock::Invalid, 0},
+                 {"1:2:3:4", Clock::Invalid, 0},      {"nan", Clock::Invalid, 0},
+                 {"1:60:00", Clock::Invalid, 0}};
+    for (const auto& c : cases) {
+        const Clock clock = ParseClock(QString::fromLatin1(c.text));
+        EXPECT_EQ(clock.kind, c.kind) << c.text;
+        EXPECT_EQ(clock.ms, c.ms) << c.text;
+    }
 }
 
 TEST(Colours, StandardDocumentsReadRedGreenBlue) {
-    EXPECT_EQ(StandardColor(QStringLiteral("#FF0000")), kRed);
-    EXPECT_EQ(StandardColor(QStringLiteral(" #f00; ")), kRed);
-    EXPECT_EQ(StandardColor(QStringLiteral("red")), kRed);
-    EXPECT_EQ(StandardColor(QStringLiteral("rgb(0, 0, 255)")), kBlue);
-    EXPECT_EQ(StandardColor(QStringLiteral("transparent")).alpha(), 0);
-    EXPECT_FALSE(StandardColor(QStringLiteral("bogus")).isValid());
-    EXPECT_FALSE(StandardColor(QString()).isValid());
+    EXPECT_EQ(StandardColor(QStringLiteral("#FF0000")), 0xFFFF0000u);
+    EXPECT_EQ(StandardColor(QStringLiteral(" #f00; ")), 0xFFFF0000u);
+    EXPECT_EQ(StandardColor(QStringLiteral("Red")), 0xFFFF0000u);
+    EXPECT_EQ(StandardColor(QStringLiteral("rgb(0, 0, 255)")), 0xFF0000FFu);
+    EXPECT_EQ(StandardColor(QStringLiteral("transparent")), 0u);
+    EXPECT_FALSE(StandardColor(QStringLiteral("bogus")));
+    EXPECT_FALSE(StandardColor(QString()));
+    // The editor's documents write the bytes blue, green, red; one decision per document.
+    EXPECT_EQ(DocumentColor(QStringLiteral("#FF0000"), true), 0xFF0000FFu);
+    EXPECT_EQ(DocumentColor(QStringLiteral("#FF0000"), false), 0xFFFF0000u);
+    EXPECT_EQ(DocumentColor(QStringLiteral("#FF000008"), true), 0xFF000000u);  // window text
 }
 
 TEST(Colours, EditorFormIsTheEditorsRegionIds) {

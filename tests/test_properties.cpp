@@ -1,3 +1,4 @@
+#include "common/message/document.h"
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
@@ -31,7 +32,7 @@ protected:
     // The SMIL tab and "smil.smil" show the document.
     void expectCommitted() {
         EXPECT_EQ(form->Memo1->Text(), document());
-        EXPECT_EQ(DecodeDocument(workFile(QStringLiteral("smil.smil"))), document());
+        EXPECT_EQ(mms::DecodeDocument(workFile(QStringLiteral("smil.smil"))), document());
     }
 };
 

@@ -7,11 +7,12 @@
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
-#include "composer/package/package_reader.h"
+#include "common/package/package_reader.h"
 #include "packer/Unit1.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wireshark.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -655,40 +656,7 @@ protected:
         return path("message.tms");
     }
 
-    static QString run(const QString& program, const QStringList& args, int& status) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program, args);
-        if (!p.waitForFinished(60000)) {
-            status = -1;
-            return p.errorString();
-        }
-        status = p.exitCode();
-        return QString::fromUtf8(p.readAll());
-    }
-
-    // The PDU as Wireshark shows it: posted over HTTP, captured with text2pcap, read with tshark.
-    QString decodedByWireshark(const QByteArray& pdu) {
-        const QByteArray http =
-            "POST /mms HTTP/1.1\r\nHost: mmsc\r\nContent-Type: application/vnd.wap.mms-message\r\n"
-            "Content-Length: " +
-            QByteArray::number(pdu.size()) + "\r\n\r\n" + pdu;
-        QByteArray hex;
-        for (qsizetype i = 0; i < http.size(); i += 16) {
-            hex += QByteArray::number(i, 16).rightJustified(6, '0');
-            for (qsizetype j = i; j < std::min(i + 16, http.size()); ++j)
-                hex += ' ' + QByteArray::number(quint8(http[j]), 16).rightJustified(2, '0');
-            hex += '\n';
-        }
-        WriteFile(path("m.hex"), hex);
-        int status = 0;
-        const QString made =
-            run("text2pcap", {"-q", "-T", "40000,80", path("m.hex"), path("m.pcap")}, status);
-        EXPECT_EQ(status, 0) << made.toStdString();
-        const QString shown = run("tshark", {"-r", path("m.pcap"), "-O", "mmse", "-z", "expert"}, status);
-        EXPECT_EQ(status, 0) << shown.toStdString();
-        return shown;
-    }
+    QString decodedByWireshark(const QByteArray& pdu) { return DecodedByWireshark(pdu, dir.path() + "/"); }
 };
 
 TEST_F(Export, MmsOfEveryLayoutDecodedByWireshark) {

@@ -45,7 +45,7 @@ private:
 class FakeMedia : public FrameMedia {
 public:
     explicit FakeMedia(QStringList& calls) : calls_(calls) {}
-    void start(const presentation::Frame& frame, bool play) override {
+    void start(const mms::Frame& frame, bool play) override {
         calls_ << QStringLiteral("start %1 %2").arg(frame.dur, play ? "play" : "paused");
     }
     void pause() override { calls_ << "pause"; }
@@ -85,7 +85,7 @@ protected:
     // The message OpenPackage fails with; empty when it opens.
     QString openError(const QString& path) {
         try {
-            OpenedPackage opened = OpenPackage(path, {}, temp());
+            OpenedPackage opened = OpenPackage(path, temp());
             EXPECT_TRUE(opened.mediaFolder().startsWith(temp() + "/Lumaret-"));
             return {};
         } catch (const ViewerError& e) {
@@ -135,7 +135,7 @@ TEST_F(Viewer, TheDocumentIsSmilSmilElseTheFirstSmilEntry) {
         package::Writer writer;
         for (const auto& [name, bytes] : c.entries) writer.add(name.toStdString(), bytes.toStdString());
         package::writePackageFile(package(), writer.bytes());
-        const OpenedPackage opened = OpenPackage(package(), {}, temp());
+        const OpenedPackage opened = OpenPackage(package(), temp());
         ASSERT_EQ(opened.message.frames.size(), 1);
         EXPECT_EQ(opened.message.frames[0].dur, c.dur);
     }
@@ -245,7 +245,7 @@ TEST_F(Viewer, RenderWritesTheFrameAtTheMessagesSize) {
     const QImage written(png);
     ASSERT_EQ(written.size(), QSize(200, 150));
     {
-        const OpenedPackage opened = OpenPackage(package(), {}, temp());
+        const OpenedPackage opened = OpenPackage(package(), temp());
         presentation::MediaCache cache;
         EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
                   presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
@@ -377,7 +377,7 @@ protected:
         fake = clock.get();
         auto fakeMedia = std::make_unique<FakeMedia>(calls);
         media = fakeMedia.get();
-        window = std::make_unique<ViewerWindow>(OpenPackage(package(), {}, temp()), std::move(clock),
+        window = std::make_unique<ViewerWindow>(OpenPackage(package(), temp()), std::move(clock),
                                                 std::move(fakeMedia));
         window->show();
     }

@@ -1,7 +1,6 @@
 #include "tmstool/export.h"
 
 #include "common/codepage/codepage.h"
-#include "tmstool/smil_values.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -20,13 +19,6 @@ bool safeLocation(const QString& name) {
     return re.match(name).hasMatch();
 }
 
-QString standardFit(const QString& fit) {
-    const QString f = fit.trimmed();
-    for (const char* keyword : {"meet", "fill", "hidden", "scroll", "slice"})
-        if (f == QLatin1String(keyword)) return f;
-    return {};
-}
-
 void setAttr(pugi::xml_node node, const char* name, const QString& value) {
     node.append_attribute(name).set_value(value.toUtf8().constData());
 }
@@ -36,52 +28,49 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+QString Ms(qint64 ms) { return QStringLiteral("%1ms").arg(ms); }
+
 }  // namespace
 
-QByteArray StandardSmil(const Message& m, const QHash<int, QString>& locations) {
+QByteArray StandardSmil(const mms::Message& m, const QHash<int, QString>& locations) {
     pugi::xml_document out;
     pugi::xml_node smil = out.append_child("smil");
     pugi::xml_node layout = smil.append_child("head").append_child("layout");
     pugi::xml_node rootOut = layout.append_child("root-layout");
-    const pugi::xml_node root = SelectNode(m.document, "//head/layout/root-layout");
-    for (const char* side : {"width", "height"})
-        if (const auto l = ParseLength(Attr(root, side)); l && !l->percent && l->value > 0)
-            setAttr(rootOut, side, l->text());
-    if (const QString c = StandardColor(Attr(root, "background-color")); !c.isEmpty())
-        setAttr(rootOut, "background-color", c);
+    setAttr(rootOut, "width", QString::number(m.size.width()));
+    setAttr(rootOut, "height", QString::number(m.size.height()));
+    if (const QString c = mms::ColorHex(m.background); !c.isEmpty()) setAttr(rootOut, "background-color", c);
 
     QSet<QString> regionsDone;
     pugi::xml_node body = smil.append_child("body");
-    int frame = 0;
-    for (const pugi::xpath_node& par : SelectFrames(m.document)) {
-        ++frame;
+    for (const mms::Frame& frame : m.frames) {
         pugi::xml_node parOut = body.append_child("par");
-        if (const auto ms = ParseClock(Attr(par.node(), "dur")); ms && *ms > 0)
-            setAttr(parOut, "dur", QStringLiteral("%1ms").arg(*ms));
-        for (const MediaItem& item : m.items) {
-            if (item.frame != frame || item.entry < 0 || !locations.contains(item.entry)) continue;
-            pugi::xml_node itemOut = parOut.append_child(item.element.toUtf8().constData());
+        setAttr(parOut, "dur", Ms(frame.durationMs));
+        for (const mms::Item& item : frame.items) {
+            if (item.entry < 0 || !locations.contains(item.entry)) continue;
+            pugi::xml_node itemOut = parOut.append_child(mms::KindName(item.kind));
             setAttr(itemOut, "src", locations.value(item.entry));
-            if (item.element != u"audio" && !item.region.isEmpty()) {
-                setAttr(itemOut, "region", item.region);
-                if (!regionsDone.contains(item.region)) {
-                    regionsDone.insert(item.region);
-                    const pugi::xml_node region = FindRegion(m.document, item.region);
+            if (item.kind != mms::ItemKind::Audio) {
+                // An item without a region of its own still gets its place.
+                const QString id = item.region.id.isEmpty() ? QStringLiteral("whole") : item.region.id;
+                setAttr(itemOut, "region", id);
+                if (!regionsDone.contains(id)) {
+                    regionsDone.insert(id);
                     pugi::xml_node regionOut = layout.append_child("region");
-                    setAttr(regionOut, "id", item.region);
-                    for (const char* side : {"left", "top", "width", "height"})
-                        if (const auto l = ParseLength(Attr(region, side)))
-                            setAttr(regionOut, side, l->text());
-                    if (const QString fit = standardFit(Attr(region, "fit")); !fit.isEmpty())
-                        setAttr(regionOut, "fit", fit);
-                    if (const QString c = StandardColor(Attr(region, "background-color")); !c.isEmpty())
+                    const QRect& r = item.region.rect;
+                    setAttr(regionOut, "id", id);
+                    setAttr(regionOut, "left", QString::number(r.x()));
+                    setAttr(regionOut, "top", QString::number(r.y()));
+                    setAttr(regionOut, "width", QString::number(r.width()));
+                    setAttr(regionOut, "height", QString::number(r.height()));
+                    setAttr(regionOut, "fit", QLatin1String(mms::FitName(item.region.fit)));
+                    if (const QString c = mms::ColorHex(item.region.background); !c.isEmpty())
                         setAttr(regionOut, "background-color", c);
                 }
             }
-            for (const char* timing : {"begin", "end"})
-                if (const auto ms = ParseClock(Attr(item.node, timing)); ms && *ms >= 0)
-                    setAttr(itemOut, timing, QStringLiteral("%1ms").arg(*ms));
-            if (const QString alt = Attr(item.node, "alt"); !alt.isEmpty()) setAttr(itemOut, "alt", alt);
+            if (item.begin.kind == mms::Clock::Value) setAttr(itemOut, "begin", Ms(item.begin.ms));
+            if (item.end.kind == mms::Clock::Value) setAttr(itemOut, "end", Ms(item.end.ms));
+            if (!item.alt.isEmpty()) setAttr(itemOut, "alt", item.alt);
         }
     }
     StringWriter writer;
@@ -89,41 +78,41 @@ QByteArray StandardSmil(const Message& m, const QHash<int, QString>& locations) 
     return QByteArray::fromStdString(writer.out);
 }
 
-std::vector<Part> BuildParts(const Message& m) {
-    const PackageData& pkg = *m.package;
-    if (!m.documentError.isEmpty()) throw ToolError(QStringLiteral("%1: %2").arg(pkg.path, m.documentError));
+std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& source) {
     std::vector<Part> parts(1);
     QHash<int, QString> locations;
     QSet<QString> taken{QStringLiteral("smil.smil")};
-    for (const MediaItem& item : m.items) {
-        if (item.src.isEmpty()) continue;  // a video without a file yet
-        if (item.entry < 0)
-            throw ToolError(QStringLiteral("%1: %2: file \"%3\" is not in the package")
-                                .arg(pkg.path, item.label(), item.src));
-        if (locations.contains(item.entry)) continue;
-        const MediaType type = item.media.type;
-        if (type == MediaType::Unknown)
-            throw ToolError(QStringLiteral("%1: %2: %3").arg(pkg.path, item.label(), Describe(type)));
-        const QString name = pkg.names[std::size_t(item.entry)];
-        QString location = name;
-        if (!safeLocation(location) || taken.contains(location))
-            location = QStringLiteral("part%1%2").arg(parts.size()).arg(Extension(type));
-        taken.insert(location);
-        locations.insert(item.entry, location);
+    for (int f = 0; f < m.frames.size(); ++f)
+        for (const mms::Item& item : m.frames[f].items) {
+            if (item.src.trimmed().isEmpty()) continue;  // a video without a file yet
+            const QString label = mms::ItemLabel(f, item);
+            if (item.entry < 0)
+                throw ToolError(QStringLiteral("%1: %2: file \"%3\" is not in the package")
+                                    .arg(source.path(), label, item.src));
+            if (locations.contains(item.entry)) continue;
+            const mms::MediaType type = item.media.type;
+            if (type == mms::MediaType::Unknown)
+                throw ToolError(QStringLiteral("%1: %2: %3").arg(source.path(), label, mms::Describe(type)));
+            const QString name = source.entries()[std::size_t(item.entry)].name;
+            QString location = name;
+            if (!safeLocation(location) || taken.contains(location))
+                location = QStringLiteral("part%1%2").arg(parts.size()).arg(mms::Extension(type));
+            taken.insert(location);
+            locations.insert(item.entry, location);
 
-        Part part;
-        part.contentType = ContentType(type);
-        part.location = location;
-        part.contentId = location;
-        part.body = pkg.content(item.entry);
-        if (type == MediaType::Text) {
-            part.body = codepage::decodeText(part.body).toUtf8();
-            part.utf8 = true;
+            Part part;
+            part.contentType = mms::ContentType(type);
+            part.location = location;
+            part.contentId = location;
+            part.body = source.read(item.entry);
+            if (type == mms::MediaType::Text) {
+                part.body = codepage::decodeText(part.body).toUtf8();
+                part.utf8 = true;
+            }
+            parts.push_back(part);
         }
-        parts.push_back(part);
-    }
     Part& smil = parts.front();
-    smil.contentType = ContentType(MediaType::Smil);
+    smil.contentType = mms::ContentType(mms::MediaType::Smil);
     smil.utf8 = true;
     smil.location = QStringLiteral("smil.smil");
     smil.contentId = kSmilId;

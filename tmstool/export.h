@@ -2,14 +2,23 @@
 // A message as gateways take it: a standard SMIL document and its parts, each with its content
 // type by content, then packed as an MMS m-send-req PDU or as a MIME multipart/related message.
 
-#include "tmstool/message.h"
+#include "common/message/message.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 namespace tmstool {
+
+// Bad input or a failed write; the text names the file and the reason and is shown as it is.
+class ToolError : public std::runtime_error {
+public:
+    explicit ToolError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
 
 struct Part {
     QString contentType;  // "image/jpeg"
@@ -19,14 +28,14 @@ struct Part {
     QByteArray body;
 };
 
-// The SMIL part first, then each file the document uses, once, in document order. A message
-// whose document does not parse or whose files are missing or unrecognised throws ToolError.
-std::vector<Part> BuildParts(const Message& message);
+// The SMIL part first, then each file the message uses, once, in frame order. A message whose
+// files are missing or unrecognised throws ToolError.
+std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSource& source);
 
-// The document rewritten for phones: colours as "#RRGGBB", lengths as "N" pixels or "N%",
-// durations in milliseconds, only the elements and attributes of the MMS SMIL profile, src
-// naming the parts' Content-Location.
-QByteArray StandardSmil(const Message& message, const QHash<int, QString>& locations);
+// The message as phones read it: its size and places in pixels, colours as "#RRGGBB", every
+// frame's duration as the viewer plays it in milliseconds, only the elements and attributes of the
+// MMS SMIL profile, src naming the parts' Content-Location (by entry).
+QByteArray StandardSmil(const mms::Message& message, const QHash<int, QString>& locations);
 
 struct Envelope {
     QStringList to;

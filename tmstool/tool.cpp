@@ -2,10 +2,9 @@
 
 #include "common/codepage/codepage.h"
 #include "common/package/package_files.h"
-#include "composer/package/package_reader.h"
-#include "tmstool/check.h"
+#include "common/package/package_reader.h"
+#include "common/message/check.h"
 #include "tmstool/export.h"
-#include "tmstool/message.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -132,24 +131,23 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 
 int list(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("list"), a, 1, 1);
-    const PackageData pkg(a.positional[0]);
+    const mms::MessageSource pkg = mms::MessageSource::package(a.positional[0]);
     qint64 total = 0;
-    for (const package::Entry& e : pkg.entries) total += qint64(e.content.size());
+    for (const mms::Entry& e : pkg.entries()) total += e.size;
     if (a.options.contains(QStringLiteral("--json"))) {
         QJsonArray entries;
-        for (std::size_t i = 0; i < pkg.entries.size(); ++i)
-            entries.append(QJsonObject{{QStringLiteral("name"), pkg.names[i]},
-                                       {QStringLiteral("size"), qint64(pkg.entries[i].content.size())},
-                                       {QStringLiteral("offset"), qint64(pkg.entries[i].offset)}});
-        const QJsonObject root{{QStringLiteral("package"), pkg.path},
+        for (const mms::Entry& e : pkg.entries())
+            entries.append(QJsonObject{{QStringLiteral("name"), e.name},
+                                       {QStringLiteral("size"), e.size},
+                                       {QStringLiteral("offset"), e.offset}});
+        const QJsonObject root{{QStringLiteral("package"), pkg.path()},
                                {QStringLiteral("entries"), entries},
                                {QStringLiteral("total"), total}};
         out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return 0;
     }
-    for (std::size_t i = 0; i < pkg.entries.size(); ++i)
-        out << QStringLiteral("%1  %2\n").arg(qint64(pkg.entries[i].content.size()), 12).arg(pkg.names[i]);
-    out << QStringLiteral("%1  total, %2 entries\n").arg(total, 12).arg(pkg.entries.size());
+    for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
+    out << QStringLiteral("%1  total, %2 entries\n").arg(total, 12).arg(pkg.entries().size());
     return 0;
 }
 
@@ -225,9 +223,9 @@ int unpack(const Arguments& a) {
 
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
-    const auto message = LoadMessage(a.positional[0]);
-    const CheckReport report = CheckMessage(*message);
-    out << FormatReport(report);
+    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
+    const mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
+    out << mms::FormatReport(report);
     return report.exitStatus();
 }
 
@@ -240,8 +238,8 @@ int exportMessage(const Arguments& a) {
     const QStringList subject = a.options.value(QStringLiteral("--subject"));
     if (subject.size() > 1) throw UsageError(QStringLiteral("export: --subject given twice"));
 
-    const auto message = LoadMessage(a.positional[0]);
-    const std::vector<Part> parts = BuildParts(*message);
+    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
+    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
     envelope.subject = subject.value(0);
@@ -300,6 +298,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                    .arg(QString::fromUtf8(e.what()), command.startsWith(u'-') ? QString() : command)
                    .replace(QLatin1String("tmstool  --help"), QLatin1String("tmstool --help"));
     } catch (const ToolError& e) {
+        err << QStringLiteral("tmstool: %1\n").arg(e.text());
+    } catch (const mms::MessageError& e) {
         err << QStringLiteral("tmstool: %1\n").arg(e.text());
     } catch (const std::exception& e) {
         err << QStringLiteral("tmstool: %1\n").arg(QString::fromUtf8(e.what()));

@@ -30,7 +30,7 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
         err << QStringLiteral("帧号“%1”不是0或正整数\n").arg(args[1]);
         return Usage(err, 1);
     }
-    const OpenedPackage package = OpenPackage(args[3], {}, tempParent);
+    const OpenedPackage package = OpenPackage(args[3], tempParent);
     const int count = int(package.message.frames.size());
     if (index >= count) {
         err << QStringLiteral("“%1”没有第%2帧: 共%3帧, 从0数起\n").arg(args[3]).arg(index).arg(count);
@@ -55,9 +55,9 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
 }
 
 int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
-    const OpenedPackage package = OpenPackage(args[1], ProbeClipLength, tempParent);
+    const OpenedPackage package = OpenPackage(args[1], tempParent);
     for (int i = 0; i < package.message.frames.size(); ++i)
-        out << presentation::DescribeFrame(package.message, i) << u'\n';
+        out << mms::DescribeFrame(package.message, i) << u'\n';
     return 0;
 }
 

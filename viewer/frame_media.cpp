@@ -21,11 +21,11 @@ struct QtFrameMedia::Clip {
 QtFrameMedia::QtFrameMedia() = default;
 QtFrameMedia::~QtFrameMedia() { stop(); }
 
-void QtFrameMedia::start(const presentation::Frame& frame, bool play) {
+void QtFrameMedia::start(const mms::Frame& frame, bool play) {
     stop();
     for (int i = 0; i < frame.items.size(); ++i) {
-        const presentation::Item& item = frame.items[i];
-        if (item.kind != presentation::ItemKind::Audio && item.kind != presentation::ItemKind::Video)
+        const mms::Item& item = frame.items[i];
+        if (item.kind != mms::ItemKind::Audio && item.kind != mms::ItemKind::Video)
             continue;
         // A missing file shows as a placeholder already; there is nothing to play.
         if (item.file.isEmpty() || !QFileInfo(item.file).isFile()) continue;
@@ -33,7 +33,7 @@ void QtFrameMedia::start(const presentation::Frame& frame, bool play) {
         // Without a sound device a player with an audio output fails outright; a video still
         // shows without one.
         if (!QMediaDevices::audioOutputs().isEmpty()) clip->player.setAudioOutput(&clip->audio);
-        if (item.kind == presentation::ItemKind::Video) {
+        if (item.kind == mms::ItemKind::Video) {
             clip->video = std::make_unique<QVideoSink>();
             clip->player.setVideoSink(clip->video.get());
             connect(clip->video.get(), &QVideoSink::videoFrameChanged, this,
@@ -63,24 +63,4 @@ void QtFrameMedia::stop() {
         clip->player.stop();
     }
     clips_.clear();
-}
-
-qint64 ProbeClipLength(const QString& file) {
-    QMediaPlayer player;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop, [&](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia) loop.quit();
-    });
-    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-    player.setSource(QUrl::fromLocalFile(file));
-    if (player.mediaStatus() != QMediaPlayer::LoadedMedia &&
-        player.mediaStatus() != QMediaPlayer::InvalidMedia && player.error() == QMediaPlayer::NoError) {
-        limit.start(3000);
-        loop.exec();
-    }
-    return player.mediaStatus() == QMediaPlayer::LoadedMedia && player.duration() > 0 ? player.duration()
-                                                                                      : -1;
 }

@@ -2,7 +2,7 @@
 // The sound and moving pictures of the frame on show: its audio clips and videos, through Qt
 // Multimedia. Replaceable, so that tests play nothing.
 
-#include "common/presentation/message.h"
+#include "common/message/message.h"
 
 #include <QImage>
 #include <QObject>
@@ -14,7 +14,7 @@ class FrameMedia : public QObject {
     Q_OBJECT
 public:
     // Stops the clips of the frame before and loads those of `frame`, playing them when `play`.
-    virtual void start(const presentation::Frame& frame, bool play) = 0;
+    virtual void start(const mms::Frame& frame, bool play) = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual void stop() = 0;
@@ -34,7 +34,7 @@ class QtFrameMedia : public FrameMedia {
 public:
     QtFrameMedia();
     ~QtFrameMedia() override;
-    void start(const presentation::Frame& frame, bool play) override;
+    void start(const mms::Frame& frame, bool play) override;
     void pause() override;
     void resume() override;
     void stop() override;
@@ -44,6 +44,3 @@ private:
     std::vector<std::unique_ptr<Clip>> clips_;
 };
 
-// The length of the clip in `file` in milliseconds as Qt Multimedia reads it, or -1 when it
-// cannot tell within a few seconds.
-qint64 ProbeClipLength(const QString& file);

@@ -1,7 +1,7 @@
 #pragma once
 // A package opened for showing: unpacked into a private temporary folder, which goes with it.
 
-#include "common/presentation/message.h"
+#include "common/message/message.h"
 
 #include <QDir>
 #include <QString>
@@ -18,17 +18,15 @@ public:
 struct OpenedPackage {
     QString path;                           // the package file
     std::unique_ptr<QTemporaryDir> folder;  // its entries; removed with this object
-    QString document;                       // the entry the document came from
-    presentation::Message message;
+    QString document;                       // the entry the document came from; empty when made
+    mms::Message message;
 
     // The folder of the entries, ending with "/".
     QString mediaFolder() const { return folder->path() + u'/'; }
 };
 
 // Unpacks the package at `path` into a new private folder under `tempParent` (with the editor's
-// reader: its bounds checks and its rules for names) and reads its document: the entry
-// "smil.smil", else the first entry whose name ends in ".smil". Nothing is written anywhere else.
-// Throws ViewerError for a missing or broken package, a missing document or one that does not
-// parse; the private folder is gone by then.
-OpenedPackage OpenPackage(const QString& path, const presentation::ClipLength& clipLength = {},
-                          const QString& tempParent = QDir::tempPath());
+// reader: its bounds checks and its rules for names) and reads its message through the message
+// core. Nothing is written anywhere else. Throws ViewerError for a missing or broken package; the
+// private folder is gone by then.
+OpenedPackage OpenPackage(const QString& path, const QString& tempParent = QDir::tempPath());

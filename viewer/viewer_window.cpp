@@ -35,7 +35,7 @@ QToolButton* ControlButton(QWidget* parent, QStyle::StandardPixmap icon, const Q
 
 }  // namespace
 
-MessageCanvas::MessageCanvas(const presentation::Message& message, QWidget* parent)
+MessageCanvas::MessageCanvas(const mms::Message& message, QWidget* parent)
     : QWidget(parent), message_(message) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -83,7 +83,7 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
                            std::unique_ptr<FrameMedia> media, QWidget* parent)
     : QWidget(parent), package_(std::move(package)), clock_(std::move(clock)), media_(std::move(media)) {
     QVector<qint64> durations;
-    for (const presentation::Frame& f : package_.message.frames) durations << f.durationMs;
+    for (const mms::Frame& f : package_.message.frames) durations << f.durationMs;
     playback_ = std::make_unique<Playback>(durations, *clock_);
 
     // The system adds the program's name.
@@ -287,7 +287,7 @@ int RunWindow(const QStringList& arguments) {
     }
     OpenedPackage package;
     try {
-        package = OpenPackage(path, ProbeClipLength);
+        package = OpenPackage(path);
     } catch (const ViewerError& e) {
         ui::modal().information(nullptr, caption, QString::fromUtf8(e.what()));
         return 2;

@@ -20,7 +20,7 @@ class QToolButton;
 class MessageCanvas : public QWidget {
     Q_OBJECT
 public:
-    MessageCanvas(const presentation::Message& message, QWidget* parent);
+    MessageCanvas(const mms::Message& message, QWidget* parent);
 
     void setFrame(int index);
     void setZoom(double zoom);
@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const presentation::Message& message_;
+    const mms::Message& message_;
     int frame_ = 0;
     double zoom_ = 1;
 };
@@ -52,7 +52,7 @@ public:
     ~ViewerWindow() override;
 
     Playback& playback() { return *playback_; }
-    const presentation::Message& message() const { return package_.message; }
+    const mms::Message& message() const { return package_.message; }
     double zoom() const { return zoom_; }
     void setZoom(double zoom);
     void zoomIn();

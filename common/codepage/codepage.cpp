@@ -1,5 +1,7 @@
 #include "common/codepage/codepage.h"
 
+#include <QStringDecoder>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -169,6 +171,13 @@ bool decodeAs(const QByteArray& bytes, const char* encoding, QString& outText) {
     return true;
 }
 
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);  // decodes only once made into text
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
 QString decodeText(const QByteArray& bytes) {
     QString out;
     if (bytes.startsWith("\xFF\xFE")) {
@@ -177,6 +186,8 @@ QString decodeText(const QByteArray& bytes) {
         decodeAs(bytes.mid(2), "UTF-16BE", out);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         out = QString::fromUtf8(bytes.mid(3));
+    } else if (isUtf8(bytes)) {
+        out = QString::fromUtf8(bytes);
     } else {
         QByteArray utf16le;
         static const QByteArray fffd("\xFD\xFF", 2);

@@ -1,5 +1,6 @@
 #include "common/package/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,21 @@ std::size_t File::read(char* to, std::size_t max) {
     return got;
 }
 
+std::size_t File::readAt(std::uint64_t offset, char* to, std::size_t max) const {
+    std::size_t got = 0;
+    while (got < max) {
+        const ssize_t n =
+            ::pread(fd_, to + got, std::min<std::size_t>(max - got, SSIZE_MAX), off_t(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("读取", errno);
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    return got;
+}
+
 void File::write(const char* from, std::size_t count) {
     // A short write is no error in itself: the next call either goes on or says why it cannot.
     while (count > 0) {
@@ -188,3 +204,18 @@ void SaveFile::commit() {
 }
 
 }  // namespace package
+
+void EmptyFolder(const QString& folder) {
+    // By the bytes of the names: a listing that decodes them would skip a name that is not UTF-8.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_type == DT_DIR) continue;
+        // A link to a folder counts as a subfolder and stays; a dangling link goes.
+        struct stat st {};
+        if (e->d_type != DT_REG && ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) continue;
+        ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}

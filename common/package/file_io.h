@@ -49,6 +49,9 @@ public:
 
     // Reads up to `max` bytes; fewer only at the end of the file, 0 there. Throws FileError.
     std::size_t read(char* to, std::size_t max);
+    // Reads up to `max` bytes from `offset`, leaving the position of read() alone; fewer only at
+    // the end of the file. Throws FileError.
+    std::size_t readAt(std::uint64_t offset, char* to, std::size_t max) const;
     // Writes all `count` bytes or throws FileError with the system's reason (a short write is
     // followed up until the system says why it stopped).
     void write(const char* from, std::size_t count);
@@ -104,3 +107,7 @@ private:
 QString systemReason(int error);
 
 }  // namespace package
+
+// Deletes every file directly in `folder`, hidden ones, dangling links and names that are not
+// UTF-8 included; subfolders (and links to folders) stay, and so does a file that cannot be deleted.
+void EmptyFolder(const QString& folder);

@@ -1,7 +1,6 @@
 #include "common/presentation/renderer.h"
 
 #include "common/codepage/codepage.h"
-#include "composer/style_values.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +72,7 @@ void PaintText(QPainter& p, const Item& item, const QString& text) {
     font.setItalic(item.style.italic);
     font.setBold(item.style.bold);
     p.setFont(font);
-    p.setPen(item.style.color);
+    p.setPen(ToQColor(item.style.color));
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     // Chinese has no spaces to break at; a long word breaks where it must.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -114,11 +113,8 @@ const std::optional<QString>& MediaCache::text(const QString& file) {
 
 QRect FitRect(const QRect& region, QSize picture, Fit fit) {
     switch (fit) {
-        case Fit::Meet: {
-            WinRect r = WinRect::fromQRect(region);
-            MeetRect(r, QStringLiteral("meet"), picture.width(), picture.height());
-            return r.toQRect();
-        }
+        case Fit::Meet:
+            return mms::MeetRect(region, picture);
         case Fit::Fill:
             return region;
         case Fit::Slice: {
@@ -137,6 +133,8 @@ QRect FitRect(const QRect& region, QSize picture, Fit fit) {
     return {region.topLeft(), picture};
 }
 
+QColor ToQColor(const mms::Color& color) { return color ? QColor::fromRgba(*color) : QColor(); }
+
 QColor PlaceholderColor() { return {0xE4, 0xE4, 0xE4}; }
 QColor VideoColor() { return {0x30, 0x30, 0x30}; }
 
@@ -146,7 +144,7 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
     painter.save();
     painter.setClipRect(whole, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(whole, message.background);
+    painter.fillRect(whole, ToQColor(message.background));
     if (index >= 0 && index < message.frames.size()) {
         const QVector<Item>& items = message.frames[index].items;
         for (int i = 0; i < items.size(); ++i) {
@@ -155,7 +153,7 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
             if (item.kind == ItemKind::Audio || rect.isEmpty()) continue;
             painter.save();
             painter.setClipRect(rect, Qt::IntersectClip);
-            if (item.region.background.isValid()) painter.fillRect(rect, item.region.background);
+            if (item.region.background) painter.fillRect(rect, ToQColor(item.region.background));
             const bool failed = live && live->failed.contains(i);
             switch (item.kind) {
                 case ItemKind::Text: {

@@ -2,7 +2,7 @@
 // Paints a frame of a message: background, regions, texts and pictures by their fit, the video
 // image the player shows now, and a neutral placeholder for media that are missing or unreadable.
 
-#include "common/presentation/message.h"
+#include "common/message/message.h"
 
 #include <QHash>
 #include <QImage>
@@ -12,6 +12,15 @@
 class QPainter;
 
 namespace presentation {
+
+using mms::Fit;
+using mms::Frame;
+using mms::Item;
+using mms::ItemKind;
+using mms::Message;
+
+// A colour of the message as Qt paints it; invalid when absent.
+QColor ToQColor(const mms::Color& color);
 
 // The pictures and texts of a message's media, each read once, when first drawn.
 class MediaCache {

@@ -1,8 +1,9 @@
 #include "composer/document/conversion.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/document.h"
+#include "common/message/message.h"
 #include "common/package/file_io.h"
-#include "common/presentation/message.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
@@ -12,32 +13,22 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-using presentation::FrameSource;
-using presentation::ItemKind;
+using mms::FrameSource;
+using mms::ItemKind;
 
 namespace {
 
-const QRegularExpression& editorRegionId() {
-    static const QRegularExpression id(
-        QStringLiteral("^id([0-9]+)_(text|text1|text2|textx|img1|img2|imgx|video)$"));
-    return id;
+// A frame's duration the editor keeps as written: a clock value above 0.
+bool usableDuration(const QString& dur) {
+    const mms::Clock clock = mms::ParseClock(dur);
+    return clock.kind == mms::Clock::Value && clock.ms > 0;
 }
 
-bool wholeSeconds(const QString& dur) {
-    static const QRegularExpression seconds(QStringLiteral("^-?[0-9]+s$"));
-    return seconds.match(dur).hasMatch();
-}
-
-ItemKind kindOf(pugi::xml_node item) {
-    ItemKind kind = ItemKind::Audio;
-    presentation::KindOf(item, kind);
-    return kind;
-}
+ItemKind kindOf(pugi::xml_node item) { return mms::KindOf(item).value_or(ItemKind::Audio); }
 
 bool isWhitespace(pugi::xml_node node) {
     return node.type() == pugi::node_pcdata && QString::fromUtf8(node.value()).trimmed().isEmpty();
@@ -62,9 +53,10 @@ QString editorLength(const QString& text, const char* missing) {
 
 // A standard colour ("#RRGGBB", a name, rgb()) in the editor's notation; other text as it was.
 QString editorColor(const QString& text) {
-    const QColor c = presentation::StandardColor(text);
-    if (!c.isValid() || c.alpha() == 0) return text;
-    return ColorToHex(ColorValue(c));
+    const mms::Color c = mms::StandardColor(text);
+    if (!c || (*c >> 24) == 0) return text;
+    // The editor's notation holds the bytes blue, green, red.
+    return ColorToHex(qint32(((*c >> 16) & 0xFF) | (*c & 0xFF00) | ((*c & 0xFF) << 16)));
 }
 
 void convertColors(pugi::xml_node element) {
@@ -73,19 +65,18 @@ void convertColors(pugi::xml_node element) {
             SetAttrText(element, name, editorColor(QString::fromUtf8(a.value())));
 }
 
-// Whole seconds, at least 1, from the frame's own duration or else its items' longest; -1 when
-// neither gives one.
-qint64 frameSeconds(const FrameSource& frame) {
-    qint64 ms = presentation::ParseDuration(GetAttrText(frame.par, "dur"));
-    if (ms <= 0)
-        for (pugi::xml_node item : frame.items)
-            ms = std::max(ms, presentation::ParseDuration(GetAttrText(item, "dur")));
-    if (ms <= 0) return -1;
-    return std::max<qint64>(1, std::llround(double(ms) / 1000.0));
+// The frame's duration for the editor: its own when usable, as written; else as long as the message
+// core times it (its items' longest, its clips', else 5 s), in whole seconds, at least 1. False
+// when nothing gave one.
+bool frameDuration(const FrameSource& frame, const mms::Frame& timed, QString& dur) {
+    dur = GetAttrText(frame.par, "dur");
+    if (usableDuration(dur)) return true;
+    dur = QString::number(std::max<qint64>(1, std::llround(double(timed.durationMs) / 1000.0))) + u's';
+    return timed.durationSource != mms::DurationSource::Default;
 }
 
-// A text file read as UTF-8 when it has no byte-order mark, is valid UTF-8 and is not plain ASCII;
-// written again in the text items' code page.
+// A text file another program wrote (with a byte-order mark, or UTF-8 beyond ASCII) written again
+// in the text items' code page.
 void convertTextFile(const QString& path) {
     QByteArray bytes;
     try {
@@ -95,13 +86,11 @@ void convertTextFile(const QString& path) {
     } catch (const package::FileError&) {
         return;  // a missing text shows as missing; nothing to convert
     }
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return;
-    if (std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) > 127; })) return;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return;
-    WriteBytesFile(codepage::encodeText(text), path);
+    const bool marked =
+        bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool ascii = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) > 127; });
+    if (!marked && (ascii || !codepage::isUtf8(bytes))) return;
+    WriteBytesFile(codepage::encodeText(codepage::decodeText(bytes)), path);
 }
 
 // The slots of the canvas by item kind: texts, pictures, video.
@@ -215,14 +204,21 @@ bool IsInEditorForm(const pugi::xml_document& doc) {
     for (pugi::xml_node child : body.children())
         if (child.type() != pugi::node_pcdata && QLatin1String(child.name()) != QLatin1String("par"))
             return false;
+    const pugi::xml_node root = mms::RootLayout(doc);
+    qint32 side;
+    if (root && (!TryStrToInt(GetAttrText(root, "width"), side) || !TryStrToInt(GetAttrText(root, "height"), side)))
+        return false;
     QSet<QString> regions;
-    for (const FrameSource& frame : presentation::FrameSources(doc)) {
+    for (const FrameSource& frame : mms::FrameSources(doc)) {
         if (!frame.par || frame.par.parent() != body) return false;
-        if (!wholeSeconds(GetAttrText(frame.par, "dur"))) return false;
+        if (!usableDuration(GetAttrText(frame.par, "dur"))) return false;
         for (pugi::xml_node item : frame.items) {
+            // A Content-ID or a path names a file the working folder holds under another name.
+            const QString src = GetAttrText(item, "src");
+            if (src.contains(u':') || src.contains(u'/') || src.contains(u'\\')) return false;
             if (kindOf(item) == ItemKind::Audio) continue;
             const QString rid = GetAttrText(item, "region");
-            if (!editorRegionId().match(rid).hasMatch() || regions.contains(rid)) return false;
+            if (!mms::IsEditorRegionId(rid) || regions.contains(rid)) return false;
             regions.insert(rid);
         }
     }
@@ -234,9 +230,13 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
     if (IsInEditorForm(doc)) return report;
     report.converted = true;
 
+    // Timed and resolved as every program reads the message, before anything moves.
+    const mms::MessageSource files = mms::MessageSource::folder(folder);
+    const mms::Message timed = mms::ReadMessage(doc, files);
+
     pugi::xml_node body = SelectNode(doc.document_element(), "//body");
     if (!body && doc.document_element()) body = doc.document_element().append_child("body");
-    std::vector<FrameSource> frames = presentation::FrameSources(doc);
+    std::vector<FrameSource> frames = mms::FrameSources(doc);
     gatherFrames(body, frames, report.kept);
 
     std::vector<std::vector<Slotted>> slotted;
@@ -248,19 +248,30 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
             if (isWhitespace(child)) frame.par.remove_child(child);
             child = next;
         }
-        const qint64 seconds = frameSeconds(frame);
-        if (seconds < 0) report.kept << QStringLiteral("%1没有时长,定为5秒").arg(frameName(int(f)));
-        SetAttrText(frame.par, "dur", QString::number(seconds < 0 ? 5 : seconds) + u's');
-        for (pugi::xml_node item : frame.items)
+        QString dur;
+        if (!frameDuration(frame, timed.frames[int(f)], dur))
+            report.kept << QStringLiteral("%1没有时长,定为%2").arg(frameName(int(f)), dur);
+        SetAttrText(frame.par, "dur", dur);
+        for (pugi::xml_node item : frame.items) {
             if (kindOf(item) == ItemKind::Audio) item.set_name("audio");
+            const QString src = GetAttrText(item, "src");
+            const int entry = files.resolve(src);
+            if (entry >= 0 && files.entries()[std::size_t(entry)].name != src) {
+                SetAttrText(item, "src", files.entries()[std::size_t(entry)].name);
+                report.changed << QStringLiteral("%1的“%2”改为文件“%3”")
+                                      .arg(frameName(int(f)), src, files.entries()[std::size_t(entry)].name);
+            } else if (entry < 0) {
+                report.kept << QStringLiteral("%1的%2“%3”找不到文件")
+                                   .arg(frameName(int(f)), QLatin1String(item.name()), src);
+            }
+        }
         slotted.push_back(slotItems(frame, int(f), report.kept, keptRegions));
     }
 
     // A kept item's region id may look like the editor's: its number is not given out again.
     QSet<int> keptNumbers;
     for (const QString& rid : keptRegions)
-        if (const QRegularExpressionMatch m = editorRegionId().match(rid); m.hasMatch())
-            keptNumbers.insert(m.captured(1).toInt());
+        if (int n = 0; mms::IsEditorRegionId(rid, &n)) keptNumbers.insert(n);
 
     // The old regions are copied aside first: items of several frames may share one, and a new id
     // may be an old one's.
@@ -290,11 +301,24 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
             const ItemKind kind = kindOf(s.item);
             const QString id = QStringLiteral("id") + QString::number(number) + QLatin1String(s.suffix);
             placeItem(doc, s.item, copies.value(GetAttrText(s.item, "region")), id);
-            s.item.set_name(presentation::KindName(kind));
+            s.item.set_name(mms::KindName(kind));
             if (kind == ItemKind::Text) textFiles.insert(GetAttrText(s.item, "src"));
         }
     }
-    convertColors(SelectNode(layout, "root-layout"));
+    pugi::xml_node root = SelectNode(layout, "root-layout");
+    if (!root) root = layout.prepend_child("root-layout");
+    convertColors(root);
+    // The message keeps its size in pixels, whatever unit it was given in.
+    const char* sides[2] = {"width", "height"};
+    const int pixels[2] = {timed.size.width(), timed.size.height()};
+    for (int i = 0; i < 2; ++i) {
+        const QString was = GetAttrText(root, sides[i]);
+        if (QString::number(pixels[i]) == was) continue;
+        SetAttrText(root, sides[i], QString::number(pixels[i]));
+        report.changed << QStringLiteral("彩信的%1“%2”改为%3像素")
+                              .arg(i == 0 ? QStringLiteral("宽度") : QStringLiteral("高度"), was)
+                              .arg(pixels[i]);
+    }
 
     for (const QString& src : textFiles)
         if (!src.isEmpty() && !src.contains(u'/')) {

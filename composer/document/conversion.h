@@ -14,15 +14,18 @@ bool IsInEditorForm(const pugi::xml_document& doc);
 
 struct ConversionReport {
     bool converted = false;
-    QStringList kept;  // what stayed as it was, one line each, naming the frame (from 0)
+    QStringList changed;  // what was rewritten beyond the editor's form, one line each
+    QStringList kept;     // what stayed as it was or was dropped, one line each, naming the frame (from 0)
 };
 
 // Converts `doc`, unless it is in the editor's form already, whose media lie in `folder` (ending
 // with "/"): items become the editor's text, picture and video items in the slots the canvas has,
 // each with a region of its own (geometry kept, missing sides 0% and 100%); an item beyond those
-// slots stays as it was. Loose media and frames inside `seq` become frames of the body; durations
-// become whole seconds (at least 1); standard colours ("#RRGGBB", names) are written as the editor
-// writes them; whitespace between a frame's items goes; a text file without a byte-order mark
-// that is valid UTF-8 beyond ASCII is rewritten in the text items' code page (one that cannot be
-// rewritten stays as it was and is reported).
+// slots stays as it was. Loose media and frames inside `seq` become frames of the body; a frame's
+// own usable duration stays as written, a frame without one gets the duration every program
+// plays it for, in whole seconds (at least 1); a src naming a file by Content-ID, path or another
+// letter case names it by its file name; the root-layout's size becomes whole pixels; standard
+// colours ("#RRGGBB", names) are written as the editor writes them; whitespace between a frame's
+// items goes; a text file with a byte-order mark, or valid UTF-8 beyond ASCII, is rewritten in the
+// text items' code page (one that cannot be rewritten stays as it was and is reported).
 ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder);

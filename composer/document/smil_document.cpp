@@ -1,6 +1,7 @@
 #include "composer/document/smil_document.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/document.h"
 #include "composer/UnitLibEditor.h"
 
 #include <QByteArray>
@@ -19,37 +20,6 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
 constexpr unsigned kWriteOptions = pugi::format_raw | pugi::format_no_declaration;
 
 const char* const kWrittenEncoding = "GBK";
-
-bool isGbkName(const QString& name) {
-    static const QLatin1String names[] = {QLatin1String("gbk"),   QLatin1String("gb2312"),
-                                          QLatin1String("cp936"), QLatin1String("windows-936"),
-                                          QLatin1String("ms936"), QLatin1String("gb_2312-80")};
-    const QString lower = name.toLower();
-    return std::find(std::begin(names), std::end(names), lower) != std::end(names);
-}
-
-// The encoding named by an XML declaration at the start of `bytes`, if any.
-QString declaredEncoding(const QByteArray& bytes) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*<\?xml[^>]*?\bencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
-    auto m = re.match(QString::fromLatin1(bytes.left(256)));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-}  // namespace
-
-QString DecodeDocument(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF"))
-        return codepage::decodeText(bytes);
-    const QString declared = declaredEncoding(bytes);
-    QString text;
-    if (!declared.isEmpty() && !isGbkName(declared) &&
-        codepage::decodeAs(bytes, declared.toLatin1().constData(), text))
-        return text;
-    return codepage::fromAnsi(bytes);
-}
-
-namespace {
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -104,7 +74,7 @@ void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sou
             enc = standalone ? decl.insert_attribute_before("encoding", standalone)
                              : decl.append_attribute("encoding");
             enc.set_value(kWrittenEncoding);
-        } else if (!isGbkName(QString::fromUtf8(enc.value()))) {
+        } else if (!mms::IsGbkEncodingName(QString::fromUtf8(enc.value()))) {
             enc.set_value(kWrittenEncoding);
         }
     }
@@ -116,7 +86,7 @@ void LoadDocument(SmilDocument& doc, const QString& path) {
         doc.reset();
         throw EDocumentError(QStringLiteral("无法读取“%1”: %2").arg(path, file.errorString()).toStdString());
     }
-    LoadDocumentText(doc, DecodeDocument(file.readAll()), path);
+    LoadDocumentText(doc, mms::DecodeDocument(file.readAll()), path);
 }
 
 QString SerializeDocument(const SmilDocument& doc) {

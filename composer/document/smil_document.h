@@ -30,10 +30,6 @@ public:
 // every commit writes. On failure `doc` is left empty and EDocumentError is thrown.
 void LoadDocument(SmilDocument& doc, const QString& path);
 
-// Document bytes as text: by their byte-order mark, else by the encoding the XML declaration names,
-// else as GBK.
-QString DecodeDocument(const QByteArray& bytes);
-
 // The same as LoadDocument from text already decoded (tests and callers holding the text).
 void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sourceName);
 

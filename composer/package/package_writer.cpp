@@ -3,7 +3,7 @@
 #include "common/codepage/codepage.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
-#include "composer/package/entry_names.h"
+#include "common/package/entry_names.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -46,6 +46,7 @@ public:
     qint32 TW = 0;                  // message width in pixels as last applied
     qint32 TH = 0;                  // message height in pixels as last applied
     SmilDocument xdoc;              // the presentation document
+    QStringList UnpackedFiles;      // the last package read, its entries in package order
 
     // document_commands.cpp: start, New and committing.
     void FormCreate();
@@ -69,6 +70,9 @@ public:
     // Unpacks the package named by TmsFileName into the working folder; reports its own errors.
     // True when the whole package was unpacked.
     bool ReadPackage();
+    // The unpacked package's document: its first ".smil" entry in package order, else a
+    // presentation made of its files and written as "smil.smil"; empty when there is nothing to show.
+    QString DocumentFile();
     // Saves the preview package "tmp.tms" in the working folder and starts the viewer on it.
     void BtnViewClick();
     // Opens the working folder in the desktop's file browser.

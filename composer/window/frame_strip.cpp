@@ -146,7 +146,7 @@ void TFrmMain::AddFrameTile(int position) {
 void TFrmMain::BuildFrameStrip() {
     const pugi::xpath_node_set frames = SelectFrames(xdoc);
     // Frames of no layout show their own content, drawn as the viewer draws it.
-    std::optional<presentation::Message> message;
+    std::optional<mms::Message> message;
     presentation::MediaCache media;
     for (size_t i = 0; i < frames.size(); ++i) {
         QGroupBox* tile = MakeFrameTile(int(i));
@@ -157,7 +157,7 @@ void TFrmMain::BuildFrameStrip() {
             picture->SetPicture(image->Picture());
             continue;
         }
-        if (!message) message = presentation::ReadMessage(xdoc, spath);
+        if (!message) message = mms::ReadMessage(xdoc, mms::MessageSource::folder(spath));
         picture->SetPicture(presentation::RenderFrame(*message, int(i), media)
                                 .scaled(GroupX->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }

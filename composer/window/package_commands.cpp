@@ -5,7 +5,9 @@
 #include "composer/UnitLibEditor.h"
 #include "composer/document/conversion.h"
 #include "composer/document/smil_document.h"
-#include "composer/package/package_reader.h"
+#include "common/message/document.h"
+#include "common/message/message.h"
+#include "common/package/package_reader.h"
 #include "composer/package/package_writer.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/message_boxes.h"
@@ -57,6 +59,7 @@ bool TFrmMain::ReadPackage() {
     } catch (const std::exception& e) {
         result.error = QStringLiteral("Tms文件格式错误:") + QString::fromUtf8(e.what());
     }
+    UnpackedFiles = result.files;
     if (!result) ShowInfo(result.error, false);
     return bool(result);
 }
@@ -78,7 +81,7 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
     Global().TmsFileName = path;
     const bool whole = ReadPackage();
     if (!whole && wholeOnly) return false;
-    const QString smil = FirstSmilFile(spath);
+    const QString smil = DocumentFile();
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
     ConversionReport conversion;
     const bool loaded = RunCommand([&] {
@@ -96,6 +99,18 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
         ShowInfo(text, false);
     }
     return whole && loaded;
+}
+
+QString TFrmMain::DocumentFile() {
+    const int entry = mms::DocumentEntry(UnpackedFiles);
+    if (entry >= 0) return UnpackedFiles[entry];
+    // Texts and pictures without a document, as phones send them: a presentation is made of them.
+    const QByteArray made = mms::MakePresentation(mms::MessageSource::folder(spath, UnpackedFiles));
+    pugi::xml_document doc;
+    if (!doc.load_buffer(made.constData(), std::size_t(made.size())) || !mms::Body(doc).child("par")) return {};
+    const QString name = QStringLiteral("smil.smil");
+    if (!RunCommand([&] { WriteBytesFile(made, spath + name); })) return {};
+    return name;
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,4 +1,4 @@
-#include "composer/package/entry_names.h"
+#include "common/package/entry_names.h"
 
 #include "common/codepage/codepage.h"
 #include "common/package/package_files.h"

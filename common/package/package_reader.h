@@ -21,7 +21,3 @@ struct UnpackResult {
 // package::kMaxStreamName bytes is refused. The first broken entry stops the unpacking; the
 // entries before it stay written. Never throws.
 UnpackResult UnpackPackage(const QString& packagePath, const QString& folder);
-
-// The name of the first "*.smil" file in `folder` by name, whatever its case or attributes; empty
-// when there is none.
-QString FirstSmilFile(const QString& folder);

@@ -1,10 +1,9 @@
-#include "composer/package/package_reader.h"
+#include "common/package/package_reader.h"
 
 #include "common/codepage/codepage.h"
 #include "common/package/file_io.h"
 #include "common/package/package_format.h"
-#include "composer/UnitLibEditor.h"
-#include "composer/package/entry_names.h"
+#include "common/package/entry_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,12 +74,6 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
 }
 
 }  // namespace
-
-QString FirstSmilFile(const QString& folder) {
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.smil")},
-                                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    return names.isEmpty() ? QString() : names.first();
-}
 
 UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
     UnpackResult result;

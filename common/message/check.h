@@ -1,23 +1,17 @@
 #pragma once
-// Whether a message would be taken by phones: the document, its files, its geometry and timing,
-// and the smallest MMS content class it fits.
+// Whether a message would be taken by phones: what reading it found, its files, and the smallest
+// OMA MMS content class it fits. Errors are what breaks a phone (a src naming nothing, a region
+// outside the root layout, a frame with nothing to show, a file of the wrong kind); what phones
+// cope with is a warning.
 
-#include "tmstool/message.h"
+#include "common/message/message.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-namespace tmstool {
-
-enum class Severity { Warning, Error };
-
-struct Finding {
-    Severity severity;
-    QString where;  // "frame 2, img id2_img1.jpg", "entry a.txt" or "message"
-    QString text;
-};
+namespace mms {
 
 // One of the OMA MMS content classes.
 struct ContentClass {
@@ -42,9 +36,10 @@ struct CheckReport {
     int exitStatus() const;
 };
 
-CheckReport CheckMessage(const Message& message);
+// The findings of reading `message` from `source`, then those of its files and entries, and its class.
+CheckReport CheckMessage(const Message& message, const MessageSource& source);
 
-// The report as the command prints it, a line per finding, then the size and the class.
+// The report as tmstool prints it, a line per finding, then the size and the class.
 QString FormatReport(const CheckReport& report);
 
-}  // namespace tmstool
+}  // namespace mms

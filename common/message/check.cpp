@@ -1,0 +1,202 @@
+#include "common/message/check.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace mms {
+
+namespace {
+
+QString kilobytes(qint64 bytes) { return QStringLiteral("%1 KB").arg(bytes / 1024); }
+
+QString sizeText(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+MediaKind expectedKind(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Text:
+            return MediaKind::Text;
+        case ItemKind::Picture:
+            return MediaKind::Picture;
+        case ItemKind::Video:
+            return MediaKind::Video;
+        case ItemKind::Audio:
+            break;
+    }
+    return MediaKind::Audio;
+}
+
+bool sameType(const QString& suffix, MediaType type) {
+    if (suffix == Extension(type).mid(1)) return true;
+    static const struct {
+        const char* suffix;
+        MediaType type;
+    } aliases[] = {{"jpeg", MediaType::Jpeg},    {"jpe", MediaType::Jpeg}, {"midi", MediaType::Midi},
+                   {"mp4", MediaType::ThreeGpp}, {"3gp", MediaType::Mp4},  {"3g2", MediaType::ThreeGpp},
+                   {"m4a", MediaType::Mp4},      {"wbm", MediaType::Wbmp}};
+    for (const auto& a : aliases)
+        if (suffix == QLatin1String(a.suffix) && type == a.type) return true;
+    return false;
+}
+
+class Checker {
+public:
+    Checker(const Message& m, const MessageSource& s) : m_(m), s_(s) {}
+
+    CheckReport run() {
+        report_.findings = m_.findings;
+        checkItems();
+        checkEntries();
+        classify();
+        return std::move(report_);
+    }
+
+private:
+    void add(Severity severity, int frame, const QString& where, const QString& text) {
+        report_.findings.push_back({severity, where, text, frame});
+    }
+
+    void checkItems() {
+        for (int f = 0; f < m_.frames.size(); ++f)
+            for (const Item& item : m_.frames[f].items) {
+                if (item.entry < 0) continue;  // reported while reading
+                used_.insert(item.entry);
+                const QString where = ItemLabel(f, item);
+                const MediaType type = item.media.type;
+                if (type == MediaType::Unknown) {
+                    ++mediaErrors_;
+                    add(Severity::Error, f, where,
+                        item.kind == ItemKind::Text ? QStringLiteral("file is not plain text")
+                                                    : QStringLiteral("content is no picture, audio or video "
+                                                                     "format an MMS message can carry"));
+                    continue;
+                }
+                if (KindOf(type) != expectedKind(item.kind)) {
+                    ++mediaErrors_;
+                    add(Severity::Error, f, where,
+                        QStringLiteral("<%1> holds %2").arg(item.element, ContentType(type)));
+                    continue;
+                }
+                if (type == MediaType::Mp3)
+                    add(Severity::Warning, f, where,
+                        QStringLiteral("MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones "
+                                       "play it"));
+                const QString suffix = QFileInfo(s_.entries()[std::size_t(item.entry)].name).suffix().toLower();
+                if (KindOf(type) != MediaKind::Text && !suffix.isEmpty() && !sameType(suffix, type))
+                    add(Severity::Warning, f, where,
+                        QStringLiteral("named .%1 but holds %2").arg(suffix, ContentType(type)));
+                if (KindOf(type) == MediaKind::Picture && !item.media.picture.isValid())
+                    add(Severity::Warning, f, where, QStringLiteral("the picture's size cannot be read"));
+            }
+    }
+
+    void checkEntries() {
+        QSet<QString> seen;
+        for (std::size_t i = 0; i < s_.entries().size(); ++i) {
+            const Entry& e = s_.entries()[i];
+            const QString where = QStringLiteral("entry %1").arg(e.name);
+            if (seen.contains(e.name))
+                add(Severity::Warning, -1, where,
+                    QStringLiteral("the name appears more than once; the last one is used"));
+            seen.insert(e.name);
+            if (int(i) != m_.documentEntry && !e.shadowed && !used_.contains(int(i)))
+                add(Severity::Warning, -1, where, QStringLiteral("not used by the document"));
+        }
+    }
+
+    void classify() {
+        if (m_.documentEntry >= 0) report_.size = s_.entries()[std::size_t(m_.documentEntry)].size;
+        for (int i : used_) report_.size += s_.entries()[std::size_t(i)].size;
+
+        // A file that is no MMS format, or sits in the wrong element, has been reported; which class
+        // the rest would fit says nothing useful.
+        if (mediaErrors_ > 0) return;
+        const auto& classes = ContentClasses();
+        for (std::size_t c = 0; c < classes.size(); ++c) {
+            const QString why = whyNot(classes[c]);
+            if (why.isEmpty()) {
+                report_.fits = int(c);
+                return;
+            }
+            report_.notFitting << QStringLiteral("%1: %2").arg(QLatin1String(classes[c].name), why);
+        }
+        add(Severity::Warning, -1, QStringLiteral("message"), QStringLiteral("fits no MMS content class"));
+    }
+
+    // Why the message is outside `cc`; empty when it fits.
+    QString whyNot(const ContentClass& cc) const {
+        QSet<int> done;
+        for (const Frame& frame : m_.frames)
+            for (const Item& item : frame.items) {
+                if (item.entry < 0 || done.contains(item.entry)) continue;
+                done.insert(item.entry);
+                const MediaType type = item.media.type;
+                const MediaKind kind = KindOf(type);
+                const QString name = s_.entries()[std::size_t(item.entry)].name;
+                bool allowed = kind == MediaKind::Text;
+                if (kind == MediaKind::Picture)
+                    allowed = cc.maxPicture.isValid() && (type != MediaType::Png || cc.png);
+                else if (kind == MediaKind::Audio)
+                    allowed = cc.audio && (type == MediaType::Amr || type == MediaType::Midi);
+                else if (kind == MediaKind::Video)
+                    allowed = cc.video;
+                if (!allowed)
+                    return QStringLiteral("%1 is %2, which the class does not carry").arg(name, ContentType(type));
+                const QSize p = item.media.picture;
+                if (kind == MediaKind::Picture && p.isValid() &&
+                    (p.width() > cc.maxPicture.width() || p.height() > cc.maxPicture.height()))
+                    return QStringLiteral("picture %1 is %2, over %3").arg(name, sizeText(p), sizeText(cc.maxPicture));
+            }
+        if (report_.size > cc.maxBytes)
+            return QStringLiteral("%1 bytes, over %2").arg(report_.size).arg(kilobytes(cc.maxBytes));
+        return {};
+    }
+
+    const Message& m_;
+    const MessageSource& s_;
+    CheckReport report_;
+    QSet<int> used_;
+    int mediaErrors_ = 0;
+};
+
+}  // namespace
+
+const std::vector<ContentClass>& ContentClasses() {
+    static const std::vector<ContentClass> classes = {
+        {"Text", 30 * 1024, QSize(), false, false, false},
+        {"Image Basic", 30 * 1024, QSize(160, 120), false, false, false},
+        {"Image Rich", 100 * 1024, QSize(640, 480), true, false, true},
+        {"Video Basic", 100 * 1024, QSize(640, 480), true, true, true},
+        {"Video Rich", 300 * 1024, QSize(640, 480), true, true, true},
+        {"Megapixel", 600 * 1024, QSize(1600, 1200), true, true, true},
+    };
+    return classes;
+}
+
+int CheckReport::exitStatus() const {
+    int status = 0;
+    for (const Finding& f : findings) status = std::max(status, f.severity == Severity::Error ? 2 : 1);
+    return status;
+}
+
+CheckReport CheckMessage(const Message& message, const MessageSource& source) {
+    return Checker(message, source).run();
+}
+
+QString FormatReport(const CheckReport& report) {
+    QString out;
+    for (const Finding& f : report.findings)
+        out += QStringLiteral("%1: %2: %3\n")
+                   .arg(f.severity == Severity::Error ? QLatin1String("error") : QLatin1String("warning"),
+                        f.where, f.text);
+    if (report.size > 0) out += QStringLiteral("size: %1 bytes\n").arg(report.size);
+    if (report.fits >= 0) {
+        const ContentClass& cc = ContentClasses()[std::size_t(report.fits)];
+        out += QStringLiteral("class: %1 (up to %2").arg(QLatin1String(cc.name), kilobytes(cc.maxBytes));
+        if (cc.maxPicture.isValid()) out += QStringLiteral(", pictures up to %1").arg(sizeText(cc.maxPicture));
+        out += QStringLiteral(")\n");
+    }
+    for (const QString& line : report.notFitting) out += QStringLiteral("not %1\n").arg(line);
+    return out;
+}
+
+}  // namespace mms

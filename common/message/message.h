@@ -1,0 +1,115 @@
+#pragma once
+// A message as every program reads it: its size and background, its frames, each with a duration
+// and its items laid out in pixels, styled and in drawing order, each tied to the entry holding
+// its file; and what was found wrong on the way. Read from a SMIL document and a package or a
+// folder; no window, no painting, no playing.
+
+#include "common/message/media.h"
+#include "common/message/source.h"
+#include "common/message/style_text.h"
+#include "common/message/values.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <vector>
+
+namespace mms {
+
+// Where a frame's duration came from.
+enum class DurationSource {
+    Written,  // the frame's own "dur"
+    Items,    // the longest "dur" of its items
+    Clip,     // the longest of its audio and video clips
+    Default,  // nothing usable: 5 s
+};
+
+// A text item's look.
+struct TextStyle {
+    Color background;  // absent: see-through
+    Color color;
+    int pointSize = 8;
+    QString family;
+    bool italic = false;
+    bool bold = false;
+};
+
+struct Region {
+    QString id;
+    QRect rect;         // in message pixels, as written (may reach outside the message)
+    Color background;   // absent: see-through
+    Fit fit = Fit::Hidden;
+    int zIndex = 0;
+};
+
+struct Item {
+    ItemKind kind = ItemKind::Text;
+    QString element;  // as written: "text", "img", "ref", ...
+    QString src;      // as written
+    int entry = -1;   // the entry holding its file; -1 when src names none
+    QString file;     // that entry's file when the message was read from a folder
+    MediaInfo media;  // what the file holds
+    Region region;    // audio: empty
+    TextStyle style;  // texts only
+    Clock begin, end;
+    QString alt;
+};
+
+struct Frame {
+    QString dur;  // the frame's "dur" as written (empty when absent)
+    qint64 durationMs = 5000;
+    DurationSource durationSource = DurationSource::Default;
+    QVector<Item> items;  // visual items in drawing order (z-index, then document order), then audio
+};
+
+enum class Severity { Warning, Error };
+
+struct Finding {
+    Severity severity = Severity::Warning;
+    QString where;  // "frame 2, img id2_img1.jpg", "entry a.txt" or "message"
+    QString text;
+    int frame = -1;  // from 0; -1 for the message as a whole
+};
+
+struct Message {
+    QSize size;
+    Color background;
+    bool editorForm = false;  // colours read as the editor writes them
+    int documentEntry = -1;   // -1 when the presentation was made from the files
+    QString documentName;
+    bool rootLayoutInPixels = false;  // the document gives the message's size in pixels
+    QVector<Frame> frames;
+    std::vector<Finding> findings;  // what reading found, in document order
+};
+
+// A frame lasts this long when nothing says otherwise.
+constexpr qint64 kDefaultFrameMs = 5000;
+// The screen a size in percent is measured against when the document gives none: the editor's
+// default message size.
+constexpr int kReferenceWidth = 240;
+constexpr int kReferenceHeight = 320;
+// Neither side of a message is allowed beyond this many pixels.
+constexpr int kMaxSide = 4096;
+
+// The message of `source`: its document (the first ".smil" entry), else — no document, or one that
+// is no XML (a finding says so) — a presentation made of its files. Never throws for what the
+// document says; throws MessageError only when a file cannot be read.
+Message ReadMessage(const MessageSource& source);
+
+// The message of an already parsed document whose media are in `source`.
+Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source);
+
+// A presentation in the editor's form for a message without a document: one frame per picture or
+// video in entry order, the texts before the next one in the same frame (two at most; a third
+// starts a frame of its own), an audio clip in the frame it follows. Returns the document's text.
+QByteArray MakePresentation(const MessageSource& source);
+
+// One line about a frame (from 0): its duration and its items, such as
+// "2/3 1.5s: text id2_text.txt 0,0 240x160; img id2_img1.jpg 0,160 240x160 meet; audio a.amr".
+QString DescribeFrame(const Message& message, int index);
+
+// "frame 2, img id2_img1.jpg", as findings name an item.
+QString ItemLabel(int frame, const Item& item);
+
+}  // namespace mms

@@ -1,0 +1,317 @@
+// One table of messages, each read as the viewer plays it, as tmstool checks and exports it and as
+// the editor converts it on Open: every program must give the same answer.
+#include "common/codepage/codepage.h"
+#include "common/message/check.h"
+#include "common/message/document.h"
+#include "common/message/message.h"
+#include "common/package/package_reader.h"
+#include "composer/document/conversion.h"
+#include "composer/document/smil_document.h"
+#include "tests/support/message_fixture.h"
+#include "tests/support/wireshark.h"
+#include "tmstool/export.h"
+#include "viewer/package_source.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+using Files = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// A package whose entries are written as given: the document is only one of them.
+void WriteEntries(const QString& path, const Files& entries) {
+    package::Writer writer;
+    for (const auto& [name, bytes] : entries)
+        writer.add({name.constData(), std::size_t(name.size())}, {bytes.constData(), std::size_t(bytes.size())});
+    package::writePackageFile(path, writer.bytes());
+}
+
+QByteArray Gbk(const QString& text) { return codepage::toAnsi(text); }
+
+QByteArray Png(QSize size, QColor color) { return SolidPicture(size, color, "PNG"); }
+
+QString Hex(const mms::Color& c) { return c ? mms::ColorHex(c) : QStringLiteral("none"); }
+
+// What a person sees and hears of a message, told without file names (an export renames them):
+// its size and ground, then a line per frame with its duration and each item's kind, place, fit,
+// ground, content type and, for a text, its characters. `source` is the one it was read from.
+QString Describe(const mms::Message& m, const mms::MessageSource& source) {
+    QStringList lines{QStringLiteral("%1x%2 %3").arg(m.size.width()).arg(m.size.height()).arg(Hex(m.background))};
+    for (const mms::Frame& f : m.frames) {
+        QStringList items;
+        for (const mms::Item& item : f.items) {
+            QString text = QLatin1String(mms::KindName(item.kind));
+            if (item.kind != mms::ItemKind::Audio) {
+                const QRect& r = item.region.rect;
+                text += QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            }
+            if (item.kind == mms::ItemKind::Picture || item.kind == mms::ItemKind::Video)
+                text += QStringLiteral(" %1 %2").arg(QLatin1String(mms::FitName(item.region.fit)),
+                                                     Hex(item.region.background));
+            text += u' ' + (item.entry < 0 ? QStringLiteral("missing") : mms::ContentType(item.media.type));
+            if (item.kind == mms::ItemKind::Text && item.entry >= 0)
+                text += QStringLiteral(" \"%1\"").arg(codepage::decodeText(
+                    item.file.isEmpty() ? source.read(item.entry) : ReadAll(item.file)));
+            items << text;
+        }
+        lines << QStringLiteral("%1ms: %2").arg(f.durationMs).arg(items.join(QStringLiteral("; ")));
+    }
+    return lines.join(u'\n');
+}
+
+struct Shape {
+    const char* name;
+    Files entries;
+    QString expected;  // Describe's text
+    int checkStatus;   // tmstool check: 0 conforms, 1 warnings, 2 errors
+};
+
+const QByteArray kRootAndRegions =
+    "<head><layout><root-layout width=\"200\" height=\"100\" background-color=\"#00FF00\"/>"
+    "<region id=\"Image\" left=\"0\" top=\"0\" width=\"200\" height=\"50\" fit=\"meet\"/>"
+    "<region id=\"Text\" left=\"0\" top=\"50\" width=\"200\" height=\"50\"/></layout></head>";
+
+QByteArray Smil(const QByteArray& body, const QByteArray& head = kRootAndRegions) {
+    return "<smil>" + head + "<body>" + body + "</body></smil>";
+}
+
+std::vector<Shape> Shapes() {
+    const QByteArray red = Png({20, 10}, Qt::red), blue = Png({20, 10}, Qt::blue);
+    const QString hello = QStringLiteral("你好，世界");
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
+                             QByteArray(reinterpret_cast<const char*>(hello.utf16()), hello.size() * 2);
+    const QString pic = QStringLiteral("img 0,0 200x50 meet none image/png");
+    const QString text = QStringLiteral("text 0,50 200x50 text/plain");
+    const QString head = QStringLiteral("200x100 #00FF00\n");
+    return {
+        {"a comment, a seq of two frames, a loose text and a frame",
+         {{"smil.smil", Smil("<!-- made by hand --><seq><par dur=\"2s\"><img src=\"a.png\" region=\"Image\"/></par>"
+                             "<par dur=\"3s\"><img src=\"b.png\" region=\"Image\"/></par></seq>"
+                             "<text src=\"t.txt\" region=\"Text\" dur=\"4s\"/>"
+                             "<par dur=\"1s\"><text src=\"t.txt\" region=\"Text\"/></par>")},
+          {"a.png", red}, {"b.png", blue}, {"t.txt", "hi"}},
+         head + "2000ms: " + pic + "\n3000ms: " + pic + "\n4000ms: " + text + " \"hi\"\n1000ms: " + text + " \"hi\"",
+         1},
+        {"a region's ground in a document made elsewhere is red, green, blue",
+         {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"a.png\" region=\"R\"/></par>",
+                             "<head><layout><root-layout width=\"200\" height=\"100\"/>"
+                             "<region id=\"R\" width=\"100\" height=\"100\" background-color=\"#FF0000\"/>"
+                             "</layout></head>")},
+          {"a.png", red}},
+         "200x100 #FFFFFF\n5000ms: img 0,0 100x100 hidden #FF0000 image/png", 0},
+        {"durations every program reads alike",
+         {{"smil.smil", Smil("<par dur=\"5S\"><img src=\"a.png\" region=\"Image\"/></par>"
+                             "<par dur=\".5s\"><img src=\"a.png\" region=\"Image\"/></par>"
+                             "<par dur=\"1:75\"><img src=\"a.png\" region=\"Image\"/></par>"
+                             "<par dur=\"2.5e3ms\"><img src=\"a.png\" region=\"Image\"/></par>"
+                             "<par dur=\" 5 s \"><img src=\"a.png\" region=\"Image\"/></par>"
+                             "<par dur=\"$10s\"><img src=\"a.png\" region=\"Image\"/></par>")},
+          {"a.png", red}},
+         head + "5000ms: " + pic + "\n500ms: " + pic + "\n5000ms: " + pic + "\n2500ms: " + pic + "\n5000ms: " +
+             pic + "\n5000ms: " + pic,
+         1},
+        {"lengths in any case, a number that is none",
+         {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"a.png\" region=\"R\"/></par>",
+                             "<head><layout><root-layout width=\"200\" height=\"100\"/>"
+                             "<region id=\"R\" left=\"0x10\" top=\"10PX\" width=\"50%\" height=\"40Px\"/>"
+                             "</layout></head>")},
+          {"a.png", red}},
+         "200x100 #FFFFFF\n5000ms: img 0,10 100x40 hidden none image/png", 1},
+        {"a UTF-8 document naming a Chinese file",
+         {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"图片.png\" region=\"Image\"/></par>")},
+          {Gbk(QStringLiteral("图片.png")), red}},
+         head + "5000ms: " + pic, 0},
+        {"the first .smil entry in package order is the document",
+         {{"b.smil", Smil("<par dur=\"2s\"><img src=\"a.png\" region=\"Image\"/></par>")},
+          {"a.SMIL", Smil("<par dur=\"7s\"><text src=\"t.txt\" region=\"Text\"/></par>")},
+          {"a.png", red}, {"t.txt", "hi"}},
+         head + "2000ms: " + pic, 1},
+        {"media straight in the body, as phones send them",
+         {{"smil.smil", Smil("<img src=\"a.png\" region=\"Image\"/><text src=\"t.txt\" region=\"Text\"/>")},
+          {"a.png", red}, {"t.txt", "hi"}},
+         head + "5000ms: " + pic + "; " + text + " \"hi\"", 1},
+        {"Content-ID and Content-Location references",
+         {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"cid:Image1\" region=\"Image\"/>"
+                             "<text src=\"cid:Generic_Text.txt\" region=\"Text\"/></par>"
+                             "<par dur=\"5s\"><img src=\"http://gw/x/IMAGE1.PNG\" region=\"Image\"/></par>")},
+          {"Image1.png", red}, {"Generic_Text.txt", "hi"}},
+         head + "5000ms: " + pic + "; " + text + " \"hi\"\n5000ms: " + pic, 0},
+        {"texts in UTF-8 without a mark and UTF-16 with one",
+         {{"smil.smil", Smil("<par dur=\"5s\"><text src=\"u8.txt\" region=\"Text\"/></par>"
+                             "<par dur=\"5s\"><text src=\"u16.txt\" region=\"Text\"/></par>")},
+          {"u8.txt", hello.toUtf8()}, {"u16.txt", utf16}},
+         head + "5000ms: " + text + " \"" + hello + "\"\n5000ms: " + text + " \"" + hello + "\"", 0},
+        {"a root-layout in pixels with its unit",
+         {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"a.png\" region=\"R\"/></par>",
+                             "<head><layout><root-layout width=\"320px\" height=\"480px\"/>"
+                             "<region id=\"R\" width=\"160\" height=\"240\"/></layout></head>")},
+          {"a.png", red}},
+         "320x480 #FFFFFF\n5000ms: img 0,0 160x240 hidden none image/png", 0},
+        {"a frame without dur lasts as long as its clip",
+         {{"smil.smil", Smil("<par><img src=\"a.png\" region=\"Image\"/><audio src=\"s.wav\"/></par>")},
+          {"a.png", red}, {"s.wav", SilentWav(8000)}},
+         head + "8000ms: " + pic + "; audio audio/wav", 1},
+        {"texts and pictures without a document",
+         {{"a.jpg", SolidPicture({30, 40}, Qt::red)}, {"a.txt", "one"}, {"b.png", blue}, {"b.txt", "two"}},
+         "240x320 #FFFFFF\n5000ms: img 0,0 240x160 meet none image/jpeg; text 0,160 240x160 text/plain \"one\"\n"
+         "5000ms: img 0,0 240x160 meet none image/png; text 0,160 240x160 text/plain \"two\"",
+         1},
+    };
+}
+
+class MessageCore : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(temp.isValid()); }
+    QString path(const QString& name) const { return temp.filePath(name); }
+
+    // As the viewer reads it: unpacked into a folder of its own.
+    QString viewer(const QString& pkg) {
+        const OpenedPackage opened = OpenPackage(pkg, temp.path());
+        // The viewer's items name their files; the folder is only read through them.
+        return Describe(opened.message, mms::MessageSource::folder(opened.mediaFolder()));
+    }
+    // As tmstool reads it: straight from the package.
+    QString tool(const QString& pkg, int& checkStatus) {
+        const mms::MessageSource source = mms::MessageSource::package(pkg);
+        const mms::Message message = mms::ReadMessage(source);
+        checkStatus = mms::CheckMessage(message, source).exitStatus();
+        return Describe(message, source);
+    }
+    // As a gateway gets it: the exported parts, their standard document read again.
+    QString exported(const QString& pkg) {
+        const mms::MessageSource source = mms::MessageSource::package(pkg);
+        const std::vector<tmstool::Part> parts = tmstool::BuildParts(mms::ReadMessage(source), source);
+        const QString folder = path(QStringLiteral("export/"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const tmstool::Part& p : parts) WriteFile(folder + p.location, p.body);
+        const mms::MessageSource files = mms::MessageSource::folder(folder);
+        return Describe(mms::ReadMessage(files), files);
+    }
+    // As the editor opens it: unpacked into its folder, then converted to its own form.
+    QString converted(const QString& pkg) {
+        const QString folder = path(QStringLiteral("editor/"));
+        QDir(folder).removeRecursively();
+        const UnpackResult unpacked = UnpackPackage(pkg, folder);
+        EXPECT_TRUE(unpacked) << unpacked.error.toStdString();
+        const mms::MessageSource files = mms::MessageSource::folder(folder, unpacked.files);
+        const int entry = mms::DocumentEntry(unpacked.files);
+        pugi::xml_document doc;
+        const QByteArray text = entry >= 0 ? files.read(entry) : mms::MakePresentation(files);
+        EXPECT_TRUE(mms::ParseDocument(text, doc).isEmpty());
+        ConvertToEditorForm(doc, folder);
+        EXPECT_TRUE(IsInEditorForm(doc));
+        return Describe(mms::ReadMessage(doc, files), files);
+    }
+
+    QTemporaryDir temp;
+};
+
+TEST_F(MessageCore, EveryProgramReadsEveryShapeAlike) {
+    for (const Shape& shape : Shapes()) {
+        SCOPED_TRACE(shape.name);
+        const QString pkg = path(QStringLiteral("shape.tms"));
+        WriteEntries(pkg, shape.entries);
+        int status = -1;
+        EXPECT_EQ(tool(pkg, status), shape.expected);
+        EXPECT_EQ(status, shape.checkStatus);
+        EXPECT_EQ(viewer(pkg), shape.expected);
+        EXPECT_EQ(exported(pkg), shape.expected);
+        EXPECT_EQ(converted(pkg), shape.expected);
+    }
+}
+
+TEST_F(MessageCore, TheEditorsTenLayoutsReadAlike) {
+    EditorMessage m;
+    for (const FrameLayout& layout : FrameLayouts()) m.addFrame(layout.name);
+    m.setPictures(Png({40, 30}, Qt::red));
+    const QString pkg = path(QStringLiteral("layouts.tms"));
+    m.pack(pkg);
+    int status = -1;
+    const QString expected = tool(pkg, status);
+    EXPECT_EQ(expected.count(u'\n'), 10);
+    EXPECT_EQ(viewer(pkg), expected);
+    EXPECT_EQ(converted(pkg), expected);
+}
+
+// What a phone or gateway cannot use is one finding naming the file and the thing, and the rest of
+// the message still opens.
+TEST_F(MessageCore, BadInputIsNamedAndTheRestOpens) {
+    const struct {
+        const char* name;
+        Files entries;
+        const char* finding;
+        int frames;
+    } cases[] = {
+        {"a document that is no XML", {{"smil.smil", "<smil><body><par>"}, {"a.png", Png({4, 4}, Qt::red)}},
+         "error: entry smil.smil: the document is no XML", 1},
+        {"a src naming nothing",
+         {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"gone.png\" region=\"Image\"/>"
+                             "<text src=\"t.txt\" region=\"Text\"/></par>")},
+          {"t.txt", "hi"}},
+         "error: frame 1, img gone.png: file \"gone.png\" is not in the message", 1},
+        {"a frame with nothing to show", {{"smil.smil", Smil("<par dur=\"5s\"/>")}},
+         "error: frame 1: the frame has nothing to show", 1},
+        {"a region outside the root layout",
+         {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"a.png\" region=\"R\"/></par>",
+                             "<head><layout><root-layout width=\"100\" height=\"100\"/>"
+                             "<region id=\"R\" left=\"60\" width=\"60\" height=\"10\"/></layout></head>")},
+          {"a.png", Png({4, 4}, Qt::red)}},
+         "error: frame 1, img a.png: region \"R\" (60,0 60x10) lies outside the root layout (100x100)", 1},
+        {"a duration that is no clock value",
+         {{"smil.smil", Smil("<par dur=\"1:75\"><img src=\"a.png\" region=\"Image\"/></par>")},
+          {"a.png", Png({4, 4}, Qt::red)}},
+         "warning: frame 1: duration \"1:75\" is no usable clock value; the frame lasts 5s", 1},
+        {"what phones send is a warning at most",
+         {{"smil.smil", Smil("<par dur=\"indefinite\"><img src=\"a.png\" region=\"R\"/><audio src=\"s.mp3\"/></par>",
+                             "<head><layout><root-layout width=\"100%\" height=\"100%\"/>"
+                             "<region id=\"R\" width=\"100%\" height=\"100%\"/></layout></head>")},
+          {"a.png", Png({4, 4}, Qt::red)}, {"s.mp3", QByteArray("ID3\x03\0\0\0\0\0\0", 10) + QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, '\0')}},
+         "warning: frame 1, audio s.mp3: MP3 audio is not among the OMA MMS core formats", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pkg = path(QStringLiteral("bad.tms"));
+        WriteEntries(pkg, c.entries);
+        const mms::MessageSource source = mms::MessageSource::package(pkg);
+        const mms::Message message = mms::ReadMessage(source);
+        EXPECT_EQ(message.frames.size(), c.frames);
+        const mms::CheckReport report = mms::CheckMessage(message, source);
+        EXPECT_TRUE(mms::FormatReport(report).contains(QString::fromUtf8(c.finding))) << mms::FormatReport(report).toStdString();
+        if (QString::fromUtf8(c.finding).startsWith(u'w')) EXPECT_EQ(report.exitStatus(), 1);
+        EXPECT_EQ(OpenPackage(pkg, temp.path()).message.frames.size(), c.frames);
+    }
+}
+
+// Gateways read every shape's export as Wireshark does, with every file byte for byte and the
+// texts as UTF-8.
+TEST_F(MessageCore, ExportOfEveryShapeDecodesInWireshark) {
+    if (QStandardPaths::findExecutable(QStringLiteral("tshark")).isEmpty()) GTEST_SKIP() << "tshark is missing";
+    for (const Shape& shape : Shapes()) {
+        SCOPED_TRACE(shape.name);
+        const QString pkg = path(QStringLiteral("shape.tms"));
+        WriteEntries(pkg, shape.entries);
+        const mms::MessageSource source = mms::MessageSource::package(pkg);
+        const std::vector<tmstool::Part> parts = tmstool::BuildParts(mms::ReadMessage(source), source);
+        const QByteArray pdu = tmstool::EncodeMms({{QStringLiteral("13900139000")}, QStringLiteral("shape"),
+                                                   QStringLiteral("t1")},
+                                                  parts);
+        const QString shown = DecodedByWireshark(pdu, temp.path() + u'/');
+        for (const char* bad : {"Malformed", "Warns (", "Errors (", "Notes ("})
+            EXPECT_FALSE(shown.contains(QLatin1String(bad))) << bad << "\n" << shown.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("Content-Location: ")), int(parts.size()));
+        for (const tmstool::Part& part : parts) {
+            if (part.contentType == u"application/smil") continue;
+            // Each media file travels whole: its bytes, or for a text its characters as UTF-8.
+            EXPECT_TRUE(pdu.contains(part.body)) << part.location.toStdString();
+            const auto original = std::find_if(shape.entries.begin(), shape.entries.end(), [&](const auto& e) {
+                return part.body == e.second || part.body == codepage::decodeText(e.second).toUtf8();
+            });
+            EXPECT_NE(original, shape.entries.end()) << part.location.toStdString();
+        }
+    }
+}
+
+}  // namespace
