@@ -251,7 +251,7 @@ TEST_F(MessageCore, BadInputIsNamedAndTheRestOpens) {
          {{"smil.smil", Smil("<par dur=\"5s\"><img src=\"gone.png\" region=\"Image\"/>"
                              "<text src=\"t.txt\" region=\"Text\"/></par>")},
           {"t.txt", "hi"}},
-         "error: frame 1, img gone.png: file \"gone.png\" is not in the message", 1},
+         "error: frame 1, img gone.png: file \"gone.png\" is not among the message's files", 1},
         {"a frame with nothing to show", {{"smil.smil", Smil("<par dur=\"5s\"/>")}},
          "error: frame 1: the frame has nothing to show", 1},
         {"a region outside the root layout",
@@ -280,7 +280,9 @@ TEST_F(MessageCore, BadInputIsNamedAndTheRestOpens) {
         EXPECT_EQ(message.frames.size(), c.frames);
         const mms::CheckReport report = mms::CheckMessage(message, source);
         EXPECT_TRUE(mms::FormatReport(report).contains(QString::fromUtf8(c.finding))) << mms::FormatReport(report).toStdString();
-        if (QString::fromUtf8(c.finding).startsWith(u'w')) EXPECT_EQ(report.exitStatus(), 1);
+        if (QString::fromUtf8(c.finding).startsWith(u'w')) {
+            EXPECT_EQ(report.exitStatus(), 1);
+        }
         EXPECT_EQ(OpenPackage(pkg, temp.path()).message.frames.size(), c.frames);
     }
 }
@@ -315,3 +317,66 @@ TEST_F(MessageCore, ExportOfEveryShapeDecodesInWireshark) {
 }
 
 }  // namespace
+
+namespace {
+
+// Media made by Debian's tools; empty when the tool is missing.
+QByteArray Made(const QString& folder, const QString& program, const QStringList& args, const QString& out) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) return {};
+    int status = 0;
+    const QString said = RunProgram(program, args, status);
+    EXPECT_EQ(status, 0) << said.toStdString();
+    return ReadAll(folder + out);
+}
+
+// A MIDI file of one track: 480 ticks a quarter, a tempo of 250,000 us a quarter after the first
+// quarter, the end of the track after two more.
+QByteArray Midi() {
+    QByteArray track = QByteArray("\x00\x90\x3C\x40", 4) +                  // note on at 0
+                       QByteArray("\x83\x60\xFF\x51\x03\x03\xD0\x90", 8) +  // after 480: tempo 250000
+                       QByteArray("\x87\x40\x80\x3C\x40", 5) +              // after 960: note off
+                       QByteArray("\x00\xFF\x2F\x00", 4);
+    QByteArray b = QByteArray("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14) + "MTrk";
+    for (int shift : {24, 16, 8, 0}) b += char(track.size() >> shift);
+    return b + track;
+}
+
+}  // namespace
+
+// A frame without a duration lasts as long as its clip, told from the clip's own headers and frames
+// the same way in every program.
+TEST_F(MessageCore, ClipLengthsFromTheClipsThemselves) {
+    const QString dir = temp.path() + u'/';
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 ms;
+        qint64 tolerance;
+    } clips[] = {
+        {"s.amr", Made(dir, "sox", {"-n", "-r", "8000", "-c", "1", "-t", "amr-nb", dir + "s.amr", "synth", "3", "sine", "440"}, "s.amr"),
+         3000, 20},
+        {"s.mp3", Made(dir, "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=4", "-y", dir + "s.mp3"}, "s.mp3"),
+         4000, 120},  // the encoder's priming and padding frames
+        {"v.3gp", Made(dir, "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=6:size=176x144:rate=10",
+                                       "-c:v", "h263", "-y", dir + "v.3gp"}, "v.3gp"),
+         6000, 100},
+        {"s.wav", SilentWav(2500), 2500, 0},
+        {"s.mid", Midi(), 1000, 0},  // a quarter at 120 a minute, two at 240
+    };
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes.isEmpty()) {
+            ADD_FAILURE() << "scripts/deps installs sox and ffmpeg";
+            continue;
+        }
+        const QByteArray element = QByteArray(c.name).endsWith("3gp") ? "video" : "audio";
+        const QString pkg = path(QStringLiteral("clip.tms"));
+        WriteEntries(pkg, {{"smil.smil", Smil("<par><" + element + " src=\"" + c.name + "\"/></par>")},
+                           {c.name, c.bytes}});
+        int status = 0;
+        const QString read = tool(pkg, status);
+        const qint64 ms = read.section(u'\n', 1, 1).section(QStringLiteral("ms"), 0, 0).toLongLong();
+        EXPECT_NEAR(ms, c.ms, c.tolerance) << read.toStdString();
+        EXPECT_EQ(viewer(pkg), read);
+    }
+}

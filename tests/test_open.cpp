@@ -301,7 +301,8 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
           {"hello.txt", hello.toUtf8()},
           {"tune.amr", "#!AMR\n" + QByteArray(64, 'a')},
           {"news.txt", news.toUtf8()}},
-         {"2s", "5s"},
+         // Durations the phone wrote stay as written: every program reads them alike.
+         {"2000ms", "4500ms"},
          {hello, news},
          {true, false},
          {"ImgImgtext", "ImgText"}},
@@ -452,9 +453,10 @@ TEST(Conversion, DocumentsMadeElsewhereTakeTheEditorsForm) {
              "<region left=\"0\" top=\"144\" width=\"176\" height=\"64\" id=\"id1_text\" z-index=\"0\"/>" +
              r +
              "<region left=\"0\" top=\"144\" width=\"176\" height=\"64\" id=\"id2_text\" z-index=\"0\"/>" + r,
-         "<par dur=\"2s\"><img src=\"a.jpg\" region=\"id1_img1\"/><text src=\"a.txt\" "
+         // Their own durations stay as written: every program reads them alike.
+         "<par dur=\"2000ms\"><img src=\"a.jpg\" region=\"id1_img1\"/><text src=\"a.txt\" "
          "region=\"id1_text\"/></par>"
-         "<par dur=\"3s\"><text src=\"b.txt\" region=\"id2_text\"/></par>",
+         "<par dur=\"2500ms\"><text src=\"b.txt\" region=\"id2_text\"/></par>",
          {}},
         {"gateway: durations on the items, sides missing, standard colours, whitespace",
          "<root-layout width=\"100%\" height=\"100%\" background-color=\"#FF0000\"/><region id=\"r1\" "
@@ -462,7 +464,8 @@ TEST(Conversion, DocumentsMadeElsewhereTakeTheEditorsForm) {
          "<text src=\"t.txt\" region=\"r1\" dur=\"1.4s\"/>\n  <audio src=\"s.amr\" dur=\"3600ms\"/>\n "
          "</par>\n"
          "</body></smil>",
-         "<root-layout width=\"100%\" height=\"100%\" background-color=\"#0000FF\"/><region left=\"0%\" "
+         // The message's size in pixels, as the viewer shows it.
+         "<root-layout width=\"240\" height=\"320\" background-color=\"#0000FF\"/><region left=\"0%\" "
          "top=\"10\" "
          "width=\"50%\" height=\"100%\" id=\"id1_text\" z-index=\"0\" background-color=\"#FF0000\"/>" +
              r,
@@ -475,6 +478,7 @@ TEST(Conversion, DocumentsMadeElsewhereTakeTheEditorsForm) {
          "region=\"V\"/><ref src=\"m.mid\"/></par></seq><!-- made by hand --><switch><img "
          "src=\"q.jpg\"/></switch>"
          "</body></smil>",
+         "<root-layout width=\"240\" height=\"320\"/>"
          "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" id=\"id1_img1\" z-index=\"0\"/>" + r +
              "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" id=\"id1_text\" z-index=\"0\"/>" +
              r +
@@ -493,7 +497,8 @@ TEST(Conversion, DocumentsMadeElsewhereTakeTheEditorsForm) {
          "region=\"id1_img1\"/>"
          "<video src=\"v.mp4\" region=\"A\"/><video src=\"w.mp4\" region=\"A\"/></par></body></smil>",
          // Kept items keep their regions, and the number in one; the converted ones take the next.
-         "<region id=\"id1_img1\" left=\"5\" top=\"5\" width=\"9\" height=\"9\"/><region id=\"A\" "
+         // The message is as large as its regions in pixels reach.
+         "<root-layout width=\"14\" height=\"14\"/><region id=\"id1_img1\" left=\"5\" top=\"5\" width=\"9\" height=\"9\"/><region id=\"A\" "
          "left=\"1%\" top=\"2%\" width=\"3%\" height=\"4%\" z-index=\"2\"/>"
          "<region left=\"1%\" top=\"2%\" width=\"3%\" height=\"4%\" id=\"id2_img1\" z-index=\"2\"/>" +
              r + "<region left=\"1%\" top=\"2%\" width=\"3%\" height=\"4%\" id=\"id2_img2\" z-index=\"2\"/>" +
@@ -538,7 +543,8 @@ TEST(Conversion, EditorsOwnDocumentsAreLeftAlone) {
     }
 }
 
-// Text files: UTF-8 beyond ASCII without a byte-order mark is rewritten; nothing else is touched.
+// Text files: UTF-8 beyond ASCII, or any text with a byte-order mark, is rewritten; nothing else
+// is touched.
 TEST(Conversion, TextFilesInUtf8ComeIntoTheCodePage) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
@@ -550,7 +556,7 @@ TEST(Conversion, TextFilesInUtf8ComeIntoTheCodePage) {
     } files[] = {
         {"utf8.txt", chinese.toUtf8(), codepage::encodeText(chinese)},
         {"ascii.txt", "plain\n", "plain\n"},
-        {"bom.txt", "\xEF\xBB\xBF" + chinese.toUtf8(), "\xEF\xBB\xBF" + chinese.toUtf8()},
+        {"bom.txt", "\xEF\xBB\xBF" + chinese.toUtf8(), codepage::encodeText(chinese)},
         {"gbk.txt", codepage::toAnsi(QStringLiteral("你好")), codepage::toAnsi(QStringLiteral("你好"))},
     };
     QString pars;

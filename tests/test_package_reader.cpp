@@ -406,12 +406,13 @@ TEST_F(OpenTest, PackagesWithoutAUsableDocument) {
     } cases[] = {
         {"empty package", {}, false, {QStringLiteral("smil文件未找到")}, {}, false},
         {"missing package", {}, true, {QStringLiteral("文件不存在%P")}, {QStringLiteral("smil.smil")}, true},
+        // Texts and pictures without a document, as phones send them, get a presentation made of them.
         {"only media",
          RawEntryBytes("a.txt", "Hi"),
          false,
-         {QStringLiteral("smil文件未找到")},
-         {QStringLiteral("a.txt")},
-         false},
+         {},
+         {QStringLiteral("a.txt"), QStringLiteral("smil.smil")},
+         true},
         {"broken document",
          RawEntryBytes("smil.smil", "<smil><body>"),
          false,

@@ -171,6 +171,7 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
 TEST_F(Tmstool, BadInputGivesOneLineNamingTheFileAndStatus2) {
     const QString broken = makeFile("broken.tms", RawEntryBytes("a.txt", "abc", 9));
     const QString noSmil = MakePackage(path("nosmil.tms"), {{"a.txt", "x"}});
+    const QString nothing = MakePackage(path("nothing.tms"), {{"a.bin", QByteArray(8, '\0')}});
     const QString missingFile = message(
         "missing.tms", Document({}, "<par dur=\"5s\"><img src=\"gone.jpg\" region=\"r\"/></par>"), {});
     const struct {
@@ -185,9 +186,9 @@ TEST_F(Tmstool, BadInputGivesOneLineNamingTheFileAndStatus2) {
         {"unknown command", {"lst"}, "unknown command lst"},
         {"missing argument", {"unpack", broken}, "missing arguments"},
         {"export without a target", {"export", noSmil}, "--mms"},
-        {"export of a message without document",
-         {"export", noSmil, "--mms", path("o.mms")},
-         "no .smil document"},
+        {"export of a message with nothing to show",
+         {"export", nothing, "--mms", path("o.mms")},
+         nothing + ": the message has no frame to send"},
         {"export of a message with a missing file",
          {"export", missingFile, "--mime", path("o.eml")},
          "frame 1, img gone.jpg: file \"gone.jpg\" is not in the package"},
@@ -555,23 +556,26 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          Document(kImgRegion, "<par dur=\"5s\"/><par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>",
                   "width=\"240\" height=\"300\""),
          {{"p.jpg", pic}},
-         {"error: frame 2, img p.jpg: region \"p\" (0,160 240x160) lies outside the root layout (240x300)"},
+         {"error: frame 1: the frame has nothing to show",
+          "error: frame 2, img p.jpg: region \"p\" (0,160 240x160) lies outside the root layout (240x300)"},
          2},
         {"missing src",
          Document(kTextRegion, "<par dur=\"5s\"><text src=\"gone.txt\" region=\"t\"/></par>"),
          {},
-         {"error: frame 1, text gone.txt: file \"gone.txt\" is not in the package"},
+         {"error: frame 1, text gone.txt: file \"gone.txt\" is not among the message's files",
+          "error: frame 1: the frame has nothing to show"},
          2},
         {"zero duration",
          Document(kTextRegion, "<par dur=\"5s\"/><par dur=\"0s\"><text src=\"a.txt\" region=\"t\"/></par>"),
          {{"a.txt", "x"}},
-         {"error: frame 2: duration \"0s\" is not positive"},
+         {"error: frame 1: the frame has nothing to show",
+          "warning: frame 2: duration \"0s\" is no usable clock value; the frame lasts 5s"},
          2},
         {"duration that is no clock value",
          Document(kTextRegion, "<par dur=\"soon\"><text src=\"a.txt\" region=\"t\"/></par>"),
          {{"a.txt", "x"}},
-         {"error: frame 1: duration \"soon\" is no clock value"},
-         2},
+         {"warning: frame 1: duration \"soon\" is no usable clock value; the frame lasts 5s"},
+         1},
         {"unused entry and a picture under another name",
          Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
          {{"p.jpg", Png(10, 10)}, {"extra.txt", "x"}},
@@ -591,9 +595,13 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
         {"region missing from the layout",
          Document({}, "<par dur=\"5s\"><text src=\"a.txt\" region=\"nowhere\"/></par>"),
          {{"a.txt", "x"}},
-         {"error: frame 1, text a.txt: region \"nowhere\" is not in the layout"},
+         {"warning: frame 1, text a.txt: region \"nowhere\" is not in the layout"},
+         1},
+        {"document that does not parse",
+         "<smil><head>",
+         {},
+         {"error: entry smil.smil: the document is no XML", "error: message: the body has no frame: nothing to show"},
          2},
-        {"document that does not parse", "<smil><head>", {}, {"error: message: document does not parse"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -601,8 +609,8 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
         EXPECT_EQ(r.status, c.status) << r.out;
         QStringList findings = r.out.split('\n').filter(QRegularExpression("^(error|warning): "));
         for (QString& f : findings)
-            if (f.startsWith("error: message: document does not parse"))
-                f = "error: message: document does not parse";
+            if (f.startsWith("error: entry smil.smil: the document is no XML"))
+                f = "error: entry smil.smil: the document is no XML";
         EXPECT_EQ(findings, c.findings) << r.out;
     }
 }
@@ -751,20 +759,22 @@ TEST_F(Export, StandardSmilKeepsOnlyTheProfile) {
     const qsizetype start = eml.indexOf("\r\n\r\n<smil>") + 4;
     QByteArray smil = eml.mid(start, eml.indexOf("\r\n--", start) - start);
     smil.replace("=\r\n", "").replace("=0A", "\n").replace("=3D", "=");
+    // Places in pixels, a document made elsewhere in standard colours, the durations the viewer
+    // plays ("$As" is no clock value: 5 s), the items in drawing order (z-index is not sent).
     EXPECT_EQ(QString::fromUtf8(smil),
               "<smil>\n"
               "  <head>\n"
               "    <layout>\n"
-              "      <root-layout width=\"240\" height=\"320\" background-color=\"#00FF80\" />\n"
-              "      <region id=\"t\" left=\"10%\" top=\"60\" width=\"80%\" height=\"100\" fit=\"meet\" "
+              "      <root-layout width=\"240\" height=\"320\" background-color=\"#80FF00\" />\n"
+              "      <region id=\"p\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" fit=\"meet\" />\n"
+              "      <region id=\"t\" left=\"24\" top=\"60\" width=\"216\" height=\"100\" fit=\"meet\" "
               "background-color=\"#FF0000\" />\n"
-              "      <region id=\"p\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" />\n"
               "    </layout>\n"
               "  </head>\n"
               "  <body>\n"
-              "    <par dur=\"10000ms\">\n"
-              "      <text src=\"a.txt\" region=\"t\" begin=\"1000ms\" />\n"
+              "    <par dur=\"5000ms\">\n"
               "      <img src=\"p.jpg\" region=\"p\" alt=\"logo\" />\n"
+              "      <text src=\"a.txt\" region=\"t\" begin=\"1000ms\" />\n"
               "    </par>\n"
               "    <par dur=\"1500ms\">\n"
               "      <text src=\"a.txt\" region=\"t\" />\n"

@@ -113,17 +113,18 @@ private:
     QTemporaryDir root_;
 };
 
-TEST_F(Viewer, TheDocumentIsSmilSmilElseTheFirstSmilEntry) {
+TEST_F(Viewer, TheDocumentIsTheFirstSmilEntry) {
     const QByteArray doc = "<smil><body><par dur=\"%1\"/></body></smil>";
     const struct {
         const char* name;
         std::vector<std::pair<QByteArray, QByteArray>> entries;
         const char* dur;
     } cases[] = {
+        // In package order, as every program takes it: smil.smil has no precedence.
         {"smil.smil after another",
          {{"a.smil", QByteArray(doc).replace("%1", "1s")},
           {"smil.smil", QByteArray(doc).replace("%1", "2s")}},
-         "2s"},
+         "1s"},
         {"first of two",
          {{"x.txt", "x"},
           {"B.SMIL", QByteArray(doc).replace("%1", "3s")},
@@ -149,13 +150,13 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
         QByteArray bytes;
         QString said;
     } cases[] = {
-        {"empty package", {}, "没有SMIL文档"},
-        {"no document", RawEntryBytes("a.txt", "hi"), "没有SMIL文档"},
+        {"empty package", {}, "没有可以播放的帧"},
+        {"nothing to show", RawEntryBytes("a.bin", QByteArray(8, '\0')), "没有可以播放的帧"},
         {"not a package", "<smil></smil>", "Tms文件格式错误"},
         {"document that does not parse", RawEntryBytes("smil.smil", "<smil><body>"),
-         "“smil.smil”不是有效的SMIL文档"},
+         "没有可以播放的帧: entry smil.smil: the document is no XML"},
         {"document without elements", RawEntryBytes("smil.smil", "just text"),
-         "“smil.smil”不是有效的SMIL文档"},
+         "没有可以播放的帧: entry smil.smil: the document is no XML"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,6 +79,7 @@ QByteArray StandardSmil(const mms::Message& m, const QHash<int, QString>& locati
 }
 
 std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& source) {
+    if (m.frames.isEmpty()) throw ToolError(QStringLiteral("%1: the message has no frame to send").arg(source.path()));
     std::vector<Part> parts(1);
     QHash<int, QString> locations;
     QSet<QString> taken{QStringLiteral("smil.smil")};

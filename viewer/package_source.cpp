@@ -30,6 +30,16 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
     } catch (const mms::MessageError& e) {
         Fail(path, e.text());
     }
+    if (opened.message.frames.isEmpty()) {
+        // The first error found says why, such as a document that is no XML.
+        QString why = QStringLiteral("没有可以播放的帧");
+        for (const mms::Finding& f : opened.message.findings)
+            if (f.severity == mms::Severity::Error) {
+                why += QStringLiteral(": %1: %2").arg(f.where, f.text);
+                break;
+            }
+        Fail(path, why);
+    }
     if (opened.message.documentEntry >= 0) opened.document = opened.message.documentName;
     return opened;
 }

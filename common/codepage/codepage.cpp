@@ -173,9 +173,16 @@ bool decodeAs(const QByteArray& bytes, const char* encoding, QString& outText) {
 
 bool isUtf8(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);  // decodes only once made into text
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return false;
+    // GBK pairs often pass for two-byte UTF-8 (Latin, Greek, Cyrillic letters: "图" is "ͼ"), hardly
+    // ever for the three-byte sequences every Chinese character takes.
+    bool twoByteOnly = false;
+    for (QChar c : text) {
+        if (c.unicode() > 0x7FF) return true;
+        twoByteOnly = twoByteOnly || c.unicode() > 0x7F;
+    }
+    return !twoByteOnly;
 }
 
 QString decodeText(const QByteArray& bytes) {

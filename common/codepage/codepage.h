@@ -31,11 +31,12 @@ QString fromAnsi(const QByteArray& bytes);
 // Bytes in the named encoding (any name iconv knows) to text; false when the name is unknown.
 bool decodeAs(const QByteArray& bytes, const char* encoding, QString& out);
 
-// True when `bytes` are valid UTF-8 (plain ASCII is).
+// True when `bytes` are valid UTF-8 and, beyond ASCII, hold a character past U+07FF (as every
+// Chinese one is): GBK text often passes for two-byte UTF-8 of Latin, Greek or Cyrillic letters.
 bool isUtf8(const QByteArray& bytes);
 
 // Text-file bytes to text: a UTF-16 LE, UTF-16 BE or UTF-8 byte-order mark decides, else UTF-8 when
-// the bytes are valid UTF-8 (what other programs write), else GB18030 (which reads every GBK file
+// isUtf8 says so (what other programs write), else GB18030 (which reads every GBK file
 // the same; the single byte 0x80 is the euro sign, as in code page 936).
 // Line breaks (CR LF, lone CR, lone LF) are kept as they are.
 QString decodeText(const QByteArray& bytes);

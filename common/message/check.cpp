@@ -98,7 +98,9 @@ private:
                 add(Severity::Warning, -1, where,
                     QStringLiteral("the name appears more than once; the last one is used"));
             seen.insert(e.name);
-            if (int(i) != m_.documentEntry && !e.shadowed && !used_.contains(int(i)))
+            // A document read or not, it is no media file to use.
+            if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
+                !used_.contains(int(i)))
                 add(Severity::Warning, -1, where, QStringLiteral("not used by the document"));
         }
     }
@@ -111,19 +113,24 @@ private:
         // the rest would fit says nothing useful.
         if (mediaErrors_ > 0) return;
         const auto& classes = ContentClasses();
+        bool bySize = false;
         for (std::size_t c = 0; c < classes.size(); ++c) {
-            const QString why = whyNot(classes[c]);
+            const QString why = whyNot(classes[c], bySize);
             if (why.isEmpty()) {
                 report_.fits = int(c);
                 return;
             }
             report_.notFitting << QStringLiteral("%1: %2").arg(QLatin1String(classes[c].name), why);
         }
-        add(Severity::Warning, -1, QStringLiteral("message"), QStringLiteral("fits no MMS content class"));
+        // Too big for every class is refused by carriers; a format outside the classes (MP3, WAV)
+        // is one many phones play.
+        add(bySize ? Severity::Error : Severity::Warning, -1, QStringLiteral("message"),
+            QStringLiteral("fits no MMS content class"));
     }
 
-    // Why the message is outside `cc`; empty when it fits.
-    QString whyNot(const ContentClass& cc) const {
+    // Why the message is outside `cc`; empty when it fits. `bySize`: for its size or a picture's.
+    QString whyNot(const ContentClass& cc, bool& bySize) const {
+        bySize = false;
         QSet<int> done;
         for (const Frame& frame : m_.frames)
             for (const Item& item : frame.items) {
@@ -143,11 +150,15 @@ private:
                     return QStringLiteral("%1 is %2, which the class does not carry").arg(name, ContentType(type));
                 const QSize p = item.media.picture;
                 if (kind == MediaKind::Picture && p.isValid() &&
-                    (p.width() > cc.maxPicture.width() || p.height() > cc.maxPicture.height()))
+                    (p.width() > cc.maxPicture.width() || p.height() > cc.maxPicture.height())) {
+                    bySize = true;
                     return QStringLiteral("picture %1 is %2, over %3").arg(name, sizeText(p), sizeText(cc.maxPicture));
+                }
             }
-        if (report_.size > cc.maxBytes)
+        if (report_.size > cc.maxBytes) {
+            bySize = true;
             return QStringLiteral("%1 bytes, over %2").arg(report_.size).arg(kilobytes(cc.maxBytes));
+        }
         return {};
     }
 

@@ -173,7 +173,7 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     if (item.src.trimmed().isEmpty()) {
         finding(Severity::Error, frame, where, QStringLiteral("no file (src is empty)"));
     } else if ((item.entry = source_.resolve(item.src)) < 0) {
-        finding(Severity::Error, frame, where, QStringLiteral("file \"%1\" is not in the message").arg(item.src));
+        finding(Severity::Error, frame, where, QStringLiteral("file \"%1\" is not among the message's files").arg(item.src));
     } else {
         const Entry& entry = source_.entries()[std::size_t(item.entry)];
         item.file = source_.filePath(item.entry);

@@ -10,7 +10,6 @@
 #include "composer/style_values.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -38,17 +37,10 @@ QString frameName(int index) { return QStringLiteral("第%1帧").arg(index); }
 
 // A side of a region as the editor reads it: whole percent or whole pixels.
 QString editorLength(const QString& text, const char* missing) {
-    QString s = text.trimmed();
-    if (s.isEmpty()) return QLatin1String(missing);
-    const bool percent = s.endsWith(u'%');
-    if (percent)
-        s.chop(1);
-    else if (s.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
-        s.chop(2);
-    bool ok = false;
-    const double v = QLocale::c().toDouble(s.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || std::abs(v) > 1e6) return text;  // not a length: as it was
-    return QString::number(std::lround(v)) + (percent ? QStringLiteral("%") : QString());
+    if (text.trimmed().isEmpty()) return QLatin1String(missing);
+    const std::optional<mms::Length> length = mms::ParseLength(text);
+    if (!length) return text;  // not a length: as it was
+    return QString::number(std::lround(length->value)) + (length->percent ? QStringLiteral("%") : QString());
 }
 
 // A standard colour ("#RRGGBB", a name, rgb()) in the editor's notation; other text as it was.
@@ -206,8 +198,8 @@ bool IsInEditorForm(const pugi::xml_document& doc) {
             return false;
     const pugi::xml_node root = mms::RootLayout(doc);
     qint32 side;
-    if (root && (!TryStrToInt(GetAttrText(root, "width"), side) || !TryStrToInt(GetAttrText(root, "height"), side)))
-        return false;
+    for (const char* name : {"width", "height"})
+        if (root.attribute(name) && !TryStrToInt(GetAttrText(root, name), side)) return false;
     QSet<QString> regions;
     for (const FrameSource& frame : mms::FrameSources(doc)) {
         if (!frame.par || frame.par.parent() != body) return false;
@@ -250,7 +242,7 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
         }
         QString dur;
         if (!frameDuration(frame, timed.frames[int(f)], dur))
-            report.kept << QStringLiteral("%1没有时长,定为%2").arg(frameName(int(f)), dur);
+            report.kept << QStringLiteral("%1没有时长,定为%2秒").arg(frameName(int(f)), dur.chopped(1));
         SetAttrText(frame.par, "dur", dur);
         for (pugi::xml_node item : frame.items) {
             if (kindOf(item) == ItemKind::Audio) item.set_name("audio");
@@ -260,9 +252,6 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
                 SetAttrText(item, "src", files.entries()[std::size_t(entry)].name);
                 report.changed << QStringLiteral("%1的“%2”改为文件“%3”")
                                       .arg(frameName(int(f)), src, files.entries()[std::size_t(entry)].name);
-            } else if (entry < 0) {
-                report.kept << QStringLiteral("%1的%2“%3”找不到文件")
-                                   .arg(frameName(int(f)), QLatin1String(item.name()), src);
             }
         }
         slotted.push_back(slotItems(frame, int(f), report.kept, keptRegions));

@@ -102,10 +102,12 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
 }
 
 QString TFrmMain::DocumentFile() {
-    const int entry = mms::DocumentEntry(UnpackedFiles);
-    if (entry >= 0) return UnpackedFiles[entry];
+    // A package that could not be read at all left the folder as it was: its files by name.
+    const mms::MessageSource files = mms::MessageSource::folder(spath, UnpackedFiles);
+    const int entry = mms::DocumentEntry(files.names());
+    if (entry >= 0) return files.names()[entry];
     // Texts and pictures without a document, as phones send them: a presentation is made of them.
-    const QByteArray made = mms::MakePresentation(mms::MessageSource::folder(spath, UnpackedFiles));
+    const QByteArray made = mms::MakePresentation(files);
     pugi::xml_document doc;
     if (!doc.load_buffer(made.constData(), std::size_t(made.size())) || !mms::Body(doc).child("par")) return {};
     const QString name = QStringLiteral("smil.smil");
