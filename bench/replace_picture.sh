@@ -7,11 +7,11 @@
 #   start     bench_replace_picture --start-only: the same without the replacing
 #   hinted    convert -define jpeg:size=426x320 IN -resize 213x160 -quality 70 OUT
 #   full      convert IN -resize 213x160 -quality 70 OUT, the photo decoded in full
-# Prints, as the median of the round-by-round ratios with their min and max: the editor against
-# the hinted convert, the replacing alone (editor - start) against it, and the start against it;
-# then each command's median time and largest peak memory (maximum resident set). The reference is
-# checked before any ratio is printed: both write a 213×160 JPEG, and the hinted convert's peak
-# memory is well below the full decode's (else the hint was ignored).
+# Prints, as the median of the round-by-round ratios of wall and of CPU time with their min and
+# max: the editor against the hinted convert, the replacing alone (editor - start) against it, and
+# the start against it; then each command's median times and largest peak memory (maximum
+# resident set). The reference is checked before any ratio is printed: both write a 213×160 JPEG,
+# and the hinted convert's peak memory is well below the full decode's (else the hint was ignored).
 # Needs imagemagick and GNU time (/usr/bin/time). Measure a Release build:
 #   cmake --build build-rel --target bench_replace_picture
 #   bench/replace_picture.sh build-rel/bin/bench_replace_picture [rounds, default 9]
@@ -33,13 +33,14 @@ declare -A cmd=(
     [full]="$convert $work/photo.jpg -resize 213x160 -quality 70 $work/full.jpg"
 )
 names=(editor start hinted full)
-declare -A times peak
-for n in "${names[@]}"; do times[$n]=""; peak[$n]=0; done
+declare -A wall cpu peak
+for n in "${names[@]}"; do wall[$n]=""; cpu[$n]=""; peak[$n]=0; done
 for round in $(seq 0 "$rounds"); do  # round 0 warms up
     for n in "${names[@]}"; do
-        read -r t _ m < <(measure ${cmd[$n]})
+        read -r t c m < <(measure ${cmd[$n]})
         ((round == 0)) && continue
-        times[$n]+="$t "
+        wall[$n]+="$t "
+        cpu[$n]+="$c "
         ((m > peak[$n])) && peak[$n]=$m
     done
 done
@@ -51,17 +52,22 @@ sizes=$(identify -format '%wx%h\n' "$work/editor.jpg" "$work/hinted.jpg" "$work/
     { echo "convert's size hint did not shrink its decode: ${peak[hinted]} KB vs ${peak[full]} KB" >&2; exit 1; }
 echo "check: every output 213x160; peak of convert with the hint ${peak[hinted]} KB, decoding in full ${peak[full]} KB"
 
-# ratios EXPRESSION: the median, min and max over the rounds of an awk expression of e, s, h.
+# ratios wall|cpu EXPRESSION: the median, min and max over the rounds of an awk expression of e, s
+# and h, the times of editor, start and hinted.
 ratios() {
+    local -n times=$1
     local -a e=(${times[editor]}) s=(${times[start]}) h=(${times[hinted]})
     for i in "${!e[@]}"; do
-        awk -v e="${e[$i]}" -v s="${s[$i]}" -v h="${h[$i]}" "BEGIN { printf \"%.3f\\n\", $1 }"
+        awk -v e="${e[$i]}" -v s="${s[$i]}" -v h="${h[$i]}" "BEGIN { printf \"%.3f\\n\", $2 }"
     done | sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
         printf "median %.3f (min %.3f, max %.3f, %d rounds)", m, v[1], v[NR], NR }'
 }
-echo "editor / hinted convert:            $(ratios 'e / h')"
-echo "replacing alone / hinted convert:   $(ratios '(e - s) / h')"
-echo "editor start alone / hinted convert: $(ratios 's / h')"
+for t in wall cpu; do
+    echo "$t: editor / hinted convert:             $(ratios $t 'e / h')"
+    echo "$t: replacing alone / hinted convert:    $(ratios $t '(e - s) / h')"
+    echo "$t: editor start alone / hinted convert: $(ratios $t 's / h')"
+done
 for n in "${names[@]}"; do
-    printf '%-7s median %.3f s, peak %d KB\n' "$n" "$(tr ' ' '\n' <<<"${times[$n]}" | grep . | median)" "${peak[$n]}"
+    printf '%-7s median wall %.3f s, cpu %.3f s, peak %d KB\n' "$n" "$(tr ' ' '\n' <<<"${wall[$n]}" | grep . | median)" \
+        "$(tr ' ' '\n' <<<"${cpu[$n]}" | grep . | median)" "${peak[$n]}"
 done
