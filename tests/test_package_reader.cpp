@@ -121,6 +121,40 @@ TEST_F(Unpack, PackagesFromElsewhere) {
     }
 }
 
+// A name given again replaces the file written for it, whatever came between and whatever the
+// sizes; a folder part does not make it another name. Every entry is listed in package order.
+TEST_F(Unpack, LastEntryOfARepeatedNameWins) {
+    QByteArray bytes;
+    QStringList listed;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray name = i % 3 == 1 ? "dir/a.txt" : "a.txt";
+        bytes += RawEntryBytes(name, QByteArray(300 - i, 'x') + QByteArray::number(i));
+        listed << QStringLiteral("a.txt");
+        if (i % 100 == 0) {
+            bytes += RawEntryBytes("b.txt", QByteArray::number(i));
+            listed << QStringLiteral("b.txt");
+        }
+    }
+    const struct {
+        const char* name;
+        QByteArray last;  // the entry after the 300 above
+        QByteArray a;     // a.txt once unpacked
+    } cases[] = {
+        {"a shorter last entry", RawEntryBytes("a.txt", "end"), "end"},
+        {"an empty last entry", RawEntryBytes("a.txt", {}), {}},
+        {"a longer last entry", RawEntryBytes("a.txt", Binary(4096)), Binary(4096)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnpackResult r = unpack(bytes + c.last);
+        EXPECT_TRUE(r) << r.error.toStdString();
+        EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("a.txt"), c.a},
+                                                          {QStringLiteral("b.txt"), "200"}}));
+        EXPECT_EQ(r.files, listed + QStringList{QStringLiteral("a.txt")});
+        EXPECT_TRUE(strays().isEmpty()) << strays().join(u' ').toStdString();
+    }
+}
+
 TEST_F(Unpack, MissingPackageLeavesTheFolderAlone) {
     WriteFile(folder() + QStringLiteral("smil.smil"), "current");
     const QString path = root() + QStringLiteral("没有 这个.tms");

@@ -1,6 +1,7 @@
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
+#include "composer/window/jpeg_reader.h"
 #include "composer/window/jpeg_writer.h"
 #include "composer/window/png_reader.h"
 #include "tests/support/failing_disk.h"
@@ -78,6 +79,18 @@ std::array<quint16, 64> lumaTable(int q) {
     for (int i = 0; i < 64; ++i) t[i] = c.quant_tbl_ptrs[0]->quantval[i];
     jpeg_destroy_compress(&c);
     return t;
+}
+
+// A picture whose quarters are black, white (top) and red, blue (bottom), so that any turn or
+// mirroring shows.
+QImage quadrants(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::black);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::white);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::red);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::blue);
+    return img;
 }
 
 // A picture whose left half is red and right half blue, so that a turn or a crop shows.
@@ -202,6 +215,42 @@ QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
     app1.append(payload);
     const int app0End = 4 + ((quint8(jpeg[4]) << 8) | quint8(jpeg[5]));
     return jpeg.left(app0End) + app1 + jpeg.mid(app0End);
+}
+
+// `img` as a CMYK JPEG the way Photoshop writes one: inverted, with an Adobe marker.
+QByteArray cmykJpeg(const QImage& img) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(img.width());
+    c.image_height = JDIMENSION(img.height());
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    c.write_Adobe_marker = TRUE;
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(size_t(img.width()) * 4);
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            const int k = qMax(p.red(), qMax(p.green(), p.blue()));  // 255 - black ink, inverted
+            const auto ink = [k](int v) { return (unsigned char)(k ? 255 * v / k : 0); };
+            unsigned char* px = &row[size_t(x) * 4];
+            px[0] = ink(p.red()), px[1] = ink(p.green()), px[2] = ink(p.blue()), px[3] = (unsigned char)k;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
 }
 
 // libheif counts its users; the fixtures use it as the editor does.
@@ -397,6 +446,9 @@ TEST_F(PicturesTest, EveryReadableFormatIsStoredAsJpegUnderTheItemsName) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(0, 0, 30, 40, Qt::transparent);
     }
+    QImage blackWhite(60, 40, QImage::Format_RGB32);
+    blackWhite.fill(Qt::white);
+    QPainter(&blackWhite).fillRect(0, 0, 30, 40, Qt::black);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -407,6 +459,9 @@ TEST_F(PicturesTest, EveryReadableFormatIsStoredAsJpegUnderTheItemsName) {
         {"a.bmp", encoded(halves(60, 40), "BMP"), Qt::red, Qt::blue},
         {"a.png", encoded(clear, "PNG"), Qt::white, Qt::blue},  // transparency on white
         {"a.jpeg", encoded(halves(60, 40), "JPEG"), Qt::red, Qt::blue},
+        {"cmyk.jpg", cmykJpeg(halves(60, 40)), Qt::red, Qt::blue},
+        {"grey.jpg", encoded(blackWhite.convertToFormat(QImage::Format_Grayscale8), "JPEG"), Qt::black,
+         Qt::white},
     };
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
     for (const char* f : {"tiff", "webp"})
@@ -465,6 +520,29 @@ TEST_P(RotatedPhoneTest, StoredUpright) {
     EXPECT_EQ(written().size(), QSize(480, 640));
     EXPECT_TRUE(near(written().pixelColor(240, 10), Qt::red));
     EXPECT_TRUE(near(written().pixelColor(240, 629), Qt::blue));
+}
+
+// Every EXIF orientation, mirrored ones included, shows the picture as Qt's own reader does.
+TEST_F(PicturesTest, JpegTurnedAsQtShowsIt) {
+    const QByteArray jpeg = encoded(quadrants(64, 48), "JPEG");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QByteArray bytes = withOrientation(jpeg, orientation);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(true);
+        const QImage shown = reader.read();
+        ASSERT_FALSE(shown.isNull());
+        replaceWith(picture("turned.jpg", bytes));
+        scripted();
+        ASSERT_TRUE(modal->done());
+        const QImage stored = written();
+        ASSERT_EQ(stored.size(), shown.size());
+        const int w = shown.width(), h = shown.height();
+        for (const QPoint at : {QPoint(4, 4), QPoint(w - 5, 4), QPoint(4, h - 5), QPoint(w - 5, h - 5)})
+            EXPECT_TRUE(near(stored.pixelColor(at), shown.pixelColor(at))) << at.x() << "," << at.y();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RotatedPhoneTest, ::testing::Values("phone.jpg", "phone.heic"),
@@ -576,6 +654,31 @@ TEST_F(PicturesTest, DialogOffersExactlyTheReadableFormats) {
     EXPECT_EQ(patterns.contains("*.heif"), heifDecoder);
     EXPECT_FALSE(patterns.contains("*.wmf"));
     EXPECT_EQ(workFile(target), before);
+}
+
+// The decoder's own scaling: the smallest n/8 of the picture that covers the size asked for.
+TEST(JpegReader, DecodesAtTheSmallestScaleThatCovers) {
+    const struct {
+        QSize own, atLeast, decoded;
+    } cases[] = {
+        {{640, 480}, {213, 160}, {240, 180}},  // 3/8
+        {{640, 480}, {80, 60}, {80, 60}},      // 1/8
+        {{640, 480}, {81, 10}, {160, 120}},    // 2/8: one side is enough to need more
+        {{640, 480}, {640, 480}, {640, 480}}, {{640, 480}, {700, 10}, {640, 480}},
+        {{640, 480}, {}, {640, 480}},         {{641, 481}, {81, 61}, {81, 61}},  // sides rounded up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.own.width() << " to " << c.atLeast.width() << "x" << c.atLeast.height());
+        const QImage img = DecodeJpeg(encoded(halves(c.own.width(), c.own.height()), "JPEG"), c.atLeast);
+        EXPECT_EQ(img.size(), c.decoded);
+        EXPECT_EQ(img.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(near(img.pixelColor(2, img.height() / 2), Qt::red));
+        EXPECT_TRUE(near(img.pixelColor(img.width() - 3, img.height() / 2), Qt::blue));
+    }
+    const QByteArray jpeg = encoded(halves(64, 48), "JPEG");
+    for (const QByteArray& bad : {QByteArray(), QByteArray("\xFF\xD8\xFF not a JPEG"), jpeg.left(100)})
+        EXPECT_THROW(DecodeJpeg(bad, {}), std::runtime_error) << bad.size();
 }
 
 TEST(JpegWriter, EmptyPictureIsRefused) { EXPECT_THROW(EncodeJpeg(QImage(), 70), std::runtime_error); }

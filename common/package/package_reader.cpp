@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -41,8 +42,9 @@ private:
 };
 
 // Writes one entry through `buffer`; an error text instead when it is refused or cannot be written.
+// `done` holds the names written so far and gains this one, `written` is set to it.
 QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entry, const QString& folder,
-                   std::vector<char>& buffer, QString& written) {
+                   std::vector<char>& buffer, QSet<QString>& done, QString& written) {
     const EntryTarget target = EntryFileName(entry.name);
     const auto describe = [&](const QString& why) {
         return EntryMessage(entry.name, entry.offset, entry.nameCut, why);
@@ -55,6 +57,10 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
     // Emptying the folder removed every link it could; one that stayed must not be written through.
     if (QFileInfo(path).isSymLink())
         return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
+    // A later entry of a name replaces the earlier file instead of emptying it: on ext4, closing a
+    // file that was emptied and written again starts its write to the disk, and emptying it once
+    // more waits for that write, a disk write for every repeated entry.
+    if (done.contains(target.name)) QFile::remove(path);
     package::File out;
     try {
         out = package::File::openForWriting(path, package::Links::Refuse);
@@ -69,6 +75,7 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
         if (out.isOpen()) QFile::remove(path);
         throw;
     }
+    done.insert(target.name);
     written = target.name;
     return {};
 }
@@ -97,10 +104,11 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
     package::StreamWalker walker(source, std::size_t(file.size()));
     std::vector<char> buffer(std::max<std::size_t>(1, std::min<std::size_t>(file.size(), 256 * 1024)));
     package::EntryHead entry;
+    QSet<QString> done;
     try {
         while (walker.next(entry)) {
             QString written;
-            const QString error = WriteEntry(walker, entry, folder, buffer, written);
+            const QString error = WriteEntry(walker, entry, folder, buffer, done, written);
             if (!error.isEmpty()) {
                 result.error = kFormatError + u':' + error;
                 return result;

@@ -1,8 +1,8 @@
 #include "composer/window/jpeg_writer.h"
 
-#include <jpeglib.h>
+#include "composer/window/jpeg_common.h"
+
 #include <QPainter>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,39 +10,24 @@
 
 namespace {
 
-// libjpeg ends the process on an error unless the handler leaves; it jumps back to the encoder.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void onMessage(j_common_ptr, int) {}  // warnings are not the user's business
-
-// The picture as RGB bytes, transparent parts on white.
-QImage flatRgb(const QImage& image) {
-    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB888);
+// The picture as Format_RGB32, which libjpeg reads as it is, transparent parts on white. A picture
+// already in that format (what the decoders give) is not converted.
+QImage flatRgb32(const QImage& image) {
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
     QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull()) return flat;
     flat.fill(Qt::white);
     QPainter painter(&flat);
     painter.drawImage(0, 0, image);
     painter.end();
-    return flat.convertToFormat(QImage::Format_RGB888);
+    return flat;
 }
 
 // Runs the libjpeg calls; nothing with a destructor may live here, as an error jumps out of it.
 bool encode(const QImage& rgb, int quality, unsigned char** out, unsigned long* size, char* reason) {
     jpeg_compress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = onError;
-    err.pub.emit_message = onMessage;
+    JpegErrors err;
+    cinfo.err = err.use();
     if (setjmp(err.jump)) {
         std::snprintf(reason, JMSG_LENGTH_MAX, "%s", err.message);
         jpeg_destroy_compress(&cinfo);
@@ -52,8 +37,8 @@ bool encode(const QImage& rgb, int quality, unsigned char** out, unsigned long* 
     jpeg_mem_dest(&cinfo, out, size);
     cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
     cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = kJpegRgb32;
     jpeg_set_defaults(&cinfo);  // YCbCr, Huffman, sequential
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
@@ -71,7 +56,7 @@ bool encode(const QImage& rgb, int quality, unsigned char** out, unsigned long* 
 QByteArray EncodeJpeg(const QImage& image, int quality) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         throw std::runtime_error("JPEG encoder: the picture is empty");
-    const QImage rgb = flatRgb(image);
+    const QImage rgb = flatRgb32(image);
     if (rgb.isNull()) throw std::runtime_error("JPEG encoder: not enough memory for the picture");
     unsigned char* out = nullptr;
     unsigned long size = 0;

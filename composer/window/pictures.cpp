@@ -5,6 +5,7 @@
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/heif_reader.h"
+#include "composer/window/jpeg_reader.h"
 #include "composer/window/jpeg_writer.h"
 #include "composer/window/message_boxes.h"
 #include "composer/window/region_geometry.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 #include <memory>
 
 namespace {
@@ -87,8 +89,8 @@ public:
     // decoder's own scaling to the smallest size it offers at or above `to`, never in full.
     QImage decode(const QSize& to = QSize()) {
         QImage image = heif_ ? heifPixels() : decoded_;
+        if (image.isNull() && jpeg_) image = jpegPixels(to);
         if (image.isNull()) {
-            if (to.isValid() && jpeg_) reader_.setScaledSize(jpegDecodeSize(to));
             image = reader_.read();
             if (image.isNull()) refuse(unreadable(reader_.errorString()));
         }
@@ -147,16 +149,25 @@ private:
         return QStringLiteral("无法读取图片%1: %2").arg(quoted(path_), reason);
     }
 
-    // The scale of 1/1, 1/2, 1/4 or 1/8 that gives at least `to`, as a size on disk (before the
-    // turn). Sizes rounded down, so that the decoder picks exactly that scale.
-    QSize jpegDecodeSize(const QSize& to) const {
-        const QSize raw = turned_ ? size_.transposed() : size_;
-        const QSize want = turned_ ? to.transposed() : to;
-        for (int d : {8, 4, 2}) {
-            const QSize s(raw.width() / d, raw.height() / d);
-            if (s.width() >= want.width() && s.height() >= want.height()) return s;
+    // A JPEG decoded once, by libjpeg at the smallest of its scales that covers `to`, scaled once
+    // to exactly `to` and then turned upright as its EXIF orientation says (mirrored, then turned a
+    // quarter right, as Qt's reader does); the encoder takes its pixels as they are.
+    QImage jpegPixels(const QSize& to) const {
+        const QSize onDisk = turned_ ? to.transposed() : to;
+        QImage image;
+        try {
+            image = DecodeJpeg(bytes_, onDisk);
+        } catch (const std::runtime_error& e) {
+            refuse(unreadable(QString::fromUtf8(e.what())));
         }
-        return raw;
+        if (onDisk.isValid() && image.size() != onDisk)
+            image = image.scaled(onDisk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImageIOHandler::Transformations turn = reader_.transformation();
+        const bool mirror = turn & QImageIOHandler::TransformationMirror;
+        const bool flip = turn & QImageIOHandler::TransformationFlip;
+        if (mirror || flip) image = image.mirrored(mirror, flip);
+        if (turned_) image = image.transformed(QTransform().rotate(90));
+        return image;
     }
 
     QString path_;

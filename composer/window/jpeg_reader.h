@@ -1,0 +1,14 @@
+#pragma once
+// JPEG photos decoded by libjpeg directly: at the scale the caller needs, straight into the layout
+// the encoder and the painter take, so that a large photo is neither decoded in full nor converted
+// on its way into a region.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// Decodes the JPEG `bytes` as Format_RGB32, as stored (no EXIF turn). With a valid `atLeast`, the
+// decoder's own scaling (by n/8, n from 1 to 8) gives the smallest picture that still covers
+// `atLeast` on both sides, or the whole picture when none is smaller. Grey, colour, CMYK and YCCK
+// photos are read. Throws std::runtime_error with libjpeg's reason.
+QImage DecodeJpeg(const QByteArray& bytes, const QSize& atLeast = QSize());
