@@ -77,9 +77,10 @@ TEST_F(DebianPackage, IsNamedAndLaidOutToInstallBesideDebiansComposerAndPacker) 
     for (const QByteArray& line : contents.split('\n')) {
         // "lrwxrwxrwx root/root 0 2026-12-14 23:00 ./usr/bin/lumaret -> ../lib/mms-composer/Lumaret"
         const QString path = QString::fromUtf8(line).section(QStringLiteral(" ./"), 1).section(u' ', 0, 0);
+        if (path.endsWith(u'/')) continue;  // a folder
         // Debian's "composer" and "packer" own /usr/bin/composer and /usr/bin/packer.
         if (path.startsWith(QStringLiteral("usr/bin/"))) commands << path.mid(8);
-        if (path.startsWith(QStringLiteral("usr/lib/mms-composer/")) && !path.endsWith(u'/')) programs << path.mid(21);
+        if (path.startsWith(QStringLiteral("usr/lib/mms-composer/"))) programs << path.mid(21);
     }
     commands.sort();
     programs.sort();
