@@ -1,8 +1,8 @@
 #include "common/codepage/codepage.h"
+#include "common/program/translations.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/guard.h"
 #include "common/ui/modal.h"
-#include "common/program/translations.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
@@ -245,8 +245,9 @@ TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheFo
     window.resize(300, 200);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->size(), QSize(752, 562));
-    for (QWidget* control : {static_cast<QWidget*>(form->BtnOpenFolder), static_cast<QWidget*>(form->BtnUpdX),
-                             static_cast<QWidget*>(form->BtnNew), static_cast<QWidget*>(form->ImgVideoText)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(form->BtnOpenFolder), static_cast<QWidget*>(form->BtnUpdX),
+          static_cast<QWidget*>(form->BtnNew), static_cast<QWidget*>(form->ImgVideoText)}) {
         window.ensureWidgetVisible(control, 0, 0);
         const QRect shown(control->mapTo(window.viewport(), QPoint()), control->size());
         EXPECT_TRUE(window.viewport()->rect().contains(shown)) << control->objectName().toStdString();
@@ -272,12 +273,16 @@ TEST(Skin, IsTheSameUnderALightAndADarkDesktopPalette) {
             const auto group = QPalette::ColorGroup(g);
             const auto role = QPalette::ColorRole(r);
             if (role == QPalette::NoRole) continue;
-            EXPECT_EQ(skins[1].color(group, role), skins[0].color(group, role)) << "group " << g << " role " << r;
+            EXPECT_EQ(skins[1].color(group, role), skins[0].color(group, role))
+                << "group " << g << " role " << r;
         }
     const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
-        {QPalette::WindowText, QPalette::Window},          {QPalette::ButtonText, QPalette::Button},
-        {QPalette::Text, QPalette::Base},                  {QPalette::HighlightedText, QPalette::Highlight},
-        {QPalette::ToolTipText, QPalette::ToolTipBase},    {QPalette::PlaceholderText, QPalette::Base},
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::HighlightedText, QPalette::Highlight},
+        {QPalette::ToolTipText, QPalette::ToolTipBase},
+        {QPalette::PlaceholderText, QPalette::Base},
     };
     for (const auto& [text, ground] : pairs)
         EXPECT_GT(std::abs(skins[1].color(text).lightness() - skins[1].color(ground).lightness()), 90)

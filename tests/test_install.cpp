@@ -42,7 +42,9 @@ Finished RunProgram(const QString& program, const QStringList& arguments, const 
 
 // The text of a gzip file, through gzip itself.
 QByteArray GunzipFile(const QString& file) {
-    return RunProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), file}, QProcessEnvironment::systemEnvironment()).out;
+    return RunProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), file},
+                      QProcessEnvironment::systemEnvironment())
+        .out;
 }
 
 class Installed : public ::testing::Test {
@@ -62,6 +64,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(install.status, 0) << install.out.constData() << install.err.constData();
     }
+
 public:
     static QString path(const QString& relative) { return prefix + u'/' + relative; }
 
@@ -74,7 +77,8 @@ protected:
 // The icon `name` ("apps/mms-composer") as SVG and as a PNG of each usual size, drawn at that size.
 void ExpectIcon(const QString& name) {
     const QString hicolor = Installed::path(QStringLiteral("share/icons/hicolor/"));
-    EXPECT_TRUE(QFileInfo::exists(hicolor + QStringLiteral("scalable/") + name + QStringLiteral(".svg"))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(hicolor + QStringLiteral("scalable/") + name + QStringLiteral(".svg")))
+        << name.toStdString();
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString png = hicolor + QStringLiteral("%1x%1/").arg(size) + name + QStringLiteral(".png");
         const QImage image(png);
@@ -96,7 +100,8 @@ QString EntryValue(const QString& entry, const QString& key) {
 const struct {
     const char* program;
     const char* command;
-} kPrograms[] = {{"composer", "mms-composer"}, {"packer", "mms-packer"}, {"tmstool", "tmstool"}, {"Lumaret", "lumaret"}};
+} kPrograms[] = {
+    {"composer", "mms-composer"}, {"packer", "mms-packer"}, {"tmstool", "tmstool"}, {"Lumaret", "lumaret"}};
 
 const QString kProgramFolder = QStringLiteral("lib/mms-composer/");
 
@@ -108,9 +113,12 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
         const QFileInfo link(path(QStringLiteral("bin/") + QString::fromLatin1(command)));
         // A relative link, so that the prefix can move (and Debian's rule for links within /usr).
         EXPECT_TRUE(link.isSymLink()) << command;
-        EXPECT_EQ(QFile::symLinkTarget(link.filePath()), QFileInfo(path(kProgramFolder + QLatin1String(name))).filePath())
+        EXPECT_EQ(QFile::symLinkTarget(link.filePath()),
+                  QFileInfo(path(kProgramFolder + QLatin1String(name))).filePath())
             << command;
-        EXPECT_TRUE(std::filesystem::read_symlink(QFile::encodeName(link.filePath()).toStdString()).is_relative()) << command;
+        EXPECT_TRUE(
+            std::filesystem::read_symlink(QFile::encodeName(link.filePath()).toStdString()).is_relative())
+            << command;
 
         const Finished version = RunProgram(link.filePath(), {QStringLiteral("--version")}, env);
         EXPECT_EQ(version.status, 0) << command << ' ' << version.err.constData();
@@ -122,13 +130,16 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
         EXPECT_TRUE(help.out.contains("--version")) << command << ' ' << help.out.constData();
 
         // The manual page is that help, under the command's name.
-        const QByteArray page = GunzipFile(path(QStringLiteral("share/man/man1/") + QLatin1String(command) + QStringLiteral(".1.gz")));
-        EXPECT_TRUE(page.startsWith(".\\\" DO NOT MODIFY THIS FILE!")) << command << ' ' << page.left(200).constData();
+        const QByteArray page = GunzipFile(
+            path(QStringLiteral("share/man/man1/") + QLatin1String(command) + QStringLiteral(".1.gz")));
+        EXPECT_TRUE(page.startsWith(".\\\" DO NOT MODIFY THIS FILE!"))
+            << command << ' ' << page.left(200).constData();
         EXPECT_TRUE(page.contains(QByteArray(".TH ") + QByteArray(command).toUpper())) << command;
         EXPECT_TRUE(page.contains("\\-\\-version")) << command;
     }
     // Nothing else on the PATH: the programs' own names are other Debian packages' commands.
-    EXPECT_EQ(QDir(path(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+    EXPECT_EQ(QDir(path(QStringLiteral("bin")))
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{"lumaret", "mms-composer", "mms-packer", "tmstool"}));
     const Finished help = RunProgram(path(QStringLiteral("bin/mms-composer")), {QStringLiteral("-h")}, env);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("用法: composer [message.tms]\n").toUtf8()))
@@ -141,7 +152,8 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     // The editor's modules, in modules/ beside it.
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"}}) {
-        QLibrary module(path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
+        QLibrary module(
+            path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
     }
 
@@ -235,8 +247,9 @@ TEST_F(Installed, EditorFindsItsTemplateAndWorksInTheUserDataFolderNotUnderThePr
 // The viewer and tmstool speak the language of the user's locale, all of it: their own texts,
 // Qt's and the C library's (here a file written over a folder of the same name: EISDIR).
 TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
-    const QByteArray locales = RunProgram(QStringLiteral("locale"), {QStringLiteral("-a")},
-                                          QProcessEnvironment::systemEnvironment()).out.toLower();
+    const QByteArray locales =
+        RunProgram(QStringLiteral("locale"), {QStringLiteral("-a")}, QProcessEnvironment::systemEnvironment())
+            .out.toLower();
     const bool chinese = locales.contains("zh_cn.utf8") || locales.contains("zh_cn.utf-8");
     QTemporaryDir work;
     const QString missing = work.filePath(QStringLiteral("无 此.tms"));
@@ -244,15 +257,17 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
     WriteFile(text, "hi");
     const QString package = work.filePath(QStringLiteral("p.tms"));
     ASSERT_EQ(RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), package, text},
-                         QProcessEnvironment::systemEnvironment()).status, 0);
+                         QProcessEnvironment::systemEnvironment())
+                  .status,
+              0);
     const QString into = work.filePath(QStringLiteral("into"));
     ASSERT_TRUE(QDir().mkpath(into + QStringLiteral("/a.txt")));
 
     const struct {
         const char* lang;
-        const char* viewerError;   // after the package's path
-        const char* toolHelp;      // how the help starts
-        const char* systemError;   // strerror(EISDIR)
+        const char* viewerError;  // after the package's path
+        const char* toolHelp;     // how the help starts
+        const char* systemError;  // strerror(EISDIR)
     } languages[] = {
         {"C.UTF-8", "”: the file does not exist", "usage: tmstool COMMAND", "Is a directory"},
         {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录"},
@@ -266,7 +281,8 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(l.lang));
 
-        const Finished viewer = RunProgram(path(QStringLiteral("bin/lumaret")), {QStringLiteral("--info"), missing}, env);
+        const Finished viewer =
+            RunProgram(path(QStringLiteral("bin/lumaret")), {QStringLiteral("--info"), missing}, env);
         EXPECT_EQ(viewer.status, 2) << l.lang;
         EXPECT_TRUE(QString::fromUtf8(viewer.err).trimmed().endsWith(QString::fromUtf8(l.viewerError)))
             << l.lang << ' ' << viewer.err.constData();
@@ -274,11 +290,13 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
                                                                             : QByteArray("Cannot play “")))
             << l.lang << ' ' << viewer.err.constData();
 
-        const Finished help = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("--help")}, env);
+        const Finished help =
+            RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("--help")}, env);
         EXPECT_TRUE(help.out.startsWith(l.toolHelp)) << l.lang << ' ' << help.out.constData();
 
-        const Finished unpack = RunProgram(path(QStringLiteral("bin/tmstool")),
-                                           {QStringLiteral("unpack"), package, into, QStringLiteral("--force")}, env);
+        const Finished unpack =
+            RunProgram(path(QStringLiteral("bin/tmstool")),
+                       {QStringLiteral("unpack"), package, into, QStringLiteral("--force")}, env);
         EXPECT_EQ(unpack.status, 2) << l.lang;
         EXPECT_TRUE(unpack.err.contains(l.systemError)) << l.lang << ' ' << unpack.err.constData();
         EXPECT_TRUE(unpack.err.contains(QByteArray(l.lang).startsWith("zh") ? "无法写入" : "cannot write"))

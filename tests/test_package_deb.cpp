@@ -41,9 +41,10 @@ protected:
                 missing = QStringLiteral("%1 is missing (scripts/deps installs it)").arg(QLatin1String(tool));
         if (!missing.isEmpty()) return;
         folder = new QTemporaryDir();
-        made = RunTool(QStringLiteral(CPACK_COMMAND), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                                                  QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                                                  folder->path()});
+        made =
+            RunTool(QStringLiteral(CPACK_COMMAND),
+                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                     QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), folder->path()});
         const QStringList debs = QDir(folder->path()).entryList({QStringLiteral("*.deb")});
         if (debs.size() == 1) deb = folder->filePath(debs.first());
     }
@@ -57,7 +58,8 @@ protected:
         ASSERT_FALSE(deb.isEmpty()) << made.out.constData();
     }
     static QByteArray field(const char* name) {
-        return RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QLatin1String(name)}).out.trimmed();
+        return RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QLatin1String(name)})
+            .out.trimmed();
     }
 
     static inline QString missing;
@@ -69,7 +71,8 @@ protected:
 TEST_F(DebianPackage, IsNamedAndLaidOutToInstallBesideDebiansComposerAndPacker) {
     EXPECT_EQ(field("Package"), "mms-composer");
     EXPECT_EQ(field("Version"), PROJECT_VERSION "-1");
-    EXPECT_TRUE(QString::fromUtf8(field("Maintainer")).contains(QRegularExpression(QStringLiteral("<[^@<>]+@[^@<>]+>"))))
+    EXPECT_TRUE(QString::fromUtf8(field("Maintainer"))
+                    .contains(QRegularExpression(QStringLiteral("<[^@<>]+@[^@<>]+>"))))
         << field("Maintainer").constData();
 
     const QByteArray contents = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb}).out;
@@ -85,15 +88,17 @@ TEST_F(DebianPackage, IsNamedAndLaidOutToInstallBesideDebiansComposerAndPacker) 
     commands.sort();
     programs.sort();
     EXPECT_EQ(commands, (QStringList{"lumaret", "mms-composer", "mms-packer", "tmstool"}));
-    EXPECT_EQ(programs, (QStringList{"Lumaret", "composer", "modules/composer_heif.so", "modules/composer_media.so", "packer",
-                                     "smil.tpl", "tmstool"}));
-    for (const char* paper : {"usr/share/doc/mms-composer/copyright", "usr/share/doc/mms-composer/changelog.Debian.gz",
-                              "usr/share/man/man1/mms-composer.1.gz", "usr/share/icons/hicolor/256x256/apps/mms-composer.png"})
+    EXPECT_EQ(programs, (QStringList{"Lumaret", "composer", "modules/composer_heif.so",
+                                     "modules/composer_media.so", "packer", "smil.tpl", "tmstool"}));
+    for (const char* paper :
+         {"usr/share/doc/mms-composer/copyright", "usr/share/doc/mms-composer/changelog.Debian.gz",
+          "usr/share/man/man1/mms-composer.1.gz", "usr/share/icons/hicolor/256x256/apps/mms-composer.png"})
         EXPECT_TRUE(contents.contains(QByteArray(" ./") + paper)) << paper;
 }
 
 TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
-    const Finished lintian = RunTool(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb});
+    const Finished lintian = RunTool(QStringLiteral("lintian"),
+                                     {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb});
     EXPECT_EQ(lintian.status, 0) << lintian.out.constData() << lintian.err.constData();
     EXPECT_EQ(lintian.out, QByteArray()) << lintian.out.constData();
 }

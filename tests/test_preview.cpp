@@ -94,7 +94,8 @@ TEST_F(PreviewTest, OpenFolderThatCannotOpenSaysSoWithTheFolder) {
     EXPECT_TRUE(modal->done());
     ASSERT_EQ(modal->messages().size(), 1);
     EXPECT_EQ(modal->shown.front().caption, QStringLiteral("信息"));
-    EXPECT_EQ(modal->messages().front(), "无法打开编辑文件夹“" + workPath() + "”: 没有能打开文件夹的文件管理器");
+    EXPECT_EQ(modal->messages().front(),
+              "无法打开编辑文件夹“" + workPath() + "”: 没有能打开文件夹的文件管理器");
 }
 
 TEST_F(PreviewTest, RealStartPassesThePathUntouchedAndAMissingViewerSaysNothing) {

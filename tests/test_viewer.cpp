@@ -1,6 +1,6 @@
 #include "common/codepage/codepage.h"
-#include "common/program/translations.h"
 #include "common/presentation/renderer.h"
+#include "common/program/translations.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
@@ -22,7 +22,9 @@ namespace {
 // shown otherwise is the install test's to check, on the installed programs.
 class ChineseViewer : public ::testing::Environment {
 public:
-    void SetUp() override { program::InstallTranslations(QLocale(QLocale::Chinese, QLocale::China), "viewer"); }
+    void SetUp() override {
+        program::InstallTranslations(QLocale(QLocale::Chinese, QLocale::China), "viewer");
+    }
 };
 const auto* const chinese = ::testing::AddGlobalTestEnvironment(new ChineseViewer);
 

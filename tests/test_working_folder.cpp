@@ -79,7 +79,8 @@ TEST(WorkingFolderRoot, BesideTheProgramOnlyInAWritableBuildFolder) {
         bool writable;
         QString root;
     } cases[] = {
-        {"build folder", QStringLiteral("/home/我/mms/build/bin/"), true, QStringLiteral("/home/我/mms/build/bin/")},
+        {"build folder", QStringLiteral("/home/我/mms/build/bin/"), true,
+         QStringLiteral("/home/我/mms/build/bin/")},
         {"build folder nobody may write", QStringLiteral("/home/我/mms/build/bin/"), false, user},
         // Root may write anywhere; an installed program still keeps out of its prefix.
         {"installed, writable", QStringLiteral("/usr/lib/mms-composer/"), true, user},
@@ -89,7 +90,8 @@ TEST(WorkingFolderRoot, BesideTheProgramOnlyInAWritableBuildFolder) {
          QStringLiteral("/usr/lib/mms-composer-build/")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WorkingFolderRoot(c.appPath, program::IsInstalled(c.appPath), c.writable), c.root) << c.place;
+        EXPECT_EQ(WorkingFolderRoot(c.appPath, program::IsInstalled(c.appPath), c.writable), c.root)
+            << c.place;
 }
 
 TEST_F(WorkingFolderTest, LinkInThePlaceOfTheWorkingFolderIsReplacedAndItsTargetUntouched) {

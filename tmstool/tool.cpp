@@ -116,19 +116,23 @@ Arguments parse(const QString& command, const QStringList& args, const QStringLi
             a.options[arg] << QString();
         } else if (withValue.contains(arg)) {
             if (i + 1 >= args.size())
-                throw UsageError(QCoreApplication::translate("tmstool", "%1: %2 needs a value").arg(command, arg));
+                throw UsageError(
+                    QCoreApplication::translate("tmstool", "%1: %2 needs a value").arg(command, arg));
             a.options[arg] << args[++i];
         } else {
-            throw UsageError(QCoreApplication::translate("tmstool", "%1: unknown option %2").arg(command, arg));
+            throw UsageError(
+                QCoreApplication::translate("tmstool", "%1: unknown option %2").arg(command, arg));
         }
     }
     return a;
 }
 
 void expectCount(const QString& command, const Arguments& a, qsizetype least, qsizetype most) {
-    if (a.positional.size() < least) throw UsageError(QCoreApplication::translate("tmstool", "%1: missing arguments").arg(command));
+    if (a.positional.size() < least)
+        throw UsageError(QCoreApplication::translate("tmstool", "%1: missing arguments").arg(command));
     if (most >= 0 && a.positional.size() > most)
-        throw UsageError(QCoreApplication::translate("tmstool", "%1: unexpected argument %2").arg(command, a.positional[most]));
+        throw UsageError(QCoreApplication::translate("tmstool", "%1: unexpected argument %2")
+                             .arg(command, a.positional[most]));
 }
 
 // Replaces `path` with `bytes` only once they are all on disk.
@@ -159,7 +163,9 @@ int list(const Arguments& a, QTextStream& out) {
     }
     for (std::size_t i = 0; i < pkg.entries.size(); ++i)
         out << QStringLiteral("%1  %2\n").arg(qint64(pkg.entries[i].content.size()), 12).arg(pkg.names[i]);
-    out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n").arg(total, 12).arg(pkg.entries.size());
+    out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
+               .arg(total, 12)
+               .arg(pkg.entries.size());
     return 0;
 }
 
@@ -167,14 +173,16 @@ int list(const Arguments& a, QTextStream& out) {
 // assembler refuses it.
 QByteArray entryName(const QString& path) {
     const QString name = package::fileNamePart(path);
-    if (name.isEmpty()) throw ToolError(QCoreApplication::translate("tmstool", "%1: the path has no file name").arg(path));
+    if (name.isEmpty())
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: the path has no file name").arg(path));
     if (const QString fault = package::bareNameFault(name); !fault.isEmpty())
-        throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot be named in a package: %2").arg(path, fault));
+        throw ToolError(
+            QCoreApplication::translate("tmstool", "%1: cannot be named in a package: %2").arg(path, fault));
     try {
         return codepage::toAnsiStrict(name);
     } catch (const codepage::Unrepresentable& e) {
-        throw ToolError(
-            QCoreApplication::translate("tmstool", "%1: cannot be named in a package: %2").arg(path, QString::fromUtf8(e.what())));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot be named in a package: %2")
+                            .arg(path, QString::fromUtf8(e.what())));
     }
 }
 
@@ -200,14 +208,16 @@ int unpack(const Arguments& a) {
     const QString packagePath = a.positional[0];
     const QString dirPath = a.positional[1];
     const QFileInfo dirInfo(dirPath);
-    if (!QFileInfo::exists(packagePath)) throw ToolError(QCoreApplication::translate("tmstool", "%1: no such file").arg(packagePath));
+    if (!QFileInfo::exists(packagePath))
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: no such file").arg(packagePath));
     if (dirInfo.exists() && !dirInfo.isDir())
         throw ToolError(QCoreApplication::translate("tmstool", "%1: not a folder").arg(dirPath));
     QDir dir(dirPath);
     if (dirInfo.exists() && !a.options.contains(QStringLiteral("--force")) &&
         !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         throw ToolError(
-            QCoreApplication::translate("tmstool", "%1: folder is not empty (--force writes into it anyway)").arg(dirPath));
+            QCoreApplication::translate("tmstool", "%1: folder is not empty (--force writes into it anyway)")
+                .arg(dirPath));
     if (!dir.exists() && !QDir().mkpath(dirPath))
         throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot make the folder").arg(dirPath));
 
@@ -215,8 +225,8 @@ int unpack(const Arguments& a) {
     // was, and are then renamed into place, which is cheap on one file system.
     QTemporaryDir scratch(dir.absoluteFilePath(QStringLiteral(".tmstool-unpack-XXXXXX")));
     if (!scratch.isValid())
-        throw ToolError(
-            QCoreApplication::translate("tmstool", "%1: cannot write into the folder: %2").arg(dirPath, scratch.errorString()));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot write into the folder: %2")
+                            .arg(dirPath, scratch.errorString()));
     const UnpackResult result = UnpackPackage(packagePath, scratch.path() + u'/');
     if (!result) throw ToolError(QStringLiteral("%1: %2").arg(packagePath, result.error));
     QSet<QString> moved;
@@ -226,8 +236,8 @@ int unpack(const Arguments& a) {
         const QString to = dir.absoluteFilePath(name);
         // rename() replaces a file, or a link without following it, in one step.
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            throw ToolError(
-                QCoreApplication::translate("tmstool", "%1: cannot write: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+            throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot write: %2")
+                                .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
         moved.insert(name);
     }
     return 0;
@@ -246,9 +256,11 @@ int exportMessage(const Arguments& a) {
     const QStringList mms = a.options.value(QStringLiteral("--mms"));
     const QStringList mime = a.options.value(QStringLiteral("--mime"));
     if (mms.size() + mime.size() != 1)
-        throw UsageError(QCoreApplication::translate("tmstool", "export: give exactly one of --mms OUT.mms and --mime OUT.eml"));
+        throw UsageError(QCoreApplication::translate(
+            "tmstool", "export: give exactly one of --mms OUT.mms and --mime OUT.eml"));
     const QStringList subject = a.options.value(QStringLiteral("--subject"));
-    if (subject.size() > 1) throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
+    if (subject.size() > 1)
+        throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
 
     const auto message = LoadMessage(a.positional[0]);
     const std::vector<Part> parts = BuildParts(*message);

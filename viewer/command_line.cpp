@@ -31,13 +31,19 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
     bool ok = false;
     const int index = args[1].toInt(&ok);
     if (!ok || index < 0) {
-        err << QCoreApplication::translate("Lumaret", "frame number “%1” is not 0 or a positive whole number\n").arg(args[1]);
+        err << QCoreApplication::translate("Lumaret",
+                                           "frame number “%1” is not 0 or a positive whole number\n")
+                   .arg(args[1]);
         return Usage(err, 1);
     }
     const OpenedPackage package = OpenPackage(args[3], {}, tempParent);
     const int count = int(package.message.frames.size());
     if (index >= count) {
-        err << QCoreApplication::translate("Lumaret", "“%1” has no frame %2: it has %3 frames, counted from 0\n").arg(args[3]).arg(index).arg(count);
+        err << QCoreApplication::translate("Lumaret",
+                                           "“%1” has no frame %2: it has %3 frames, counted from 0\n")
+                   .arg(args[3])
+                   .arg(index)
+                   .arg(count);
         return 1;
     }
     presentation::MediaCache media;
@@ -45,7 +51,8 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
     // A plain write: syncing to disk as a save does would cost more than all the rest.
     QFile file(args[2]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n").arg(args[2], file.errorString());
+        err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n")
+                   .arg(args[2], file.errorString());
         return 1;
     }
     QImageWriter writer(&file, "png");

@@ -10,7 +10,8 @@
 namespace {
 
 [[noreturn]] void Fail(const QString& path, const QString& why) {
-    throw ViewerError(QCoreApplication::translate("Lumaret", "Cannot play “%1”: %2").arg(path, why).toStdString());
+    throw ViewerError(
+        QCoreApplication::translate("Lumaret", "Cannot play “%1”: %2").arg(path, why).toStdString());
 }
 
 // The document's entry: "smil.smil", else the first "*.smil" in package order.
@@ -25,21 +26,26 @@ QString DocumentEntry(const QStringList& files) {
 
 OpenedPackage OpenPackage(const QString& path, const presentation::ClipLength& clipLength,
                           const QString& tempParent) {
-    if (!QFileInfo::exists(path)) Fail(path, QCoreApplication::translate("Lumaret", "the file does not exist"));
+    if (!QFileInfo::exists(path))
+        Fail(path, QCoreApplication::translate("Lumaret", "the file does not exist"));
     OpenedPackage opened;
     opened.path = path;
     opened.folder = std::make_unique<QTemporaryDir>(tempParent + QStringLiteral("/Lumaret-XXXXXX"));
     if (!opened.folder->isValid())
-        Fail(path, QCoreApplication::translate("Lumaret", "cannot make a temporary folder: %1").arg(opened.folder->errorString()));
+        Fail(path, QCoreApplication::translate("Lumaret", "cannot make a temporary folder: %1")
+                       .arg(opened.folder->errorString()));
 
     const UnpackResult unpacked = UnpackPackage(path, opened.mediaFolder());
     if (!unpacked) Fail(path, unpacked.error);
     opened.document = DocumentEntry(unpacked.files);
-    if (opened.document.isEmpty()) Fail(path, QCoreApplication::translate("Lumaret", "the package holds no SMIL document (smil.smil or *.smil)"));
+    if (opened.document.isEmpty())
+        Fail(path, QCoreApplication::translate("Lumaret",
+                                               "the package holds no SMIL document (smil.smil or *.smil)"));
 
     QFile file(opened.mediaFolder() + opened.document);
     if (!file.open(QIODevice::ReadOnly))
-        Fail(path, QCoreApplication::translate("Lumaret", "cannot read “%1”: %2").arg(opened.document, file.errorString()));
+        Fail(path, QCoreApplication::translate("Lumaret", "cannot read “%1”: %2")
+                       .arg(opened.document, file.errorString()));
     SmilDocument doc;
     try {
         LoadDocumentText(doc, DecodeDocument(file.readAll()), opened.document);

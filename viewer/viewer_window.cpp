@@ -91,10 +91,14 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);
-    previousButton = ControlButton(this, QStyle::SP_MediaSkipBackward, QCoreApplication::translate("Lumaret", "Previous frame (←, PageUp)"));
-    playButton = ControlButton(this, QStyle::SP_MediaPlay, QCoreApplication::translate("Lumaret", "Play/pause (Space)"));
-    nextButton = ControlButton(this, QStyle::SP_MediaSkipForward, QCoreApplication::translate("Lumaret", "Next frame (→, PageDown)"));
-    restartButton = ControlButton(this, QStyle::SP_BrowserReload, QCoreApplication::translate("Lumaret", "Play from the start (Home)"));
+    previousButton = ControlButton(this, QStyle::SP_MediaSkipBackward,
+                                   QCoreApplication::translate("Lumaret", "Previous frame (←, PageUp)"));
+    playButton = ControlButton(this, QStyle::SP_MediaPlay,
+                               QCoreApplication::translate("Lumaret", "Play/pause (Space)"));
+    nextButton = ControlButton(this, QStyle::SP_MediaSkipForward,
+                               QCoreApplication::translate("Lumaret", "Next frame (→, PageDown)"));
+    restartButton = ControlButton(this, QStyle::SP_BrowserReload,
+                                  QCoreApplication::translate("Lumaret", "Play from the start (Home)"));
     counter = new QLabel(this);
     counter->setToolTip(QCoreApplication::translate("Lumaret", "Current frame / frames"));
     timeBar = new QProgressBar(this);
@@ -274,12 +278,14 @@ void ViewerWindow::keyPressEvent(QKeyEvent* event) {
 int RunWindow(const QStringList& arguments) {
     const QString caption = QStringLiteral("Lumaret");
     if (arguments.size() > 1) {
-        ui::modal().information(nullptr, caption, QCoreApplication::translate("Lumaret", "Usage: Lumaret [PACKAGE.tms]"));
+        ui::modal().information(nullptr, caption,
+                                QCoreApplication::translate("Lumaret", "Usage: Lumaret [PACKAGE.tms]"));
         return 1;
     }
     QString path;
     if (arguments.isEmpty()) {
-        const auto chosen = ui::modal().openFile(nullptr, QCoreApplication::translate("Lumaret", "TMS(*.tms)|*.tms|All files|*"));
+        const auto chosen = ui::modal().openFile(
+            nullptr, QCoreApplication::translate("Lumaret", "TMS(*.tms)|*.tms|All files|*"));
         if (!chosen) return 0;
         path = *chosen;
     } else {

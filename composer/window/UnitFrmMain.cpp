@@ -4,8 +4,8 @@
 #include "composer/window/message_boxes.h"
 #include "composer/window/png_reader.h"
 
-#include "common/ui/guard.h"
 #include "common/program/translations.h"
+#include "common/ui/guard.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/working_folder.h"
@@ -277,16 +277,26 @@ void ApplySkin() {
         QPalette::ColorRole role;
         QColor colour;
     } roles[] = {
-        {QPalette::Window, {0xEE, 0xF1, 0xF6}}, {QPalette::WindowText, text},
-        {QPalette::Base, Qt::white},           {QPalette::AlternateBase, {0xF4, 0xF6, 0xFA}},
-        {QPalette::Text, text},                {QPalette::PlaceholderText, {0x80, 0x80, 0x80}},
-        {QPalette::Button, {0xE3, 0xE8, 0xF0}}, {QPalette::ButtonText, text},
-        {QPalette::BrightText, Qt::white},     {QPalette::Light, Qt::white},
-        {QPalette::Midlight, {0xF0, 0xF3, 0xF7}}, {QPalette::Mid, shade},
-        {QPalette::Dark, shade.darker(130)},   {QPalette::Shadow, {0x40, 0x40, 0x40}},
-        {QPalette::Highlight, {0x2F, 0x6F, 0xC8}}, {QPalette::HighlightedText, Qt::white},
-        {QPalette::ToolTipBase, {0xFF, 0xFF, 0xDC}}, {QPalette::ToolTipText, text},
-        {QPalette::Link, {0x1A, 0x5F, 0xB4}},  {QPalette::LinkVisited, {0x6A, 0x3F, 0xA0}},
+        {QPalette::Window, {0xEE, 0xF1, 0xF6}},
+        {QPalette::WindowText, text},
+        {QPalette::Base, Qt::white},
+        {QPalette::AlternateBase, {0xF4, 0xF6, 0xFA}},
+        {QPalette::Text, text},
+        {QPalette::PlaceholderText, {0x80, 0x80, 0x80}},
+        {QPalette::Button, {0xE3, 0xE8, 0xF0}},
+        {QPalette::ButtonText, text},
+        {QPalette::BrightText, Qt::white},
+        {QPalette::Light, Qt::white},
+        {QPalette::Midlight, {0xF0, 0xF3, 0xF7}},
+        {QPalette::Mid, shade},
+        {QPalette::Dark, shade.darker(130)},
+        {QPalette::Shadow, {0x40, 0x40, 0x40}},
+        {QPalette::Highlight, {0x2F, 0x6F, 0xC8}},
+        {QPalette::HighlightedText, Qt::white},
+        {QPalette::ToolTipBase, {0xFF, 0xFF, 0xDC}},
+        {QPalette::ToolTipText, text},
+        {QPalette::Link, {0x1A, 0x5F, 0xB4}},
+        {QPalette::LinkVisited, {0x6A, 0x3F, 0xA0}},
     };
     QPalette p;
     for (const auto& r : roles) p.setColor(r.role, r.colour);

@@ -307,6 +307,7 @@ void ApplySkin();
 void ShowEditorWindow(QScrollArea& window, TFrmMain& form);
 
 // The editor as the program starts it, in a QApplication already made: the global object from
-// `arguments` (those after the program name), the translations, the skin, the window shown, then the event loop, whose status it returns. With `quitWhenShown` the loop ends as soon
-// as the window is up (the start benchmark).
+// `arguments` (those after the program name), the translations, the skin, the window shown, then the event
+// loop, whose status it returns. With `quitWhenShown` the loop ends as soon as the window is up (the start
+// benchmark).
 int RunEditor(const QStringList& arguments, bool quitWhenShown = false);
