@@ -8,7 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_frames [pairs, default 7]
 // Measure a Release build without sanitizers; nothing here is a test.
 
-#include "common/ui/translations.h"
+#include "common/program/translations.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/window/UnitFrmMain.h"
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     const int repeats = 15;
     TGlobal global(QCoreApplication::applicationFilePath(), {});
     SetGlobal(&global);
-    ui::InstallChineseTranslations();
+    program::InstallChineseTranslations();
     ApplySkin();
 
     std::vector<Strip> small, large;

@@ -9,8 +9,7 @@
 TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
     AppPath = QFileInfo(programPath).absolutePath();
     if (!AppPath.endsWith(u'/')) AppPath += u'/';
-    DataPath = program::DataFolder(AppPath, QStringLiteral("composer"), QStringLiteral("smil.tpl"));
-    WorkRoot = WorkingFolderRoot(AppPath, DataPath, QFileInfo(AppPath).isWritable());
+    WorkRoot = WorkingFolderRoot(AppPath, program::IsInstalled(AppPath), QFileInfo(AppPath).isWritable());
     if (!arguments.isEmpty()) {
         IsCmd = 1;
         TmsFileName = arguments.first();

@@ -7,13 +7,11 @@
 class TGlobal {
 public:
     // Reads the program's folder from `programPath` and the first argument, if any, of `arguments`
-    // (the arguments after the program name); finds the template and where working folders go.
+    // (the arguments after the program name); finds where working folders go.
     TGlobal(const QString& programPath, const QStringList& arguments);
 
     int IsCmd = 0;         // 1 when started with at least one argument
     QString AppPath;       // the program's folder, ending with "/"
-    QString DataPath;      // the folder of the template "smil.tpl", ending with "/": AppPath in the
-                           // build folder, AppPath + "../share/composer/" where the program is installed
     QString WorkRoot;      // where the working folder is made, ending with "/"
     QString TmsFileName;   // the package the reader unpacks; Open sets it
     QString StartPackage;  // the package named on the command line, opened at start

@@ -6,8 +6,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-QString WorkingFolderRoot(const QString& appPath, const QString& dataPath, bool appPathWritable) {
-    if (dataPath == appPath && appPathWritable) return appPath;
+QString WorkingFolderRoot(const QString& appPath, bool installed, bool appPathWritable) {
+    if (!installed && appPathWritable) return appPath;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
 }
 

@@ -7,10 +7,10 @@
 class QLockFile;
 
 // Where working folders are made, ending with "/": the program's folder `appPath` when the
-// program runs from its build folder (its data folder `dataPath` is `appPath`) and that folder can
-// be written; else the per-user data folder. An installed program always takes the per-user data
-// folder, whoever runs it: root can write to the install prefix, but it is not root's to fill.
-QString WorkingFolderRoot(const QString& appPath, const QString& dataPath, bool appPathWritable);
+// program runs from its build folder (not `installed`) and that folder can be written; else the
+// per-user data folder. An installed program always takes the per-user data folder, whoever runs
+// it: root can write to the install prefix, but it is not root's to fill.
+QString WorkingFolderRoot(const QString& appPath, bool installed, bool appPathWritable);
 
 // A working folder held by one editor, made when missing: "Editor/" under the root or, while other
 // running editors hold that, "Editor-2/", "Editor-3/", ... Each is guarded by a lock file beside it (the

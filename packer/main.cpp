@@ -1,6 +1,6 @@
 // The package assembler: one window; no arguments but --help and --version, no settings.
 #include "common/program/program_options.h"
-#include "common/ui/translations.h"
+#include "common/program/translations.h"
 #include "packer/Unit1.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
                                               "  --version     显示版本号\n")};
     if (const auto status = program::AnswerAboutOptions(argc, argv, about)) return *status;
     QApplication app(argc, argv);
-    ui::InstallChineseTranslations();
+    program::InstallChineseTranslations();
     TForm1 Form1;
     Form1.show();
     return app.exec();

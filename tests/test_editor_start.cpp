@@ -1,8 +1,8 @@
 #include "common/codepage/codepage.h"
+#include "common/program/translations.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/guard.h"
 #include "common/ui/modal.h"
-#include "common/ui/translations.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -231,6 +232,63 @@ TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
     EXPECT_TRUE(form->Memo1->isReadOnly());
 }
 
+TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheForm) {
+    StartEditor();
+    QScrollArea window;
+    ShowEditorWindow(window, *form);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(window.size(), QSize(752, 562));  // the screen has room for the whole form
+    EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_LT(window.minimumSizeHint().width(), 752);
+
+    // As at twice the scale on a small screen: the form keeps its size and places, and scrolls.
+    window.resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), QSize(752, 562));
+    for (QWidget* control :
+         {static_cast<QWidget*>(form->BtnOpenFolder), static_cast<QWidget*>(form->BtnUpdX),
+          static_cast<QWidget*>(form->BtnNew), static_cast<QWidget*>(form->ImgVideoText)}) {
+        window.ensureWidgetVisible(control, 0, 0);
+        const QRect shown(control->mapTo(window.viewport(), QPoint()), control->size());
+        EXPECT_TRUE(window.viewport()->rect().contains(shown)) << control->objectName().toStdString();
+    }
+    window.takeWidget();  // the fixture owns the form
+}
+
+// The desktop's palette, light or dark, leaves no trace on the editor's: every role of every group
+// is the skin's, and the texts stand out from what they are drawn on.
+TEST(Skin, IsTheSameUnderALightAndADarkDesktopPalette) {
+    const QPalette desktop = QApplication::palette();
+    const QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x24, 0x24, 0x24));  // light text on dark
+    ASSERT_GT(dark.color(QPalette::WindowText).lightness(), 200);
+    std::vector<QPalette> skins;
+    for (const QPalette& start : {desktop, dark}) {
+        QApplication::setPalette(start);
+        ApplySkin();
+        skins.push_back(QApplication::palette());
+    }
+    QApplication::setPalette(desktop);
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = QPalette::ColorGroup(g);
+            const auto role = QPalette::ColorRole(r);
+            if (role == QPalette::NoRole) continue;
+            EXPECT_EQ(skins[1].color(group, role), skins[0].color(group, role))
+                << "group " << g << " role " << r;
+        }
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::HighlightedText, QPalette::Highlight},
+        {QPalette::ToolTipText, QPalette::ToolTipBase},
+        {QPalette::PlaceholderText, QPalette::Base},
+    };
+    for (const auto& [text, ground] : pairs)
+        EXPECT_GT(std::abs(skins[1].color(text).lightness() - skins[1].color(ground).lightness()), 90)
+            << "role " << text << " on role " << ground;
+}
+
 TEST(Boxes, EscapeOnTheRealQuestionBoxIsCancel) {
     QTimer::singleShot(0, [] {
         QWidget* box = QApplication::activeModalWidget();
@@ -241,7 +299,7 @@ TEST(Boxes, EscapeOnTheRealQuestionBoxIsCancel) {
 }
 
 TEST(Boxes, RealQuestionBoxSpeaksChineseAndIsTitledInformation) {
-    ui::InstallChineseTranslations();
+    program::InstallChineseTranslations();
     QStringList buttons;
     QString title;
     QTimer::singleShot(0, [&] {

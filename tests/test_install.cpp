@@ -1,16 +1,19 @@
-// The programs as `cmake --install` lays them out in a fresh prefix: they answer --help and
-// --version without a display, carry their desktop entries, type and icons, and the installed
-// editor reads its template from share/ and keeps its working folder in the user's data folder.
+// The programs as `cmake --install` lays them out in a fresh prefix: side by side in
+// lib/mms-composer/ under their own names, with commands in bin/ that answer --help and --version
+// without a display and have manual pages; the desktop entries, type and icons; the installed
+// editor reads its template beside it and keeps its working folder in the user's data folder.
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <filesystem>
 
 namespace {
 
@@ -37,6 +40,13 @@ Finished RunProgram(const QString& program, const QStringList& arguments, const 
     return r;
 }
 
+// The text of a gzip file, through gzip itself.
+QByteArray GunzipFile(const QString& file) {
+    return RunProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), file},
+                      QProcessEnvironment::systemEnvironment())
+        .out;
+}
+
 class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -54,12 +64,30 @@ protected:
     void SetUp() override {
         ASSERT_EQ(install.status, 0) << install.out.constData() << install.err.constData();
     }
+
+public:
     static QString path(const QString& relative) { return prefix + u'/' + relative; }
 
+protected:
     static inline QTemporaryDir* prefixDir = nullptr;
     static inline QString prefix;
     static inline Finished install;
 };
+
+// The icon `name` ("apps/mms-composer") as SVG and as a PNG of each usual size, drawn at that size.
+void ExpectIcon(const QString& name) {
+    const QString hicolor = Installed::path(QStringLiteral("share/icons/hicolor/"));
+    EXPECT_TRUE(QFileInfo::exists(hicolor + QStringLiteral("scalable/") + name + QStringLiteral(".svg")))
+        << name.toStdString();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString png = hicolor + QStringLiteral("%1x%1/").arg(size) + name + QStringLiteral(".png");
+        const QImage image(png);
+        EXPECT_EQ(image.size(), QSize(size, size)) << png.toStdString();
+        // Drawn, not blank: some pixels opaque, some (the corners) clear.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << png.toStdString();
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << png.toStdString();
+    }
+}
 
 // The value of `key` in a desktop entry's text; empty when it has none.
 QString EntryValue(const QString& entry, const QString& key) {
@@ -68,35 +96,64 @@ QString EntryValue(const QString& entry, const QString& key) {
     return QString();
 }
 
-const char* const kPrograms[] = {"composer", "packer", "tmstool", "Lumaret"};
+// Each program, installed under its own name, and the command on the PATH that starts it.
+const struct {
+    const char* program;
+    const char* command;
+} kPrograms[] = {
+    {"composer", "mms-composer"}, {"packer", "mms-packer"}, {"tmstool", "tmstool"}, {"Lumaret", "lumaret"}};
 
-TEST_F(Installed, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
+const QString kProgramFolder = QStringLiteral("lib/mms-composer/");
+
+TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADisplay) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    for (const char* name : kPrograms) {
-        const QString program = path(QStringLiteral("bin/") + QString::fromLatin1(name));
-        const Finished version = RunProgram(program, {QStringLiteral("--version")}, env);
-        EXPECT_EQ(version.status, 0) << name << ' ' << version.err.constData();
-        EXPECT_EQ(version.out, QByteArray(name) + ' ' + PROJECT_VERSION + '\n') << name;
+    for (const auto& [name, command] : kPrograms) {
+        const QFileInfo link(path(QStringLiteral("bin/") + QString::fromLatin1(command)));
+        // A relative link, so that the prefix can move (and Debian's rule for links within /usr).
+        EXPECT_TRUE(link.isSymLink()) << command;
+        EXPECT_EQ(QFile::symLinkTarget(link.filePath()),
+                  QFileInfo(path(kProgramFolder + QLatin1String(name))).filePath())
+            << command;
+        EXPECT_TRUE(
+            std::filesystem::read_symlink(QFile::encodeName(link.filePath()).toStdString()).is_relative())
+            << command;
 
-        const Finished help = RunProgram(program, {QStringLiteral("--help")}, env);
-        EXPECT_EQ(help.status, 0) << name << ' ' << help.err.constData();
-        EXPECT_TRUE(help.out.contains(name)) << name << ' ' << help.out.constData();
-        EXPECT_TRUE(help.out.contains("--version")) << name << ' ' << help.out.constData();
+        const Finished version = RunProgram(link.filePath(), {QStringLiteral("--version")}, env);
+        EXPECT_EQ(version.status, 0) << command << ' ' << version.err.constData();
+        EXPECT_EQ(version.out, QByteArray(name) + ' ' + PROJECT_VERSION + '\n') << command;
+
+        const Finished help = RunProgram(link.filePath(), {QStringLiteral("--help")}, env);
+        EXPECT_EQ(help.status, 0) << command << ' ' << help.err.constData();
+        EXPECT_TRUE(help.out.contains(name)) << command << ' ' << help.out.constData();
+        EXPECT_TRUE(help.out.contains("--version")) << command << ' ' << help.out.constData();
+
+        // The manual page is that help, under the command's name.
+        const QByteArray page = GunzipFile(
+            path(QStringLiteral("share/man/man1/") + QLatin1String(command) + QStringLiteral(".1.gz")));
+        EXPECT_TRUE(page.startsWith(".\\\" DO NOT MODIFY THIS FILE!"))
+            << command << ' ' << page.left(200).constData();
+        EXPECT_TRUE(page.contains(QByteArray(".TH ") + QByteArray(command).toUpper())) << command;
+        EXPECT_TRUE(page.contains("\\-\\-version")) << command;
     }
-    const Finished help = RunProgram(path(QStringLiteral("bin/composer")), {QStringLiteral("-h")}, env);
+    // Nothing else on the PATH: the programs' own names are other Debian packages' commands.
+    EXPECT_EQ(QDir(path(QStringLiteral("bin")))
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"lumaret", "mms-composer", "mms-packer", "tmstool"}));
+    const Finished help = RunProgram(path(QStringLiteral("bin/mms-composer")), {QStringLiteral("-h")}, env);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("用法: composer [message.tms]\n").toUtf8()))
         << help.out.constData();
 }
 
 TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
-    EXPECT_EQ(ReadAll(path(QStringLiteral("share/composer/smil.tpl"))),
+    EXPECT_EQ(ReadAll(path(kProgramFolder + QStringLiteral("smil.tpl"))),
               ReadAll(QStringLiteral(RESOURCES_DIR "/smil.tpl")));
-    // The editor's modules, where the installed editor looks for them.
+    // The editor's modules, in modules/ beside it.
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"}}) {
-        QLibrary module(path(QStringLiteral(MODULE_DIR "/") + QLatin1String(name) + QStringLiteral(".so")));
+        QLibrary module(
+            path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
     }
 
@@ -104,9 +161,9 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
         const char* entry;
         const char* program;
         bool opensPackages;
-    } entries[] = {{"mms-composer.desktop", "composer", true},
-                   {"mms-lumaret.desktop", "Lumaret", true},
-                   {"mms-packer.desktop", "packer", false}};
+    } entries[] = {{"mms-composer.desktop", "mms-composer", true},
+                   {"mms-lumaret.desktop", "lumaret", true},
+                   {"mms-packer.desktop", "mms-packer", false}};
     ASSERT_TRUE(QFileInfo(QStringLiteral(DESKTOP_FILE_VALIDATE)).isExecutable())
         << "desktop-file-validate is missing: scripts/deps installs desktop-file-utils";
     ASSERT_TRUE(QFileInfo(QStringLiteral(UPDATE_MIME_DATABASE)).isExecutable())
@@ -123,9 +180,7 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
         EXPECT_EQ(exec, QString::fromLatin1(e.program)) << e.entry;
         EXPECT_TRUE(QFileInfo(path(QStringLiteral("bin/") + exec)).isExecutable()) << e.entry;
         const QString icon = EntryValue(entry, QStringLiteral("Icon"));
-        EXPECT_TRUE(QFileInfo::exists(
-            path(QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg"))))
-            << e.entry << ' ' << icon.toStdString();
+        ExpectIcon(QStringLiteral("apps/") + icon);
         EXPECT_EQ(EntryValue(entry, QStringLiteral("MimeType"))
                       .split(u';')
                       .contains(QStringLiteral("application/x-tms")),
@@ -147,8 +202,7 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_TRUE(ReadAll(mime.path() + QStringLiteral("/globs2")).contains(":application/x-tms:*.tms"))
         << ReadAll(mime.path() + QStringLiteral("/globs2")).constData();
     EXPECT_TRUE(ReadAll(mime.path() + QStringLiteral("/application/x-tms.xml")).contains("彩信包"));
-    EXPECT_TRUE(QFileInfo::exists(
-        path(QStringLiteral("share/icons/hicolor/scalable/mimetypes/application-x-tms.svg"))));
+    ExpectIcon(QStringLiteral("mimetypes/application-x-tms"));
 }
 
 TEST_F(Installed, EditorFindsItsTemplateAndWorksInTheUserDataFolderNotUnderThePrefix) {
@@ -157,11 +211,11 @@ TEST_F(Installed, EditorFindsItsTemplateAndWorksInTheUserDataFolderNotUnderThePr
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), user.path() + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), user.path() + QStringLiteral("/data"));
-    const QString smil = user.path() + QStringLiteral("/data/composer/Editor/smil.smil");
+    const QString smil = user.path() + QStringLiteral("/data/mms-composer/Editor/smil.smil");
 
     QProcess editor;
     editor.setProcessEnvironment(env);
-    editor.start(path(QStringLiteral("bin/composer")), QStringList());
+    editor.start(path(QStringLiteral("bin/mms-composer")), QStringList());
     ASSERT_TRUE(editor.waitForStarted()) << editor.errorString().toStdString();
     // The editor writes "smil.smil" while it starts; give a slow machine plenty of time.
     QDeadlineTimer deadline(120000);
@@ -188,6 +242,66 @@ TEST_F(Installed, EditorFindsItsTemplateAndWorksInTheUserDataFolderNotUnderThePr
         if (name.startsWith(QStringLiteral("Editor"))) underPrefix << it.filePath();
     }
     EXPECT_EQ(underPrefix, QStringList());
+}
+
+// The viewer and tmstool speak the language of the user's locale, all of it: their own texts,
+// Qt's and the C library's (here a file written over a folder of the same name: EISDIR).
+TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
+    const QByteArray locales =
+        RunProgram(QStringLiteral("locale"), {QStringLiteral("-a")}, QProcessEnvironment::systemEnvironment())
+            .out.toLower();
+    const bool chinese = locales.contains("zh_cn.utf8") || locales.contains("zh_cn.utf-8");
+    QTemporaryDir work;
+    const QString missing = work.filePath(QStringLiteral("无 此.tms"));
+    const QString text = work.filePath(QStringLiteral("a.txt"));
+    WriteFile(text, "hi");
+    const QString package = work.filePath(QStringLiteral("p.tms"));
+    ASSERT_EQ(RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), package, text},
+                         QProcessEnvironment::systemEnvironment())
+                  .status,
+              0);
+    const QString into = work.filePath(QStringLiteral("into"));
+    ASSERT_TRUE(QDir().mkpath(into + QStringLiteral("/a.txt")));
+
+    const struct {
+        const char* lang;
+        const char* viewerError;  // after the package's path
+        const char* toolHelp;     // how the help starts
+        const char* systemError;  // strerror(EISDIR)
+    } languages[] = {
+        {"C.UTF-8", "”: the file does not exist", "usage: tmstool COMMAND", "Is a directory"},
+        {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录"},
+    };
+    for (const auto& l : languages) {
+        if (!chinese && QByteArray(l.lang).startsWith("zh")) {
+            ADD_FAILURE() << "no zh_CN.UTF-8 locale (scripts/deps makes it): the Chinese row is not checked";
+            continue;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(l.lang));
+
+        const Finished viewer =
+            RunProgram(path(QStringLiteral("bin/lumaret")), {QStringLiteral("--info"), missing}, env);
+        EXPECT_EQ(viewer.status, 2) << l.lang;
+        EXPECT_TRUE(QString::fromUtf8(viewer.err).trimmed().endsWith(QString::fromUtf8(l.viewerError)))
+            << l.lang << ' ' << viewer.err.constData();
+        EXPECT_TRUE(viewer.err.contains(QByteArray(l.lang).startsWith("zh") ? QByteArray("无法播放“")
+                                                                            : QByteArray("Cannot play “")))
+            << l.lang << ' ' << viewer.err.constData();
+
+        const Finished help =
+            RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("--help")}, env);
+        EXPECT_TRUE(help.out.startsWith(l.toolHelp)) << l.lang << ' ' << help.out.constData();
+
+        const Finished unpack =
+            RunProgram(path(QStringLiteral("bin/tmstool")),
+                       {QStringLiteral("unpack"), package, into, QStringLiteral("--force")}, env);
+        EXPECT_EQ(unpack.status, 2) << l.lang;
+        EXPECT_TRUE(unpack.err.contains(l.systemError)) << l.lang << ' ' << unpack.err.constData();
+        EXPECT_TRUE(unpack.err.contains(QByteArray(l.lang).startsWith("zh") ? "无法写入" : "cannot write"))
+            << l.lang << ' ' << unpack.err.constData();
+    }
 }
 
 }  // namespace

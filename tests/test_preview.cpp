@@ -21,9 +21,10 @@ public:
         started.push_back({program, arguments});
         return true;
     }
+    bool folderOpens = true;  // false: as with no file browser on the desktop
     bool openFolder(const QString& folder) override {
         opened << folder;
-        return true;
+        return folderOpens;
     }
 };
 
@@ -84,6 +85,17 @@ TEST_F(PreviewTest, OpenFolderOpensTheWorkingFolder) {
     form->BtnOpenFolder->click();
     EXPECT_EQ(launcher.opened, QStringList{workPath()});
     EXPECT_TRUE(modal->messages().isEmpty());
+}
+
+TEST_F(PreviewTest, OpenFolderThatCannotOpenSaysSoWithTheFolder) {
+    launcher.folderOpens = false;
+    modal->expectInformation();
+    form->BtnOpenFolder->click();
+    EXPECT_TRUE(modal->done());
+    ASSERT_EQ(modal->messages().size(), 1);
+    EXPECT_EQ(modal->shown.front().caption, QStringLiteral("信息"));
+    EXPECT_EQ(modal->messages().front(),
+              "无法打开编辑文件夹“" + workPath() + "”: 没有能打开文件夹的文件管理器");
 }
 
 TEST_F(PreviewTest, RealStartPassesThePathUntouchedAndAMissingViewerSaysNothing) {

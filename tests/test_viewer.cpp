@@ -1,5 +1,6 @@
 #include "common/codepage/codepage.h"
 #include "common/presentation/renderer.h"
+#include "common/program/translations.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
@@ -16,6 +17,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
+
+// The viewer as a Chinese user sees it: its texts are compared in Chinese here. That English is
+// shown otherwise is the install test's to check, on the installed programs.
+class ChineseViewer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        program::InstallTranslations(QLocale(QLocale::Chinese, QLocale::China), "viewer");
+    }
+};
+const auto* const chinese = ::testing::AddGlobalTestEnvironment(new ChineseViewer);
 
 // Time that moves only when the test says so.
 class FakeClock : public Clock {

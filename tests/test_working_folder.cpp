@@ -1,5 +1,6 @@
 // Where the editor keeps the message it edits: beside the program in the build folder, in the
 // user's data folder when installed; a link in its place; several editors at once.
+#include "common/program/program_data.h"
 #include "composer/working_folder.h"
 #include "tests/support/editor_fixture.h"
 
@@ -44,27 +45,23 @@ protected:
     }
 };
 
-TEST_F(WorkingFolderTest, InstalledEditorReadsItsTemplateFromShareAndWorksInTheUserDataFolder) {
+TEST_F(WorkingFolderTest, InstalledEditorReadsItsTemplateBesideItAndWorksInTheUserDataFolder) {
     // An install prefix the test may write to, as root may write to /usr: it still gets no Editor.
-    const QString prefix = appPath() + QStringLiteral("prefix/");
-    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("bin")));
-    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("share/composer")));
-    ASSERT_TRUE(QFile::copy(appPath() + QStringLiteral("smil.tpl"),
-                            prefix + QStringLiteral("share/composer/smil.tpl")));
+    const QString installed = appPath() + QStringLiteral("prefix/lib/mms-composer/");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    ASSERT_TRUE(QFile::copy(appPath() + QStringLiteral("smil.tpl"), installed + QStringLiteral("smil.tpl")));
     const QString data = appPath() + QStringLiteral("用户 数据");
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.toLocal8Bit());
 
-    Program p = StartProgram(prefix + QStringLiteral("bin/"));
-    EXPECT_EQ(p.global->DataPath, prefix + QStringLiteral("share/composer/"));
+    Program p = StartProgram(installed);
     const QString work = data + u'/' + QCoreApplication::applicationName() + QStringLiteral("/Editor/");
     EXPECT_EQ(p.form->spath, work);
     EXPECT_EQ(filesIn(work), QStringList{QStringLiteral("smil.smil")});
     EXPECT_TRUE(ReadAll(work + QStringLiteral("smil.smil")).contains("root-layout"));
     EXPECT_EQ(p.form->TW, 240);
-    EXPECT_EQ(QDir(prefix + QStringLiteral("bin"))
-                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList());
+    EXPECT_EQ(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("smil.tpl")});
     EXPECT_TRUE(modal->shown.empty());
 
     p.form.reset();
@@ -75,22 +72,26 @@ TEST_F(WorkingFolderTest, InstalledEditorReadsItsTemplateFromShareAndWorksInTheU
 }
 
 TEST(WorkingFolderRoot, BesideTheProgramOnlyInAWritableBuildFolder) {
-    const QString app = QStringLiteral("/opt/程序/bin/");
-    const QString share = QStringLiteral("/opt/程序/share/composer/");
     const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
     const struct {
         const char* place;
-        QString dataPath;
+        QString appPath;
         bool writable;
         QString root;
     } cases[] = {
-        {"build folder", app, true, app},
-        {"build folder nobody may write", app, false, user},
+        {"build folder", QStringLiteral("/home/我/mms/build/bin/"), true,
+         QStringLiteral("/home/我/mms/build/bin/")},
+        {"build folder nobody may write", QStringLiteral("/home/我/mms/build/bin/"), false, user},
         // Root may write anywhere; an installed program still keeps out of its prefix.
-        {"installed, writable", share, true, user},
-        {"installed", share, false, user},
+        {"installed, writable", QStringLiteral("/usr/lib/mms-composer/"), true, user},
+        {"installed", QStringLiteral("/opt/程序/lib/mms-composer/"), false, user},
+        {"installed, path not clean", QStringLiteral("/usr/bin/../lib/mms-composer//"), true, user},
+        {"a build folder of another name", QStringLiteral("/usr/lib/mms-composer-build/"), true,
+         QStringLiteral("/usr/lib/mms-composer-build/")},
     };
-    for (const auto& c : cases) EXPECT_EQ(WorkingFolderRoot(app, c.dataPath, c.writable), c.root) << c.place;
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkingFolderRoot(c.appPath, program::IsInstalled(c.appPath), c.writable), c.root)
+            << c.place;
 }
 
 TEST_F(WorkingFolderTest, LinkInThePlaceOfTheWorkingFolderIsReplacedAndItsTargetUntouched) {

@@ -6,6 +6,7 @@
 #include "common/message/check.h"
 #include "tmstool/export.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,11 @@ namespace tmstool {
 
 namespace {
 
-const QString kUsage = QStringLiteral(
+// The tool's own texts, in the user's language when a catalogue for it is loaded.
+QString text(const char* source) { return QCoreApplication::translate("tmstool", source); }
+
+const char* const kUsage = QT_TRANSLATE_NOOP(
+    "tmstool",
     "usage: tmstool COMMAND [OPTION]... ARG...\n"
     "\n"
     "commands:\n"
@@ -36,19 +41,22 @@ const QString kUsage = QStringLiteral(
     "\n"
     "'tmstool COMMAND --help' describes a command; 'tmstool --version' gives the version.\n");
 
-const QString kListHelp = QStringLiteral(
+const char* const kListHelp = QT_TRANSLATE_NOOP(
+    "tmstool",
     "usage: tmstool list PKG [--json]\n"
     "Lists the entries of the package PKG in order: size in bytes and name, then the total.\n"
     "  --json   one JSON object: {\"package\", \"entries\": [{\"name\", \"size\", \"offset\"}], "
     "\"total\"}\n");
 
-const QString kPackHelp = QStringLiteral(
+const char* const kPackHelp = QT_TRANSLATE_NOOP(
+    "tmstool",
     "usage: tmstool pack OUT.tms FILE...\n"
     "Writes a package of the FILEs in the order given, each entry named by the file's name\n"
     "(code page 936), exactly as the package assembler does, without its limit of ten files.\n"
     "OUT.tms is replaced only once the whole package is written.\n");
 
-const QString kUnpackHelp = QStringLiteral(
+const char* const kUnpackHelp = QT_TRANSLATE_NOOP(
+    "tmstool",
     "usage: tmstool unpack PKG DIR [--force]\n"
     "Writes every entry of PKG into the folder DIR under its name, with the editor's rules:\n"
     "names with a folder part, control characters or bytes that are not GBK are refused, and\n"
@@ -56,7 +64,8 @@ const QString kUnpackHelp = QStringLiteral(
     "DIR is made when missing and must be empty unless --force is given; with --force, files of\n"
     "the same names are replaced and other files stay.\n");
 
-const QString kCheckHelp = QStringLiteral(
+const char* const kCheckHelp = QT_TRANSLATE_NOOP(
+    "tmstool",
     "usage: tmstool check PKG\n"
     "Reports, one finding a line with its frame and item, whether the document parses, every src\n"
     "is in the package and every entry is used, every region lies inside the root layout, every\n"
@@ -65,7 +74,8 @@ const QString kCheckHelp = QStringLiteral(
     "Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.\n"
     "Exit status: 0 conforms to a class, 1 warnings only, 2 errors.\n");
 
-const QString kExportHelp = QStringLiteral(
+const char* const kExportHelp = QT_TRANSLATE_NOOP(
+    "tmstool",
     "usage: tmstool export PKG --mms OUT.mms [--to NUMBER]... [--subject TEXT]\n"
     "       tmstool export PKG --mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
     "--mms writes an m-send-req PDU (MMS encapsulation 1.2) for an MMS gateway; --mime writes a\n"
@@ -105,19 +115,23 @@ Arguments parse(const QString& command, const QStringList& args, const QStringLi
             a.options[arg] << QString();
         } else if (withValue.contains(arg)) {
             if (i + 1 >= args.size())
-                throw UsageError(QStringLiteral("%1: %2 needs a value").arg(command, arg));
+                throw UsageError(
+                    QCoreApplication::translate("tmstool", "%1: %2 needs a value").arg(command, arg));
             a.options[arg] << args[++i];
         } else {
-            throw UsageError(QStringLiteral("%1: unknown option %2").arg(command, arg));
+            throw UsageError(
+                QCoreApplication::translate("tmstool", "%1: unknown option %2").arg(command, arg));
         }
     }
     return a;
 }
 
 void expectCount(const QString& command, const Arguments& a, qsizetype least, qsizetype most) {
-    if (a.positional.size() < least) throw UsageError(QStringLiteral("%1: missing arguments").arg(command));
+    if (a.positional.size() < least)
+        throw UsageError(QCoreApplication::translate("tmstool", "%1: missing arguments").arg(command));
     if (most >= 0 && a.positional.size() > most)
-        throw UsageError(QStringLiteral("%1: unexpected argument %2").arg(command, a.positional[most]));
+        throw UsageError(QCoreApplication::translate("tmstool", "%1: unexpected argument %2")
+                             .arg(command, a.positional[most]));
 }
 
 // Replaces `path` with `bytes` only once they are all on disk.
@@ -147,7 +161,9 @@ int list(const Arguments& a, QTextStream& out) {
         return 0;
     }
     for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
-    out << QStringLiteral("%1  total, %2 entries\n").arg(total, 12).arg(pkg.entries().size());
+    out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
+               .arg(total, 12)
+               .arg(pkg.entries().size());
     return 0;
 }
 
@@ -155,14 +171,16 @@ int list(const Arguments& a, QTextStream& out) {
 // assembler refuses it.
 QByteArray entryName(const QString& path) {
     const QString name = package::fileNamePart(path);
-    if (name.isEmpty()) throw ToolError(QStringLiteral("%1: the path has no file name").arg(path));
+    if (name.isEmpty())
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: the path has no file name").arg(path));
     if (const QString fault = package::bareNameFault(name); !fault.isEmpty())
-        throw ToolError(QStringLiteral("%1: cannot be named in a package: %2").arg(path, fault));
+        throw ToolError(
+            QCoreApplication::translate("tmstool", "%1: cannot be named in a package: %2").arg(path, fault));
     try {
         return codepage::toAnsiStrict(name);
     } catch (const codepage::Unrepresentable& e) {
-        throw ToolError(
-            QStringLiteral("%1: cannot be named in a package: %2").arg(path, QString::fromUtf8(e.what())));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot be named in a package: %2")
+                            .arg(path, QString::fromUtf8(e.what())));
     }
 }
 
@@ -188,23 +206,25 @@ int unpack(const Arguments& a) {
     const QString packagePath = a.positional[0];
     const QString dirPath = a.positional[1];
     const QFileInfo dirInfo(dirPath);
-    if (!QFileInfo::exists(packagePath)) throw ToolError(QStringLiteral("%1: no such file").arg(packagePath));
+    if (!QFileInfo::exists(packagePath))
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: no such file").arg(packagePath));
     if (dirInfo.exists() && !dirInfo.isDir())
-        throw ToolError(QStringLiteral("%1: not a folder").arg(dirPath));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: not a folder").arg(dirPath));
     QDir dir(dirPath);
     if (dirInfo.exists() && !a.options.contains(QStringLiteral("--force")) &&
         !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         throw ToolError(
-            QStringLiteral("%1: folder is not empty (--force writes into it anyway)").arg(dirPath));
+            QCoreApplication::translate("tmstool", "%1: folder is not empty (--force writes into it anyway)")
+                .arg(dirPath));
     if (!dir.exists() && !QDir().mkpath(dirPath))
-        throw ToolError(QStringLiteral("%1: cannot make the folder").arg(dirPath));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot make the folder").arg(dirPath));
 
     // The entries land in a scratch folder inside DIR first, so that a bad package leaves DIR as it
     // was, and are then renamed into place, which is cheap on one file system.
     QTemporaryDir scratch(dir.absoluteFilePath(QStringLiteral(".tmstool-unpack-XXXXXX")));
     if (!scratch.isValid())
-        throw ToolError(
-            QStringLiteral("%1: cannot write into the folder: %2").arg(dirPath, scratch.errorString()));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot write into the folder: %2")
+                            .arg(dirPath, scratch.errorString()));
     const UnpackResult result = UnpackPackage(packagePath, scratch.path() + u'/');
     if (!result) throw ToolError(QStringLiteral("%1: %2").arg(packagePath, result.error));
     QSet<QString> moved;
@@ -214,8 +234,8 @@ int unpack(const Arguments& a) {
         const QString to = dir.absoluteFilePath(name);
         // rename() replaces a file, or a link without following it, in one step.
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            throw ToolError(
-                QStringLiteral("%1: cannot write: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+            throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot write: %2")
+                                .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
         moved.insert(name);
     }
     return 0;
@@ -234,9 +254,11 @@ int exportMessage(const Arguments& a) {
     const QStringList mms = a.options.value(QStringLiteral("--mms"));
     const QStringList mime = a.options.value(QStringLiteral("--mime"));
     if (mms.size() + mime.size() != 1)
-        throw UsageError(QStringLiteral("export: give exactly one of --mms OUT.mms and --mime OUT.eml"));
+        throw UsageError(QCoreApplication::translate(
+            "tmstool", "export: give exactly one of --mms OUT.mms and --mime OUT.eml"));
     const QStringList subject = a.options.value(QStringLiteral("--subject"));
-    if (subject.size() > 1) throw UsageError(QStringLiteral("export: --subject given twice"));
+    if (subject.size() > 1)
+        throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
 
     const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
     const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
@@ -255,11 +277,11 @@ int exportMessage(const Arguments& a) {
 
 }  // namespace
 
-QString Usage() { return kUsage; }
+QString Usage() { return text(kUsage); }
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.isEmpty() || args[0] == u"--help" || args[0] == u"-h" || args[0] == u"help") {
-        (args.isEmpty() ? err : out) << kUsage;
+        (args.isEmpty() ? err : out) << text(kUsage);
         return args.isEmpty() ? 2 : 0;
     }
     const QString command = args[0];
@@ -267,34 +289,34 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     try {
         if (command == u"list") {
             const Arguments a = parse(command, rest, {QStringLiteral("--json")}, {});
-            if (a.help) return out << kListHelp, 0;
+            if (a.help) return out << text(kListHelp), 0;
             return list(a, out);
         }
         if (command == u"pack") {
             const Arguments a = parse(command, rest, {}, {});
-            if (a.help) return out << kPackHelp, 0;
+            if (a.help) return out << text(kPackHelp), 0;
             return pack(a);
         }
         if (command == u"unpack") {
             const Arguments a = parse(command, rest, {QStringLiteral("--force")}, {});
-            if (a.help) return out << kUnpackHelp, 0;
+            if (a.help) return out << text(kUnpackHelp), 0;
             return unpack(a);
         }
         if (command == u"check") {
             const Arguments a = parse(command, rest, {}, {});
-            if (a.help) return out << kCheckHelp, 0;
+            if (a.help) return out << text(kCheckHelp), 0;
             return check(a, out);
         }
         if (command == u"export") {
             const Arguments a = parse(command, rest, {},
                                       {QStringLiteral("--mms"), QStringLiteral("--mime"),
                                        QStringLiteral("--to"), QStringLiteral("--subject")});
-            if (a.help) return out << kExportHelp, 0;
+            if (a.help) return out << text(kExportHelp), 0;
             return exportMessage(a);
         }
-        throw UsageError(QStringLiteral("unknown command %1").arg(command));
+        throw UsageError(QCoreApplication::translate("tmstool", "unknown command %1").arg(command));
     } catch (const UsageError& e) {
-        err << QStringLiteral("tmstool: %1 (tmstool %2 --help)\n")
+        err << QCoreApplication::translate("tmstool", "tmstool: %1 (tmstool %2 --help)\n")
                    .arg(QString::fromUtf8(e.what()), command.startsWith(u'-') ? QString() : command)
                    .replace(QLatin1String("tmstool  --help"), QLatin1String("tmstool --help"));
     } catch (const ToolError& e) {

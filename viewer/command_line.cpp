@@ -4,18 +4,22 @@
 #include "viewer/frame_media.h"
 #include "viewer/package_source.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageWriter>
 
 namespace {
 
-const char* const kUsage =
-    "用法:\n"
-    "  Lumaret [包.tms]                    在窗口中播放彩信\n"
-    "  Lumaret --render N 输出.png 包.tms   把第N帧 (从0数起) 按彩信原尺寸写成PNG图片\n"
-    "  Lumaret --info 包.tms               每帧一行: 时长和内容\n"
-    "  Lumaret --help | --version          本说明 | 版本号\n"
-    "退出码: 0 成功; 1 参数错误或无法写出图片; 2 包无法播放\n";
+const char* const kUsage = QT_TRANSLATE_NOOP(
+    "Lumaret",
+    "Usage:\n"
+    "  Lumaret [PACKAGE.tms]                  plays the message in a window\n"
+    "  Lumaret --render N OUT.png PACKAGE.tms writes frame N (from 0) as a PNG picture at the\n"
+    "                                         message's own size\n"
+    "  Lumaret --info PACKAGE.tms             one line per frame: its duration and items\n"
+    "  Lumaret --help | --version             this help | the version\n"
+    "Exit status: 0 done; 1 bad arguments or the picture cannot be written; 2 the package cannot\n"
+    "be played.\n");
 
 int Usage(QTextStream& to, int code) {
     to << ViewerUsage();
@@ -27,13 +31,19 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
     bool ok = false;
     const int index = args[1].toInt(&ok);
     if (!ok || index < 0) {
-        err << QStringLiteral("帧号“%1”不是0或正整数\n").arg(args[1]);
+        err << QCoreApplication::translate("Lumaret",
+                                           "frame number “%1” is not 0 or a positive whole number\n")
+                   .arg(args[1]);
         return Usage(err, 1);
     }
     const OpenedPackage package = OpenPackage(args[3], tempParent);
     const int count = int(package.message.frames.size());
     if (index >= count) {
-        err << QStringLiteral("“%1”没有第%2帧: 共%3帧, 从0数起\n").arg(args[3]).arg(index).arg(count);
+        err << QCoreApplication::translate("Lumaret",
+                                           "“%1” has no frame %2: it has %3 frames, counted from 0\n")
+                   .arg(args[3])
+                   .arg(index)
+                   .arg(count);
         return 1;
     }
     presentation::MediaCache media;
@@ -41,14 +51,15 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
     // A plain write: syncing to disk as a save does would cost more than all the rest.
     QFile file(args[2]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        err << QStringLiteral("无法写入“%1”: %2\n").arg(args[2], file.errorString());
+        err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n")
+                   .arg(args[2], file.errorString());
         return 1;
     }
     QImageWriter writer(&file, "png");
     if (!writer.write(image) || !file.flush()) {
         const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
         file.remove();  // no cut-off picture is left behind
-        err << QStringLiteral("无法写入“%1”: %2\n").arg(args[2], why);
+        err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n").arg(args[2], why);
         return 1;
     }
     return 0;
@@ -89,4 +100,4 @@ int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err
     return code;
 }
 
-QString ViewerUsage() { return QString::fromUtf8(kUsage); }
+QString ViewerUsage() { return QCoreApplication::translate("Lumaret", kUsage); }

@@ -1,26 +1,28 @@
 #include "viewer/package_source.h"
 
-#include "composer/document/smil_document.h"
 #include "common/package/package_reader.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
 [[noreturn]] void Fail(const QString& path, const QString& why) {
-    throw ViewerError(QStringLiteral("无法播放“%1”: %2").arg(path, why).toStdString());
+    throw ViewerError(
+        QCoreApplication::translate("Lumaret", "Cannot play “%1”: %2").arg(path, why).toStdString());
 }
 
 }  // namespace
 
 OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
-    if (!QFileInfo::exists(path)) Fail(path, QStringLiteral("文件不存在"));
+    if (!QFileInfo::exists(path))
+        Fail(path, QCoreApplication::translate("Lumaret", "the file does not exist"));
     OpenedPackage opened;
     opened.path = path;
     opened.folder = std::make_unique<QTemporaryDir>(tempParent + QStringLiteral("/Lumaret-XXXXXX"));
     if (!opened.folder->isValid())
-        Fail(path, QStringLiteral("无法建立临时文件夹: ") + opened.folder->errorString());
+        Fail(path, QCoreApplication::translate("Lumaret", "cannot make a temporary folder: %1")
+                       .arg(opened.folder->errorString()));
 
     const UnpackResult unpacked = UnpackPackage(path, opened.mediaFolder());
     if (!unpacked) Fail(path, unpacked.error);
@@ -32,7 +34,7 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
     }
     if (opened.message.frames.isEmpty()) {
         // The first error found says why, such as a document that is no XML.
-        QString why = QStringLiteral("没有可以播放的帧");
+        QString why = QCoreApplication::translate("Lumaret", "the message has no frame to play");
         for (const mms::Finding& f : opened.message.findings)
             if (f.severity == mms::Severity::Error) {
                 why += QStringLiteral(": %1: %2").arg(f.where, f.text);

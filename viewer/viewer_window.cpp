@@ -91,18 +91,22 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);
-    previousButton = ControlButton(this, QStyle::SP_MediaSkipBackward, QStringLiteral("上一帧 (←, PageUp)"));
-    playButton = ControlButton(this, QStyle::SP_MediaPlay, QStringLiteral("播放/暂停 (空格)"));
-    nextButton = ControlButton(this, QStyle::SP_MediaSkipForward, QStringLiteral("下一帧 (→, PageDown)"));
-    restartButton = ControlButton(this, QStyle::SP_BrowserReload, QStringLiteral("从头播放 (Home)"));
+    previousButton = ControlButton(this, QStyle::SP_MediaSkipBackward,
+                                   QCoreApplication::translate("Lumaret", "Previous frame (←, PageUp)"));
+    playButton = ControlButton(this, QStyle::SP_MediaPlay,
+                               QCoreApplication::translate("Lumaret", "Play/pause (Space)"));
+    nextButton = ControlButton(this, QStyle::SP_MediaSkipForward,
+                               QCoreApplication::translate("Lumaret", "Next frame (→, PageDown)"));
+    restartButton = ControlButton(this, QStyle::SP_BrowserReload,
+                                  QCoreApplication::translate("Lumaret", "Play from the start (Home)"));
     counter = new QLabel(this);
-    counter->setToolTip(QStringLiteral("当前帧 / 帧数"));
+    counter->setToolTip(QCoreApplication::translate("Lumaret", "Current frame / frames"));
     timeBar = new QProgressBar(this);
-    timeBar->setToolTip(QStringLiteral("本帧剩余时间"));
+    timeBar->setToolTip(QCoreApplication::translate("Lumaret", "Time left in this frame"));
     timeBar->setTextVisible(true);
     timeBar->setMinimumWidth(60);
     zoomLabel = new QLabel(this);
-    zoomLabel->setToolTip(QStringLiteral("缩放 (Ctrl++, Ctrl+-); 全屏 (F11)"));
+    zoomLabel->setToolTip(QCoreApplication::translate("Lumaret", "Zoom (Ctrl++, Ctrl+-); full screen (F11)"));
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(6, 4, 6, 4);
@@ -274,12 +278,14 @@ void ViewerWindow::keyPressEvent(QKeyEvent* event) {
 int RunWindow(const QStringList& arguments) {
     const QString caption = QStringLiteral("Lumaret");
     if (arguments.size() > 1) {
-        ui::modal().information(nullptr, caption, QStringLiteral("用法: Lumaret [包.tms]"));
+        ui::modal().information(nullptr, caption,
+                                QCoreApplication::translate("Lumaret", "Usage: Lumaret [PACKAGE.tms]"));
         return 1;
     }
     QString path;
     if (arguments.isEmpty()) {
-        const auto chosen = ui::modal().openFile(nullptr, QStringLiteral("TMS(*.tms)|*.tms|所有文件|*"));
+        const auto chosen = ui::modal().openFile(
+            nullptr, QCoreApplication::translate("Lumaret", "TMS(*.tms)|*.tms|All files|*"));
         if (!chosen) return 0;
         path = *chosen;
     } else {

@@ -4,8 +4,8 @@
 #include "composer/window/message_boxes.h"
 #include "composer/window/png_reader.h"
 
+#include "common/program/translations.h"
 #include "common/ui/guard.h"
-#include "common/ui/translations.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/working_folder.h"
@@ -269,26 +269,65 @@ void TFrmMain::SetUpDialogs() {
 }
 
 void ApplySkin() {
-    // A calm light skin; the canvas paints the message's own colour over it.
+    // A calm light skin; the canvas paints the message's own colour over it. Every role is set, so
+    // that nothing of a dark desktop palette shows through as light text on the light panels.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p = QApplication::palette();
-    p.setColor(QPalette::Window, QColor(0xEE, 0xF1, 0xF6));
-    p.setColor(QPalette::Button, QColor(0xE3, 0xE8, 0xF0));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xC8));
-    p.setColor(QPalette::HighlightedText, Qt::white);
+    const QColor text = Qt::black, shade(0xA0, 0xA8, 0xB4);
+    const struct {
+        QPalette::ColorRole role;
+        QColor colour;
+    } roles[] = {
+        {QPalette::Window, {0xEE, 0xF1, 0xF6}},
+        {QPalette::WindowText, text},
+        {QPalette::Base, Qt::white},
+        {QPalette::AlternateBase, {0xF4, 0xF6, 0xFA}},
+        {QPalette::Text, text},
+        {QPalette::PlaceholderText, {0x80, 0x80, 0x80}},
+        {QPalette::Button, {0xE3, 0xE8, 0xF0}},
+        {QPalette::ButtonText, text},
+        {QPalette::BrightText, Qt::white},
+        {QPalette::Light, Qt::white},
+        {QPalette::Midlight, {0xF0, 0xF3, 0xF7}},
+        {QPalette::Mid, shade},
+        {QPalette::Dark, shade.darker(130)},
+        {QPalette::Shadow, {0x40, 0x40, 0x40}},
+        {QPalette::Highlight, {0x2F, 0x6F, 0xC8}},
+        {QPalette::HighlightedText, Qt::white},
+        {QPalette::ToolTipBase, {0xFF, 0xFF, 0xDC}},
+        {QPalette::ToolTipText, text},
+        {QPalette::Link, {0x1A, 0x5F, 0xB4}},
+        {QPalette::LinkVisited, {0x6A, 0x3F, 0xA0}},
+    };
+    QPalette p;
+    for (const auto& r : roles) p.setColor(r.role, r.colour);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x90, 0x90, 0x90));
     QApplication::setPalette(p);
 }
 
+void ShowEditorWindow(QScrollArea& window, TFrmMain& form) {
+    window.setWindowTitle(form.windowTitle());
+    window.setFrameShape(QFrame::NoFrame);
+    window.setAlignment(Qt::AlignCenter);
+    window.setWidget(&form);
+    const QRect screen = form.screen()->availableGeometry();
+    window.resize(form.size().boundedTo(screen.size()));
+    window.move(screen.center() - window.rect().center());
+    window.setWindowState(window.size() == form.size() ? Qt::WindowNoState : Qt::WindowMaximized);
+    window.show();
+}
+
 int RunEditor(const QStringList& arguments, bool quitWhenShown) {
+    // Its user data folder: "composer" there is PHP Composer's.
+    QCoreApplication::setApplicationName(QStringLiteral("mms-composer"));
     TGlobal global(QCoreApplication::applicationFilePath(), arguments);
     SetGlobal(&global);
-    ui::InstallChineseTranslations();
+    program::InstallChineseTranslations();
     ApplySkin();
 
+    QScrollArea window;  // made first, so that it goes after the form it holds
     TFrmMain form;
-    form.move(form.screen()->availableGeometry().center() - form.rect().center());
-    form.show();
+    ShowEditorWindow(window, form);
     if (quitWhenShown) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return QApplication::exec();
 }

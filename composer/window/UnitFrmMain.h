@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVector>
 #include <array>
@@ -301,11 +302,16 @@ private:
     void PickFont(TLabel* sample);
 };
 
-// The editor's look, for the whole application: one style and one palette.
+// The editor's look, for the whole application: one style and one palette with every role set,
+// so that it reads the same under a light or a dark desktop theme.
 void ApplySkin();
 
+// Shows `form` inside `window`, which may be resized and maximised and scrolls the form's fixed
+// client area when smaller; it starts centred, or maximised when the form exceeds the screen.
+void ShowEditorWindow(QScrollArea& window, TFrmMain& form);
+
 // The editor as the program starts it, in a QApplication already made: the global object from
-// `arguments` (those after the program name), the translations, the skin, the window centred and
-// shown, then the event loop, whose status it returns. With `quitWhenShown` the loop ends as soon
-// as the window is up (the start benchmark).
+// `arguments` (those after the program name), the translations, the skin, the window shown, then the event
+// loop, whose status it returns. With `quitWhenShown` the loop ends as soon as the window is up (the start
+// benchmark).
 int RunEditor(const QStringList& arguments, bool quitWhenShown = false);

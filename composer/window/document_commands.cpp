@@ -65,7 +65,7 @@ void TFrmMain::BtnNewClick() {
     RunCommand([this] {
         if (!QDir(spath).exists()) QDir().mkdir(spath);
         EmptyFolder(spath);
-        LoadCommitted(Global().DataPath + QStringLiteral("smil.tpl"));
+        LoadCommitted(Global().AppPath + QStringLiteral("smil.tpl"));
         ApplyGlobalProperties();
         MediaPlayer1->hide();
     });

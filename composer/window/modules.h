@@ -5,7 +5,7 @@
 #include <QFunctionPointer>
 #include <QString>
 
-// The function `symbol` of the module `name` (a file "<name>.so" beside the program in the build
-// folder, or in the library folder where the editor is installed); nullptr with the reasons in
-// `error` when no such module loads. A loaded module stays loaded.
+// The function `symbol` of the module `name` (a file "modules/<name>.so" beside the program, built
+// or installed); nullptr with the reason in `error` when no such module loads. A loaded module stays
+// loaded.
 QFunctionPointer ResolveModule(const char* name, const char* symbol, QString& error);

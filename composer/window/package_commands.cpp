@@ -138,6 +138,8 @@ void TFrmMain::BtnViewClick() {
 }
 
 void TFrmMain::BtnOpenFolderClick() {
-    // The working folder's own path; what the file browser makes of it is ignored.
-    ui::launcher().openFolder(spath);
+    // The working folder's own path. With no file browser to take it, the user at least learns
+    // where the folder is.
+    if (!ui::launcher().openFolder(spath))
+        ShowInfo(QStringLiteral("无法打开编辑文件夹“%1”: 没有能打开文件夹的文件管理器").arg(spath), false);
 }

@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>tmstool</name>
+    <message>
+        <source>usage: tmstool COMMAND [OPTION]... ARG...
+
+commands:
+  list PKG [--json]                 the entries of a package with their sizes
+  pack OUT.tms FILE...              a package of the files, in that order
+  unpack PKG DIR [--force]           the entries of a package into a folder
+  check PKG                          whether the message would be taken by phones
+  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
+                                     the message as a standard MMS or MIME message
+
+&apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
+</source>
+        <translation>用法: tmstool 命令 [选项]... 参数...
+
+命令:
+  list 包 [--json]                  列出包中的文件及其大小
+  pack 输出.tms 文件...             按给定顺序把文件存为一个包
+  unpack 包 文件夹 [--force]        把包中的文件写入文件夹
+  check 包                          检查手机能否接收这条彩信
+  export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
+                                    把彩信导出为标准的MMS或MIME消息
+
+&apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool list PKG [--json]
+Lists the entries of the package PKG in order: size in bytes and name, then the total.
+  --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;}
+</source>
+        <translation>用法: tmstool list 包 [--json]
+按顺序列出包中的文件: 字节数和文件名, 最后是总计.
+  --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;}
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool pack OUT.tms FILE...
+Writes a package of the FILEs in the order given, each entry named by the file&apos;s name
+(code page 936), exactly as the package assembler does, without its limit of ten files.
+OUT.tms is replaced only once the whole package is written.
+</source>
+        <translation>用法: tmstool pack 输出.tms 文件...
+按给定顺序把文件写成一个包, 每个文件以其文件名 (代码页936) 命名, 与tms保存器写的完全相同,
+但没有十个文件的限制. 整个包写完后才替换输出.tms.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool unpack PKG DIR [--force]
+Writes every entry of PKG into the folder DIR under its name, with the editor&apos;s rules:
+names with a folder part, control characters or bytes that are not GBK are refused, and
+nothing is written outside DIR. Nothing is written at all unless the whole package is good.
+DIR is made when missing and must be empty unless --force is given; with --force, files of
+the same names are replaced and other files stay.
+</source>
+        <translation>用法: tmstool unpack 包 文件夹 [--force]
+按编辑器的规则把包中的每个文件以其名字写入文件夹: 拒绝带文件夹部分、控制字符或非GBK字节的名字,
+不在文件夹之外写任何东西. 只有整个包完好时才写入.
+文件夹不存在时会建立; 除非给出--force, 它必须是空的; 给出--force时, 同名文件被替换, 其他文件保留.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool check PKG
+Reports, one finding a line with its frame and item, whether the document parses, every src
+is in the package and every entry is used, every region lies inside the root layout, every
+frame has a positive duration and every file holds a format an MMS message can carry (told
+by content). Then the message&apos;s size and the smallest OMA MMS content class it fits (Text,
+Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.
+Exit status: 0 conforms to a class, 1 warnings only, 2 errors.
+</source>
+        <translation>用法: tmstool check 包
+每行报告一项发现及其帧和项目: 文档能否解析, 每个src是否在包中, 每个文件是否被用到, 每个区域是否
+在根布局之内, 每帧的时长是否为正, 每个文件是否为彩信能承载的格式 (按内容判断).
+然后给出彩信的大小和它符合的最小OMA MMS内容类 (Text, Image Basic, Image Rich, Video Basic,
+Video Rich, Megapixel), 以及它为何不符合更小的类.
+退出码: 0 符合某一类, 1 只有警告, 2 有错误.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool export PKG --mms OUT.mms [--to NUMBER]... [--subject TEXT]
+       tmstool export PKG --mime OUT.eml [--to NUMBER]... [--subject TEXT]
+--mms writes an m-send-req PDU (MMS encapsulation 1.2) for an MMS gateway; --mime writes a
+MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and
+is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only
+the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,
+a Content-ID and a Content-Location.
+  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address
+  --subject TEXT  the subject
+</source>
+        <translation>用法: tmstool export 包 --mms 输出.mms [--to 号码]... [--subject 主题]
+      tmstool export 包 --mime 输出.eml [--to 号码]... [--subject 主题]
+--mms 为彩信网关写一个m-send-req PDU (MMS封装1.2); --mime 为MM7和电子邮件网关写一个MIME
+multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜色为#RRGGBB, 长度为像素或百分比,
+时长以毫秒计, 只用MMS SMIL规范的内容. 文字以UTF-8发送; 每个部分按内容得到其内容类型,
+一个Content-ID和一个Content-Location.
+  --to 号码       一个收件人: 电话号码 (以 号码/TYPE=PLMN 发送) 或电子邮件地址
+  --subject 主题  主题
+</translation>
+    </message>
+    <message>
+        <source>%1: %2 needs a value</source>
+        <translation>%1: %2 需要一个值</translation>
+    </message>
+    <message>
+        <source>%1: unknown option %2</source>
+        <translation>%1: 未知的选项 %2</translation>
+    </message>
+    <message>
+        <source>%1: missing arguments</source>
+        <translation>%1: 缺少参数</translation>
+    </message>
+    <message>
+        <source>%1: unexpected argument %2</source>
+        <translation>%1: 多余的参数 %2</translation>
+    </message>
+    <message>
+        <source>%1  total, %2 entries
+</source>
+        <translation>%1  总计, %2 个文件
+</translation>
+    </message>
+    <message>
+        <source>%1: the path has no file name</source>
+        <translation>%1: 路径中没有文件名</translation>
+    </message>
+    <message>
+        <source>%1: cannot be named in a package: %2</source>
+        <translation>%1: 无法作为包中的文件名: %2</translation>
+    </message>
+    <message>
+        <source>%1: no such file</source>
+        <translation>%1: 没有这个文件</translation>
+    </message>
+    <message>
+        <source>%1: not a folder</source>
+        <translation>%1: 不是文件夹</translation>
+    </message>
+    <message>
+        <source>%1: folder is not empty (--force writes into it anyway)</source>
+        <translation>%1: 文件夹不是空的 (--force 仍然写入)</translation>
+    </message>
+    <message>
+        <source>%1: cannot make the folder</source>
+        <translation>%1: 无法建立文件夹</translation>
+    </message>
+    <message>
+        <source>%1: cannot write into the folder: %2</source>
+        <translation>%1: 无法写入文件夹: %2</translation>
+    </message>
+    <message>
+        <source>%1: cannot write: %2</source>
+        <translation>%1: 无法写入: %2</translation>
+    </message>
+    <message>
+        <source>export: give exactly one of --mms OUT.mms and --mime OUT.eml</source>
+        <translation>export: 只能给出 --mms 输出.mms 和 --mime 输出.eml 之一</translation>
+    </message>
+    <message>
+        <source>export: --subject given twice</source>
+        <translation>export: --subject 给了两次</translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation>未知的命令 %1</translation>
+    </message>
+    <message>
+        <source>tmstool: %1 (tmstool %2 --help)
+</source>
+        <translation>tmstool: %1 (tmstool %2 --help)
+</translation>
+    </message>
+</context>
+</TS>
