@@ -3,8 +3,6 @@
 #include "common/codepage/codepage.h"
 #include "common/package/file_io.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -50,18 +48,11 @@ QString ReadTextFile(const QString& path, bool followLinks) {
 }
 
 void EmptyFolder(const QString& folder) {
-    // By the bytes of the names: a listing that decodes them would skip a name that is not UTF-8.
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return;
-    const int fd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_type == DT_DIR) continue;
-        // A link to a folder counts as a subfolder and stays; a dangling link goes.
-        struct stat st {};
-        if (e->d_type != DT_REG && ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) continue;
-        ::unlinkat(fd, e->d_name, 0);
+    try {
+        package::emptyFolder(folder);
+    } catch (const package::FileError& e) {
+        throw EInOutError(e.what());
     }
-    ::closedir(dir);
 }
 
 QString GetAttrText(pugi::xml_node element, const char* name) {

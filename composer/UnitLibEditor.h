@@ -29,6 +29,7 @@ void WriteBytesFile(const QByteArray& bytes, const QString& path);
 
 // Deletes every file directly in `folder`, hidden ones, dangling links and names that are not
 // UTF-8 included; subfolders (and links to folders) stay, and so does a file that cannot be deleted.
+// The working folder gone or replaced throws EInOutError saying so, and nothing is deleted.
 void EmptyFolder(const QString& folder);
 
 // The attribute's value, or empty text when the element (or the attribute) is absent.

@@ -41,9 +41,17 @@ private:
     package::File& file_;
 };
 
+// Deletes a file of the folder; a folder that has gone has nothing of ours to delete.
+void RemoveQuietly(const QString& path) {
+    try {
+        package::removeFile(path);
+    } catch (const package::FileError&) {
+    }
+}
+
 // Writes one entry through `buffer`; an error text instead when it is refused or cannot be written.
 QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entry, const QString& folder,
-                   std::vector<char>& buffer, QString& written) {
+                   FolderParts folderParts, std::vector<char>& buffer, QString& written) {
     const EntryTarget target = EntryFileName(entry.name);
     const auto describe = [&](const QString& why) {
         return EntryMessage(entry.name, entry.offset, entry.nameCut, why);
@@ -52,22 +60,23 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
     if (entry.nameCut)
         return describe(QStringLiteral("名称超过%1字节").arg(qulonglong(package::kMaxStreamName)));
     if (!target.fault.isEmpty()) return describe(target.fault);
+    if (folderParts == FolderParts::Refused && !target.whole.isEmpty()) return describe(BareNameFault(target.whole));
     const QString path = folder + target.name;
-    // Emptying the folder removed every link it could; one that stayed must not be written through.
-    if (QFileInfo(path).isSymLink())
-        return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
     package::File out;
     try {
+        // Emptying the folder removed every link it could; one that stayed must not be written through.
+        if (package::isLink(path))
+            return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
         out = package::File::openForWriting(path, package::Links::Refuse);
         while (const std::size_t got = walker.readContent(buffer.data(), buffer.size()))
             out.write(buffer.data(), got);
         out.close();
     } catch (const package::FileError& e) {
         // No cut-off file is left for the next step to load.
-        if (out.isOpen() || QFileInfo(path).isFile()) QFile::remove(path);
+        if (out.isOpen() || !package::isLink(path)) RemoveQuietly(path);
         return QString::fromUtf8(e.what());
     } catch (const package::SourceEnded&) {
-        if (out.isOpen()) QFile::remove(path);
+        if (out.isOpen()) RemoveQuietly(path);
         throw;
     }
     written = target.name;
@@ -77,12 +86,18 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
 }  // namespace
 
 QString FirstSmilFile(const QString& folder) {
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.smil")},
-                                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList names;
+    try {
+        for (const QString& name : package::fileNames(folder))
+            if (name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive)) names << name;
+    } catch (const package::FileError&) {
+        return {};  // the folder has gone, and Open has said so
+    }
+    std::sort(names.begin(), names.end());
     return names.isEmpty() ? QString() : names.first();
 }
 
-UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
+UnpackResult UnpackPackage(const QString& packagePath, const QString& folder, FolderParts folderParts) {
     UnpackResult result;
     // A folder is no package either; the working folder stays as it is.
     if (!QFileInfo::exists(packagePath) || QFileInfo(packagePath).isDir()) {
@@ -94,7 +109,13 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
     const QString openError = OpenPackage(packagePath, file);
 
     if (!QDir(folder).exists()) QDir().mkdir(folder);
-    EmptyFolder(folder);
+    try {
+        EmptyFolder(folder);
+    } catch (const EInOutError& e) {
+        // Gone or replaced: nothing is written anywhere.
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
     if (!openError.isEmpty()) {
         result.error = kFormatError + u':' + openError;
         return result;
@@ -107,7 +128,7 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
     try {
         while (walker.next(entry)) {
             QString written;
-            const QString error = WriteEntry(walker, entry, folder, buffer, written);
+            const QString error = WriteEntry(walker, entry, folder, folderParts, buffer, written);
             if (!error.isEmpty()) {
                 result.error = kFormatError + u':' + error;
                 return result;

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+// What becomes of an entry name with a folder part ("../x", "a\\b", "C:x"): the editor keeps the
+// file-name part, as phones and gateways write such names; the command-line tool refuses it.
+enum class FolderParts { Dropped, Refused };
+
 // What unpacking did.
 struct UnpackResult {
     QStringList files;  // file names written, in package order (a repeated name appears again)
@@ -18,9 +22,11 @@ struct UnpackResult {
 // entry and each is written under the file-name part of its name as it is read, through buffers
 // of a fixed size; a later entry of a name replaces an earlier one. Opening the package before
 // emptying the folder lets a package that lies in the folder be opened. A name over
-// package::kMaxStreamName bytes is refused. The first broken entry stops the unpacking; the
-// entries before it stay written. Never throws.
-UnpackResult UnpackPackage(const QString& packagePath, const QString& folder);
+// package::kMaxStreamName bytes is refused, and so is a name with a folder part when `folderParts`
+// says so. The first broken entry stops the unpacking; the entries before it stay written. A held
+// working folder that has gone is said so, and nothing is written. Never throws.
+UnpackResult UnpackPackage(const QString& packagePath, const QString& folder,
+                           FolderParts folderParts = FolderParts::Dropped);
 
 // The name of the first "*.smil" file in `folder` by name, whatever its case or attributes; empty
 // when there is none.
