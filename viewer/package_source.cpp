@@ -30,6 +30,7 @@ OpenedPackage OpenPackage(const QString& path, const presentation::ClipLength& c
     opened.folder = std::make_unique<QTemporaryDir>(tempParent + QStringLiteral("/Lumaret-XXXXXX"));
     if (!opened.folder->isValid())
         Fail(path, QStringLiteral("无法建立临时文件夹: ") + opened.folder->errorString());
+    opened.removal = std::make_unique<program::RemovedOnSignal>(opened.folder->path());
 
     const UnpackResult unpacked = UnpackPackage(path, opened.mediaFolder());
     if (!unpacked) Fail(path, unpacked.error);

@@ -2,6 +2,7 @@
 // A package opened for showing: unpacked into a private temporary folder, which goes with it.
 
 #include "common/presentation/message.h"
+#include "common/program/removed_on_signal.h"
 
 #include <QDir>
 #include <QString>
@@ -18,6 +19,7 @@ public:
 struct OpenedPackage {
     QString path;                           // the package file
     std::unique_ptr<QTemporaryDir> folder;  // its entries; removed with this object
+    std::unique_ptr<program::RemovedOnSignal> removal;  // and by SIGTERM, SIGINT or SIGHUP meanwhile
     QString document;                       // the entry the document came from
     presentation::Message message;
 
@@ -29,6 +31,7 @@ struct OpenedPackage {
 // reader: its bounds checks and its rules for names) and reads its document: the entry
 // "smil.smil", else the first entry whose name ends in ".smil". Nothing is written anywhere else.
 // Throws ViewerError for a missing or broken package, a missing document or one that does not
-// parse; the private folder is gone by then.
+// parse; the private folder is gone by then. Ended by SIGTERM, SIGINT or SIGHUP while it is open,
+// a program without a handler of its own for them removes the folder first.
 OpenedPackage OpenPackage(const QString& path, const presentation::ClipLength& clipLength = {},
                           const QString& tempParent = QDir::tempPath());
