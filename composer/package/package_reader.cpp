@@ -120,10 +120,15 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder, Fo
         result.error = kFormatError + u':' + openError;
         return result;
     }
-
     FileSource source(file);
-    package::StreamWalker walker(source, std::size_t(file.size()));
-    std::vector<char> buffer(std::max<std::size_t>(1, std::min<std::size_t>(file.size(), 256 * 1024)));
+    return UnpackEntries(source, file.size(), packagePath, folder, folderParts);
+}
+
+UnpackResult UnpackEntries(package::Source& source, std::uint64_t size, const QString& packagePath,
+                           const QString& folder, FolderParts folderParts) {
+    UnpackResult result;
+    package::StreamWalker walker(source, std::size_t(size));
+    std::vector<char> buffer(std::max<std::size_t>(1, std::min<std::size_t>(size, 256 * 1024)));
     package::EntryHead entry;
     try {
         while (walker.next(entry)) {

@@ -3,6 +3,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+
+namespace package {
+class Source;
+}
 
 // What becomes of an entry name with a folder part ("../x", "a\\b", "C:x"): the editor keeps the
 // file-name part, as phones and gateways write such names; the command-line tool refuses it.
@@ -27,6 +32,12 @@ struct UnpackResult {
 // working folder that has gone is said so, and nothing is written. Never throws.
 UnpackResult UnpackPackage(const QString& packagePath, const QString& folder,
                            FolderParts folderParts = FolderParts::Dropped);
+
+// The walk and the writing of UnpackPackage, from `source`, which gives `size` bytes and throws
+// package::FileError for a read error, into `folder`, already made and emptied; `packagePath`
+// names the package in messages. Never throws.
+UnpackResult UnpackEntries(package::Source& source, std::uint64_t size, const QString& packagePath,
+                           const QString& folder, FolderParts folderParts = FolderParts::Dropped);
 
 // The name of the first "*.smil" file in `folder` by name, whatever its case or attributes; empty
 // when there is none.
