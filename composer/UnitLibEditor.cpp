@@ -3,7 +3,6 @@
 #include "common/codepage/codepage.h"
 #include "common/package/file_io.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -48,6 +47,13 @@ QString ReadTextFile(const QString& path, bool followLinks) {
     return text;
 }
 
+void EmptyFolder(const QString& folder) {
+    try {
+        package::emptyFolder(folder);
+    } catch (const package::FileError& e) {
+        throw EInOutError(e.what());
+    }
+}
 
 QString GetAttrText(pugi::xml_node element, const char* name) {
     return QString::fromUtf8(element.attribute(name).value());

@@ -1,8 +1,6 @@
 #pragma once
 // Free routines every part of the editor uses: file writers, attribute reading.
 
-#include "common/package/file_io.h"
-
 #include <QByteArray>
 #include <QString>
 #include <pugixml.hpp>
@@ -28,6 +26,11 @@ QString ReadTextFile(const QString& path, bool followLinks = false);
 // pipe at `path` is refused, not written through. Throws EInOutError naming the file and the
 // system's reason.
 void WriteBytesFile(const QByteArray& bytes, const QString& path);
+
+// Deletes every file directly in `folder`, hidden ones, dangling links and names that are not
+// UTF-8 included; subfolders (and links to folders) stay, and so does a file that cannot be deleted.
+// The working folder gone or replaced throws EInOutError saying so, and nothing is deleted.
+void EmptyFolder(const QString& folder);
 
 // The attribute's value, or empty text when the element (or the attribute) is absent.
 QString GetAttrText(pugi::xml_node element, const char* name);

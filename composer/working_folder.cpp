@@ -1,5 +1,7 @@
 #include "composer/working_folder.h"
 
+#include "common/package/file_io.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,13 @@ WorkingFolder::WorkingFolder(const QString& root) {
         QDir().mkdir(folder);  // when it cannot be made, New says so
         path_ = folder + u'/';
         lock_ = std::move(lock);
+        // From here on the folder is reached through its descriptor: a link put in its place while
+        // the editor runs is never followed.
+        try {
+            held_ = std::make_unique<package::HeldFolder>(path_);
+        } catch (const package::FileError&) {
+            // Not made, or a link again already: every file command says why it cannot go on.
+        }
         return;
     }
 }

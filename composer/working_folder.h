@@ -5,6 +5,9 @@
 #include <memory>
 
 class QLockFile;
+namespace package {
+class HeldFolder;
+}
 
 // Where working folders are made, ending with "/": the program's folder `appPath` when the
 // program runs from its build folder (not `installed`) and that folder can be written; else the
@@ -16,7 +19,9 @@ QString WorkingFolderRoot(const QString& appPath, bool installed, bool appPathWr
 // running editors hold that, "Editor-2/", "Editor-3/", ... Each is guarded by a lock file beside it (the
 // editor empties the folder itself, so the lock cannot lie inside), released when this object goes. The lock
 // of an editor that is no longer running is taken over. A symbolic link standing at the folder's place is
-// replaced by a real folder; its target is never touched.
+// replaced by a real folder; its target is never touched. The folder is then held open
+// (package::HeldFolder): a link or another folder put in its place later is never followed, and
+// every file command says the folder has gone instead.
 class WorkingFolder {
 public:
     explicit WorkingFolder(const QString& root);
@@ -35,4 +40,5 @@ private:
     bool replacedLink_ = false;
     QString linkTarget_;
     std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<package::HeldFolder> held_;
 };

@@ -3,8 +3,10 @@
 // Names are judged here by a rule table of its own, not by the code under test. Built as a
 // libFuzzer target and replayed by the tests on every kept input.
 
+#include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "common/package/package_reader.h"
+#include "tests/support/failing_disk.h"
 
 #include <dirent.h>
 #include <iconv.h>
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -87,6 +92,9 @@ struct Expected {
     std::map<std::string, std::string_view> files;  // the content each file must hold
     std::size_t written = 0;                        // entries written before the first refused one
     bool clean = true;                              // every entry accepted and the walk reached the end
+    std::size_t largest = 0;                        // the largest content of those entries
+    // Every content the entries of a name hold: a write stopped part-way leaves one of these or none.
+    std::map<std::string, std::vector<std::string_view>> any;
 };
 
 Expected Predict(std::string_view bytes) {
@@ -108,6 +116,8 @@ Expected Predict(std::string_view bytes) {
             continue;
         }
         out.files[name] = entry.content;
+        out.any[name].push_back(entry.content);
+        out.largest = std::max(out.largest, entry.content.size());
         ++out.written;
     }
     check(walker.position() == next, "the walk stopped somewhere else than after its last entry");
@@ -134,12 +144,12 @@ void Take(const std::string& dir, bool recurse, const std::string& skip, Snapsho
     ::closedir(d);
 }
 
-// The folder around the working folder and the current folder: nothing there may change.
+// Everything the reader could reach beside the working folder: the package, the folder the planted
+// link leads to, the root they lie in. Nothing there may change. (The current folder is the
+// fuzzer's, which writes its logs there.)
 Snapshot Around(const std::string& root, const std::string& folder) {
     Snapshot s;
     Take(root, true, folder, s);
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd)) Take(cwd, false, folder, s);
     return s;
 }
 
@@ -147,6 +157,52 @@ std::string Read(const std::string& path) {
     QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
     check(f.open(QIODevice::ReadOnly), "a written file cannot be read");
     return f.readAll().toStdString();
+}
+
+// The regular files directly in `folder`, with their bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    DIR* d = ::opendir(folder.c_str());
+    check(d, "the working folder is gone");
+    while (const dirent* e = ::readdir(d)) {
+        struct stat st {};
+        const std::string path = folder + '/' + e->d_name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out[e->d_name] = Read(path);
+    }
+    ::closedir(d);
+    return out;
+}
+
+// The input as a package that cannot be read to its end: after `good` bytes a read error, or the
+// end of the file as if it shrank while read.
+class BrokenSource : public package::Source {
+public:
+    BrokenSource(std::string_view bytes, std::size_t good, bool readError)
+        : bytes_(bytes), good_(good), readError_(readError) {}
+    std::size_t read(char* to, std::size_t max) override {
+        if (pos_ == good_ && readError_)
+            throw package::FileError("读取文件“in.tms”失败: " + std::string(std::strerror(EIO)));
+        const std::size_t n = std::min(max, good_ - pos_);
+        std::memcpy(to, bytes_.data() + pos_, n);
+        pos_ += n;
+        return n;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t good_, pos_ = 0;
+    bool readError_;
+};
+
+// Every regular file left in `folder` holds the whole content of an entry of its name.
+void CheckNoCutOffFile(const std::string& folder, const Expected& expected) {
+    for (const auto& [name, content] : Files(folder)) {
+        const auto want = expected.any.find(name);
+        check(want != expected.any.end(), "a file under a name the package did not hold");
+        bool whole = false;
+        for (std::string_view c : want->second) whole = whole || c == content;
+        check(whole, "a cut-off file was left");
+    }
 }
 
 }  // namespace
@@ -162,6 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string outside = root + "/outside";
     const std::string packagePath = root + "/in.tms";
     ::mkdir(outside.c_str(), 0755);
+    const std::string pipe = root + "/pipe.tms";
+    if (::access(pipe.c_str(), F_OK) != 0) check(::mkfifo(pipe.c_str(), 0644) == 0, "cannot make the pipe");
     {
         FILE* victim = std::fopen((outside + "/victim.txt").c_str(), "wb");
         check(victim && std::fputs("untouched", victim) >= 0 && std::fclose(victim) == 0, "no victim file");
@@ -174,19 +232,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ::unlink((folder + '/' + kPlantedLink).c_str());
     check(::symlink(outside.c_str(), (folder + '/' + kPlantedLink).c_str()) == 0, "cannot plant the link");
     const Snapshot before = Around(root, folder);
+    // Each input also takes one of the runs with a fault, chosen by its size: all of them for every
+    // input would cost four times the executions.
+    const std::size_t fault = size % 4;
 
     // A package that is not there leaves the working folder alone.
-    const QString missing = QFile::decodeName(QByteArray::fromStdString(root + "/missing.tms"));
-    Snapshot inside, still;
-    Take(folder, true, {}, inside);
-    check(UnpackPackage(missing, QFile::decodeName(QByteArray::fromStdString(folder + '/'))).error ==
-              QStringLiteral("文件不存在") + missing,
-          "a missing package was not reported as missing");
-    Take(folder, true, {}, still);
-    check(still == inside, "a missing package changed the working folder");
+    if (fault == 2) {
+        const QString missing = QFile::decodeName(QByteArray::fromStdString(root + "/missing.tms"));
+        Snapshot inside, still;
+        Take(folder, true, {}, inside);
+        check(UnpackPackage(missing, QFile::decodeName(QByteArray::fromStdString(folder + '/'))).error ==
+                  QStringLiteral("文件不存在") + missing,
+              "a missing package was not reported as missing");
+        Take(folder, true, {}, still);
+        check(still == inside, "a missing package changed the working folder");
 
-    const UnpackResult result = UnpackPackage(QFile::decodeName(QByteArray::fromStdString(packagePath)),
-                                              QFile::decodeName(QByteArray::fromStdString(folder + '/')));
+        // A pipe is no package: refused with the reason, never read (it might never end).
+        const QString pipeName = QFile::decodeName(QByteArray::fromStdString(pipe));
+        check(UnpackPackage(pipeName, QFile::decodeName(QByteArray::fromStdString(folder + '/'))).error ==
+                  QStringLiteral("Tms文件格式错误:无法读取“%1”: 不是普通文件").arg(pipeName),
+              "a pipe was not refused as no file");
+    }
+
+    const QString packageName = QFile::decodeName(QByteArray::fromStdString(packagePath));
+    const QString folderName = QFile::decodeName(QByteArray::fromStdString(folder + '/'));
+    const UnpackResult result = UnpackPackage(packageName, folderName);
     check(result.error.isEmpty() == expected.clean, "a message for a good package, or none for a broken one");
     check(std::size_t(result.files.size()) == expected.written,
           "not every entry before the first broken one was written");
@@ -218,5 +288,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ::closedir(d);
     check(found == expected.files.size(), "an accepted entry was not written");
     check(Read(outside + "/victim.txt") == "untouched", "the file outside was written");
+
+    // Again with writes that stop part-way through the largest entry: the reader says why, and
+    // leaves no cut-off file.
+    if (fault == 0 && expected.largest >= 2) {
+        UnpackResult stopped;
+        {
+            const FileSizeLimit limit(expected.largest / 2);
+            stopped = UnpackPackage(packageName, folderName);
+        }
+        check(stopped.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+              "a write stopped part-way was not reported with its reason");
+        check(std::size_t(stopped.files.size()) < expected.written, "an entry that did not fit was counted");
+        CheckNoCutOffFile(folder, expected);
+        check(Around(root, folder) == before, "something outside the working folder changed");
+    }
+
+    // Again from a package that cannot be read past half-way: a read error, or a file that shrank.
+    // A package read whole before says why; no cut-off file.
+    if ((fault == 1 || fault == 3) && size >= 2) {
+        for (const auto& [name, content] : Files(folder)) ::unlink((folder + '/' + name).c_str());
+        const bool readError = fault == 1;
+        BrokenSource source(bytes, size / 2, readError);
+        const UnpackResult broken = UnpackEntries(source, size, packageName, folderName);
+        check(!broken.error.isEmpty(), "a package that could not be read to its end was taken whole");
+        if (expected.clean)
+            check(broken.error.contains(readError ? QString::fromLocal8Bit(std::strerror(EIO))
+                                                  : QString::fromUtf8(package::SourceEnded().what())),
+                  "a package that could not be read to its end was not reported with its reason");
+        CheckNoCutOffFile(folder, expected);
+        check(Around(root, folder) == before, "something outside the working folder changed");
+    }
+
+    // A working folder held as the editor holds it, swapped for a link to the folder outside: the
+    // reader says so and writes nothing anywhere.
+    if (fault == 2) {
+        Snapshot outsideBefore, outsideAfter;
+        Take(outside, true, {}, outsideBefore);
+        const package::HeldFolder held(folderName);
+        const std::string moved = root + "/Editor.moved";
+        check(::rename(folder.c_str(), moved.c_str()) == 0 && ::symlink(outside.c_str(), folder.c_str()) == 0,
+              "cannot swap the working folder");
+        const UnpackResult swapped = UnpackPackage(packageName, folderName);
+        check(swapped.error.contains(QStringLiteral("已被删除或替换")) && swapped.files.isEmpty(),
+              "a swapped working folder was not reported");
+        bool listed = true;
+        try {
+            package::fileNames(folderName);
+        } catch (const package::FileError&) {
+            listed = false;
+        }
+        check(!listed, "a swapped working folder was listed");
+        check(::unlink(folder.c_str()) == 0 && ::rename(moved.c_str(), folder.c_str()) == 0,
+              "cannot put the working folder back");
+        Take(outside, true, {}, outsideAfter);
+        check(outsideAfter == outsideBefore, "something was written through the swapped working folder");
+    }
     return 0;
 }

@@ -44,6 +44,9 @@ QStringList Contents(const QString& folder) {
 
 }  // namespace
 
+// Fontconfig keeps its caches for the life of the process, by design: no leak of the viewer's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnsureApplication();
     static QTemporaryDir root;

@@ -5,8 +5,10 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QGroupBox>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -245,6 +247,63 @@ TEST_F(WriterTest, WriteStoppingPartWayGivesTheReasonAndKeepsTheOldPackage) {
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("msg.tms")});
         EXPECT_FALSE(form->HasSave);
     }
+}
+
+// A save killed part-way (by the file-size-limit signal here, as by kill -9) leaves the old package
+// and nothing beside it. Where the filesystem has no unnamed files, the temporary it leaves is
+// removed by the next save into that folder; a running save's temporary and the person's own files
+// stay.
+TEST_F(WriterTest, SaveKilledPartWayLeavesNothingBesideTheOldPackage) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><img src=\"big.jpg\"/></par>"));
+    putWorkFile(QStringLiteral("big.jpg"), Binary(200 * 1024));
+    const QString running = QStringLiteral(".msg.tms.save-%1-Ab12Cd").arg(::getpid());
+    const QString persons = QStringLiteral(".msg.tms.save-1-x");
+    const struct {
+        const char* name;
+        bool unnamed;
+    } cases[] = {{"unnamed file", true}, {"named temporary", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        package::SaveFile::useUnnamedFiles(c.unnamed);
+        const QString folder = appPath() + QStringLiteral("killed %1/").arg(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("msg.tms");
+        WriteFile(path, "the old package");
+        WriteFile(folder + running, "a save of this process");
+        WriteFile(folder + persons, "the person's");
+        // In a child process: the save is ended by the signal once 16 KiB are written.
+        const auto killedSave = [&] {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 16 * 1024;
+            setrlimit(RLIMIT_FSIZE, &small);
+            WriteMessagePackage(form->xdoc, workPath(), path);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(killedSave(), ::testing::KilledBySignal(SIGXFSZ), "");
+        EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("msg.tms"));
+        left.removeAll(running);
+        left.removeAll(persons);
+        if (c.unnamed) {
+            EXPECT_EQ(left, QStringList());
+        } else {
+            ASSERT_EQ(left.size(), 1);
+            EXPECT_TRUE(left[0].startsWith(QStringLiteral(".msg.tms.save-"))) << left[0].toStdString();
+        }
+
+        WriteMessagePackage(form->xdoc, workPath(), path);
+        EXPECT_TRUE(ReadAll(path).contains(Binary(200 * 1024)));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{persons, running, QStringLiteral("msg.tms")}));
+        EXPECT_EQ(ReadAll(folder + running), QByteArray("a save of this process"));
+    }
+    package::SaveFile::useUnnamedFiles(true);
 }
 
 // A device or a pipe chosen as the package is refused before anything is written, and stays.

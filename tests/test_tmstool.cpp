@@ -11,6 +11,7 @@
 #include "packer/Unit1.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
+#include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wireshark.h"
 
@@ -308,7 +309,6 @@ TEST_F(Unpack, SameFilesAsTheEditorsReader) {
                                                     {QStringLiteral("图.jpg"), Jpeg(8, 8)},
                                                     {"empty.txt", {}},
                                                     {"twice.txt", "first"},
-                                                    {"..\\..\\up.txt", "stays inside"},
                                                     {"twice.txt", "second"}});
     const UnpackResult editor = UnpackPackage(pkg, path("editor/"));
     ASSERT_TRUE(editor) << editor.error.toStdString();
@@ -316,7 +316,87 @@ TEST_F(Unpack, SameFilesAsTheEditorsReader) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files(path("out/new")), files(path("editor")));
     EXPECT_EQ(files(path("out/new")).at("twice.txt"), "second");
-    EXPECT_FALSE(QFile::exists(path("up.txt")));
+}
+
+// As its help says, a name with a folder part is refused (the editor keeps only the file-name
+// part), and so is the whole package: nothing is written inside DIR or beside it.
+TEST_F(Unpack, NamesWithAFolderPartAreRefused) {
+    EXPECT_TRUE(Tool({"unpack", "--help"}).out.contains("names with a folder part")) << "the help says so";
+    const struct {
+        const char* name;
+        QByteArray entry;
+    } cases[] = {
+        {"parent", "../x"},
+        {"parent, backslashes", "..\\..\\up.txt"},
+        {"subfolder", "a/b.txt"},
+        {"drive", "C:x.txt"},
+    };
+    QDir().mkpath(path("out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pkg = MakePackage(path("m.tms"), {{"ok.txt", "fine"}, {c.entry, "up"}});
+        const Result r = Tool({"unpack", pkg, path("out"), "--force"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.entry))) << r.err;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("含有路径"))) << r.err;
+        EXPECT_EQ(files(path("out")), (std::map<QString, QByteArray>{}));
+        EXPECT_FALSE(QFile::exists(path("x")) || QFile::exists(path("up.txt")) || QFile::exists(path("b.txt")));
+    }
+}
+
+// A refused package leaves no folder that unpack made for it; one that was there stays.
+TEST_F(Unpack, RefusedPackageLeavesNoFolderItMade) {
+    const QString bad = makeFile("bad.tms", RawEntryBytes("ok.txt", "fine") + RawEntryBytes("..", "x"));
+    QDir().mkpath(path("there"));
+    const struct {
+        const char* name;
+        QString dir;
+        QString made;  // the outermost folder unpack makes; empty when none
+    } cases[] = {
+        {"new folder", path("new"), path("new")},
+        {"new folders in a new folder", path("a/b/c"), path("a")},
+        {"new folder in one that was there", path("there/new"), path("there/new")},
+        {"folder that was there", path("there"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tool({"unpack", bad, c.dir}).status, 2);
+        if (!c.made.isEmpty()) EXPECT_FALSE(QFileInfo::exists(c.made));
+        EXPECT_TRUE(QFileInfo(path("there")).isDir());
+        EXPECT_EQ(files(path("there")), (std::map<QString, QByteArray>{}));
+    }
+}
+
+// Ended by SIGTERM, SIGINT or SIGHUP while it unpacks, tmstool leaves neither its scratch folder
+// nor a DIR it made, and still ends by that signal.
+TEST_F(Unpack, EndedBySignalLeavesNoScratchFolderNorADirItMade) {
+    WriteLongPackage(path("long.tms"), qint64(1) << 30);
+    QDir().mkpath(path("there"));
+    makeFile("there/kept.txt", "kept");
+    const struct {
+        const char* name;
+        QString dir;
+        std::map<QString, QByteArray> after;  // what DIR holds afterwards; nothing when it is gone
+        bool gone;
+    } cases[] = {
+        {"new folder", path("new"), {}, true},
+        {"folder that was there", path("there"), {{"kept.txt", "kept"}}, false},
+    };
+    for (const auto& c : cases) {
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + strsignal(s));
+            const auto unpacking = [&] {
+                for (const QString& name : QDir(c.dir).entryList({".tmstool-unpack-*"}, QDir::Dirs | QDir::Hidden))
+                    if (QFileInfo::exists(c.dir + u'/' + name + "/big.bin")) return true;
+                return false;
+            };
+            EXPECT_TRUE(EndedBySignalPartWay(TMSTOOL, {"unpack", path("long.tms"), c.dir, "--force"},
+                                             QProcessEnvironment::systemEnvironment(), unpacking, s));
+            EXPECT_EQ(QFileInfo::exists(c.dir), !c.gone);
+            if (!c.gone) EXPECT_EQ(files(c.dir), c.after);
+            EXPECT_EQ(QDir(path(".")).entryList({".*removing*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        }
+    }
 }
 
 TEST_F(Unpack, FolderMustBeEmptyUnlessForced) {

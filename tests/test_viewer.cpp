@@ -4,6 +4,7 @@
 #include "tests/support/message_fixture.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
+#include "tests/support/signal_run.h"
 #include "viewer/command_line.h"
 #include "viewer/package_source.h"
 #include "viewer/viewer_window.h"
@@ -299,6 +300,29 @@ TEST_F(Viewer, HeadlessExitCodes) {
     EXPECT_TRUE(err.contains("文件不存在")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(png));
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+// Ended by SIGTERM, SIGINT or SIGHUP while it unpacks, `Lumaret --info` leaves no temporary folder
+// and still ends by that signal.
+TEST_F(Viewer, InfoEndedBySignalLeavesNoTemporaryFolder) {
+    WriteLongPackage(package("long.tms"), qint64(1) << 30);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto unpacking = [&] {
+        for (const QString& name : QDir(temp()).entryList({"Lumaret-*"}, QDir::Dirs | QDir::Hidden))
+            if (QFileInfo::exists(temp() + u'/' + name + "/big.bin")) return true;
+        return false;
+    };
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(s));
+        EXPECT_TRUE(EndedBySignalPartWay(LUMARET, {"--info", package("long.tms")}, environment, unpacking, s));
+        // (Qt keeps its runtime folder there too.)
+        EXPECT_EQ(QDir(temp()).entryList({"*Lumaret*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                  QStringList());
+        QDir(temp()).removeRecursively();
+        QDir().mkpath(temp());
+    }
 }
 
 TEST(Playback, FramesAdvanceOnTheirOwnDurations) {

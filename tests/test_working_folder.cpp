@@ -3,6 +3,7 @@
 #include "common/program/program_data.h"
 #include "composer/working_folder.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/frame_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <functional>
 
 namespace {
 
@@ -128,6 +130,101 @@ TEST_F(WorkingFolderTest, LinkInThePlaceOfTheWorkingFolderIsReplacedAndItsTarget
         StartEditor();
         EXPECT_TRUE(modal->shown.empty()) << c.name;
         EXPECT_EQ(filesIn(docs), (QStringList{QStringLiteral("letter.txt"), QStringLiteral("smil.smil")}));
+    }
+}
+
+// A running editor whose folder is swapped for a link to the person's documents between two
+// commands: no command reads, writes or deletes through the link, and each says the folder has gone.
+// Once the folder is back (moved back, or made again empty), the editor works in it again.
+class SwappedFolderTest : public FrameTest {};
+
+TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed) {
+    const QString docs = appPath() + QStringLiteral("我的 文档/");
+    const QString moved = appPath() + QStringLiteral("Editor.old/");
+    const QString package = appPath() + QStringLiteral("彩信.tms");
+    const QString again = appPath() + QStringLiteral("again.tms");
+    const std::map<QString, QByteArray> mine{{QStringLiteral("letter.txt"), "my letter"},
+                                             {QStringLiteral("smil.smil"), "my own smil"},
+                                             {QStringLiteral("tmp.tms"), "my own package"}};
+    const auto filesOf = [](const QString& folder) {
+        std::map<QString, QByteArray> out;
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) out[name] = ReadAll(folder + name);
+        return out;
+    };
+    const QString place = workPath().chopped(1);
+    // How the folder leaves its place, and how it comes back.
+    const struct {
+        const char* name;
+        std::function<bool()> swap, restore;
+    } swaps[] = {
+        {"moved away", [&] { return QDir().rename(place, moved.chopped(1)) && QFile::link(docs.chopped(1), place); },
+         [&] { return QFile::remove(place) && QDir().rename(moved.chopped(1), place); }},
+        {"removed", [&] { return QDir(workPath()).removeRecursively() && QFile::link(docs.chopped(1), place); },
+         [&] { return QFile::remove(place) && QDir().mkdir(place); }},
+    };
+    // Each command after the swap, with the boxes it shows.
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"Open",
+         [&] {
+             modal->expectOpenFile(package).expectInformation().expectInformation();
+             form->BtnOpen->click();
+         }},
+        {"New",
+         [&] {
+             modal->expectInformation();
+             form->BtnNew->click();
+         }},
+        {"Save",
+         [&] {
+             modal->expectSaveFile(again).expectInformation();
+             form->BtnSave->click();
+         }},
+        {"preview",
+         [&] {
+             modal->expectInformation();
+             form->BtnView->click();
+         }},
+    };
+    ASSERT_TRUE(QDir().mkpath(docs));
+    for (const auto& [name, bytes] : mine) WriteFile(docs + name, bytes);
+    for (const auto& s : swaps) {
+        for (const auto& c : commands) {
+            const std::string where = std::string(s.name) + ", " + c.name;
+            form->HasSave = true;
+            form->BtnNew->click();
+            makeFrame(form->ImgText);
+            modal->expectSaveFile(package).expectInformation();
+            form->BtnSave->click();
+            ASSERT_TRUE(modal->done()) << where;
+            form->HasSave = true;
+            const std::map<QString, QByteArray> before = filesOf(workPath());
+            modal->shown.clear();
+
+            ASSERT_TRUE(s.swap()) << where;
+            c.run();
+            EXPECT_TRUE(modal->done()) << where;
+            ASSERT_FALSE(modal->messages().isEmpty()) << where;
+            EXPECT_TRUE(modal->messages().front().contains(QStringLiteral("已被删除或替换, 编辑器不再读写其中的文件")))
+                << where << ": " << modal->messages().front().toStdString();
+            // Nothing written or deleted through the link, nor in the folder moved away.
+            EXPECT_EQ(filesOf(docs), mine) << where;
+            EXPECT_FALSE(QFileInfo::exists(again)) << where;
+            if (QFileInfo::exists(moved)) {
+                EXPECT_EQ(filesOf(moved), before) << where;
+            }
+
+            // Back in its place, the folder is the editor's again.
+            ASSERT_TRUE(s.restore()) << where;
+            modal->shown.clear();
+            form->HasSave = true;
+            form->BtnNew->click();
+            EXPECT_TRUE(modal->shown.empty()) << where;
+            EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")}) << where;
+        }
     }
 }
 

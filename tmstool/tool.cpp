@@ -2,8 +2,9 @@
 
 #include "common/codepage/codepage.h"
 #include "common/package/package_files.h"
-#include "common/package/package_reader.h"
 #include "common/message/check.h"
+#include "common/package/package_reader.h"
+#include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace tmstool {
 
@@ -61,8 +63,9 @@ const char* const kUnpackHelp = QT_TRANSLATE_NOOP(
     "Writes every entry of PKG into the folder DIR under its name, with the editor's rules:\n"
     "names with a folder part, control characters or bytes that are not GBK are refused, and\n"
     "nothing is written outside DIR. Nothing is written at all unless the whole package is good.\n"
-    "DIR is made when missing and must be empty unless --force is given; with --force, files of\n"
-    "the same names are replaced and other files stay.\n");
+    "DIR is made when missing (and removed again when the package is refused) and must be empty\n"
+    "unless --force is given; with --force, files of the same names are replaced and other files\n"
+    "stay.\n");
 
 const char* const kCheckHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -216,8 +219,22 @@ int unpack(const Arguments& a) {
         throw ToolError(
             QCoreApplication::translate("tmstool", "%1: folder is not empty (--force writes into it anyway)")
                 .arg(dirPath));
+    // The outermost folder made for DIR goes again when the package is refused or the tool is ended
+    // by a signal part-way: a refused package leaves no trace.
+    QString made;
+    for (QFileInfo up(dir.absolutePath()); !up.exists() && !up.isSymLink(); up.setFile(up.absolutePath()))
+        made = up.absoluteFilePath();
     if (!dir.exists() && !QDir().mkpath(dirPath))
         throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot make the folder").arg(dirPath));
+    std::optional<program::RemovedOnSignal> madeRemoval;
+    if (!made.isEmpty()) madeRemoval.emplace(made);
+    struct MadeFolder {
+        const QString& path;
+        bool keep = false;
+        ~MadeFolder() {
+            if (!keep && !path.isEmpty()) QDir(path).removeRecursively();
+        }
+    } madeFolder{made};
 
     // The entries land in a scratch folder inside DIR first, so that a bad package leaves DIR as it
     // was, and are then renamed into place, which is cheap on one file system.
@@ -225,7 +242,8 @@ int unpack(const Arguments& a) {
     if (!scratch.isValid())
         throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot write into the folder: %2")
                             .arg(dirPath, scratch.errorString()));
-    const UnpackResult result = UnpackPackage(packagePath, scratch.path() + u'/');
+    const program::RemovedOnSignal scratchRemoval(scratch.path());
+    const UnpackResult result = UnpackPackage(packagePath, scratch.path() + u'/', FolderParts::Refused);
     if (!result) throw ToolError(QStringLiteral("%1: %2").arg(packagePath, result.error));
     QSet<QString> moved;
     for (const QString& name : result.files) {
@@ -238,6 +256,7 @@ int unpack(const Arguments& a) {
                                 .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
         moved.insert(name);
     }
+    madeFolder.keep = true;
     return 0;
 }
 

@@ -23,6 +23,7 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
     if (!opened.folder->isValid())
         Fail(path, QCoreApplication::translate("Lumaret", "cannot make a temporary folder: %1")
                        .arg(opened.folder->errorString()));
+    opened.removal = std::make_unique<program::RemovedOnSignal>(opened.folder->path());
 
     const UnpackResult unpacked = UnpackPackage(path, opened.mediaFolder());
     if (!unpacked) Fail(path, unpacked.error);

@@ -2,6 +2,7 @@
 // A package opened for showing: unpacked into a private temporary folder, which goes with it.
 
 #include "common/message/message.h"
+#include "common/program/removed_on_signal.h"
 
 #include <QDir>
 #include <QString>
@@ -18,6 +19,7 @@ public:
 struct OpenedPackage {
     QString path;                           // the package file
     std::unique_ptr<QTemporaryDir> folder;  // its entries; removed with this object
+    std::unique_ptr<program::RemovedOnSignal> removal;  // and by SIGTERM, SIGINT or SIGHUP meanwhile
     QString document;                       // the entry the document came from; empty when made
     mms::Message message;
 
@@ -28,5 +30,6 @@ struct OpenedPackage {
 // Unpacks the package at `path` into a new private folder under `tempParent` (with the editor's
 // reader: its bounds checks and its rules for names) and reads its message through the message
 // core. Nothing is written anywhere else. Throws ViewerError for a missing or broken package; the
-// private folder is gone by then.
+// private folder is gone by then. Ended by SIGTERM, SIGINT or SIGHUP while it is open, a program
+// without a handler of its own for them removes the folder first.
 OpenedPackage OpenPackage(const QString& path, const QString& tempParent = QDir::tempPath());

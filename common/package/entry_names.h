@@ -15,6 +15,7 @@ QString BareNameFault(const QString& name);
 struct EntryTarget {
     QString name;   // the decoded name's file-name part
     QString fault;  // why the entry cannot be written; empty when it can
+    QString whole;  // the decoded name when it has a folder part; empty when it is `name`
 };
 
 // Decodes an entry's name bytes from code page 936 and takes their file-name part. Bytes that are

@@ -2,15 +2,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace package {
 
@@ -18,6 +26,7 @@ namespace {
 
 const QString kNotRegular = QStringLiteral("不是普通文件");
 const QString kLink = QStringLiteral("是符号链接, 不跟随它");
+const QString kFolderGone = QStringLiteral("编辑文件夹已被删除或替换, 编辑器不再读写其中的文件");
 
 QString message(const char* verb, const QString& path, const QString& reason) {
     return QStringLiteral("%1文件“%2”失败: %3").arg(QString::fromUtf8(verb), path, reason);
@@ -43,12 +52,91 @@ QString typeFault(const struct stat& st) {
     return kNotRegular;
 }
 
-int openFd(const QByteArray& path, int flags, Links links) {
+int openFd(int dir, const QByteArray& name, int flags, Links links) {
     if (links == Links::Refuse) flags |= O_NOFOLLOW;
     int fd;
-    do fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    do fd = ::openat(dir, name.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// An open descriptor of the folder `dir` stands for, of its own (its own offset for listing).
+int reopenFolder(int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// The entries of the folder `dir` stands for, "." and ".." left out.
+template <class Visit>
+void forEachEntry(int dir, Visit visit) {
+    const int fd = reopenFolder(dir);
+    if (fd < 0) return;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        visit(*e);
+    }
+    ::closedir(d);
+}
+
+// A save's temporary: "." + the target's name (cut to leave room) + ".save-PID-XXXXXX".
+constexpr char kTempMark[] = ".save-";
+
+QByteArray temporaryName(const QByteArray& target) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != sizeof random) {
+        static std::atomic<unsigned> counter{0};
+        const unsigned n = counter++ ^ unsigned(::getpid());
+        for (std::size_t i = 0; i < sizeof random; ++i) random[i] = (unsigned char)(n >> (i * 5));
+    }
+    QByteArray name = '.' + target.left(200) + kTempMark + QByteArray::number(::getpid()) + '-';
+    for (unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+    return name;
+}
+
+// The process that made a temporary of our naming; 0 when `name` is not one.
+pid_t temporaryOwner(const char* name) {
+    const std::string_view n(name);
+    const std::size_t mark = n.rfind(kTempMark);
+    if (n.size() < 2 || n[0] != '.' || mark == std::string_view::npos || mark < 2) return 0;
+    const std::string_view tail = n.substr(mark + sizeof kTempMark - 1);
+    const std::size_t dash = tail.find('-');
+    if (dash == 0 || dash == std::string_view::npos || tail.size() - dash - 1 != 6) return 0;
+    pid_t pid = 0;
+    for (char c : tail.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 99999999) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : tail.substr(dash + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+    return pid;
+}
+
+// Deletes the temporaries of saves whose process is gone (killed part-way), files of this user only.
+void removeStaleTemporaries(int dir) {
+    const uid_t me = ::geteuid();
+    forEachEntry(dir, [&](const dirent& e) {
+        const pid_t owner = temporaryOwner(e.d_name);
+        if (owner <= 0 || owner == ::getpid()) return;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) return;
+        struct stat st {};
+        if (::fstatat(dir, e.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
+            ::unlinkat(dir, e.d_name, 0);
+    });
+}
+
+// True when `error`, from opening an unnamed file, says the filesystem has none.
+bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+std::atomic<bool> unnamedFiles{true};
+
+// The held folders of this process.
+std::mutex heldLock;
+std::vector<HeldFolder*>& heldFolders() {
+    static std::vector<HeldFolder*> held;
+    return held;
 }
 
 mode_t newFileMode() {
@@ -61,6 +149,122 @@ mode_t newFileMode() {
 }  // namespace
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Where a path is reached: a descriptor of its folder (AT_FDCWD for a path taken as it is) and its
+// name there. A path in a held folder is reached through that folder's descriptor, once the folder
+// is known to be still in place.
+struct Place {
+    int dir = AT_FDCWD;
+    QByteArray name;
+
+    static Place of(const QString& path, const char* verb) {
+        const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+        std::lock_guard<std::mutex> guard(heldLock);
+        for (HeldFolder* h : heldFolders()) {
+            if (h->path_ != folder) continue;
+            if (!h->inPlace()) package::fail(verb, path, kFolderGone);
+            return {h->fd_, QFile::encodeName(path.mid(folder.size()))};
+        }
+        return {AT_FDCWD, QFile::encodeName(path)};
+    }
+
+    // A descriptor of the folder at `folder` of the caller's own, -1 when it cannot be opened.
+    static int openFolder(const QString& folder) {
+        const QString key = folder.endsWith(u'/') ? folder : folder + u'/';
+        {
+            std::lock_guard<std::mutex> guard(heldLock);
+            for (HeldFolder* h : heldFolders()) {
+                if (h->path_ != key) continue;
+                if (!h->inPlace())
+                    throw FileError(QStringLiteral("编辑文件夹“%1”已被删除或替换, 编辑器不再读写其中的文件")
+                                        .arg(h->path_.chopped(1))
+                                        .toStdString());
+                return reopenFolder(h->fd_);
+            }
+        }
+        return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+};
+
+HeldFolder::HeldFolder(const QString& path) : path_(path), real_(QFile::encodeName(path.chopped(1))) {
+    fd_ = ::open(real_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        throw FileError(QStringLiteral("打开文件夹“%1”失败: %2")
+                            .arg(path_.chopped(1), error == ELOOP || error == ENOTDIR ? kLink : systemReason(error))
+                            .toStdString());
+    }
+    std::lock_guard<std::mutex> guard(heldLock);
+    heldFolders().push_back(this);
+}
+
+HeldFolder::~HeldFolder() {
+    {
+        std::lock_guard<std::mutex> guard(heldLock);
+        auto& held = heldFolders();
+        held.erase(std::remove(held.begin(), held.end(), this), held.end());
+    }
+    ::close(fd_);
+}
+
+bool HeldFolder::inPlace() {
+    struct stat mine {}, now {};
+    if (::fstat(fd_, &mine) != 0) return false;
+    const bool there = ::fstatat(AT_FDCWD, real_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(now.st_mode);
+    if (there && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) return true;
+    // Removed outright (a folder moved away still has its links) and a new folder made at its path
+    // (New makes one): taken while it is empty, as nothing of anyone else's is in it then.
+    if (!there || mine.st_nlink != 0) return false;
+    const int fd = ::open(real_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool empty = true;
+    forEachEntry(fd, [&](const dirent&) { empty = false; });
+    if (!empty) {
+        ::close(fd);
+        return false;
+    }
+    ::close(std::exchange(fd_, fd));
+    return true;
+}
+
+void emptyFolder(const QString& folder) {
+    const int fd = Place::openFolder(folder);
+    if (fd < 0) return;
+    // By the bytes of the names: a listing that decodes them would skip a name that is not UTF-8.
+    forEachEntry(fd, [&](const dirent& e) {
+        if (e.d_type == DT_DIR) return;
+        // A link to a folder counts as a subfolder and stays; a dangling link goes.
+        struct stat st {};
+        if (e.d_type != DT_REG && ::fstatat(fd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) return;
+        ::unlinkat(fd, e.d_name, 0);
+    });
+    ::close(fd);
+}
+
+QStringList fileNames(const QString& folder) {
+    QStringList names;
+    const int fd = Place::openFolder(folder);
+    if (fd < 0) return names;
+    forEachEntry(fd, [&](const dirent& e) {
+        struct stat st {};
+        if (e.d_type == DT_DIR || (e.d_type != DT_REG && ::fstatat(fd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
+            return;
+        names << QFile::decodeName(e.d_name);
+    });
+    ::close(fd);
+    return names;
+}
+
+bool isLink(const QString& path) {
+    const Place at = Place::of(path, "读取");
+    struct stat st {};
+    return ::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool removeFile(const QString& path) {
+    const Place at = Place::of(path, "删除");
+    return ::unlinkat(at.dir, at.name.constData(), 0) == 0;
+}
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
@@ -83,7 +287,8 @@ void File::fail(const char* verb, int error) const { package::fail(verb, path_, 
 
 File File::openForReading(const QString& path, Links links) {
     // Non-blocking, so that opening a pipe returns; nothing but a regular file is read.
-    const int fd = openFd(QFile::encodeName(path), O_RDONLY, links);
+    const Place at = Place::of(path, "读取");
+    const int fd = openFd(at.dir, at.name, O_RDONLY, links);
     if (fd < 0) package::fail("读取", path, openReason(errno, links));
     File file(fd, path, 0);
     struct stat st {};
@@ -96,7 +301,8 @@ File File::openForReading(const QString& path, Links links) {
 
 File File::openForWriting(const QString& path, Links links) {
     // Emptied only once it is known to be a regular file: truncating a device is not harmless.
-    const int fd = openFd(QFile::encodeName(path), O_WRONLY | O_CREAT, links);
+    const Place at = Place::of(path, "写入");
+    const int fd = openFd(at.dir, at.name, O_WRONLY | O_CREAT, links);
     if (fd < 0) package::fail("写入", path, openReason(errno, links));
     File file(fd, path, 0);
     struct stat st {};
@@ -161,26 +367,56 @@ void File::close() {
     if (r != 0 && errno != EINTR) fail("写入", errno);
 }
 
+namespace {
+
+// A descriptor of the folder a path (as the system takes it) lies in, and its name there.
+int openParent(const QByteArray& path, QByteArray& name) {
+    const qsizetype slash = path.lastIndexOf('/');
+    name = path.mid(slash + 1);
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
 SaveFile::SaveFile(const QString& path, Links links, Flush flush) : target_(path), flush_(flush) {
-    QByteArray& real = real_;
-    real = QFile::encodeName(path);
+    const Place at = Place::of(path, "写入");
+    const bool held = at.dir != AT_FDCWD;
+    if (held) {
+        dir_ = reopenFolder(at.dir);
+        name_ = at.name;
+    } else {
+        dir_ = openParent(at.name, name_);
+    }
+    if (dir_ < 0) fail("写入", path, systemReason(errno));
     mode_t mode = newFileMode();
     struct stat st {};
-    if (::stat(real.constData(), &st) == 0) {
+    if (::fstatat(dir_, name_.constData(), &st, 0) == 0) {
         // Renaming over a device or a pipe would replace the node itself.
         if (!S_ISREG(st.st_mode))
             fail("写入", path, S_ISDIR(st.st_mode) ? systemReason(EISDIR) : kNotRegular);
         mode = st.st_mode & 07777;
-        // A link stays a link: the file it points to is the one replaced.
+        // A link stays a link: the file it points to is the one replaced. One in a held folder was
+        // planted by someone else.
         struct stat lst {};
-        if (::lstat(real.constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-            if (links == Links::Refuse) fail("写入", path, kLink);
-            real = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        if (::fstatat(dir_, name_.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode)) {
+            if (links == Links::Refuse || held) fail("写入", path, kLink);
+            ::close(dir_);
+            dir_ = openParent(QFile::encodeName(QFileInfo(path).canonicalFilePath()), name_);
+            if (dir_ < 0) fail("写入", path, systemReason(errno));
         }
     }
-    const QByteArray name = real.mid(real.lastIndexOf('/') + 1);
-    temp_ = real.left(real.size() - name.size()) + '.' + name + ".XXXXXX";
-    const int fd = ::mkostemp(temp_.data(), O_CLOEXEC);
+    removeStaleTemporaries(dir_);
+    int fd = -1;
+    if (unnamedFiles) {
+        fd = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd < 0 && !noUnnamedFiles(errno)) fail("写入", path, systemReason(errno));
+    }
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        temp_ = temporaryName(name_);
+        fd = ::openat(dir_, temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         const int error = errno;
         temp_.clear();
@@ -191,31 +427,38 @@ SaveFile::SaveFile(const QString& path, Links links, Flush flush) : target_(path
 }
 
 SaveFile::~SaveFile() {
-    if (!temp_.isEmpty()) ::unlink(temp_.constData());
+    if (!temp_.isEmpty()) ::unlinkat(dir_, temp_.constData(), 0);
+    if (dir_ >= 0) ::close(dir_);
 }
 
 void SaveFile::write(const char* from, std::size_t count) { out_.write(from, count); }
 
+void SaveFile::useUnnamedFiles(bool use) { unnamedFiles = use; }
+
+void SaveFile::nameTemporary() {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(out_.fd_);
+    for (int tries = 0; tries < 100; ++tries) {
+        QByteArray name = temporaryName(name_);
+        int r = ::linkat(AT_FDCWD, self.constData(), dir_, name.constData(), AT_SYMLINK_FOLLOW);
+        // Without /proc, only a process allowed to link any open file can name it.
+        if (r != 0 && errno == ENOENT) r = ::linkat(out_.fd_, "", dir_, name.constData(), AT_EMPTY_PATH);
+        if (r == 0) {
+            temp_ = std::move(name);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    fail("写入", target_, systemReason(errno));
+}
+
 void SaveFile::commit() {
     if (flush_ == Flush::ToDisk) out_.sync();
+    // An unnamed file gets a name only now that it is whole.
+    if (temp_.isEmpty()) nameTemporary();
     out_.close();
-    if (::rename(temp_.constData(), real_.constData()) != 0) fail("写入", target_, systemReason(errno));
+    if (::renameat(dir_, temp_.constData(), dir_, name_.constData()) != 0)
+        fail("写入", target_, systemReason(errno));
     temp_.clear();
 }
 
 }  // namespace package
-
-void EmptyFolder(const QString& folder) {
-    // By the bytes of the names: a listing that decodes them would skip a name that is not UTF-8.
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return;
-    const int fd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_type == DT_DIR) continue;
-        // A link to a folder counts as a subfolder and stays; a dangling link goes.
-        struct stat st {};
-        if (e->d_type != DT_REG && ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) continue;
-        ::unlinkat(fd, e->d_name, 0);
-    }
-    ::closedir(dir);
-}

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -78,7 +79,11 @@ enum class Flush {
 };
 
 // Replaces the file at a path with new bytes only once they are all written: until commit() they
-// go to a new file beside it, removed when the save is given up.
+// go to a file without a name in the target's folder (O_TMPFILE), named beside the target only when
+// complete and then renamed over it, so a process killed part-way leaves nothing behind. Where the
+// filesystem has no unnamed files, they go to a hidden temporary ".NAME.save-PID-XXXXXX" beside the
+// target, removed when the save is given up; one left by a killed process is removed by the next
+// save into that folder.
 class SaveFile {
 public:
     // Refuses a target that exists and is not a regular file (a device, a pipe, a folder) before
@@ -95,19 +100,62 @@ public:
     // target.
     void commit();
 
+    // Whether saves may use unnamed files where the filesystem has them (the default); tests turn
+    // it off to take the way of filesystems without them.
+    static void useUnnamedFiles(bool use);
+
 private:
+    void nameTemporary();
+
     QString target_;   // the path as given, for messages
-    QByteArray real_;  // the file replaced on commit: the target, or the file its link names
-    QByteArray temp_;  // the new file beside it; empty once renamed or removed
+    int dir_ = -1;     // the folder the target lies in
+    QByteArray name_;  // the file replaced on commit, in dir_: the target, or the file its link names
+    QByteArray temp_;  // the temporary's name in dir_; empty while it has none or once renamed or removed
     File out_;
     Flush flush_;
 };
+
+// A folder opened once, never through a link, and reached through that descriptor while this
+// object lives: the calls of this file given a path directly inside it (or the folder itself)
+// open, make, rename, list and delete relative to the descriptor, so a link or another folder put
+// in its place later is never followed. Once its path no longer leads to it (removed, moved away,
+// replaced) those calls throw FileError saying so and touch nothing; a folder removed outright is
+// taken again when a new empty one (not a link) has been made at its path.
+class HeldFolder {
+public:
+    // `path` ends with "/". Throws FileError when it cannot be opened or is a link.
+    explicit HeldFolder(const QString& path);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+private:
+    friend struct Place;
+    bool inPlace();
+
+    QString path_;
+    QByteArray real_;  // path_ without the "/", as the system takes it
+    int fd_ = -1;
+};
+
+// Deletes every file directly in `folder`, hidden ones, dangling links and names that are not
+// UTF-8 included; subfolders (and links to folders) stay, and so does a file that cannot be
+// deleted. A folder that cannot be opened is left alone; a held folder that has gone throws
+// FileError.
+void emptyFolder(const QString& folder);
+
+// The names of the entries directly in `folder` that are not folders, decoded; empty when it
+// cannot be opened. A held folder that has gone throws FileError.
+QStringList fileNames(const QString& folder);
+
+// Whether the entry at `path` is a symbolic link. A held folder that has gone throws FileError.
+bool isLink(const QString& path);
+
+// Deletes the file at `path` (a link itself, not its target); false when there was none to delete.
+// A held folder that has gone throws FileError.
+bool removeFile(const QString& path);
 
 // The system's reason for an error number, as the system says it.
 QString systemReason(int error);
 
 }  // namespace package
-
-// Deletes every file directly in `folder`, hidden ones, dangling links and names that are not
-// UTF-8 included; subfolders (and links to folders) stay, and so does a file that cannot be deleted.
-void EmptyFolder(const QString& folder);

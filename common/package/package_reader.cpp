@@ -41,10 +41,18 @@ private:
     package::File& file_;
 };
 
+// Deletes a file of the folder; a folder that has gone has nothing of ours to delete.
+void RemoveQuietly(const QString& path) {
+    try {
+        package::removeFile(path);
+    } catch (const package::FileError&) {
+    }
+}
+
 // Writes one entry through `buffer`; an error text instead when it is refused or cannot be written.
 // `done` holds the names written so far and gains this one, `written` is set to it.
 QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entry, const QString& folder,
-                   std::vector<char>& buffer, QSet<QString>& done, QString& written) {
+                   FolderParts folderParts, std::vector<char>& buffer, QSet<QString>& done, QString& written) {
     const EntryTarget target = EntryFileName(entry.name);
     const auto describe = [&](const QString& why) {
         return EntryMessage(entry.name, entry.offset, entry.nameCut, why);
@@ -53,26 +61,27 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
     if (entry.nameCut)
         return describe(QStringLiteral("名称超过%1字节").arg(qulonglong(package::kMaxStreamName)));
     if (!target.fault.isEmpty()) return describe(target.fault);
+    if (folderParts == FolderParts::Refused && !target.whole.isEmpty()) return describe(BareNameFault(target.whole));
     const QString path = folder + target.name;
-    // Emptying the folder removed every link it could; one that stayed must not be written through.
-    if (QFileInfo(path).isSymLink())
-        return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
-    // A later entry of a name replaces the earlier file instead of emptying it: on ext4, closing a
-    // file that was emptied and written again starts its write to the disk, and emptying it once
-    // more waits for that write, a disk write for every repeated entry.
-    if (done.contains(target.name)) QFile::remove(path);
     package::File out;
     try {
+        // Emptying the folder removed every link it could; one that stayed must not be written through.
+        if (package::isLink(path))
+            return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
+        // A later entry of a name replaces the earlier file instead of emptying it: on ext4, closing
+        // a file that was emptied and written again starts its write to the disk, and emptying it
+        // once more waits for that write, a disk write for every repeated entry.
+        if (done.contains(target.name)) package::removeFile(path);
         out = package::File::openForWriting(path, package::Links::Refuse);
         while (const std::size_t got = walker.readContent(buffer.data(), buffer.size()))
             out.write(buffer.data(), got);
         out.close();
     } catch (const package::FileError& e) {
         // No cut-off file is left for the next step to load.
-        if (out.isOpen() || QFileInfo(path).isFile()) QFile::remove(path);
+        if (out.isOpen() || !package::isLink(path)) RemoveQuietly(path);
         return QString::fromUtf8(e.what());
     } catch (const package::SourceEnded&) {
-        if (out.isOpen()) QFile::remove(path);
+        if (out.isOpen()) RemoveQuietly(path);
         throw;
     }
     done.insert(target.name);
@@ -82,7 +91,7 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
 
 }  // namespace
 
-UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
+UnpackResult UnpackPackage(const QString& packagePath, const QString& folder, FolderParts folderParts) {
     UnpackResult result;
     // A folder is no package either; the working folder stays as it is.
     if (!QFileInfo::exists(packagePath) || QFileInfo(packagePath).isDir()) {
@@ -94,21 +103,32 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder) {
     const QString openError = OpenPackage(packagePath, file);
 
     if (!QDir(folder).exists()) QDir().mkdir(folder);
-    EmptyFolder(folder);
+    try {
+        package::emptyFolder(folder);
+    } catch (const package::FileError& e) {
+        // Gone or replaced: nothing is written anywhere.
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
     if (!openError.isEmpty()) {
         result.error = kFormatError + u':' + openError;
         return result;
     }
-
     FileSource source(file);
-    package::StreamWalker walker(source, std::size_t(file.size()));
-    std::vector<char> buffer(std::max<std::size_t>(1, std::min<std::size_t>(file.size(), 256 * 1024)));
+    return UnpackEntries(source, file.size(), packagePath, folder, folderParts);
+}
+
+UnpackResult UnpackEntries(package::Source& source, std::uint64_t size, const QString& packagePath,
+                           const QString& folder, FolderParts folderParts) {
+    UnpackResult result;
+    package::StreamWalker walker(source, std::size_t(size));
+    std::vector<char> buffer(std::max<std::size_t>(1, std::min<std::size_t>(size, 256 * 1024)));
     package::EntryHead entry;
     QSet<QString> done;
     try {
         while (walker.next(entry)) {
             QString written;
-            const QString error = WriteEntry(walker, entry, folder, buffer, done, written);
+            const QString error = WriteEntry(walker, entry, folder, folderParts, buffer, done, written);
             if (!error.isEmpty()) {
                 result.error = kFormatError + u':' + error;
                 return result;
