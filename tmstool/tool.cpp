@@ -5,6 +5,7 @@
 #include "composer/package/package_reader.h"
 #include "tmstool/check.h"
 #include "tmstool/export.h"
+#include "tmstool/import.h"
 #include "tmstool/message.h"
 
 #include <QCryptographicHash>
@@ -34,6 +35,7 @@ const QString kUsage = QStringLiteral(
     "  check PKG                          whether the message would be taken by phones\n"
     "  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
     "                                     the message as a standard MMS or MIME message\n"
+    "  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package\n"
     "\n"
     "'tmstool COMMAND --help' describes a command; 'tmstool --version' gives the version.\n");
 
@@ -293,6 +295,12 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                                        QStringLiteral("--to"), QStringLiteral("--subject")});
             if (a.help) return out << kExportHelp, 0;
             return exportMessage(a);
+        }
+        if (command == u"import") {
+            const Arguments a = parse(command, rest, {}, {});
+            if (a.help) return out << ImportHelp(), 0;
+            expectCount(command, a, 2, 2);
+            return ImportToPackage(a.positional[0], a.positional[1], out), 0;
         }
         throw UsageError(QStringLiteral("unknown command %1").arg(command));
     } catch (const UsageError& e) {
