@@ -95,9 +95,7 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
         if (int(i) != smil) order.push_back(i);
     for (std::size_t i : order) {
         const ReceivedPart& p = m.parts[i];
-        const PartNames::Ending ending = int(i) == smil                ? PartNames::Ending::Smil
-                                         : p.contentType == kSmilType ? PartNames::Ending::NotSmil
-                                                                      : PartNames::Ending::Any;
+        const auto ending = int(i) == smil ? PartNames::Ending::Smil : PartNames::Ending::NotSmil;
         fileNames[i] = names.take({p.contentLocation, p.name, p.contentId}, int(i) + 1, p.contentType, ending);
         references.add(p, fileNames[i]);
     }

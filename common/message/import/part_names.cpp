@@ -82,13 +82,13 @@ QString PartNames::take(const QStringList& candidates, int number, const QString
     for (const QString& candidate : candidates)
         if (name = SafeFileName(candidate); !name.isEmpty()) break;
     if (name.isEmpty()) name = QStringLiteral("part%1").arg(number);
-    const bool smil = splitExtension(name).second.compare(u".smil", Qt::CaseInsensitive) == 0;
-    if (ending == Ending::Smil && !smil)
-        name = fit(name, QStringLiteral(".smil"));
-    else if (ending == Ending::NotSmil && smil)
-        name = fit(name, QStringLiteral(".xml"));
-    else if (splitExtension(name).second.isEmpty())
-        name = fit(name, ExtensionFor(contentType));
+    auto isSmil = [](const QString& n) { return n.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive); };
+    if (ending == Ending::Smil) {
+        if (!isSmil(name)) name = fit(name, QStringLiteral(".smil"));
+    } else {
+        if (splitExtension(name).second.isEmpty()) name = fit(name, ExtensionFor(contentType));
+        if (isSmil(name)) name = fit(name, QStringLiteral(".xml"));
+    }
     return takeUnique(name);
 }
 

@@ -24,14 +24,14 @@ class PartNames {
 public:
     // What a name must end with.
     enum class Ending {
-        Any,      // the type's extension is added when the name has none
-        Smil,     // ".smil", the name the editor finds its document by
-        NotSmil,  // anything but ".smil": a second document must not pass for the message's
+        Smil,     // ".smil": the editor finds its document by it
+        NotSmil,  // the type's extension when it has none, but never ".smil": no other file may
+                  // pass for the document
     };
     // The first usable name of `candidates` (or, when none is usable, "part" + `number`), its
     // ending made as `ending` says, made unique by "_2", "_3", ... before the extension.
     QString take(const QStringList& candidates, int number, const QString& contentType,
-                 Ending ending = Ending::Any);
+                 Ending ending);
     // Takes `name` as it is if no file has it yet (whatever the case), else as `take` would.
     QString takeUnique(const QString& name);
 

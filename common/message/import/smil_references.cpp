@@ -33,14 +33,17 @@ std::optional<QByteArray> RewriteReferences(const QString& text, const QByteArra
         return std::nullopt;
 
     bool changed = false;
+    bool plain = ascii(utf8);
     // Walked without recursion: a document nested thousands deep must not exhaust the stack.
     for (pugi::xml_node node = doc.first_child(); node;) {
         if (pugi::xml_attribute src = node.attribute("src")) {
             const QString value = QString::fromUtf8(src.value());
             const QString file = resolve(value);
             if (!file.isEmpty() && file != value) {
-                src.set_value(file.toUtf8().constData());
+                const QByteArray name = file.toUtf8();
+                src.set_value(name.constData());
                 changed = true;
+                plain = plain && ascii(name);
             }
         }
         if (node.first_child()) {
@@ -53,7 +56,6 @@ std::optional<QByteArray> RewriteReferences(const QString& text, const QByteArra
 
     pugi::xml_node declaration = doc.first_child().type() == pugi::node_declaration ? doc.first_child()
                                                                                     : pugi::xml_node();
-    const bool plain = ascii(utf8);
     const bool declared = declaration && QByteArray(declaration.attribute("encoding").value()).toLower() == "utf-8";
     if (!changed && utf8 == original && (plain || declared)) return original;
     if (!plain) {
