@@ -37,7 +37,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     }
     if (!message.subject.isEmpty()) out << QStringLiteral("Subject: %1\n").arg(message.subject);
     if (!message.from.isEmpty()) out << QStringLiteral("From: %1\n").arg(message.from);
-    if (message.date.isValid()) out << QStringLiteral("Date: %1\n").arg(message.date.toString(Qt::ISODate));
+    if (message.date.isValid()) out << QStringLiteral("Date: %1\n").arg(message.date.toUTC().toString(Qt::ISODate));
     if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
     for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(note);
 }
