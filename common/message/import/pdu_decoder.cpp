@@ -129,18 +129,29 @@ bool isMultipart(const QString& type) {
     return type.startsWith(u"multipart/") || type.startsWith(u"application/vnd.wap.multipart.");
 }
 
+// `n` bytes of `source` from `at`, sharing its storage instead of copying it: the parts of a
+// 200 MB message cost no second 200 MB. The storage lives on while any slice of it does; a slice
+// written to is copied first, as any shared byte array is.
+QByteArray sharedSlice(const QByteArray& source, qsizetype at, qsizetype n) {
+    QByteArray::DataPointer& d = const_cast<QByteArray&>(source).data_ptr();
+    if (!d.d_ptr()) return QByteArray(source.constData() + at, n);  // raw data: not ours to share
+    d.d_ptr()->ref();
+    return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + at, n));
+}
+
 // The bytes of a PDU or a piece of it, read front to back; every read checks the room left and
 // throws DecodeError naming the offset from the PDU's first byte.
 class Reader {
 public:
-    Reader(const char* begin, const char* end, const char* origin) : at_(begin), end_(end), origin_(origin) {}
+    explicit Reader(const QByteArray& pdu)
+        : Reader(pdu.constData(), pdu.constData() + pdu.size(), pdu.constData(), &pdu) {}
 
     bool atEnd() const { return at_ == end_; }
     qint64 offset() const { return at_ - origin_; }
     qint64 left() const { return end_ - at_; }
 
-    // What is left, copied.
-    QByteArray rest() const { return QByteArray(at_, end_ - at_); }
+    // What is left, sharing the PDU's storage.
+    QByteArray rest() const { return sharedSlice(*pdu_, at_ - origin_, end_ - at_); }
 
     [[noreturn]] void fail(const QString& what) const {
         throw DecodeError(QStringLiteral("at byte %1: %2").arg(offset()).arg(what));
@@ -187,7 +198,7 @@ public:
     Reader take(quint64 n, const QString& what) {
         if (n > quint64(left()))
             fail(QStringLiteral("%1 needs %2 bytes, only %3 are left").arg(what).arg(n).arg(left()));
-        Reader piece(at_, at_ + n, origin_);
+        Reader piece(at_, at_ + n, origin_, pdu_);
         at_ += n;
         return piece;
     }
@@ -235,9 +246,13 @@ public:
     }
 
 private:
+    Reader(const char* begin, const char* end, const char* origin, const QByteArray* pdu)
+        : at_(begin), end_(end), origin_(origin), pdu_(pdu) {}
+
     const char* at_;
     const char* end_;
     const char* origin_;
+    const QByteArray* pdu_;
 };
 
 QString decodeText(const QByteArray& bytes, const QString& charset) {
@@ -435,7 +450,7 @@ QString CharsetName(quint64 mib) {
 }
 
 ReceivedMessage DecodePdu(const QByteArray& pdu) {
-    Reader r(pdu.constData(), pdu.constData() + pdu.size(), pdu.constData());
+    Reader r(pdu);
     if (r.atEnd()) throw DecodeError(QStringLiteral("the file is empty"));
     if (r.peek() != (0x80 | kMessageType))
         throw DecodeError(QStringLiteral("not an MMS PDU: it does not start with X-Mms-Message-Type"));
