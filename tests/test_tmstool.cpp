@@ -4,12 +4,15 @@
 #include "tmstool/tool.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/message.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
 #include "common/package/package_reader.h"
 #include "packer/Unit1.h"
+#include "tmstool/export.h"
 #include "tests/support/package_entries.h"
+#include "tests/support/pdu_builder.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
@@ -934,6 +937,192 @@ print(json.dumps(out))
         << parts[0].toObject()["text"].toString();
     EXPECT_EQ(parts[2].toObject()["sha1"].toString(), sha1(pic));
     EXPECT_EQ(parts[3].toObject()["sha1"].toString(), sha1(Amr(3)));
+}
+
+// --- import ---
+
+// A package's entries with their names decoded, in package order.
+std::vector<std::pair<QString, QByteArray>> DecodedEntries(const QString& pkg) {
+    std::vector<std::pair<QString, QByteArray>> out;
+    for (const auto& [name, content] : EntriesOf(ReadAll(pkg))) out.emplace_back(codepage::fromAnsi(name), content);
+    return out;
+}
+
+// Every message the export writes, both ways, comes back: the document as the export made it
+// standard, byte for byte (its src were the files' names), every file under its own name, media
+// byte for byte and texts with the same characters in the editor's form.
+TEST_F(Export, EveryExportImportsBack) {
+    struct Case {
+        std::vector<const FrameLayout*> layouts;
+        bool audio;
+    };
+    std::vector<Case> cases;
+    for (const FrameLayout& layout : FrameLayouts()) cases.push_back({{&layout}, false});
+    cases.push_back({{FindFrameLayout("ImgVideoText"), FindFrameLayout("ImgTextImg")}, true});
+    const QString subject = QStringLiteral("每日新闻 第1期");
+    for (const Case& c : cases) {
+        QDir(path("editor")).removeRecursively();
+        const QString pkg = editorMessage(c.layouts, c.audio);
+        const mms::MessageSource source = mms::MessageSource::package(pkg);
+        const std::vector<tmstool::Part> exported = tmstool::BuildParts(mms::ReadMessage(source), source);
+        const auto original = DecodedEntries(pkg);
+        for (const char* format : {"--mms", "--mime"}) {
+            SCOPED_TRACE(std::string(c.layouts.front()->name) + (c.audio ? " with audio " : " ") + format);
+            ASSERT_EQ(Tool({"export", pkg, format, path("sent"), "--subject", subject}).status, 0);
+            const Result r = Tool({"import", path("sent"), path("back.tms")});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(r.out.contains("Subject: " + subject)) << r.out;
+            const auto back = DecodedEntries(path("back.tms"));
+            ASSERT_EQ(back.size(), original.size());
+            EXPECT_EQ(back[0].first, "smil.smil");
+            EXPECT_EQ(back[0].second, exported[0].body);
+            for (std::size_t i = 1; i < original.size(); ++i) {
+                const auto& [name, bytes] = original[i];
+                EXPECT_EQ(back[i].first, name);
+                EXPECT_EQ(back[i].second, name.endsWith(".txt") ? codepage::encodeText(codepage::decodeText(bytes))
+                                                                : bytes)
+                    << name;
+            }
+        }
+    }
+}
+
+// PDUs laid out by hand from the encoding rules, each first read by Wireshark (so the table holds
+// what the standard says, not what our decoder expects), then imported.
+TEST_F(Export, ImportsPdusBuiltByHand) {
+    using namespace pdu;
+    ASSERT_FALSE(QStandardPaths::findExecutable("tshark").isEmpty()) << "scripts/deps installs tshark";
+    ASSERT_FALSE(QStandardPaths::findExecutable("convert").isEmpty()) << "scripts/deps installs imagemagick";
+    int status = 0;
+    RunProgram("convert", {"-size", "16x8", "xc:red", path("p.gif")}, status);
+    RunProgram("convert", {"-size", "16x8", "xc:black", "wbmp:" + path("p.wbmp")}, status);
+    const QByteArray gif = ReadAll(path("p.gif")), wbmp = ReadAll(path("p.wbmp"));
+    ASSERT_TRUE(gif.startsWith("GIF8") && wbmp.startsWith(QByteArray(2, '\0'))) << "convert made the pictures";
+    const QByteArray jpeg = Jpeg(16, 8);
+
+    const QByteArray longName =
+        QByteArray("the_evening_sky_over_the_harbour_seen_from_the_hill_behind_the_old_town_in_early_winter").left(88) +
+        ".wbmp";
+    const QString hello = QStringLiteral("你好，世界 hello");
+    const QString noMark = QStringLiteral("无标记 text");
+    QByteArray helloLe("\xFF\xFE"), noMarkBe;
+    for (QChar ch : hello) helloLe += char(ch.unicode() & 0xFF) + QByteArray(1, char(ch.unicode() >> 8));
+    for (QChar ch : noMark) noMarkBe += char(ch.unicode() >> 8) + QByteArray(1, char(ch.unicode() & 0xFF));
+    const QByteArray smil =
+        "<smil><head><layout><root-layout width=\"176\" height=\"144\"/>"
+        "<region id=\"Image\" left=\"0\" top=\"0\" width=\"176\" height=\"100\"/>"
+        "<region id=\"Text\" left=\"0\" top=\"100\" width=\"176\" height=\"44\"/></layout></head><body>"
+        "<par dur=\"4000ms\"><img src=\"cid:gif1@phone\" region=\"Image\"/><text src=\"hello.txt\" region=\"Text\"/>"
+        "</par><par dur=\"3000ms\"><img src=\"cid:w\" region=\"Image\"/><text src=\"cid:nomark\" region=\"Text\"/>"
+        "</par></body></smil>";
+    const QString subject = QStringLiteral("收到的彩信");
+    const QByteArray smilType = Sized(Text("application/smil") + "\x81\xEA");  // charset utf-8
+    const QByteArray utf16Text = Sized(Code(0x03) + "\x81" + Long(1015));     // text/plain, charset utf-16
+
+    const struct Case {
+        const char* name;
+        QByteArray pdu;
+        QStringList shown;        // lines Wireshark shows
+        QStringList partTypes;    // the parts' content types as Wireshark reads them
+        QStringList files;        // the package's entries
+        QStringList sources;      // the document's src values, in order
+        std::map<QString, QString> texts;
+        std::map<QString, QByteArray> media;
+        QStringList printed;      // lines tmstool prints
+        QString error;            // or the message it gives
+    } cases[] = {
+        {"m-retrieve-conf, multipart/related with a start, a decoy document first",
+         "\x8C\x84" "\x98" + Text("rc-1") + "\x8D\x93" + "\x85" + Long(1765800000) + "\x89" +
+             Sized("\x80" + Text("+8613912345678/TYPE=PLMN")) + "\x96" + Sized("\xEA\x7F" + Text(subject.toUtf8())) +
+             "\x84" + Sized(Code(0x33) + "\x89" + Text("application/smil") + "\x8A" + Text("<pres>")) +
+             Multipart({Part(smilType + "\xC0" + Text("\"<decoy>") + "\x8E" + Text("decoy.smil"), "<smil><body/></smil>"),
+                        Part(smilType + "\xC0" + Text("\"<pres>") + "\x8E" + Text("pres.smil"), smil),
+                        Part(Code(0x1D) + "\xC0" + Text("\"<gif1@phone>"), gif),
+                        Part(Sized(Code(0x21) + "\x85" + Text(longName)) + "\xC0" + Text("\"<w>"), wbmp),
+                        Part(utf16Text + "\x8E" + Text("hello.txt"), helloLe),
+                        Part(utf16Text + "\xC0" + Text("\"<nomark>"), noMarkBe)}),
+         {"X-Mms-Message-Type: m-retrieve-conf (0x84)", "X-Mms-MMS-Version: 1.3", "From: +8613912345678/TYPE=PLMN",
+          "Content-Type: application/vnd.wap.multipart.related; type=application/smil; Start=<pres>",
+          QString::fromLatin1(longName), "Content-Location: hello.txt", "Content-Id: \"<gif1@phone>\""},
+         {"application/smil", "application/smil", "image/gif", "image/vnd.wap.wbmp", "text/plain", "text/plain"},
+         {"pres.smil", "decoy.smil.xml", "gif1@phone.gif", QString::fromLatin1(longName), "hello.txt", "nomark.txt"},
+         {"gif1@phone.gif", "hello.txt", QString::fromLatin1(longName), "nomark.txt"},
+         {{"hello.txt", hello}, {"nomark.txt", noMark}},
+         {{"gif1@phone.gif", gif}, {QString::fromLatin1(longName), wbmp}},
+         {"Subject: " + subject, "From: +8613912345678", "Date: 2025-12-15T12:00:00Z"},
+         {}},
+        {"m-send-req, multipart/mixed with a text and a JPEG and no document",
+         "\x8C\x80" "\x98" + Text("sr-1") + "\x8D\x92" + "\x89\x01\x81" + "\x97" + Text("+8613800000000/TYPE=PLMN") +
+             "\x84" + Code(0x23) +
+             Multipart({Part(Sized(Code(0x03) + "\x81" + Long(2025)) + "\x8E" + Text("../../outside/note.txt"),
+                             "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7"),
+                        Part(Code(0x1E), jpeg)}),
+         {"X-Mms-Message-Type: m-send-req (0x80)", "X-Mms-MMS-Version: 1.2", "To: +8613800000000/TYPE=PLMN",
+          "Content-Type: application/vnd.wap.multipart.mixed", "Content-Location: ../../outside/note.txt"},
+         {"text/plain", "image/jpeg"},
+         {"note.txt", "part2.jpg"},
+         {},
+         {{"note.txt", QStringLiteral("你好，世界")}},
+         {{"part2.jpg", jpeg}},
+         {"No SMIL document: the message gets a made presentation"},
+         {}},
+        {"m-notification-ind",
+         "\x8C\x82" "\x98" + Text("nt-1") + "\x8D\x92" + "\x8A\x80" + "\x8E" + Long(30000) + "\x88" +
+             Sized("\x81" + Long(86400)) + "\x83" + Text("http://mmsc.example.com/m/1"),
+         {"X-Mms-Message-Type: m-notification-ind (0x82)", "X-Mms-Message-Size: 30000",
+          "X-Mms-Content-Location: http://mmsc.example.com/m/1"},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         "an m-notification-ind carries no message, only where to fetch it (X-Mms-Content-Location: "
+         "http://mmsc.example.com/m/1)"},
+    };
+    static const QRegularExpression partLine("Part: \\d+, content-type: (\\S+)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = decodedByWireshark(c.pdu);
+        for (const QString& line : c.shown) EXPECT_TRUE(shown.contains(line)) << line << "\n" << shown;
+        QStringList partTypes;
+        for (auto it = partLine.globalMatch(shown); it.hasNext();) partTypes << it.next().captured(1);
+        EXPECT_EQ(partTypes, c.partTypes) << shown;
+        for (const char* bad : {"Malformed", "Warns (", "Errors ("}) EXPECT_FALSE(shown.contains(bad)) << bad << "\n" << shown;
+
+        WriteFile(path("received.mms"), c.pdu);
+        WriteFile(path("back.tms"), "the package before");
+        const Result r = Tool({"import", path("received.mms"), path("back.tms")});
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, "tmstool: " + path("received.mms") + ": " + c.error + "\n");
+            EXPECT_EQ(ReadAll(path("back.tms")), "the package before") << "a failed import leaves the target";
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const QString& line : c.printed) EXPECT_TRUE(r.out.split('\n').contains(line)) << line << "\n" << r.out;
+        const auto back = DecodedEntries(path("back.tms"));
+        QStringList files;
+        for (const auto& [name, bytes] : back) files << name;
+        EXPECT_EQ(files, c.files);
+        if (!c.sources.isEmpty()) {
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_buffer(back[0].second.constData(), back[0].second.size()));
+            QStringList sources;
+            for (const pugi::xpath_node& n : doc.select_nodes("//*[@src]")) sources << n.node().attribute("src").value();
+            EXPECT_EQ(sources, c.sources);
+            EXPECT_EQ(doc.select_nodes("//par").size(), 2u);
+        }
+        for (const auto& [name, bytes] : back) {
+            if (const auto t = c.texts.find(name); t != c.texts.end()) {
+                EXPECT_EQ(bytes, codepage::encodeText(t->second)) << name;
+                EXPECT_EQ(codepage::decodeText(bytes), t->second) << name;
+            }
+            if (const auto m = c.media.find(name); m != c.media.end()) {
+                EXPECT_EQ(bytes, m->second) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/package/package_reader.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
+#include "tmstool/import.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,6 +41,7 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  check PKG                          whether the message would be taken by phones\n"
     "  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
     "                                     the message as a standard MMS or MIME message\n"
+    "  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package\n"
     "\n"
     "'tmstool COMMAND --help' describes a command; 'tmstool --version' gives the version.\n");
 
@@ -332,6 +334,12 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                                        QStringLiteral("--to"), QStringLiteral("--subject")});
             if (a.help) return out << text(kExportHelp), 0;
             return exportMessage(a);
+        }
+        if (command == u"import") {
+            const Arguments a = parse(command, rest, {}, {});
+            if (a.help) return out << ImportHelp(), 0;
+            expectCount(command, a, 2, 2);
+            return ImportToPackage(a.positional[0], a.positional[1], out), 0;
         }
         throw UsageError(QCoreApplication::translate("tmstool", "unknown command %1").arg(command));
     } catch (const UsageError& e) {

@@ -1,5 +1,5 @@
 #pragma once
-// The command line of tmstool: list, pack, unpack, check and export.
+// The command line of tmstool: list, pack, unpack, check, export and import.
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,159 @@
+#include "common/message/import/message_import.h"
+
+#include "common/codepage/codepage.h"
+#include "common/message/import/mime_reader.h"
+#include "common/message/import/part_names.h"
+#include "common/message/import/part_texts.h"
+#include "common/message/import/pdu_decoder.h"
+#include "common/message/import/smil_references.h"
+#include "common/package/file_io.h"
+
+#include <QHash>
+#include <QUrl>
+
+namespace message_import {
+
+namespace {
+
+const QString kSmilType = QStringLiteral("application/smil");
+
+// X-Mms-Message-Type with its high bit: the first byte of every PDU.
+constexpr char kPduFirstByte = char(0x8C);
+
+// The part `start` names when it is a SMIL document, else the first SMIL part; -1 when none is.
+int smilPart(const ReceivedMessage& m) {
+    if (!m.start.isEmpty()) {
+        for (std::size_t i = 0; i < m.parts.size(); ++i) {
+            const ReceivedPart& p = m.parts[i];
+            const bool named = p.contentId == m.start || p.contentLocation == m.start;
+            if (named && (p.contentType == kSmilType || m.type == kSmilType)) return int(i);
+        }
+    }
+    for (std::size_t i = 0; i < m.parts.size(); ++i)
+        if (m.parts[i].contentType == kSmilType) return int(i);
+    return -1;
+}
+
+QString partLabel(const ReceivedPart& part, std::size_t index) {
+    for (const QString& n : {part.contentLocation, part.name, part.contentId})
+        if (!n.isEmpty()) return QStringLiteral("part %1 (\"%2\")").arg(index + 1).arg(n);
+    return QStringLiteral("part %1").arg(index + 1);
+}
+
+QString decodedText(const ReceivedPart& part, std::size_t index) {
+    const std::optional<QString> text = DecodeCharset(part.body, part.charset);
+    if (!text)
+        throw DecodeError(QStringLiteral("%1 declares the character set \"%2\", which no converter knows")
+                              .arg(partLabel(part, index), part.charset));
+    return *text;
+}
+
+// The file each way a SMIL src may name a part leads to: "cid:" and a Content-ID, a
+// Content-Location, a name; percent escapes and a leading "./" are taken either way.
+class References {
+public:
+    void add(const ReceivedPart& part, const QString& file) {
+        if (!part.contentId.isEmpty()) byId_.insert(part.contentId, file);
+        for (const QString& n : {part.contentLocation, part.name})
+            if (!n.isEmpty() && !byLocation_.contains(n)) byLocation_.insert(n, file);
+    }
+
+    QString resolve(const QString& src) const {
+        const QString value = src.trimmed();
+        for (const QString& v : {value, QUrl::fromPercentEncoding(value.toUtf8())}) {
+            if (v.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive)) {
+                QString id = v.mid(4);
+                if (id.startsWith(u'<') && id.endsWith(u'>')) id = id.mid(1, id.size() - 2);
+                if (const auto it = byId_.constFind(id); it != byId_.cend()) return *it;
+                continue;
+            }
+            for (const QString& l : {v, v.startsWith(QLatin1String("./")) ? v.mid(2) : v})
+                if (const auto it = byLocation_.constFind(l); it != byLocation_.cend()) return *it;
+        }
+        return {};
+    }
+
+private:
+    QHash<QString, QString> byId_, byLocation_;
+};
+
+ImportedMessage toFiles(ReceivedMessage&& m) {
+    ImportedMessage out;
+    out.subject = m.subject;
+    out.from = m.from;
+    out.date = m.date;
+    if (m.parts.empty()) throw DecodeError(QStringLiteral("the message has no parts"));
+
+    const int smil = smilPart(m);
+    PartNames names;
+    References references;
+    std::vector<QString> fileNames(m.parts.size());
+    // The document takes its name first, so that a clash renames a media file, not the document.
+    std::vector<std::size_t> order;
+    if (smil >= 0) order.push_back(std::size_t(smil));
+    for (std::size_t i = 0; i < m.parts.size(); ++i)
+        if (int(i) != smil) order.push_back(i);
+    for (std::size_t i : order) {
+        const ReceivedPart& p = m.parts[i];
+        const auto ending = int(i) == smil ? PartNames::Ending::Smil : PartNames::Ending::NotSmil;
+        fileNames[i] = names.take({p.contentLocation, p.name, p.contentId}, int(i) + 1, p.contentType, ending);
+        references.add(p, fileNames[i]);
+    }
+
+    for (std::size_t i : order) {
+        ReceivedPart& p = m.parts[i];
+        ImportedFile file{fileNames[i], {}};
+        if (int(i) == smil) {
+            const auto rewritten = RewriteReferences(
+                decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); });
+            if (!rewritten)
+                out.notes << QStringLiteral("%1 is not well-formed XML: its references were left as they were")
+                                 .arg(partLabel(p, i));
+            file.bytes = rewritten ? *rewritten : std::move(p.body);
+            out.hasSmil = true;
+        } else if (p.contentType == u"text/plain") {
+            file.bytes = codepage::encodeText(decodedText(p, i));
+        } else {
+            file.bytes = std::move(p.body);
+        }
+        p.body = QByteArray();  // each part's bytes are held once
+        out.files.push_back(std::move(file));
+    }
+    return out;
+}
+
+}  // namespace
+
+ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
+    try {
+        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes) : ReadMime(bytes));
+    } catch (const DecodeError& e) {
+        ImportedMessage failed;
+        failed.error = QStringLiteral("%1: %2").arg(label, e.text());
+        return failed;
+    }
+}
+
+ImportedMessage ImportMessage(const QString& path) {
+    QByteArray bytes;
+    try {
+        package::File file = package::File::openForReading(path, package::Links::Follow);
+        if (file.size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
+            throw package::FileError(QStringLiteral("%1: too large to read").arg(path).toStdString());
+        bytes.resize(qsizetype(file.size()));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const std::size_t n = file.read(bytes.data() + got, std::size_t(bytes.size() - got));
+            if (n == 0) break;
+            got += qsizetype(n);
+        }
+        bytes.resize(got);
+    } catch (const package::FileError& e) {
+        ImportedMessage failed;
+        failed.error = QString::fromUtf8(e.what());
+        return failed;
+    }
+    return ImportMessageBytes(bytes, path);
+}
+
+}  // namespace message_import

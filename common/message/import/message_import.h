@@ -1,0 +1,49 @@
+#pragma once
+// A received MMS made into the files of a message: from a binary PDU (*.mms: an m-retrieve-conf
+// as a phone downloads it, an m-send-req as gateways take it) or a MIME message (*.eml,
+// multipart/related or multipart/mixed as MM7 and e-mail gateways carry it).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace message_import {
+
+struct ImportedFile {
+    QString name;      // a bare file name, unique in the message whatever its case
+    QByteArray bytes;  // texts (text/plain) as GB18030 without a byte-order mark; the rest as sent
+};
+
+// What the import made, or why it made nothing.
+struct ImportedMessage {
+    QString error;  // "FILE: what is wrong"; empty when the message was read
+    // The SMIL document first when the message has one, then every other part in the order the
+    // message gave them.
+    std::vector<ImportedFile> files;
+    bool hasSmil = false;  // files[0] is the SMIL document (named "*.smil")
+    QString subject;       // decoded; empty when the message had none
+    QString from;          // the sender as sent; empty when absent
+    QDateTime date;        // invalid when absent
+    QStringList notes;     // what was kept unconverted, one sentence each
+
+    explicit operator bool() const { return error.isEmpty(); }
+};
+
+// Reads the file at `path`: a PDU when its first byte is that of X-Mms-Message-Type, else a
+// MIME message. Never throws; a file that cannot be read or decoded gives `error`.
+//
+// Each part becomes a file named by its Content-Location, else its name parameter, else its
+// Content-ID, else "partN" with an extension by its type, each made a safe bare name (a folder
+// part is dropped, control characters become "_"), a clash getting "_2", "_3", .... The SMIL is
+// the part `start` names, else the first application/smil part; its src references ("cid:...",
+// Content-Locations, names) are rewritten to the files' names, and it is written as UTF-8 (a
+// declaration saying so when it holds more than ASCII). Texts are converted from their declared
+// character set; one no converter knows is an error.
+ImportedMessage ImportMessage(const QString& path);
+
+// The same for bytes already read; `label` stands for the file in messages.
+ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label);
+
+}  // namespace message_import

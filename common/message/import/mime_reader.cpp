@@ -1,0 +1,108 @@
+#include "common/message/import/mime_reader.h"
+
+#include <gmime/gmime.h>
+
+#include <QTimeZone>
+#include <memory>
+
+namespace message_import {
+
+namespace {
+
+// GLib objects and strings released when they go.
+struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using Ref = std::unique_ptr<T, Unref>;
+struct Free {
+    void operator()(gpointer p) const { g_free(p); }
+};
+using String = std::unique_ptr<char, Free>;
+
+QString text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+
+QString withoutBrackets(QString id) {
+    id = id.trimmed();
+    if (id.startsWith(u'<') && id.endsWith(u'>')) id = id.mid(1, id.size() - 2);
+    return id;
+}
+
+GMimeParserOptions* options() {
+    // Once per process: GMime's tables, and headers with raw 8-bit text read as UTF-8 when they
+    // are, else as GB18030, the encoding of Chinese gateways that do not declare one.
+    static GMimeParserOptions* const made = [] {
+        g_mime_init();
+        GMimeParserOptions* o = g_mime_parser_options_new();
+        const char* fallback[] = {"utf-8", "gb18030", nullptr};
+        g_mime_parser_options_set_fallback_charsets(o, fallback);
+        return o;
+    }();
+    return made;
+}
+
+QByteArray content(GMimePart* part) {
+    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+    if (!wrapper) return {};
+    Ref<GMimeStream> out(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(wrapper, out.get());  // removes the transfer encoding
+    const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+}
+
+void leaves(GMimeObject* object, int depth, std::vector<ReceivedPart>& parts) {
+    if (depth > kMaxNesting)
+        throw DecodeError(QStringLiteral("multiparts nested deeper than %1 levels").arg(kMaxNesting));
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (int i = 0, n = g_mime_multipart_get_count(multipart); i < n; ++i)
+            leaves(g_mime_multipart_get_part(multipart, i), depth + 1, parts);
+        return;
+    }
+    ReceivedPart part;
+    const String type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
+    part.contentType = text(type.get()).toLower();
+    part.charset = text(g_mime_object_get_content_type_parameter(object, "charset")).toLower().trimmed();
+    part.contentId = withoutBrackets(text(g_mime_object_get_content_id(object)));
+    if (GMIME_IS_PART(object)) {
+        GMimePart* leaf = GMIME_PART(object);
+        part.name = text(g_mime_part_get_filename(leaf));
+        part.contentLocation = text(g_mime_part_get_content_location(leaf)).trimmed();
+        part.body = content(leaf);
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+        // A message forwarded inside this one stays one file, as it was sent.
+        if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object))) {
+            const String bytes(g_mime_object_to_string(GMIME_OBJECT(inner), nullptr));
+            part.body = QByteArray(bytes.get());
+        }
+    }
+    parts.push_back(std::move(part));
+}
+
+}  // namespace
+
+ReceivedMessage ReadMime(const QByteArray& bytes) {
+    GMimeParserOptions* const parserOptions = options();
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), parserOptions));
+    GMimeObject* root = message ? g_mime_message_get_mime_part(message.get()) : nullptr;
+    if (!root || !g_mime_object_get_header(root, "Content-Type"))
+        throw DecodeError(QStringLiteral("not a MIME message: it has no Content-Type header"));
+
+    ReceivedMessage out;
+    out.subject = text(g_mime_message_get_subject(message.get()));
+    if (InternetAddressList* from = g_mime_message_get_from(message.get());
+        from && internet_address_list_length(from) > 0) {
+        const String shown(internet_address_list_to_string(from, nullptr, FALSE));
+        out.from = text(shown.get());
+    }
+    if (GDateTime* date = g_mime_message_get_date(message.get()))
+        out.date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date), QTimeZone::utc());
+    out.start = withoutBrackets(text(g_mime_object_get_content_type_parameter(root, "start")));
+    out.type = text(g_mime_object_get_content_type_parameter(root, "type")).toLower().trimmed();
+    leaves(root, 1, out.parts);
+    return out;
+}
+
+}  // namespace message_import

@@ -1,0 +1,44 @@
+#pragma once
+// A received message as its encoding carries it: the envelope's headers and the body's parts in
+// the order they came, with their content decoded from the transfer encoding but not converted.
+// The PDU decoder and the MIME reader both fill it; the import turns it into files.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace message_import {
+
+// Input that cannot be read as a message; the text says what is wrong and where, without the
+// file's name (the caller adds it).
+class DecodeError : public std::runtime_error {
+public:
+    explicit DecodeError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// Multiparts inside multiparts deeper than this are refused: messages nest one level, rarely two.
+constexpr int kMaxNesting = 4;
+
+// One leaf of the body.
+struct ReceivedPart {
+    QString contentType;      // lower case, without parameters: "image/jpeg"
+    QString charset;          // as declared, lower case; empty when none was
+    QString name;             // the name or filename parameter, decoded
+    QString contentId;        // without the angle brackets
+    QString contentLocation;  // as given
+    QByteArray body;          // the content, transfer encoding removed
+};
+
+struct ReceivedMessage {
+    QString subject;  // decoded; empty when absent
+    QString from;     // the sender's address as sent; empty when absent or left to the gateway
+    QDateTime date;   // invalid when absent
+    QString start;    // the root's start parameter without angle brackets; empty when none
+    QString type;     // the root's type parameter (the start part's type), lower case
+    std::vector<ReceivedPart> parts;
+};
+
+}  // namespace message_import

@@ -1,0 +1,45 @@
+#include "tmstool/import.h"
+
+#include "common/codepage/codepage.h"
+#include "common/message/import/message_import.h"
+#include "common/package/package_files.h"
+#include "tmstool/export.h"
+
+namespace tmstool {
+
+QString ImportHelp() {
+    return QStringLiteral(
+        "usage: tmstool import IN.mms|IN.eml OUT.tms\n"
+        "Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a MIME\n"
+        "message (multipart/related or multipart/mixed), and writes its parts as a package: the\n"
+        "SMIL document first, its references rewritten to the files' names, then every other part.\n"
+        "Each file is named by its Content-Location, else its name, else its Content-ID, else by\n"
+        "its type, made a safe file name; texts are converted to GB18030. The subject, the sender\n"
+        "and the date are printed, not packed. OUT.tms is replaced only once it is whole.\n");
+}
+
+void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
+    const message_import::ImportedMessage message = message_import::ImportMessage(input);
+    if (!message) throw ToolError(message.error);
+    try {
+        package::PackageFile package(output);
+        for (const message_import::ImportedFile& file : message.files) {
+            // Import names are made for code page 936, so none can fail here.
+            const QByteArray name = codepage::toAnsiStrict(file.name);
+            package.add({name.constData(), std::size_t(name.size())},
+                        {file.bytes.constData(), std::size_t(file.bytes.size())});
+        }
+        package.commit();
+    } catch (const package::FileError& e) {
+        throw ToolError(QString::fromUtf8(e.what()));
+    } catch (const std::length_error&) {
+        throw ToolError(QStringLiteral("%1: a part is too large for a package").arg(input));
+    }
+    if (!message.subject.isEmpty()) out << QStringLiteral("Subject: %1\n").arg(message.subject);
+    if (!message.from.isEmpty()) out << QStringLiteral("From: %1\n").arg(message.from);
+    if (message.date.isValid()) out << QStringLiteral("Date: %1\n").arg(message.date.toUTC().toString(Qt::ISODate));
+    if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
+    for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(note);
+}
+
+}  // namespace tmstool
