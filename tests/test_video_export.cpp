@@ -1,6 +1,7 @@
 // The viewer's video export, read back as anyone receiving the video would: ffprobe for its
 // streams, ffmpeg for its pictures and its sound.
 #include "common/presentation/renderer.h"
+#include "tests/support/failing_disk.h"
 #include "tests/support/media_tools.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/package_entries.h"
@@ -270,6 +271,16 @@ TEST_F(VideoExport, BadInputIsAMessageAndLeavesTheOldFile) {
         QString err;
         EXPECT_EQ(headless(c.args, &err), c.code);
         EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    }
+    // The disk fills while the video is written.
+    {
+        EditorMessage longer;
+        for (int i = 0; i < 4; ++i) longer.addFrame("ImgTextImg", "2s");
+        longer.pack(path("longer.tms"));
+        const FileSizeLimit limit(8 * 1024);
+        QString err;
+        EXPECT_EQ(headless({"--video", path("old.mp4"), path("longer.tms")}, &err), 1);
+        EXPECT_TRUE(err.contains("无法写入“" + path("old.mp4") + "”: ")) << err.toStdString();
     }
     EXPECT_EQ(ReadAll(path("old.mp4")), "old");
     EXPECT_FALSE(QFileInfo::exists(path("no folder")));

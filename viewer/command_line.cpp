@@ -111,6 +111,7 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
     try {
         ExportVideo(package.message, out, options);
     } catch (const VideoExportError& e) {
+        if (shown >= 0 && shown < 100) err << u'\n';  // ends the progress line
         err << QString::fromUtf8(e.what()) << u'\n';
         return 1;
     }

@@ -35,8 +35,9 @@ constexpr GstClockTime kStuck = 30 * GST_SECOND;
 // QImage's 32-bit pixels as bytes in memory.
 constexpr const char* kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
 
-// x264 at constant quality (the rate factor 20) on its default speed, 4:2:0 as every player wants;
-// the queues before the muxer hold what the other stream's encoder keeps back.
+// x264 at constant quality (the rate factor 20) on its default speed, under x264enc's own cap of
+// 2048 kbit/s, in 4:2:0 as every player wants; the queues before the muxer hold what the other
+// stream's encoder keeps back.
 const char* const kEncoder =
     "appsrc name=video format=time ! videoconvert ! video/x-raw,format=I420"
     " ! x264enc pass=qual quantizer=20 speed-preset=medium"
@@ -88,10 +89,11 @@ public:
         GstRef<GstElement> e(gst_bin_get_by_name(GST_BIN(get()), name));
         return e.get();
     }
-    // The text of the first error posted and not yet taken; empty when there is none.
-    QString takeError() const {
+    // The text of the first error posted and not yet taken, waiting up to `wait` for one; empty
+    // when there is none.
+    QString takeError(GstClockTime wait = 0) const {
         GstRef<GstBus> bus(gst_element_get_bus(get()));
-        GstMessage* message = gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR);
+        GstMessage* message = gst_bus_timed_pop_filtered(bus.get(), wait, GST_MESSAGE_ERROR);
         return message ? Text(message) : QString();
     }
     // Waits for the end of the stream; the error's text when one came first.
@@ -445,13 +447,16 @@ private:
 
     // Waits while the source holds enough, then hands it `buffer`.
     void push(Source& source, GstBuffer* buffer) {
+        bool failed = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [&] { return !source.full || failed_; });
+            failed = failed_;
         }
-        if (failed_ || gst_app_src_push_buffer(GST_APP_SRC(source.element), buffer) != GST_FLOW_OK) {
-            if (failed_) gst_buffer_unref(buffer);
-            QString why = pipeline_.takeError();
+        if (failed) gst_buffer_unref(buffer);
+        if (failed || gst_app_src_push_buffer(GST_APP_SRC(source.element), buffer) != GST_FLOW_OK) {
+            // The element that stopped the stream says why on the bus, perhaps a moment later.
+            const QString why = pipeline_.takeError(GST_SECOND);
             throw Failure(why.isEmpty() ? QStringLiteral("编码器停止") : why);
         }
     }
@@ -543,6 +548,8 @@ private:
             pictureFrame_ = index;
             videos_.clear();
             live_ = {};
+            // Only this frame's pictures are kept, however many frames the message has.
+            media_ = {};
             const QVector<presentation::Item>& items = message_.frames[index].items;
             for (int i = 0; i < items.size(); ++i)
                 if (items[i].kind == presentation::ItemKind::Video && !items[i].file.isEmpty() &&
