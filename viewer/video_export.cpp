@@ -36,11 +36,10 @@ constexpr GstClockTime kStuck = 30 * GST_SECOND;
 constexpr const char* kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
 
 // x264 at constant quality (the rate factor 20) on its default speed, under x264enc's own cap of
-// 2048 kbit/s, in 4:2:0 as every player wants; the queues before the muxer hold what the other
+// 2048 kbit/s, fed 4:2:0 as every player wants; the queues before the muxer hold what the other
 // stream's encoder keeps back.
 const char* const kEncoder =
-    "appsrc name=video format=time ! videoconvert ! video/x-raw,format=I420"
-    " ! x264enc pass=qual quantizer=20 speed-preset=medium"
+    "appsrc name=video format=time ! x264enc pass=qual quantizer=20 speed-preset=medium"
     " ! queue max-size-time=10000000000 max-size-bytes=0 max-size-buffers=0"
     " ! mp4mux name=mux ! filesink name=file";
 const char* const kSoundEncoder =
@@ -349,13 +348,12 @@ std::vector<qint64> FrameStarts(const presentation::Message& message) {
 // only a little before it waits for the encoder.
 class Encoder {
 public:
-    Encoder(const QString& file, QSize size, bool sound) : pipeline_(Launch(sound)), sound_(sound) {
+    // Pictures as `pictures` describes them, a few at a time.
+    Encoder(const QString& file, const GstVideoInfo& pictures, bool sound)
+        : pipeline_(Launch(sound)), sound_(sound) {
         g_object_set(pipeline_.element("file"), "location", QFile::encodeName(file).constData(), nullptr);
-        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kPixelFormat, "width",
-                                            G_TYPE_INT, size.width(), "height", G_TYPE_INT, size.height(),
-                                            "framerate", GST_TYPE_FRACTION, kVideoFramesPerSecond, 1,
-                                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
-        setUp(video_, "video", caps, guint64(size.width()) * size.height() * 4 * 4);
+        GstCaps* caps = gst_video_info_to_caps(&pictures);
+        setUp(video_, "video", caps, guint64(GST_VIDEO_INFO_SIZE(&pictures)) * 4);
         if (sound_) {
             caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
                                        G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, kSampleRate,
@@ -481,22 +479,64 @@ private:
     bool failed_ = false;
 };
 
-// Frame `index` with what its videos show now, drawn as the viewer draws it, as pixels the
-// encoder takes without a copy.
-BufferRef Render(const presentation::Message& message, int index, presentation::MediaCache& media,
-                 const presentation::LiveMedia& live, QSize size, int scale) {
-    auto* image = new QImage(size, QImage::Format_ARGB32_Premultiplied);
-    image->fill(Qt::black);
-    {
-        QPainter painter(image);
-        painter.scale(scale, scale);
-        presentation::PaintFrame(painter, message, index, media, &live);
-    }
-    const gsize bytes = gsize(image->sizeInBytes());
-    return BufferRef(gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, image->bits(), bytes, 0, bytes,
-                                                 image,
-                                                 [](gpointer data) { delete static_cast<QImage*>(data); }));
+// Frame `index` with what its videos show now, drawn as the viewer draws it.
+QImage Render(const presentation::Message& message, int index, presentation::MediaCache& media,
+              const presentation::LiveMedia& live, QSize size, int scale) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    presentation::PaintFrame(painter, message, index, media, &live);
+    painter.end();
+    return image;
 }
+
+// Drawn pictures in the encoder's format, 4:2:0, converted once for each picture drawn rather
+// than each time it is sent again.
+class PictureFormat {
+public:
+    explicit PictureFormat(QSize size) {
+        gst_video_info_set_format(
+            &drawn_, Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? GST_VIDEO_FORMAT_BGRx : GST_VIDEO_FORMAT_xRGB,
+            guint(size.width()), guint(size.height()));
+        gst_video_info_set_format(&sent_, GST_VIDEO_FORMAT_I420, guint(size.width()), guint(size.height()));
+        // The converter takes only the same rate on both sides.
+        for (GstVideoInfo* info : {&drawn_, &sent_}) {
+            GST_VIDEO_INFO_FPS_N(info) = kVideoFramesPerSecond;
+            GST_VIDEO_INFO_FPS_D(info) = 1;
+        }
+        converter_ = gst_video_converter_new(&drawn_, &sent_, nullptr);
+        if (!converter_) throw Encoder::Failure(QStringLiteral("无法转换图像格式"));
+    }
+    ~PictureFormat() { gst_video_converter_free(converter_); }
+    PictureFormat(const PictureFormat&) = delete;
+    PictureFormat& operator=(const PictureFormat&) = delete;
+
+    const GstVideoInfo& info() const { return sent_; }
+
+    BufferRef convert(QImage& image) const {
+        const gsize bytes = gsize(image.sizeInBytes());
+        const BufferRef from(gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, image.bits(), bytes, 0,
+                                                         bytes, nullptr, nullptr));
+        BufferRef to(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&sent_), nullptr));
+        GstVideoFrame in, out;
+        if (!gst_video_frame_map(&in, &drawn_, from.get(), GST_MAP_READ))
+            throw Encoder::Failure(QStringLiteral("无法转换图像格式"));
+        if (!gst_video_frame_map(&out, &sent_, to.get(), GST_MAP_WRITE)) {
+            gst_video_frame_unmap(&in);
+            throw Encoder::Failure(QStringLiteral("无法转换图像格式"));
+        }
+        gst_video_converter_frame(converter_, &in, &out);
+        gst_video_frame_unmap(&out);
+        gst_video_frame_unmap(&in);
+        return to;
+    }
+
+private:
+    GstVideoInfo drawn_;
+    GstVideoInfo sent_;
+    GstVideoConverter* converter_ = nullptr;
+};
 
 // True when a clip of the message has sound to put in the video: an audio clip, or a video with
 // a sound track. Each file is opened once, up to its first piece of sound.
@@ -527,7 +567,7 @@ public:
     bool run(const QString& file) {
         const qint64 total = starts_.back();
         const bool sound = HasSound(message_);
-        Encoder encoder(file, size_, sound);
+        Encoder encoder(file, format_.info(), sound);
         for (qint64 at = 0; at < total; at += kPictureMs) {
             const qint64 ms = std::min(kPictureMs, total - at);
             encoder.pushPicture(picture(at), at, ms);
@@ -567,7 +607,10 @@ private:
                 changed = true;
             }
         }
-        if (changed) picture_ = Render(message_, index, media_, live_, size_, options_.scale);
+        if (changed) {
+            QImage drawn = Render(message_, index, media_, live_, size_, options_.scale);
+            picture_ = format_.convert(drawn);
+        }
         return picture_.get();
     }
 
@@ -611,6 +654,7 @@ private:
     const VideoExportOptions& options_;
     const std::vector<qint64> starts_;
     const QSize size_;
+    const PictureFormat format_{size_};
     presentation::MediaCache media_;
 
     int pictureFrame_ = -1;
