@@ -1,5 +1,6 @@
-// Packs a 20-frame message as the editor makes it, every layout of the palette twice, for the
-// viewer's start benchmark: bench_make_message <package.tms>
+// Packs a message as the editor makes it, the palette's layouts in turn, 5 s a frame, for the
+// viewer's benchmarks: bench_make_message <package.tms> [frames, default 20] [audio clip]
+// With an audio clip, every frame plays it.
 
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
@@ -8,14 +9,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_make_message <package.tms>\n");
+    const int frames = argc > 2 ? std::atoi(argv[2]) : 20;
+    if (argc < 2 || argc > 4 || frames < 1) {
+        std::fprintf(stderr, "usage: bench_make_message <package.tms> [frames] [audio clip]\n");
         return 2;
     }
     try {
@@ -35,17 +39,24 @@ int main(int argc, char** argv) {
         SetAttrText(root, "color", QStringLiteral("#FF000008"));
         SetAttrText(root, "font-size", QStringLiteral("8"));
         SetAttrText(root, "font-family", QStringLiteral("Tahoma"));
-        int number = 0;
-        for (int round = 0; round < 2; ++round)
-            for (const FrameLayout& layout : FrameLayouts()) {
-                const pugi::xml_node par = AddFrame(doc, layout, QStringLiteral("5s"), -1, ++number, media);
-                // A video slot needs a file to be packed; no player is asked to play it.
-                for (pugi::xml_node video : par.children("video")) {
-                    const QString src = GetAttrText(video, "region") + QStringLiteral(".3gp");
-                    SetAttrText(video, "src", src);
-                    WriteBytesFile(QByteArray(4096, '\0'), media.folder + src);
-                }
+        QString audio;
+        if (argc > 3) {
+            const QString from = QString::fromLocal8Bit(argv[3]);
+            audio = QFileInfo(from).fileName();
+            if (!QFile::copy(from, media.folder + audio)) throw EInOutError("cannot copy the audio clip");
+        }
+        const std::vector<FrameLayout>& layouts = FrameLayouts();
+        for (int number = 1; number <= frames; ++number) {
+            const FrameLayout& layout = layouts[std::size_t(number - 1) % layouts.size()];
+            pugi::xml_node par = AddFrame(doc, layout, QStringLiteral("5s"), -1, number, media);
+            // A video slot needs a file to be packed; no player is asked to play it.
+            for (pugi::xml_node video : par.children("video")) {
+                const QString src = GetAttrText(video, "region") + QStringLiteral(".3gp");
+                SetAttrText(video, "src", src);
+                WriteBytesFile(QByteArray(4096, '\0'), media.folder + src);
             }
+            if (!audio.isEmpty()) SetAttrText(par.append_child("audio"), "src", audio);
+        }
         WriteTextFile(SerializeDocument(doc), media.folder + QLatin1String(kDocumentFile));
         const package::Buffer bytes = BuildMessagePackage(doc, media.folder);
         package::writePackageFile(QString::fromLocal8Bit(argv[1]), {bytes.data(), bytes.size()});

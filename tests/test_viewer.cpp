@@ -1,6 +1,7 @@
 #include "common/codepage/codepage.h"
 #include "common/presentation/renderer.h"
 #include "common/program/translations.h"
+#include "tests/support/media_tools.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/scripted_modal.h"
@@ -9,10 +10,13 @@
 #include "viewer/package_source.h"
 #include "viewer/viewer_window.h"
 
+#include <QAction>
 #include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QTest>
+#include <QToolButton>
 
 // The fuzz target's entry; replayed here on every kept input.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -513,6 +517,69 @@ TEST_F(Window, CanvasShowsTheFrameAndWhatThePlayerReports) {
     window->playback().goTo(1);
     window->playback().goTo(2);
     EXPECT_NE(window->canvas->grab().toImage().pixelColor(corner), presentation::PlaceholderColor());
+}
+
+// "导出视频..." from Ctrl+E, the button or the canvas's menu: a file name, then the video written
+// with a progress bar while playing pauses; cancelled, or not allowed to replace a file, it
+// leaves the file that was there.
+TEST_F(Window, ExportVideoAsksForAFileAndShowsItsProgress) {
+    const QString missing = MissingVideoTools();
+    if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    open();
+    EXPECT_TRUE(window->canvas->actions().contains(window->exportAction));
+    EXPECT_EQ(window->exportAction->text(), "导出视频...");
+    EXPECT_EQ(window->exportAction->shortcut(), QKeySequence("Ctrl+E"));
+
+    // What the progress dialog shows while the video is written; `cancelAt` presses its cancel
+    // button once the bar has passed that many thousandths.
+    int highest = -1;
+    QString label;
+    int cancelAt = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* progress = window->exportProgress;
+        if (!progress) return;
+        highest = std::max(highest, progress->value());
+        label = progress->labelText();
+        if (cancelAt >= 0 && progress->value() > cancelAt) progress->cancel();
+    });
+    watch.start(0);
+
+    ScriptedModal modal;
+    const QString video = packages() + "视频.mp4";
+    modal.expectSaveFile(video);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(window->playback().playing());
+    // A shortcut works in the active window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(window->playback().playing());
+    ASSERT_TRUE(modal.done());
+    EXPECT_EQ(modal.shown[0].text, "MP4视频(*.mp4)|*.mp4");
+    EXPECT_EQ(modal.lastDefaultExt, "mp4");
+    EXPECT_EQ(label, "正在导出视频“视频.mp4”...");
+    EXPECT_GT(highest, 0);
+    EXPECT_EQ(window->exportProgress, nullptr);
+    const VideoFacts facts = Probe(video);
+    EXPECT_NEAR(facts.duration, 8.5, 0.1);
+    EXPECT_EQ(facts.size, QSize(240, 320));
+
+    const QByteArray written = ReadAll(video);
+    cancelAt = 300;
+    modal.expectSaveFile(video).expectQuestion(ui::Yes);
+    window->exportButton->click();
+    EXPECT_TRUE(modal.done());
+    EXPECT_EQ(modal.shown.back().text, "“视频.mp4”已存在, 要替换它吗?");
+    EXPECT_GT(highest, cancelAt);
+    EXPECT_EQ(ReadAll(video), written);
+
+    modal.expectSaveFile(video).expectQuestion(ui::No);
+    window->exportAction->trigger();
+    EXPECT_TRUE(modal.done());
+    EXPECT_EQ(ReadAll(video), written);
+    EXPECT_EQ(QDir(packages()).entryList(QDir::Files | QDir::Hidden), (QStringList{"m.tms", "视频.mp4"}));
+    EXPECT_TRUE(modal.messages().isEmpty()) << modal.messages().join('\n').toStdString();
 }
 
 TEST(InitialZoom, FitsComfortablyAndNeverBelowOne) {

@@ -3,6 +3,7 @@
 #include "common/presentation/renderer.h"
 #include "viewer/frame_media.h"
 #include "viewer/package_source.h"
+#include "viewer/video_export.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,9 +18,13 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  Lumaret --render N OUT.png PACKAGE.tms writes frame N (from 0) as a PNG picture at the\n"
     "                                         message's own size\n"
     "  Lumaret --info PACKAGE.tms             one line per frame: its duration and items\n"
+    "  Lumaret --video OUT.mp4 [--scale N] PACKAGE.tms\n"
+    "                                         writes the message as it plays as an MP4 video\n"
+    "                                         (H.264 and AAC, 25 frames a second); --scale N\n"
+    "                                         (1 to 4) makes it N times as large\n"
     "  Lumaret --help | --version             this help | the version\n"
-    "Exit status: 0 done; 1 bad arguments or the picture cannot be written; 2 the package cannot\n"
-    "be played.\n");
+    "Exit status: 0 done; 1 bad arguments or the picture or video cannot be written; 2 the package\n"
+    "cannot be played.\n");
 
 int Usage(QTextStream& to, int code) {
     to << ViewerUsage();
@@ -72,6 +77,59 @@ int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
     return 0;
 }
 
+// Messages longer than this get a progress line, in steps of so many percent.
+constexpr qint64 kProgressAfterMs = 5000;
+constexpr int kProgressStep = 5;
+
+int Video(const QStringList& args, QTextStream& err, const QString& tempParent) {
+    QStringList rest = args.mid(1);
+    VideoExportOptions options;
+    if (const int at = int(rest.indexOf(QStringLiteral("--scale"))); at >= 0) {
+        bool ok = false;
+        options.scale = rest.value(at + 1).toInt(&ok);
+        if (!ok || options.scale < 1 || options.scale > kMaxVideoScale) {
+            err << QStringLiteral("放大倍数“%1”不是1到%2的整数\n")
+                       .arg(rest.value(at + 1))
+                       .arg(kMaxVideoScale);
+            return Usage(err, 1);
+        }
+        rest.remove(at, 2);
+    }
+    if (rest.size() != 2) return Usage(err, 1);
+    const QString& out = rest[0];
+    const QString& path = rest[1];
+    // Timed as the window plays it: frames without a duration last as long as their clips.
+    const OpenedPackage package = OpenPackage(path, tempParent);
+    if (package.message.frames.isEmpty()) {
+        err << QStringLiteral("无法播放“%1”: 彩信没有帧\n").arg(path);
+        return 2;
+    }
+    int shown = -1;
+    options.progress = [&](qint64 done, qint64 total) {
+        if (total <= kProgressAfterMs) return true;
+        const int percent = int(done * 100 / total) / kProgressStep * kProgressStep;
+        if (percent != shown) {
+            shown = percent;
+            err << QStringLiteral("\r导出视频: %1% (%2 / %3 秒)")
+                       .arg(percent)
+                       .arg(double(done) / 1000, 0, 'f', 1)
+                       .arg(double(total) / 1000, 0, 'f', 1);
+            if (done == total) err << u'\n';
+            err.flush();
+        }
+        return true;
+    };
+    options.warning = [&](const QString& warning) { err << warning << u'\n'; };
+    try {
+        ExportVideo(package.message, out, options);
+    } catch (const VideoExportError& e) {
+        if (shown >= 0 && shown < 100) err << u'\n';  // ends the progress line
+        err << QString::fromUtf8(e.what()) << u'\n';
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool IsHeadless(const QStringList& arguments) {
@@ -85,6 +143,8 @@ int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err
     try {
         if (mode == u"--render" && arguments.size() == 4)
             code = Render(arguments, err, tempParent);
+        else if (mode == u"--video")
+            code = Video(arguments, err, tempParent);
         else if (mode == u"--info" && arguments.size() == 2)
             code = Info(arguments, out, tempParent);
         else if (mode == u"--help" || mode == u"-h")

@@ -1,9 +1,11 @@
 #include "viewer/viewer_window.h"
 
+#include "common/ui/guard.h"
 #include "common/ui/modal.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -107,6 +109,13 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     timeBar->setMinimumWidth(60);
     zoomLabel = new QLabel(this);
     zoomLabel->setToolTip(QCoreApplication::translate("Lumaret", "Zoom (Ctrl++, Ctrl+-); full screen (F11)"));
+    exportAction =
+        new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("导出视频..."), this);
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    addAction(exportAction);
+    canvas->setContextMenuPolicy(Qt::ActionsContextMenu);
+    canvas->addAction(exportAction);
+    exportButton = ControlButton(this, QStyle::SP_DialogSaveButton, QStringLiteral("导出视频... (Ctrl+E)"));
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(6, 4, 6, 4);
@@ -116,6 +125,7 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
         controls->addWidget(w);
     controls->addWidget(timeBar, 1);
     controls->addWidget(zoomLabel);
+    controls->addWidget(exportButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -126,6 +136,8 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     connect(playButton, &QToolButton::clicked, this, [this] { playback_->toggle(); });
     connect(nextButton, &QToolButton::clicked, this, [this] { playback_->next(); });
     connect(restartButton, &QToolButton::clicked, this, [this] { playback_->restart(); });
+    connect(exportButton, &QToolButton::clicked, exportAction, &QAction::trigger);
+    connect(exportAction, &QAction::triggered, this, ui::guarded(this, [this] { exportVideo(); }));
     connect(playback_.get(), &Playback::frameChanged, this, &ViewerWindow::showFrame);
     connect(playback_.get(), &Playback::playingChanged, this, &ViewerWindow::showPlaying);
     connect(media_.get(), &FrameMedia::videoImage, this, [this](int item, const QImage& image) {

@@ -12,8 +12,10 @@
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QProgressBar;
+class QProgressDialog;
 class QToolButton;
 
 // The current frame, scaled and centred; what plays in it comes from the window.
@@ -60,6 +62,9 @@ public:
     void toggleFullScreen();
     // Reads the clock into the time bar; a timer does it while playing.
     void refreshTimeBar();
+    // "导出视频...": asks for a file name and writes the message there as an MP4 video, with a
+    // progress bar and a cancel button; playing pauses.
+    void exportVideo();
 
     // The zoom steps, and the largest at which a message fits comfortably on a screen of
     // `available` size: at most four fifths of it, and never below 1.
@@ -74,6 +79,9 @@ public:
     QLabel* counter;        // "3 / 7"
     QProgressBar* timeBar;  // time left in the frame
     QLabel* zoomLabel;
+    QToolButton* exportButton;
+    QAction* exportAction;                      // the button, the canvas's context menu and Ctrl+E
+    QProgressDialog* exportProgress = nullptr;  // while a video is written
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

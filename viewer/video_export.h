@@ -1,0 +1,44 @@
+#pragma once
+// A message as an MP4 video, as the viewer plays it: H.264 at 25 pictures a second and AAC sound,
+// written through GStreamer one picture at a time, so that memory stays flat however long it runs.
+
+#include "common/presentation/renderer.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+// A video that could not be written; the message names the file and the reason. Nothing is left
+// at the output path then, and a file that was there before is untouched.
+class VideoExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int kVideoFramesPerSecond = 25;
+constexpr int kMaxVideoScale = 4;
+
+struct VideoExportOptions {
+    int scale = 1;  // 1 to kMaxVideoScale: the message drawn this many times larger
+    // Called after each picture with the milliseconds written so far and the whole length;
+    // returning false stops the export.
+    std::function<bool(qint64 done, qint64 total)> progress;
+    // A clip that cannot be decoded, with the reason; the video then shows what the viewer shows
+    // for it (a placeholder, or silence).
+    std::function<void(const QString& warning)> warning;
+};
+
+// The GStreamer elements the export needs and this machine lacks, each with the Debian package
+// that brings it, such as "x264enc (gstreamer1.0-plugins-ugly)"; empty when all are there.
+QStringList MissingVideoElements();
+
+// The picture size of the video: the message's size times `scale`, rounded up to even sides as
+// H.264 in 4:2:0 needs.
+QSize VideoSize(QSize message, int scale);
+
+// Writes `message`, whose media files are in place, to the MP4 file `out`: each frame for its
+// duration as the viewer's playback times it, with its sound and its videos time-aligned. True
+// when written, false when `progress` stopped it. Throws VideoExportError.
+bool ExportVideo(const presentation::Message& message, const QString& out, const VideoExportOptions& options);
