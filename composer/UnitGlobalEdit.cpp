@@ -4,6 +4,7 @@
 #include "composer/working_folder.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <stdexcept>
 
 TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
@@ -11,6 +12,8 @@ TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
     if (!AppPath.endsWith(u'/')) AppPath += u'/';
     DataPath = program::DataFolder(AppPath, QStringLiteral("composer"), QStringLiteral("smil.tpl"));
     WorkRoot = WorkingFolderRoot(AppPath, DataPath, QFileInfo(AppPath).isWritable());
+    SettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                   QStringLiteral("/composer/composer.ini");
     if (!arguments.isEmpty()) {
         IsCmd = 1;
         TmsFileName = arguments.first();

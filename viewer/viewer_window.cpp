@@ -279,7 +279,8 @@ int RunWindow(const QStringList& arguments) {
     }
     QString path;
     if (arguments.isEmpty()) {
-        const auto chosen = ui::modal().openFile(nullptr, QStringLiteral("TMS(*.tms)|*.tms|所有文件|*"));
+        const auto chosen =
+            ui::modal().openFile(nullptr, QStringLiteral("TMS(*.tms)|*.tms|所有文件|*"), QString());
         if (!chosen) return 0;
         path = *chosen;
     } else {

@@ -34,7 +34,10 @@ std::array<ElementEditor, 5> TFrmMain::Editors() const {
 }
 
 void TFrmMain::ResetEditors() {
-    for (const ElementEditor& e : Editors()) e.panel->hide();
+    for (const ElementEditor& e : Editors()) {
+        e.panel->hide();
+        SetHint(e.control, QString());
+    }
     MediaPlayer1->Close();
     PanelX->setEnabled(false);
     BtnAudio->setEnabled(false);

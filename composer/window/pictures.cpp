@@ -197,7 +197,7 @@ int TFrmMain::GetImageQuality() {
 void TFrmMain::ImageE1DblClick(QObject* Sender) {
     const int q = GetImageQuality();
     if (OpenPictureDialog1.Filter.isEmpty()) OpenPictureDialog1.Filter = PictureFilter();
-    if (!OpenPictureDialog1.Execute()) return;
+    if (!RunDialog(OpenPictureDialog1, QStringLiteral("picture"))) return;
     const bool first = Sender == ImageE1;
     TPanel* panel = first ? PanelImgE1 : PanelImgE2;
     TImage* picture = first ? ImageE1 : ImageE2;
@@ -248,7 +248,6 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
             bitmap = answer == 7 ? file.decode() : file.decode(QSize(nw, nh));
         }
 
-        const QString target = spath + Hint(picture);
         QByteArray jpeg;
         try {
             jpeg = EncodeJpeg(bitmap, q);
@@ -256,7 +255,7 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
             refuse(
                 QStringLiteral("图片%1无法保存为JPEG: %2").arg(quoted(chosen), QString::fromUtf8(e.what())));
         }
-        WriteBytesFile(jpeg, target);
+        Session.WriteMedia(Hint(picture), jpeg);
         PlacePicture(panel, picture, item, region);
     });
 }
