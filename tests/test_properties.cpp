@@ -307,7 +307,7 @@ TEST_F(PropertiesTest, ApplyOnAPictureWritesTheWindowFontAndTheFit) {
     EXPECT_FALSE(form->HasSave());
     // Drawn again and selected again.
     EXPECT_EQ(form->Curctl, form->ImageE1);
-    EXPECT_EQ(Bevel(form->PanelImgE1), TBevel::Soft);
+    EXPECT_EQ(Bevel(form->ImageE1), TBevel::Soft);
     expectCommitted();
     EXPECT_TRUE(modal->shown.empty());
 }

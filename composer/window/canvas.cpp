@@ -26,8 +26,9 @@ Editor editorFor(const QString& rid) {
 }  // namespace
 
 std::array<ElementEditor, 5> TFrmMain::Editors() const {
-    return {{{PanelImgE1, ImageE1, PanelImgE1, "img"},
-             {PanelImgE2, ImageE2, PanelImgE2, "img"},
+    // A picture carries its mark itself: it covers its whole panel.
+    return {{{PanelImgE1, ImageE1, ImageE1, "img"},
+             {PanelImgE2, ImageE2, ImageE2, "img"},
              {PanelE1, MemoE1, MemoE1, "text"},
              {PanelE2, MemoE2, MemoE2, "text"},
              {PanelVideo, PanelVideo, PanelVideo, "video"}}};

@@ -2,6 +2,7 @@
 
 #include "composer/style_values.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -115,9 +116,10 @@ void TLabel::SetFont(const TFont& font) {
 
 void TLabel::Restyle() {
     setFont(font_.ToQFont());
+    const QPalette system = QApplication::palette(this);
     QPalette p = palette();
-    p.setColor(QPalette::Window, ScreenColor(color_, p));
-    p.setColor(QPalette::WindowText, ScreenColor(font_.Color, p));
+    p.setColor(QPalette::Window, ScreenColor(color_, system));
+    p.setColor(QPalette::WindowText, ScreenColor(font_.Color, system));
     setPalette(p);
     setAutoFillBackground(true);
     update();
@@ -153,10 +155,12 @@ void TImage::SetPicture(const QImage& picture) {
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (const QImage& picture = Picture(); !picture.isNull()) {
+        // At its own size the picture keeps its place whether or not a selection mark is drawn
+        // over its edge.
         if (Stretch)
             painter.drawImage(contentsRect(), picture);
         else
-            painter.drawImage(contentsRect().topLeft(), picture);
+            painter.drawImage(QPoint(0, 0), picture);
     }
     painter.end();
     QFrame::paintEvent(event);
@@ -236,9 +240,11 @@ void TMemo::SetFont(const TFont& font) {
 
 void TMemo::Restyle() {
     setFont(font_.ToQFont());
+    // System colours are the desktop's, not whatever this memo was given for the last text.
+    const QPalette system = QApplication::palette(this);
     QPalette p = palette();
-    p.setColor(QPalette::Base, ScreenColor(color_, p, QPalette::Base));
-    p.setColor(QPalette::Text, ScreenColor(font_.Color, p, QPalette::Text));
+    p.setColor(QPalette::Base, ScreenColor(color_, system, QPalette::Base));
+    p.setColor(QPalette::Text, ScreenColor(font_.Color, system, QPalette::Text));
     setPalette(p);
 }
 

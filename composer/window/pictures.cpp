@@ -262,7 +262,8 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
 
 void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region) {
     panel->setGeometry(RegionRect(region, GetAttrText(item, "region"), TW, TH));
-    picture->setGeometry(panel->contentsRect());
+    // The region's whole room: the selection mark is drawn over the picture, it takes no room.
+    picture->setGeometry(panel->rect());
     const QString fit = GetAttrText(region, "fit");
     SetTag(picture, fitCode(fit));
     picture->SetPicture(QImage());
@@ -271,7 +272,7 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item,
     QImageReader reader(path);
     const QSize own = reader.size();
     if (!own.isValid()) decodePicture(reader, path);  // says why it cannot be read
-    const QRect room(0, 0, panel->contentsRect().width() - 4, panel->contentsRect().height() - 4);
+    const QRect room(0, 0, panel->width() - 4, panel->height() - 4);
 
     QImage surface(picture->size(), QImage::Format_RGB32);
     surface.fill(Qt::white);
@@ -290,7 +291,7 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item,
         case 2: {  // scroll: the panel grows to the picture, drawn at its own size
             painter.end();
             panel->resize(own);
-            picture->setGeometry(panel->contentsRect());
+            picture->setGeometry(panel->rect());
             surface = decodePicture(reader, path);
             break;
         }
