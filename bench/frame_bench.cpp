@@ -105,7 +105,7 @@ Strip measure(int frames, int repeats) {
     s.append = median(append);
     s.remove = median(remove);
     s.click = median(click);
-    form->HasSave = true;
+    form->Session.MarkSaved(QString());
     return s;
 }
 

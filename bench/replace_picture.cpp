@@ -29,8 +29,8 @@ public:
     void information(QWidget*, const QString&, const QString& text) override { fail(text); }
     int question(QWidget*, const QString&, const QString&) override { return ui::Yes; }
     void error(QWidget*, const QString& text) override { fail(text); }
-    std::optional<QString> openFile(QWidget*, const QString&) override { return photo_; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override {
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return photo_; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
     std::optional<ui::FontChoice> font(QWidget*, const ui::FontChoice&) override { return std::nullopt; }

@@ -4,12 +4,16 @@
 #include "composer/working_folder.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <stdexcept>
 
 TGlobal::TGlobal(const QString& programPath, const QStringList& arguments) {
     AppPath = QFileInfo(programPath).absolutePath();
     if (!AppPath.endsWith(u'/')) AppPath += u'/';
     WorkRoot = WorkingFolderRoot(AppPath, program::IsInstalled(AppPath), QFileInfo(AppPath).isWritable());
+    // PHP Composer keeps its own files in ~/.config/composer.
+    SettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                   QStringLiteral("/mms-composer/mms-composer.ini");
     if (!arguments.isEmpty()) {
         IsCmd = 1;
         TmsFileName = arguments.first();

@@ -15,6 +15,7 @@ public:
     QString WorkRoot;      // where the working folder is made, ending with "/"
     QString TmsFileName;   // the package the reader unpacks; Open sets it
     QString StartPackage;  // the package named on the command line, opened at start
+    QString SettingsFile;  // what the editor remembers for its user: recent packages, dialog folders
 };
 
 // The one global object; created before the main window, lives until the process ends.

@@ -52,8 +52,8 @@ TEST_F(CanvasTest, TextPictureTextFrameShowsEveryEditorAtItsRegion) {
     EXPECT_EQ(f.MemoE1->Text(), QStringLiteral("替换此处内容"));
 
     EXPECT_EQ(f.Curctl, f.MemoE1);
-    for (QFrame* bevel : {static_cast<QFrame*>(f.MemoE2), static_cast<QFrame*>(f.PanelImgE1),
-                          static_cast<QFrame*>(f.PanelImgE2), static_cast<QFrame*>(f.PanelVideo)})
+    for (QFrame* bevel : {static_cast<QFrame*>(f.MemoE2), static_cast<QFrame*>(f.ImageE1),
+                          static_cast<QFrame*>(f.ImageE2), static_cast<QFrame*>(f.PanelVideo)})
         EXPECT_EQ(Bevel(bevel), TBevel::None) << bevel->objectName().toStdString();
     EXPECT_EQ(Bevel(f.MemoE1), TBevel::Soft);
     EXPECT_TRUE(f.PanelX->isEnabled());
@@ -87,7 +87,7 @@ TEST_F(CanvasTest, FirstShownEditorIsSelectedAndTextLiesOverPicture) {
     // Text over picture: the picture comes first and is selected, the text panel lies above it.
     makeFrame(form->ImgTonM);
     EXPECT_EQ(form->Curctl, form->ImageE1);
-    EXPECT_EQ(Bevel(form->PanelImgE1), TBevel::Soft);
+    EXPECT_EQ(Bevel(form->ImageE1), TBevel::Soft);
     EXPECT_EQ(shownStack(), (QList<QWidget*>{form->PanelImgE1, form->PanelE1}));
     EXPECT_EQ(form->PanelE1->geometry(), QRect(0, 80, 240, 160));
     EXPECT_TRUE(modal->shown.empty());
@@ -101,7 +101,7 @@ TEST_F(CanvasTest, AudioOnlyFrameSelectsNothingAndWhitespaceIsSkipped) {
     EXPECT_FALSE(form->PanelX->isEnabled());
     EXPECT_TRUE(shownStack().isEmpty());
     EXPECT_EQ(form->EDURX->text(), QString());
-    for (QFrame* bevel : {static_cast<QFrame*>(form->MemoE1), static_cast<QFrame*>(form->PanelImgE1)})
+    for (QFrame* bevel : {static_cast<QFrame*>(form->MemoE1), static_cast<QFrame*>(form->ImageE1)})
         EXPECT_EQ(Bevel(bevel), TBevel::None);
     EXPECT_TRUE(form->BtnAudio->isEnabled());
     EXPECT_TRUE(modal->shown.empty());
@@ -279,6 +279,8 @@ TEST_F(CanvasTest, PictureIsDrawnByItsRegionsFit) {
         EXPECT_EQ(form->EFITX->currentIndex(), c.code) << c.fit;
         EXPECT_EQ(form->PanelImgE1->pos(), QPoint(0, 0)) << c.fit;
         EXPECT_EQ(form->PanelImgE1->size(), c.panel) << c.fit;
+        // The picture as drawn, without the selection mark over its edge.
+        form->ClearHighlight();
         const QImage shown = form->ImageE1->grab().toImage();
         for (const auto& [x, y, colour] : c.pixels)
             EXPECT_EQ(colourAt(shown, x, y), colour) << c.fit << " at " << x << "," << y;
@@ -570,7 +572,7 @@ TEST_F(CanvasTest, HoverSelectsAnotherEditorOnlyAndNeverApplies) {
     ASSERT_EQ(f.EFITX->currentIndex(), -1);
     hover(f.ImageE1);
     EXPECT_EQ(f.Curctl, f.ImageE1);
-    EXPECT_EQ(Bevel(f.PanelImgE1), TBevel::Soft);
+    EXPECT_EQ(Bevel(f.ImageE1), TBevel::Soft);
     EXPECT_EQ(Bevel(f.MemoE2), TBevel::None);
     EXPECT_EQ(panelFields(), numbers({0, 30, 100, 40}));
     EXPECT_EQ(f.ECOLORX->Color(), 0x00FFFFFF);
@@ -594,6 +596,39 @@ TEST_F(CanvasTest, HoverSelectsAnotherEditorOnlyAndNeverApplies) {
     EXPECT_EQ(f.Memo1->Text(), document);
     EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(document));
     EXPECT_TRUE(modal->shown.empty());
+}
+
+// What the canvas shows is what is sent: no colour carried over from the text shown before, a
+// selected picture shows its mark, and a replaced picture keeps the place a fresh look gives it.
+TEST_F(CanvasTest, CanvasShowsEachFrameAsItIsAfterAnyEditor) {
+    makeFrame(form->ImgText);
+    form->MemoE1MouseEnter(form->MemoE1);
+    modal->expectFont(QFont(QStringLiteral("Tahoma"), 8), QColor(0x80, 0, 0));
+    form->EFONTXClick();
+    form->BtnUpdX->click();
+    ASSERT_EQ(form->MemoE1->palette().color(QPalette::Text), QColor(0x80, 0, 0));
+    makeFrame(form->ImgText);  // its region has no colour: the window's text colour, as the viewer's black
+    EXPECT_EQ(form->MemoE1->palette().color(QPalette::Text),
+              QApplication::palette(form->MemoE1).color(QPalette::Text));
+
+    makeFrame(form->ImgImg);
+    form->ImageE1MouseEnter(form->ImageE1);
+    ASSERT_EQ(Bevel(form->ImageE1), TBevel::Soft);
+    form->show();
+    const QImage shown = form->PanelImgE1->grab().toImage();
+    const QColor corner = shown.pixelColor(0, shown.height() / 2);
+    EXPECT_EQ(corner, QColor(0x33, 0x99, 0xFF)) << "the mark lies over the picture's edge";
+
+    const QRect fresh = form->ImageE1->geometry();
+    const QImage freshPicture = form->ImageE1->Picture();
+    // The placeholder again, chosen as a file: drawn where a fresh look at the frame draws it.
+    const QString again = appPath() + QStringLiteral("nopic.jpg");
+    WriteFile(again, ReadAll(QStringLiteral(":/pictures/nopic.jpg")));
+    modal->expectOpenFile(again);
+    form->ImageE1DblClick(form->ImageE1);
+    EXPECT_EQ(form->ImageE1->geometry(), fresh);
+    EXPECT_EQ(form->ImageE1->Picture().size(), freshPicture.size());
+    form->hide();
 }
 
 }  // namespace

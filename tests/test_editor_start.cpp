@@ -36,7 +36,7 @@ TEST_F(StartTest, StartsOnAFreshMessageCommittedToTheWorkingFolder) {
     StartEditor();
     EXPECT_EQ(form->spath, workPath());
     EXPECT_TRUE(form->spath.contains(QStringLiteral("程序 目录")));
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->HasSave());
     EXPECT_TRUE(form->FrameX.isEmpty());
     EXPECT_EQ(form->curFrame, nullptr);
     EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
@@ -159,7 +159,7 @@ TEST_F(StartTest, MissingOrBrokenTemplateIsReportedAndNothingCrashes) {
         StartEditor();
         ASSERT_EQ(modal->messages().size(), 1) << c.name;
         EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("smil.tpl"))) << c.name;
-        EXPECT_TRUE(form->HasSave);
+        EXPECT_TRUE(form->HasSave());
         // The empty document takes further commands without a crash.
         form->ApplyGlobalProperties();
         EXPECT_EQ(form->TW, 240);

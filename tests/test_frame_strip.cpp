@@ -120,7 +120,7 @@ TEST_F(StripTest, PaletteDoubleClickMakesTheFirstFrame) {
     EXPECT_FALSE(smil.contains(QRegularExpression(QStringLiteral("[^\\n]<region "))));
     EXPECT_FALSE(smil.contains(QRegularExpression(QStringLiteral("<region [^>]*/>(?!\\r\\n)"))));
 
-    EXPECT_FALSE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
     EXPECT_EQ(form->EDURX->text(), QStringLiteral("5"));
     EXPECT_TRUE(form->BtnAudio->isEnabled());
     EXPECT_TRUE(form->BtnAudioClear->isEnabled());
@@ -243,9 +243,9 @@ TEST_F(StripTest, DeleteMakesTheNextFrameCurrent) {
         restart();
         for (int i = 0; i < c.frames; ++i) makeFrame(form->ImgTextImg);
         clickTile(c.deleted);
-        form->HasSave = true;
+        form->Session.MarkSaved(QString());
         press(form->BtnDelFrame);
-        EXPECT_FALSE(form->HasSave);
+        EXPECT_FALSE(form->HasSave());
         EXPECT_EQ(currentRegion(), c.current) << c.deleted;
         EXPECT_EQ(frameOrder(), c.left) << c.deleted;
         // The deleted frame's files stay; nothing refers to them any more.
@@ -274,7 +274,7 @@ TEST_F(StripTest, DeletingAFrameWithAudioRemovesItWhole) {
     EXPECT_TRUE(modal->shown.empty());
 }
 
-TEST_F(StripTest, MoveAtEitherEndChangesOnlyHasSave) {
+TEST_F(StripTest, MoveAtEitherEndChangesNothing) {
     for (int i = 0; i < 3; ++i) makeFrame(form->ImgText);
     const struct {
         int current;
@@ -282,10 +282,10 @@ TEST_F(StripTest, MoveAtEitherEndChangesOnlyHasSave) {
     } cases[] = {{0, form->BtnForwardFrame}, {2, form->BtnBackFrame}};
     for (const auto& c : cases) {
         clickTile(c.current);
-        form->HasSave = true;
+        form->Session.MarkSaved(QString());
         const QString before = form->Memo1->Text();
         press(c.button);
-        EXPECT_FALSE(form->HasSave);
+        EXPECT_TRUE(form->HasSave()) << "a refused move is no change";
         EXPECT_EQ(form->Memo1->Text(), before);
         EXPECT_EQ(Tag(form->curFrame), c.current);
         expectInStep();
@@ -322,7 +322,7 @@ TEST_F(StripTest, ClickOnATileOrItsPictureSelectsIt) {
     makeFrame(form->ImgText);
     form->EDUR->setText(QStringLiteral("9"));
     makeFrame(form->ImgImg);
-    form->HasSave = true;
+    form->Session.MarkSaved(QString());
     const QString before = form->Memo1->Text();
 
     click(tilePicture(form->FrameX[0]));
@@ -338,7 +338,7 @@ TEST_F(StripTest, ClickOnATileOrItsPictureSelectsIt) {
     remember();
     EXPECT_EQ(form->curFrame, tile);
     EXPECT_EQ(form->EDURX->text(), QStringLiteral("9"));
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->HasSave());
     EXPECT_EQ(form->Memo1->Text(), before);
     expectInStep();
 }
@@ -521,7 +521,7 @@ TEST_F(StripTest, VisibleTextEditorsAreSavedBeforeTheFrameChanges) {
 
     // A text that cannot be written is reported; the command goes on.
     form->PanelE1->show();
-    SetHint(form->MemoE1, QString());
+    SetHint(form->MemoE1, QStringLiteral("没有的目录/id1_text1.txt"));
     modal->expectInformation();
     press(form->BtnAppendFrame);
     EXPECT_EQ(modal->messages().size(), 1);
@@ -549,7 +549,7 @@ TEST_F(StripTest, FrameThatCannotBeMadeLeavesTheStripInStep) {
     ASSERT_TRUE(tpl.open(QIODevice::WriteOnly | QIODevice::Truncate));
     tpl.write("<smil><head><layout><root-layout/></layout></head></smil>");
     tpl.close();
-    form->HasSave = true;
+    form->Session.MarkSaved(QString());
     form->BtnNew->click();
     ids.clear();
     modal->expectInformation();

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(MediaCommandsTest, VideoThePlayerCannotPlayIsCopiedNamedAndReported) {
     makeFrame(form->ImgVideo);
-    form->HasSave = true;
+    form->Session.MarkSaved(QString());
     const QByteArray clip = noise(5000, 1);
     const QString chosen = pick(QStringLiteral("clip.rm"), clip);
     media->calls.clear();
@@ -79,7 +79,7 @@ TEST_F(MediaCommandsTest, VideoThePlayerCannotPlayIsCopiedNamedAndReported) {
     EXPECT_EQ(media->calls, (QStringList{"close", "display", "rect 0,0,240,320", "open " + chosen}));
     EXPECT_EQ(media->display, form->PanelVideo);
     EXPECT_FALSE(form->MediaPlayer1->isHidden());
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_FALSE(form->HasSave()) << "a chosen video is a change to save";
 }
 
 TEST_F(MediaCommandsTest, VideoCopyTakesTheExtensionOfTheChosenFileName) {
@@ -118,7 +118,7 @@ TEST_F(MediaCommandsTest, SecondVideoLeavesTheFirstCopyUnreferenced) {
 
 TEST_F(MediaCommandsTest, AudioIsAddedOnceAfterTheVisualItemsThenOnlyChanged) {
     makeFrame(form->ImgText);
-    form->HasSave = true;
+    form->Session.MarkSaved(QString());
     const QByteArray song = noise(900, 4), other = noise(600, 5);
     const QString chosen = pick(QStringLiteral("song.amr"), song);
     media->calls.clear();
@@ -141,7 +141,7 @@ TEST_F(MediaCommandsTest, AudioIsAddedOnceAfterTheVisualItemsThenOnlyChanged) {
     EXPECT_EQ(NodeMarkup(currentPar()), expected);
     EXPECT_EQ(workFile(QStringLiteral("id1_text_audio.wav")), other);
     EXPECT_EQ(modal->messages(), QStringList{kAudioNote + QStringLiteral("\r\n不支持的格式")});
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_FALSE(form->HasSave()) << "a chosen audio is a change to save";
 }
 
 TEST_F(MediaCommandsTest, AudioIsNamedAfterTheFramesFirstItem) {

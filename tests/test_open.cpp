@@ -119,7 +119,7 @@ protected:
         form->BtnAudio->click();
         first = outPath(QStringLiteral("五帧.tms"));
         save(first);
-        ASSERT_TRUE(form->HasSave) << modal->messages().join(u'\n').toStdString();
+        ASSERT_TRUE(form->HasSave()) << modal->messages().join(u'\n').toStdString();
         modal->shown.clear();
         form->BtnNew->click();
     }
@@ -139,7 +139,7 @@ TEST_F(SavedMessageTest, OpensWithATilePerFrameShowingItsLayout) {
     expectTiles(5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(tilePicture(form->FrameX[i])->Picture(), layouts()[i]->Picture()) << i;
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->HasSave());
     EXPECT_TRUE(form->PanelX->isEnabled());
 
     // Every frame shows its own items.
@@ -217,7 +217,7 @@ TEST_F(SavedMessageTest, PackageGivenAtStartOpens) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
     expectOpened(5);
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->HasSave());
 
     const QString garbage = outPath(QStringLiteral("坏的.tms"));
     WriteFile(garbage, "smil.smil");
@@ -237,7 +237,7 @@ TEST_F(SavedMessageTest, PackageGivenAtStartOpens) {
         expectOpened(0);
         EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
         EXPECT_EQ(form->Memo1->Text(), emptyMessage);
-        EXPECT_TRUE(form->HasSave);
+        EXPECT_TRUE(form->HasSave());
     }
 }
 
@@ -405,7 +405,7 @@ TEST_F(OpenMessageTest, KeysRunTheDocumentCommands) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->HasSave = false;
+    form->Session.Restart(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys.toString().toStdString());
         c.expect();

@@ -390,7 +390,7 @@ TEST_F(OpenTest, SavedMessageComesBackWithItsOwnGlobalProperties) {
     EXPECT_EQ(workFile(QStringLiteral("smil.smil")), gbk(text));
     EXPECT_EQ(form->EWIDTH->text(), QStringLiteral("240"));
     EXPECT_EQ(form->TW, 240);
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->HasSave());
     EXPECT_EQ(form->FrameX.size(), 2);
     // The first frame is shown, its audio playing.
     EXPECT_FALSE(form->MediaPlayer1->isHidden());
@@ -488,7 +488,6 @@ TEST_F(OpenTest, PackagesWithoutAUsableDocument) {
         } else {
             EXPECT_EQ(form->Memo1->Text(), before);
         }
-        form.reset();
         modal->shown.clear();
     }
 }

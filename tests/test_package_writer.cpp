@@ -32,7 +32,7 @@ TEST_F(WriterTest, StoresTheCommittedDocumentThenEveryItemInDocumentOrder) {
     putWorkFile(QStringLiteral("tmp.tms"), "an earlier preview");
     // The writer saves the SMIL tab's text again, whatever the file holds now.
     putWorkFile(QStringLiteral("smil.smil"), "stale");
-    form->HasSave = false;
+    form->Session.Restart(true);
 
     modal->expectInformation();
     ASSERT_TRUE(form->SavePackage(outPath(QStringLiteral("msg.tms")), true));
@@ -46,7 +46,7 @@ TEST_F(WriterTest, StoresTheCommittedDocumentThenEveryItemInDocumentOrder) {
                                             {"id2_text.txt", {}},
                                             {"\xCD\xBC.jpg", picture}};
     EXPECT_EQ(EntriesOf(saved), expected);
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->HasSave());
     ASSERT_EQ(modal->messages().size(), 1);
     EXPECT_TRUE(modal->messages()[0].startsWith(QStringLiteral("保存成功, 彩信大小:")));
     EXPECT_EQ(modal->shown[0].caption, QStringLiteral("信息"));
@@ -72,16 +72,16 @@ TEST_F(WriterTest, SizeReportRoundsUpToWholeKilobytes) {
     }
 }
 
-TEST_F(WriterTest, PreviewSaveReportsNothingAndStillMarksSaved) {
+TEST_F(WriterTest, PreviewSaveReportsNothingAndLeavesTheMessageChanged) {
     StartEditor();
     UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
     putWorkFile(QStringLiteral("a.txt"), "Hi");
     putWorkFile(QStringLiteral("tmp.tms"), "an earlier preview");
-    form->HasSave = false;
+    form->Session.Restart(true);
     // The preview package lies in the working folder and is replaced without a question.
     EXPECT_TRUE(form->SavePackage(workPath() + QStringLiteral("tmp.tms"), false));
     EXPECT_TRUE(modal->shown.empty());
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_FALSE(form->HasSave()) << "the preview's package is no save of the person's";
     const std::vector<RawEntry> entries = EntriesOf(workFile(QStringLiteral("tmp.tms")));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], RawEntry("a.txt", "Hi"));
@@ -93,14 +93,14 @@ TEST_F(WriterTest, PreviewSaveReportsNothingAndStillMarksSaved) {
 TEST_F(WriterTest, DocumentWithoutFramesWritesNothing) {
     StartEditor();
     putWorkFile(QStringLiteral("smil.smil"), "on disk");
-    form->HasSave = false;
+    form->Session.Restart(true);
     form->MediaPlayer1->show();
     modal->expectInformation();
     EXPECT_FALSE(form->SavePackage(outPath(QStringLiteral("msg.tms")), true));
     EXPECT_EQ(modal->messages(), QStringList{QStringLiteral("请输入内容")});
     EXPECT_FALSE(QFile::exists(outPath(QStringLiteral("msg.tms"))));
     EXPECT_EQ(workFile(QStringLiteral("smil.smil")), QByteArray("on disk"));
-    EXPECT_FALSE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
     EXPECT_EQ(media->calls, QStringList{QStringLiteral("close")});
 }
 
@@ -125,7 +125,7 @@ TEST_P(WriterFailure, StopsWithAMessageAndLeavesTheOldPackage) {
     for (const auto& [name, bytes] : c.files) putWorkFile(name, bytes);
     const QString path = outPath(QStringLiteral("msg.tms"));
     WriteFile(path, "the old package");
-    form->HasSave = false;
+    form->Session.Restart(true);
     form->MediaPlayer1->show();
     form->MediaPlayer1->FileName = QStringLiteral("clip.3gp");
 
@@ -137,7 +137,7 @@ TEST_P(WriterFailure, StopsWithAMessageAndLeavesTheOldPackage) {
     EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
     EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("msg.tms")});
-    EXPECT_FALSE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
     // The player is closed for the save and stays closed after a failure.
     EXPECT_EQ(media->calls, QStringList{QStringLiteral("close")});
     // The document was saved before the media were read.
@@ -179,13 +179,13 @@ TEST_F(WriterTest, PackageThatCannotBeWrittenIsReportedByPath) {
     StartEditor();
     UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
     putWorkFile(QStringLiteral("a.txt"), "Hi");
-    form->HasSave = false;
+    form->Session.Restart(true);
     const QString path = appPath() + QStringLiteral("没有的目录/msg.tms");
     modal->expectInformation();
     EXPECT_FALSE(form->SavePackage(path, true));
     ASSERT_EQ(modal->messages().size(), 1);
     EXPECT_TRUE(modal->messages()[0].contains(path));
-    EXPECT_FALSE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
 }
 
 TEST_F(WriterTest, WriteFailingHalfwayLeavesTheOldPackageByteForByte) {
@@ -194,7 +194,7 @@ TEST_F(WriterTest, WriteFailingHalfwayLeavesTheOldPackageByteForByte) {
     putWorkFile(QStringLiteral("big.jpg"), Binary(64 * 1024));
     const QString path = outPath(QStringLiteral("msg.tms"));
     WriteFile(path, "the old package");
-    form->HasSave = false;
+    form->Session.Restart(true);
 
     // A file size limit below the package's makes the write itself fail, as a full disk would.
     rlimit old{};
@@ -214,7 +214,7 @@ TEST_F(WriterTest, WriteFailingHalfwayLeavesTheOldPackageByteForByte) {
     EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
     EXPECT_EQ(QDir(appPath() + QStringLiteral("输出 包")).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("msg.tms")});
-    EXPECT_FALSE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
 }
 
 // Writes that stop part-way give the system's reason and the package's name; the old package stays
@@ -230,7 +230,7 @@ TEST_F(WriterTest, WriteStoppingPartWayGivesTheReasonAndKeepsTheOldPackage) {
         if (stop == Stop::FullDisk && !disk.mounted()) continue;  // not allowed here: the limit alone
         const QString path = folder + QStringLiteral("/msg.tms");
         WriteFile(path, "the old package");
-        form->HasSave = false;
+        form->Session.Restart(true);
         modal->shown.clear();
         modal->expectInformation();
         bool saved;
@@ -245,7 +245,7 @@ TEST_F(WriterTest, WriteStoppingPartWayGivesTheReasonAndKeepsTheOldPackage) {
         EXPECT_TRUE(modal->messages()[0].contains(StopReason(stop))) << modal->messages()[0].toStdString();
         EXPECT_EQ(ReadAll(path), QByteArray("the old package"));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("msg.tms")});
-        EXPECT_FALSE(form->HasSave);
+        EXPECT_FALSE(form->HasSave());
     }
 }
 
@@ -450,7 +450,7 @@ TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
             auto* tile = new QGroupBox(form->ScrFrame);
             form->FrameX.push_back(tile);
             form->curFrame = tile;
-            form->HasSave = false;
+            form->Session.Restart(true);
             const QString target = c.saveFails ? appPath() + QStringLiteral("没有的目录/msg.tms")
                                                : outPath(QStringLiteral("new.tms"));
             QFile::remove(target);
@@ -469,7 +469,7 @@ TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
             if (c.discarded) {
                 EXPECT_TRUE(form->FrameX.isEmpty());
                 EXPECT_EQ(form->curFrame, nullptr);
-                EXPECT_TRUE(form->HasSave);
+                EXPECT_TRUE(form->HasSave());
                 if (open) {
                     EXPECT_EQ(form->Memo1->Text(), document);
                     EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
@@ -480,11 +480,10 @@ TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
             } else {
                 EXPECT_EQ(form->FrameX, QVector<QGroupBox*>{tile});
                 EXPECT_EQ(form->curFrame, tile);
-                EXPECT_FALSE(form->HasSave);
+                EXPECT_FALSE(form->HasSave());
                 EXPECT_EQ(form->Memo1->Text(), document);
                 EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
             }
-            form.reset();
             modal->shown.clear();
         }
     }

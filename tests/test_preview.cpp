@@ -57,7 +57,7 @@ TEST_F(PreviewTest, SavesTmpTmsAndStartsTheViewerWithItsPathAsOneArgument) {
     // The program folder holds a space and Chinese: the path still travels as one argument.
     EXPECT_EQ(launcher.started[0].program, appPath() + QStringLiteral("Lumaret"));
     EXPECT_EQ(launcher.started[0].arguments, QStringList{preview()});
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_FALSE(form->HasSave()) << "the preview's package is no save";
     EXPECT_EQ(entryNames(preview()), (QStringList{"smil.smil", "id1_text.txt"}));
     EXPECT_TRUE(modal->messages().isEmpty());
 
@@ -72,12 +72,12 @@ TEST_F(PreviewTest, SavesTmpTmsAndStartsTheViewerWithItsPathAsOneArgument) {
 }
 
 TEST_F(PreviewTest, WithoutFramesNothingIsStarted) {
-    form->HasSave = false;
+    form->Session.Restart(true);
     modal->expectInformation();
     form->BtnView->click();
     EXPECT_EQ(modal->messages(), QStringList{QStringLiteral("请输入内容")});
     EXPECT_TRUE(launcher.started.empty());
-    EXPECT_FALSE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
     EXPECT_FALSE(QFile::exists(preview()));
 }
 
@@ -101,11 +101,11 @@ TEST_F(PreviewTest, OpenFolderThatCannotOpenSaysSoWithTheFolder) {
 TEST_F(PreviewTest, RealStartPassesThePathUntouchedAndAMissingViewerSaysNothing) {
     ui::setLauncher(nullptr);
     press(form->BtnAppendFrame);
-    form->HasSave = false;
-    // No viewer beside the editor: no message, and the preview still counts as a save.
+    form->Session.Restart(true);
+    // No viewer beside the editor: no message, and the message stays changed.
     form->BtnView->click();
     EXPECT_TRUE(modal->messages().isEmpty());
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
 
     // A stand-in viewer that writes down what it was given.
     const QString log = appPath() + QStringLiteral("args.txt");

@@ -58,14 +58,16 @@ TEST_F(PropertiesTest, ApplyButtonChecksTheSizeAndCentresTheCanvas) {
     } cases[] = {{"abc", "240", 63},  {"99", "240", 63},   {"-5", "240", 63}, {" 300 ", "300", 33},
                  {"100", "100", 133}, {"5000", "5000", 0}, {"500", "500", 0}};
     for (const auto& c : cases) {
-        form->HasSave = true;
+        form->Session.MarkSaved(QString());
+        const QString before = form->Memo1->Text();
         form->EWIDTH->setText(QString::fromLatin1(c.typed));
         press(form->btnUpdLayOut);
         EXPECT_EQ(form->EWIDTH->text(), QString::fromLatin1(c.kept)) << c.typed;
         EXPECT_EQ(GetAttrText(rootLayout(), "width"), QString::fromLatin1(c.kept)) << c.typed;
         EXPECT_EQ(form->PanelE->x(), c.left) << c.typed;
         EXPECT_EQ(form->PanelE->width(), form->TW) << c.typed;
-        EXPECT_FALSE(form->HasSave) << c.typed;
+        // An apply that leaves the document as it was is no change.
+        EXPECT_EQ(form->HasSave(), form->Memo1->Text() == before) << c.typed;
     }
     EXPECT_TRUE(modal->shown.empty());
 }
@@ -246,7 +248,7 @@ TEST_F(PropertiesTest, GlobalDialogsOpenOnTheirLastAnswerAndWriteOnlyOnApply) {
 TEST_F(PropertiesTest, HoveringSelectsAndReplacesEveryFilledField) {
     makeFrame(form->ImgTextImg);
     ASSERT_EQ(form->Curctl, form->MemoE1);
-    form->HasSave = true;
+    form->Session.MarkSaved(QString());
     const QString before = document();
 
     // Unapplied edits: fields, a colour and a font.
@@ -276,7 +278,7 @@ TEST_F(PropertiesTest, HoveringSelectsAndReplacesEveryFilledField) {
 
     // Filling the fit list is no user's pick: nothing was applied.
     EXPECT_EQ(document(), before);
-    EXPECT_TRUE(form->HasSave);
+    EXPECT_TRUE(form->HasSave());
 
     // A disabled swatch or sample opens no dialog (the script would fail on one).
     click(form->ECOLORX);
@@ -287,7 +289,7 @@ TEST_F(PropertiesTest, HoveringSelectsAndReplacesEveryFilledField) {
 TEST_F(PropertiesTest, ApplyOnAPictureWritesTheWindowFontAndTheFit) {
     makeFrame(form->ImgTextImg);
     hover(form->ImageE1);
-    form->HasSave = true;
+    form->Session.MarkSaved(QString());
     press(form->BtnUpdX);
     pugi::xml_node r = region("id1_img1");
     const std::pair<const char*, const char*> written[] = {{"background-color", "#FFFFFF"},
@@ -303,10 +305,10 @@ TEST_F(PropertiesTest, ApplyOnAPictureWritesTheWindowFontAndTheFit) {
         EXPECT_EQ(GetAttrText(r, name), QString::fromLatin1(value)) << name;
     }
     EXPECT_EQ(geometry("id1_img1"), (QStringList{"0%", "50%", "100%", "50%"}));
-    EXPECT_FALSE(form->HasSave);
+    EXPECT_FALSE(form->HasSave());
     // Drawn again and selected again.
     EXPECT_EQ(form->Curctl, form->ImageE1);
-    EXPECT_EQ(Bevel(form->PanelImgE1), TBevel::Soft);
+    EXPECT_EQ(Bevel(form->ImageE1), TBevel::Soft);
     expectCommitted();
     EXPECT_TRUE(modal->shown.empty());
 }
@@ -506,7 +508,7 @@ TEST_F(PropertiesTest, ItemOrRegionThatCannotBeFoundGetsNothingWritten) {
     const auto tryApply = [this](const char* name) {
         const QString before = document();
         const QByteArray file = workFile(QStringLiteral("smil.smil"));
-        form->HasSave = true;
+        form->Session.MarkSaved(QString());
         setPanelFields({"1", "2", "3", "4"});
         form->EDURX->setText(QStringLiteral("9"));
         press(form->BtnUpdX);
@@ -514,7 +516,7 @@ TEST_F(PropertiesTest, ItemOrRegionThatCannotBeFoundGetsNothingWritten) {
         EXPECT_EQ(workFile(QStringLiteral("smil.smil")), file) << name;
         EXPECT_EQ(panelFields(), (QStringList{"1", "2", "3", "4"})) << name;
         EXPECT_EQ(form->EDURX->text(), QStringLiteral("9")) << name;
-        EXPECT_TRUE(form->HasSave) << name;
+        EXPECT_TRUE(form->HasSave()) << name;
     };
     tryApply("no text item");
 

@@ -194,13 +194,13 @@ TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed
     for (const auto& s : swaps) {
         for (const auto& c : commands) {
             const std::string where = std::string(s.name) + ", " + c.name;
-            form->HasSave = true;
+            form->Session.MarkSaved(package);
             form->BtnNew->click();
             makeFrame(form->ImgText);
             modal->expectSaveFile(package).expectInformation();
             form->BtnSave->click();
             ASSERT_TRUE(modal->done()) << where;
-            form->HasSave = true;
+            form->Session.MarkSaved(package);
             const std::map<QString, QByteArray> before = filesOf(workPath());
             modal->shown.clear();
 
@@ -220,7 +220,7 @@ TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed
             // Back in its place, the folder is the editor's again.
             ASSERT_TRUE(s.restore()) << where;
             modal->shown.clear();
-            form->HasSave = true;
+            form->Session.MarkSaved(package);
             form->BtnNew->click();
             EXPECT_TRUE(modal->shown.empty()) << where;
             EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")}) << where;

@@ -297,7 +297,7 @@ int RunWindow(const QStringList& arguments) {
     QString path;
     if (arguments.isEmpty()) {
         const auto chosen = ui::modal().openFile(
-            nullptr, QCoreApplication::translate("Lumaret", "TMS(*.tms)|*.tms|All files|*"));
+            nullptr, QCoreApplication::translate("Lumaret", "TMS(*.tms)|*.tms|All files|*"), QString());
         if (!chosen) return 0;
         path = *chosen;
     } else {

@@ -11,7 +11,7 @@ void ViewerWindow::exportVideo() {
     playback_->pause();
     const QString caption = QStringLiteral("Lumaret");
     const auto chosen =
-        ui::modal().saveFile(this, QStringLiteral("MP4视频(*.mp4)|*.mp4"), QStringLiteral("mp4"));
+        ui::modal().saveFile(this, QStringLiteral("MP4视频(*.mp4)|*.mp4"), QStringLiteral("mp4"), QString());
     if (!chosen) return;
     const QString name = QFileInfo(*chosen).fileName();
     if (QFileInfo::exists(*chosen) &&

@@ -5,14 +5,14 @@
 namespace ui {
 
 bool TOpenDialog::Execute() {
-    auto path = modal().openFile(owner_, Filter);
+    auto path = modal().openFile(owner_, Filter, InitialDir);
     if (!path) return false;
     FileName = *path;
     return true;
 }
 
 bool TSaveDialog::Execute() {
-    auto path = modal().saveFile(owner_, Filter, DefaultExt);
+    auto path = modal().saveFile(owner_, Filter, DefaultExt, InitialDir);
     if (!path) return false;
     FileName = *path;
     return true;

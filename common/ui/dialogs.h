@@ -12,8 +12,9 @@ namespace ui {
 class TOpenDialog {
 public:
     explicit TOpenDialog(QWidget* owner) : owner_(owner) {}
-    QString Filter;    // "description|pattern|..."; empty: every file
-    QString FileName;  // the chosen path after a confirmed Execute
+    QString Filter;      // "description|pattern|..."; empty: every file
+    QString FileName;    // the chosen path after a confirmed Execute
+    QString InitialDir;  // the folder it opens in; empty: the toolkit's choice
     // Shows the dialog; true when the user chose a file.
     bool Execute();
 
@@ -27,6 +28,7 @@ public:
     QString Filter;
     QString DefaultExt;  // appended when the typed name has no extension
     QString FileName;
+    QString InitialDir;
     // Shows the dialog (no overwrite question); true when the user chose a path.
     bool Execute();
 

@@ -39,15 +39,15 @@ public:
         QMessageBox::critical(owner, QStringLiteral("错误"), text);
     }
 
-    std::optional<QString> openFile(QWidget* owner, const QString& filter) override {
-        QString path = QFileDialog::getOpenFileName(owner, QString(), QString(), qtFilter(filter));
+    std::optional<QString> openFile(QWidget* owner, const QString& filter, const QString& folder) override {
+        QString path = QFileDialog::getOpenFileName(owner, QString(), folder, qtFilter(filter));
         if (path.isEmpty()) return std::nullopt;
         return path;
     }
 
-    std::optional<QString> saveFile(QWidget* owner, const QString& filter,
-                                    const QString& defaultExt) override {
-        QFileDialog dialog(owner, QString(), QString(), qtFilter(filter));
+    std::optional<QString> saveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
+                                    const QString& folder) override {
+        QFileDialog dialog(owner, QString(), folder, qtFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setDefaultSuffix(defaultExt);

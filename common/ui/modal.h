@@ -29,10 +29,11 @@ public:
     virtual int question(QWidget* owner, const QString& caption, const QString& text) = 0;
     // The toolkit's standard error box for an error nobody handled.
     virtual void error(QWidget* owner, const QString& text) = 0;
-    // File dialogs; `filter` is in the "description|pattern|..." form. Empty result: cancelled.
-    virtual std::optional<QString> openFile(QWidget* owner, const QString& filter) = 0;
-    virtual std::optional<QString> saveFile(QWidget* owner, const QString& filter,
-                                            const QString& defaultExt) = 0;
+    // File dialogs; `filter` is in the "description|pattern|..." form, `folder` where they open
+    // (empty: the toolkit's choice). Empty result: cancelled.
+    virtual std::optional<QString> openFile(QWidget* owner, const QString& filter, const QString& folder) = 0;
+    virtual std::optional<QString> saveFile(QWidget* owner, const QString& filter, const QString& defaultExt,
+                                            const QString& folder) = 0;
     virtual std::optional<FontChoice> font(QWidget* owner, const FontChoice& initial) = 0;
     virtual std::optional<QColor> color(QWidget* owner, const QColor& initial) = 0;
 };

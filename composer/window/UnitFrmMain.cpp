@@ -344,12 +344,16 @@ void TFrmMain::ConnectHandlers() {
         QPushButton* button;
     } shortcuts[] = {{QKeySequence::New, BtnNew},
                      {QKeySequence::Open, BtnOpen},
-                     {QKeySequence::Save, BtnSave},
+                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), BtnSave},
                      {QKeySequence(Qt::Key_F5), BtnView}};
     for (const auto& s : shortcuts) {
         auto* shortcut = new QShortcut(s.keys, this);
         connect(shortcut, &QShortcut::activated, s.button, &QPushButton::click);
     }
+    // Ctrl+S saves where the message came from; the button and Ctrl+Shift+S ask for a name.
+    auto* saveAgain = new QShortcut(QKeySequence::Save, this);
+    connect(saveAgain, &QShortcut::activated, this, ui::guarded(this, [this] { SaveToSameFile(); }));
+    CreateEditMenu();
     setAcceptDrops(true);
 
     // Frame strip and layout palette; tiles connect their own clicks when made.

@@ -5,6 +5,8 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/guard.h"
 #include "composer/document/smil_document.h"
+#include "composer/editing/edit_session.h"
+#include "composer/editing/preferences.h"
 #include "composer/window/controls.h"
 #include "composer/window/media_player.h"
 
@@ -20,6 +22,8 @@
 #include <memory>
 #include <pugixml.hpp>
 
+class QAction;
+class QMenu;
 class WorkingFolder;
 
 // One of the five element editors of the canvas.
@@ -36,18 +40,22 @@ public:
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
 
+    // The message being edited, its changed state and its history; the window is its view.
+    EditSession Session;
+    // True while New, Open and closing may discard the message without asking.
+    bool HasSave() const { return !Session.Modified(); }
     // State of the editor.
-    bool HasSave = true;            // New and Open may discard the document without asking
-    QVector<QGroupBox*> FrameX;     // frame tiles in frame order
-    quint32 TX = 0;                 // tick count of the last palette click
-    TImage* CurImg = nullptr;       // selected palette image
-    QGroupBox* curFrame = nullptr;  // tile of the current frame
-    QWidget* Curctl = nullptr;      // element editor selected for property editing
-    QString spath;                  // working folder, ending with "/"
-    qint32 TW = 0;                  // message width in pixels as last applied
-    qint32 TH = 0;                  // message height in pixels as last applied
-    SmilDocument xdoc;              // the presentation document
-    QStringList UnpackedFiles;      // the last package read, its entries in package order
+    QVector<QGroupBox*> FrameX;             // frame tiles in frame order
+    quint32 TX = 0;                         // tick count of the last palette click
+    TImage* CurImg = nullptr;               // selected palette image
+    QGroupBox* curFrame = nullptr;          // tile of the current frame
+    QWidget* Curctl = nullptr;              // element editor selected for property editing
+    QString spath;                          // working folder, ending with "/"
+    qint32 TW = 0;                          // message width in pixels as last applied
+    qint32 TH = 0;                          // message height in pixels as last applied
+    SmilDocument& xdoc = Session.Document;  // the presentation document
+    Preferences Prefs;                      // recent packages and dialog folders of the user
+    QStringList UnpackedFiles;              // the last package read, its entries in package order
 
     // document_commands.cpp: start, New and committing.
     void FormCreate();
@@ -57,6 +65,11 @@ public:
 
     // package_commands.cpp: Save, Open and preview, the message as one package file and back.
     void BtnSaveClick();
+    // Ctrl+S: saves to the package the message came from or was last saved to, without asking;
+    // a new message asks for a name as BtnSaveClick does.
+    void SaveToSameFile();
+    // Opens a package of the recent list, after the save question.
+    void OpenRecent(const QString& path);
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
     void BtnOpenClick();
@@ -78,6 +91,17 @@ public:
     void BtnViewClick();
     // Opens the working folder in the desktop's file browser.
     void BtnOpenFolderClick();
+
+    // history.cpp: undo and redo, and the window following the session.
+    void UndoClick();  // "撤销", Ctrl+Z
+    void RedoClick();  // "重做", Ctrl+Y and Ctrl+Shift+Z
+    // Shows the session as it is after an undo or redo: document, tiles, canvas, current frame.
+    void ShowSession();
+    // The title from the package's name and the changed state; the commands' enabled state.
+    void ShowEditState();
+    QAction* ActUndo;
+    QAction* ActRedo;
+    QMenu* RecentMenu;  // the recent packages, offered by a right click on "打开"
 
     // frame_strip.cpp: the frame strip and the layout palette.
     // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current.
@@ -123,6 +147,8 @@ public:
     void ApplyGlobalProperties();
     // Fills the global fields from the document's root-layout, where it gives a usable value.
     void TakeGlobalProperties();
+    // Sizes, centres and colours the canvas for the message of `width` × `height` (TW, TH).
+    void ShowMessageArea(qint32 width, qint32 height);
     // "更改" of the global group: applies it and turns every frame's regions into whole pixels.
     void btnUpdLayOutClick();
     // Rewrites the geometry of the item's region as whole pixels of the message size. A region with
@@ -163,6 +189,9 @@ public:
     // Runs `command`; an error it throws is shown in "信息" and ends it (what it did stays done).
     // False when it failed.
     bool RunCommand(const std::function<void()>& command);
+    // Runs a file dialog of `kind` in the folder that kind was last in, and remembers the new one.
+    bool RunDialog(ui::TOpenDialog& dialog, const QString& kind);
+    bool RunDialog(ui::TSaveDialog& dialog, const QString& kind);
     // Connects a control's signal to a handler that runs inside the guard.
     template <typename Sender, typename Signal, typename Handler>
     void Connect(Sender* sender, Signal signal, Handler handler) {
@@ -262,6 +291,8 @@ protected:
     // package_commands.cpp: a ".tms" file dropped on the window is opened.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Closing with unsaved changes asks the save question; Cancel keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // UnitFrmMain.cpp: building the form, every control at its place, then the handlers.
@@ -283,11 +314,22 @@ private:
     void OpenStartPackage();
     // Asks whether to save unsaved changes; false when the command must end.
     bool ConfirmDiscard();
+    // Offers the work a crashed editor left in the working folder; true when it was taken up.
+    bool OfferRecovery();
+    // Opens the working folder's message as it was left: tiles, frame 0, changed.
+    void RecoverWork(const QString& package);
+    // The preview's package in the working folder.
+    QString PreviewPath() const { return spath + QStringLiteral("tmp.tms"); }
+    // history.cpp: the right-click menu of the strip and the canvas, and the recent packages.
+    void CreateEditMenu();
+    void FillRecentMenu();
     // Loads the document at `path` and commits it; a document that cannot be loaded is committed
     // empty (so the SMIL tab and "smil.smil" agree) and its error thrown.
     void LoadCommitted(const QString& path);
     // frame_strip.cpp: a tile for frame `index` at its place, its clicks connected.
     QGroupBox* MakeFrameTile(int index);
+    // Gives every tile the picture of its frame: its layout's, else the frame as the viewer draws it.
+    void ShowTilePictures();
     // canvas.cpp: makes `editor` the selected element and fills the property panel from it.
     void SelectElement(const ElementEditor& editor, QObject* Sender);
     // The texts the selection put into ELEFTX, ETOPX, EWIDTHX and EHEIGHTX: a field still showing

@@ -26,15 +26,19 @@ Editor editorFor(const QString& rid) {
 }  // namespace
 
 std::array<ElementEditor, 5> TFrmMain::Editors() const {
-    return {{{PanelImgE1, ImageE1, PanelImgE1, "img"},
-             {PanelImgE2, ImageE2, PanelImgE2, "img"},
+    // A picture carries its mark itself: it covers its whole panel.
+    return {{{PanelImgE1, ImageE1, ImageE1, "img"},
+             {PanelImgE2, ImageE2, ImageE2, "img"},
              {PanelE1, MemoE1, MemoE1, "text"},
              {PanelE2, MemoE2, MemoE2, "text"},
              {PanelVideo, PanelVideo, PanelVideo, "video"}}};
 }
 
 void TFrmMain::ResetEditors() {
-    for (const ElementEditor& e : Editors()) e.panel->hide();
+    for (const ElementEditor& e : Editors()) {
+        e.panel->hide();
+        SetHint(e.control, QString());
+    }
     MediaPlayer1->Close();
     PanelX->setEnabled(false);
     BtnAudio->setEnabled(false);

@@ -2,8 +2,10 @@
 
 #include "composer/style_values.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -114,9 +116,10 @@ void TLabel::SetFont(const TFont& font) {
 
 void TLabel::Restyle() {
     setFont(font_.ToQFont());
+    const QPalette system = QApplication::palette(this);
     QPalette p = palette();
-    p.setColor(QPalette::Window, ScreenColor(color_, p));
-    p.setColor(QPalette::WindowText, ScreenColor(font_.Color, p));
+    p.setColor(QPalette::Window, ScreenColor(color_, system));
+    p.setColor(QPalette::WindowText, ScreenColor(font_.Color, system));
     setPalette(p);
     setAutoFillBackground(true);
     update();
@@ -152,10 +155,12 @@ void TImage::SetPicture(const QImage& picture) {
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (const QImage& picture = Picture(); !picture.isNull()) {
+        // At its own size the picture keeps its place whether or not a selection mark is drawn
+        // over its edge.
         if (Stretch)
             painter.drawImage(contentsRect(), picture);
         else
-            painter.drawImage(contentsRect().topLeft(), picture);
+            painter.drawImage(QPoint(0, 0), picture);
     }
     painter.end();
     QFrame::paintEvent(event);
@@ -179,6 +184,22 @@ void TImage::enterEvent(QEnterEvent* event) {
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The window's history takes typing back, with the rest of the message.
+    setUndoRedoEnabled(false);
+}
+
+bool TMemo::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Left to the window's undo and redo keys.
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+            key->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QPlainTextEdit::event(event);
 }
 
 QString TMemo::Text() const {
@@ -219,9 +240,11 @@ void TMemo::SetFont(const TFont& font) {
 
 void TMemo::Restyle() {
     setFont(font_.ToQFont());
+    // System colours are the desktop's, not whatever this memo was given for the last text.
+    const QPalette system = QApplication::palette(this);
     QPalette p = palette();
-    p.setColor(QPalette::Base, ScreenColor(color_, p, QPalette::Base));
-    p.setColor(QPalette::Text, ScreenColor(font_.Color, p, QPalette::Text));
+    p.setColor(QPalette::Base, ScreenColor(color_, system, QPalette::Base));
+    p.setColor(QPalette::Text, ScreenColor(font_.Color, system, QPalette::Text));
     setPalette(p);
 }
 

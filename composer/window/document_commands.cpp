@@ -9,11 +9,13 @@
 #include "composer/working_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 void TFrmMain::TakeWorkingFolder() {
     WorkFolder = std::make_unique<WorkingFolder>(Global().WorkRoot);
     spath = WorkFolder->Path();
+    Session.Folder = spath;
     if (WorkFolder->ReplacedLink())
         ShowInfo(QStringLiteral("工作文件夹“%1”原是指向“%2”的链接。为了不删除那里的文件，编辑器已把这个"
                                 "链接换成自己的文件夹，“%2”没有被改动。")
@@ -27,34 +29,43 @@ void TFrmMain::FormCreate() {
     CurImg = nullptr;
     TX = GetTickCount();
     xdoc.reset();
-    HasSave = true;
-    BtnNewClick();
+    Prefs = Preferences(Global().SettingsFile);
+    ShowEditState();
+    if (!OfferRecovery()) BtnNewClick();
     // A package named on the command line opens once the window is up, so that what it says
     // stands over the window.
     if (!Global().StartPackage.isEmpty())
         QTimer::singleShot(0, this, ui::guarded(this, [this] { OpenStartPackage(); }));
-    HasSave = true;
 }
 
 void TFrmMain::OpenStartPackage() {
+    // Recovered work is not dropped for it without the question.
+    if (!ConfirmDiscard()) return;
     // One that cannot be opened whole leaves the empty message.
     bool opened = false;
     try {
         opened = OpenPackage(Global().StartPackage, true);
     } catch (const ui::SilentAbort&) {
     }
-    HasSave = true;
-    if (!opened) BtnNewClick();
-    HasSave = true;
+    if (!opened) {
+        Session.Restart();
+        BtnNewClick();
+    }
 }
 
 bool TFrmMain::ConfirmDiscard() {
-    if (HasSave) return true;
+    // Typed text reaches its file before the question, so that it counts and a save keeps it.
+    SaveOpenTexts();
+    if (HasSave()) return true;
     const int answer = AskYesNoCancel(QStringLiteral("你要保存文件吗"));
     if (answer == 2) return false;
     if (answer == 6) {
-        if (!SaveDialog1.Execute()) return false;
-        if (!SavePackage(SaveDialog1.FileName, true)) return false;
+        if (Session.PackagePath.isEmpty()) {
+            if (!RunDialog(SaveDialog1, QStringLiteral("package"))) return false;
+            if (!SavePackage(SaveDialog1.FileName, true)) return false;
+        } else if (!SavePackage(Session.PackagePath, true)) {
+            return false;
+        }
     }
     return true;
 }
@@ -69,6 +80,44 @@ void TFrmMain::BtnNewClick() {
         ApplyGlobalProperties();
         MediaPlayer1->hide();
     });
+    Session.PackagePath.clear();
+    Session.Restart();
+}
+
+bool TFrmMain::OfferRecovery() {
+    const std::optional<QString> package = EditSession::UnsavedIn(spath);
+    if (!package) return false;
+    // Escape keeps the work as well: only No lets it go.
+    if (AskYesNoCancel(QStringLiteral("上次编辑的彩信没有保存, 是否恢复?")) == 7) return false;
+    RecoverWork(*package);
+    return true;
+}
+
+void TFrmMain::RecoverWork(const QString& package) {
+    try {
+        LoadDocument(xdoc, spath + QLatin1String(kDocumentFile));
+    } catch (const EDocumentError& e) {
+        ShowInfo(QStringLiteral("无法恢复上次编辑的彩信: %1").arg(QString::fromUtf8(e.what())), false);
+        BtnNewClick();
+        return;
+    }
+    // What the document names but the folder lacks is said once; the rest opens.
+    QStringList missing;
+    for (const pugi::xpath_node& n : xdoc.select_nodes("//body//*[@src]")) {
+        const QString src = GetAttrText(n.node(), "src");
+        if (!src.isEmpty() && !QFileInfo::exists(spath + src) && !missing.contains(src)) missing << src;
+    }
+    RunCommand([&] {
+        TakeGlobalProperties();
+        ApplyGlobalProperties();
+        MediaPlayer1->hide();
+    });
+    Session.PackagePath = package;
+    Session.CurrentFrame = -1;
+    Session.Restart(true);
+    if (!missing.isEmpty())
+        ShowInfo(QStringLiteral("恢复时以下文件没有找到:\n") + missing.join(u'\n'), false);
+    RunCommand([this] { BuildFrameStrip(); });
 }
 
 void TFrmMain::LoadCommitted(const QString& path) {

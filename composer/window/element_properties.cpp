@@ -44,41 +44,41 @@ void TFrmMain::BtnUpdXClick() {
     // A document made elsewhere may name a region it lacks: there is nothing to write to, and the
     // panel stays as the user left it.
     if (!item || !region) return;
-    HasSave = false;
-
-    const struct {
-        QLineEdit* field;
-        const char* name;
-    } geometry[] = {{ELEFTX, "left"}, {ETOPX, "top"}, {EWIDTHX, "width"}, {EHEIGHTX, "height"}};
-    for (size_t i = 0; i < std::size(geometry); ++i) {
-        const QString text = geometry[i].field->text();
-        // The field shows the pixels on the canvas in whole percent, truncated; writing that back
-        // would shift the element on every apply. Untouched, the region keeps its own value.
-        if (text == SelectedGeometry[i]) continue;
-        if (IsValidValue(text, 1))
-            SetAttrText(region, geometry[i].name, text + u'%');
-        else
-            geometry[i].field->setText(GetPercentAttr(region, QLatin1String(geometry[i].name), TW, TH));
-    }
-
-    WriteStyle(region, ECOLORX->Color(), EFONTX->Font());
-
-    pugi::xml_node par = item.parent();
-    if (IsValidValue(EDURX->text(), 1)) {
-        SetAttrText(par, "dur", EDURX->text() + u's');
-    } else {
-        const QString dur = GetAttrText(par, "dur");
-        EDURX->setText(dur.isEmpty() ? QString() : dur.chopped(1));
-    }
-
-    if (QLatin1String(editor.element) == QLatin1String("img")) {
-        if (EFITX->currentIndex() < 0) {
-            const QSignalBlocker quiet(EFITX);
-            EFITX->setCurrentIndex(0);
+    SaveOpenTexts();
+    Session.Edit(QStringLiteral("更改元素属性"), [&] {
+        const struct {
+            QLineEdit* field;
+            const char* name;
+        } geometry[] = {{ELEFTX, "left"}, {ETOPX, "top"}, {EWIDTHX, "width"}, {EHEIGHTX, "height"}};
+        for (size_t i = 0; i < std::size(geometry); ++i) {
+            const QString text = geometry[i].field->text();
+            // The field shows the pixels on the canvas in whole percent, truncated; writing that back
+            // would shift the element on every apply. Untouched, the region keeps its own value.
+            if (text == SelectedGeometry[i]) continue;
+            if (IsValidValue(text, 1))
+                SetAttrText(region, geometry[i].name, text + u'%');
+            else
+                geometry[i].field->setText(GetPercentAttr(region, QLatin1String(geometry[i].name), TW, TH));
         }
-        SetAttrText(region, "fit", FitModeText());
-    }
 
+        WriteStyle(region, ECOLORX->Color(), EFONTX->Font());
+
+        pugi::xml_node par = item.parent();
+        if (IsValidValue(EDURX->text(), 1)) {
+            SetAttrText(par, "dur", EDURX->text() + u's');
+        } else {
+            const QString dur = GetAttrText(par, "dur");
+            EDURX->setText(dur.isEmpty() ? QString() : dur.chopped(1));
+        }
+
+        if (QLatin1String(editor.element) == QLatin1String("img")) {
+            if (EFITX->currentIndex() < 0) {
+                const QSignalBlocker quiet(EFITX);
+                EFITX->setCurrentIndex(0);
+            }
+            SetAttrText(region, "fit", FitModeText());
+        }
+    });
     CommitDocument();
     ResetEditors();
     ShowCurrentFrame();

@@ -119,9 +119,9 @@ void TFrmMain::ClearFrameStrip() {
     for (auto it = FrameX.rbegin(); it != FrameX.rend(); ++it) delete *it;
     curFrame = nullptr;
     FrameX.clear();
+    Session.CurrentFrame = -1;
     ResetEditors();
     PanelX->setEnabled(false);
-    HasSave = true;
 }
 
 QGroupBox* TFrmMain::MakeFrameTile(int index) {
@@ -143,24 +143,28 @@ void TFrmMain::AddFrameTile(int position) {
     RefreshFrameStrip();
 }
 
-void TFrmMain::BuildFrameStrip() {
+void TFrmMain::ShowTilePictures() {
     const pugi::xpath_node_set frames = SelectFrames(xdoc);
     // Frames of no layout show their own content, drawn as the viewer draws it.
     std::optional<mms::Message> message;
     presentation::MediaCache media;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        QGroupBox* tile = MakeFrameTile(int(i));
-        FrameX.append(tile);
-        TImage* picture = tilePicture(tile);
-        const FrameLayout* layout = MatchFrameLayout(frames[i].node());
+    for (int i = 0; i < FrameX.size() && size_t(i) < frames.size(); ++i) {
+        TImage* picture = tilePicture(FrameX[i]);
+        const FrameLayout* layout = MatchFrameLayout(frames[size_t(i)].node());
         if (TImage* image = layout ? findChild<TImage*>(QLatin1String(layout->name)) : nullptr) {
             picture->SetPicture(image->Picture());
             continue;
         }
         if (!message) message = mms::ReadMessage(xdoc, mms::MessageSource::folder(spath));
-        picture->SetPicture(presentation::RenderFrame(*message, int(i), media)
+        picture->SetPicture(presentation::RenderFrame(*message, i, media)
                                 .scaled(GroupX->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
+}
+
+void TFrmMain::BuildFrameStrip() {
+    const size_t frames = SelectFrames(xdoc).size();
+    for (size_t i = 0; i < frames; ++i) FrameX.append(MakeFrameTile(int(i)));
+    ShowTilePictures();
     curFrame = FrameX.value(0, nullptr);
     RefreshFrameStrip();
     ResetEditors();
@@ -177,6 +181,7 @@ void TFrmMain::RefreshFrameStrip() {
     }
     ScrFrame->UpdateRange();
     if (curFrame) ScrFrame->ScrollInView(curFrame);
+    Session.CurrentFrame = curFrame ? Tag(curFrame) : -1;
 }
 
 void TFrmMain::BuildFrameFromLayout(TImage* layout) {
@@ -192,8 +197,8 @@ void TFrmMain::BuildFrameFromLayout(TImage* layout) {
         const int before = Tag(curFrame) != FrameX.size() - 1 ? Tag(curFrame) : -1;
         // The tile count names the frame unless a remaining frame already uses that number.
         const int number = FreeFrameNumber(xdoc, FrameX.size());
-        AddFrame(xdoc, *areas, EDUR->text() + QStringLiteral("s"), before, number,
-                 StartingMedia{spath, placeholderJpeg(), FitModeText()});
+        Session.AddFrame(*areas, EDUR->text() + QStringLiteral("s"), before, number,
+                         StartingMedia{spath, placeholderJpeg(), FitModeText()});
         CommitDocument();
 
         const bool video = layout == ImgVideo || layout == ImgVideoText;
@@ -220,12 +225,13 @@ void TFrmMain::BtnAppendFrameClick(QObject* Sender) {
         markLayout(*this, ImgText);
         TX = GetTickCount();
     }
-    if (!curFrame)
-        AddFrameTile(-1);
-    else
-        AddFrameTile(Sender == BtnAppendFrame ? 1 : 0);
-    HasSave = false;
-    BuildFrameFromLayout(CurImg);
+    Session.Edit(Sender == BtnAppendFrame ? QStringLiteral("追加帧") : QStringLiteral("插入帧"), [&] {
+        if (!curFrame)
+            AddFrameTile(-1);
+        else
+            AddFrameTile(Sender == BtnAppendFrame ? 1 : 0);
+        BuildFrameFromLayout(CurImg);
+    });
     // The canvas follows the new current frame, so that no command works on one frame's par
     // with the editors of another.
     ResetEditors();
@@ -234,22 +240,12 @@ void TFrmMain::BtnAppendFrameClick(QObject* Sender) {
 
 void TFrmMain::BtnDelFrameClick(QObject*) {
     if (!curFrame) return;
-    HasSave = false;
-    const pugi::xpath_node_set frames = SelectFrames(xdoc);
-    const size_t d = static_cast<size_t>(Tag(curFrame));
-    if (d < frames.size()) {
-        pugi::xml_node par = frames[d].node();
-        for (pugi::xml_node item : par.children()) {
-            // The audio item names no region.
-            pugi::xml_attribute rid = item.attribute("region");
-            if (!rid) continue;
-            pugi::xml_node region = FindRegion(xdoc, QString::fromUtf8(rid.value()));
-            if (region) region.parent().remove_child(region);
-        }
-        par.parent().remove_child(par);
-    }
-    dropTile(*this, curFrame);
-    RefreshFrameStrip();
+    SaveOpenTexts();
+    Session.Edit(QStringLiteral("删除帧"), [&] {
+        Session.DeleteFrame(Tag(curFrame));
+        dropTile(*this, curFrame);
+        RefreshFrameStrip();
+    });
     ResetEditors();
     CommitDocument();
     ShowCurrentFrame();
@@ -257,22 +253,16 @@ void TFrmMain::BtnDelFrameClick(QObject*) {
 
 void TFrmMain::BtnForwardFrameClick(QObject* Sender) {
     if (!curFrame) return;
-    HasSave = false;  // also when the move is refused
     const int a = Tag(curFrame);
     const int b = Sender == BtnForwardFrame ? a - 1 : a + 1;
     if (b < 0 || b >= FrameX.size()) return;
 
-    pugi::xml_node A = GetParNode(xdoc, a), B = GetParNode(xdoc, b);
-    if (!A || !B) throw EDocumentError("帧与文档不一致，无法移动");
-    // Copies take each other's place, so the whitespace between frames stays where it was.
-    pugi::xml_node body = A.parent();
-    body.insert_copy_before(B, A);
-    body.insert_copy_before(A, B);
-    body.remove_child(A);
-    body.remove_child(B);
-
-    FrameX.swapItemsAt(a, b);
-    RefreshFrameStrip();
+    SaveOpenTexts();
+    Session.Edit(QStringLiteral("移动帧"), [&] {
+        if (!Session.MoveFrame(a, b)) throw EDocumentError("帧与文档不一致，无法移动");
+        FrameX.swapItemsAt(a, b);
+        RefreshFrameStrip();
+    });
     CommitDocument();
 }
 
@@ -295,9 +285,10 @@ void TFrmMain::ImgSel(QObject* Sender) {
     // Unsigned, so that a tick count that wrapped around still measures the gap.
     if (t - TX <= static_cast<quint32>(GetDoubleClickTime())) {
         SaveOpenTexts();
-        AddFrameTile(curFrame ? 1 : -1);
-        HasSave = false;
-        BuildFrameFromLayout(image);
+        Session.Edit(QStringLiteral("追加帧"), [&] {
+            AddFrameTile(curFrame ? 1 : -1);
+            BuildFrameFromLayout(image);
+        });
         ResetEditors();
         ShowCurrentFrame();
     }

@@ -44,9 +44,13 @@ void TFrmMain::ApplyGlobalProperties() {
         SetAttrText(root, "height", EHEIGHT->text());
         WriteStyle(root, ECOLOR->Color(), EFONT->Font());
     }
+    ShowMessageArea(width, height);
+    CommitDocument();
+}
+
+void TFrmMain::ShowMessageArea(qint32 width, qint32 height) {
     TW = width;
     TH = height;
-
     PanelE->resize(width, height);
     const int clientWidth = ScrollBoxE->ClientWidth();
     const int clientHeight = ScrollBoxE->ClientHeight();
@@ -54,8 +58,6 @@ void TFrmMain::ApplyGlobalProperties() {
                  height < clientHeight ? (clientHeight - height) / 2 : 0);
     PanelE->SetColor(ECOLOR->Color());
     ScrollBoxE->UpdateRange();
-
-    CommitDocument();
 }
 
 void TFrmMain::TakeGlobalProperties() {
@@ -93,19 +95,21 @@ void TFrmMain::WriteStyle(pugi::xml_node element, qint32 background, const TFont
 }
 
 void TFrmMain::btnUpdLayOutClick() {
-    HasSave = false;
-    const qint32 oldW = TW, oldH = TH;
-    ApplyGlobalProperties();
-    const bool sizeKept = TW == oldW && TH == oldH;
-    for (const pugi::xpath_node& frame : SelectFrames(xdoc)) {
-        for (pugi::xml_node child : frame.node().children()) {
-            // The audio item has no region; whitespace between items is no item.
-            if (child.type() != pugi::node_element || !child.attribute("region") ||
-                QLatin1String(child.name()) == QLatin1String("audio"))
-                continue;
-            ConvertRegionToPixels(child, TW, TH, sizeKept);
+    SaveOpenTexts();
+    Session.Edit(QStringLiteral("更改全局属性"), [&] {
+        const qint32 oldW = TW, oldH = TH;
+        ApplyGlobalProperties();
+        const bool sizeKept = TW == oldW && TH == oldH;
+        for (const pugi::xpath_node& frame : SelectFrames(xdoc)) {
+            for (pugi::xml_node child : frame.node().children()) {
+                // The audio item has no region; whitespace between items is no item.
+                if (child.type() != pugi::node_element || !child.attribute("region") ||
+                    QLatin1String(child.name()) == QLatin1String("audio"))
+                    continue;
+                ConvertRegionToPixels(child, TW, TH, sizeKept);
+            }
         }
-    }
+    });
     CommitDocument();
     ResetEditors();
     ShowCurrentFrame();

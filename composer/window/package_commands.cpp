@@ -12,6 +12,7 @@
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/message_boxes.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -26,6 +27,7 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
         } catch (...) {
         }
     }
+    SaveOpenTexts();
     if (SelectFrames(xdoc).empty()) {
         ShowInfo(QStringLiteral("请输入内容"), false);
         return false;
@@ -34,7 +36,11 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
         // The committed text, not a fresh serialisation: the package holds what the SMIL tab shows.
         WriteDocumentFile(Memo1->Text(), spath);
         const std::uint64_t size = WriteMessagePackage(xdoc, spath, path);
-        HasSave = true;
+        // The preview's package is no save of the person's.
+        if (path != PreviewPath()) {
+            Session.MarkSaved(path);
+            Prefs.AddRecentFile(path);
+        }
         if (report) ShowInfo(SizeReport(size), false);
     });
     if (!saved) return false;
@@ -48,8 +54,29 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
 }
 
 void TFrmMain::BtnSaveClick() {
-    if (!SaveDialog1.Execute()) return;
+    if (!RunDialog(SaveDialog1, QStringLiteral("package"))) return;
     SavePackage(SaveDialog1.FileName, true);
+}
+
+void TFrmMain::SaveToSameFile() {
+    if (Session.PackagePath.isEmpty())
+        BtnSaveClick();
+    else
+        SavePackage(Session.PackagePath, true);
+}
+
+bool TFrmMain::RunDialog(ui::TOpenDialog& dialog, const QString& kind) {
+    dialog.InitialDir = Prefs.DialogFolder(kind);
+    if (!dialog.Execute()) return false;
+    Prefs.ChoseIn(kind, dialog.FileName);
+    return true;
+}
+
+bool TFrmMain::RunDialog(ui::TSaveDialog& dialog, const QString& kind) {
+    dialog.InitialDir = Prefs.DialogFolder(kind);
+    if (!dialog.Execute()) return false;
+    Prefs.ChoseIn(kind, dialog.FileName);
+    return true;
 }
 
 bool TFrmMain::ReadPackage() {
@@ -67,9 +94,15 @@ bool TFrmMain::ReadPackage() {
 void TFrmMain::BtnOpenClick() {
     if (!ConfirmDiscard()) return;
     ClearFrameStrip();
-    if (!OpenDialogTms.Execute()) return;
+    if (!RunDialog(OpenDialogTms, QStringLiteral("package"))) {
+        // The strip is empty now: what it showed went with the question's answer.
+        Session.Restart();
+        return;
+    }
     OpenPackage(OpenDialogTms.FileName);
 }
+
+void TFrmMain::OpenRecent(const QString& path) { OpenDroppedPackage(path); }
 
 void TFrmMain::OpenDroppedPackage(const QString& path) {
     if (!ConfirmDiscard()) return;
@@ -84,15 +117,24 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
     const QString smil = DocumentFile();
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
     ConversionReport conversion;
+    Session.PackagePath = path;
     const bool loaded = RunCommand([&] {
         LoadCommitted(spath + smil);
-        conversion = ConvertToEditorForm(xdoc, spath);
         // The message keeps its own size, colour and font; the fields show them.
         TakeGlobalProperties();
         ApplyGlobalProperties();
+        Session.CurrentFrame = SelectFrames(xdoc).empty() ? -1 : 0;
+        Session.Restart();
+        // A message made elsewhere becomes the editor's in one step that can be taken back.
+        conversion = Session.ConvertOpened([this] {
+            TakeGlobalProperties();
+            ApplyGlobalProperties();
+        });
         MediaPlayer1->hide();
         BuildFrameStrip();
     });
+    if (loaded) Prefs.AddRecentFile(path);
+    if (!loaded) Session.Restart();
     if (conversion.converted) {
         QString text = QStringLiteral("这个彩信由其他程序制作,已转换为编辑器的格式。");
         if (!conversion.kept.isEmpty()) text += QStringLiteral("\n未能转换:\n") + conversion.kept.join(u'\n');
@@ -120,6 +162,18 @@ void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
     if (urls.size() == 1 && urls.first().isLocalFile() &&
         urls.first().toLocalFile().endsWith(QLatin1String(".tms"), Qt::CaseInsensitive))
         event->acceptProposedAction();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    bool close = false;
+    ui::guarded(this, [&] { close = ConfirmDiscard(); })();
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    // Let go of the changes: the next start has nothing to offer back.
+    if (Session.Modified()) Session.MarkSaved(Session.PackagePath);
+    event->accept();
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {

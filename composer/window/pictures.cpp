@@ -208,7 +208,7 @@ int TFrmMain::GetImageQuality() {
 void TFrmMain::ImageE1DblClick(QObject* Sender) {
     const int q = GetImageQuality();
     if (OpenPictureDialog1.Filter.isEmpty()) OpenPictureDialog1.Filter = PictureFilter();
-    if (!OpenPictureDialog1.Execute()) return;
+    if (!RunDialog(OpenPictureDialog1, QStringLiteral("picture"))) return;
     const bool first = Sender == ImageE1;
     TPanel* panel = first ? PanelImgE1 : PanelImgE2;
     TImage* picture = first ? ImageE1 : ImageE2;
@@ -259,7 +259,6 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
             bitmap = answer == 7 ? file.decode() : file.decode(QSize(nw, nh));
         }
 
-        const QString target = spath + Hint(picture);
         QByteArray jpeg;
         try {
             jpeg = EncodeJpeg(bitmap, q);
@@ -267,14 +266,15 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
             refuse(
                 QStringLiteral("图片%1无法保存为JPEG: %2").arg(quoted(chosen), QString::fromUtf8(e.what())));
         }
-        WriteBytesFile(jpeg, target);
+        Session.WriteMedia(Hint(picture), jpeg);
         PlacePicture(panel, picture, item, region);
     });
 }
 
 void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region) {
     panel->setGeometry(RegionRect(region, GetAttrText(item, "region"), TW, TH));
-    picture->setGeometry(panel->contentsRect());
+    // The region's whole room: the selection mark is drawn over the picture, it takes no room.
+    picture->setGeometry(panel->rect());
     const QString fit = GetAttrText(region, "fit");
     SetTag(picture, fitCode(fit));
     picture->SetPicture(QImage());
@@ -283,7 +283,7 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item,
     QImageReader reader(path);
     const QSize own = reader.size();
     if (!own.isValid()) decodePicture(reader, path);  // says why it cannot be read
-    const QRect room(0, 0, panel->contentsRect().width() - 4, panel->contentsRect().height() - 4);
+    const QRect room(0, 0, panel->width() - 4, panel->height() - 4);
 
     QImage surface(picture->size(), QImage::Format_RGB32);
     surface.fill(Qt::white);
@@ -302,7 +302,7 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item,
         case 2: {  // scroll: the panel grows to the picture, drawn at its own size
             painter.end();
             panel->resize(own);
-            picture->setGeometry(panel->contentsRect());
+            picture->setGeometry(panel->rect());
             surface = decodePicture(reader, path);
             break;
         }

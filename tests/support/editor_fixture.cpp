@@ -10,10 +10,15 @@ void EditorTest::SetUp() {
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), appPath_ + QStringLiteral("smil.tpl")));
     global_ = std::make_unique<TGlobal>(appPath_ + QStringLiteral("composer"), QStringList());
+    // The user's own settings are never the tests' to change.
+    global_->SettingsFile = settingsFile();
     SetGlobal(global_.get());
 }
 
 void EditorTest::StartEditor() {
+    // The running editor is closed as a person closes it, letting its changes go: nothing is
+    // left to recover.
+    if (form) form->Session.MarkSaved(form->Session.PackagePath);
     form.reset();
     form = std::make_unique<TFrmMain>();
     auto fake = std::make_unique<FakeMedia>();
@@ -22,8 +27,10 @@ void EditorTest::StartEditor() {
 }
 
 void EditorTest::StartEditorWith(const QStringList& arguments) {
+    if (form) form->Session.MarkSaved(form->Session.PackagePath);
     form.reset();
     global_ = std::make_unique<TGlobal>(appPath_ + QStringLiteral("composer"), arguments);
+    global_->SettingsFile = settingsFile();
     SetGlobal(global_.get());
     StartEditor();
 }

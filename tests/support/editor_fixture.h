@@ -26,6 +26,8 @@ protected:
     // The program folder, ending with "/", and the working folder.
     QString appPath() const { return appPath_; }
     QString workPath() const { return appPath_ + QStringLiteral("Editor/"); }
+    // The editor's settings file for this test.
+    QString settingsFile() const { return root_.path() + QStringLiteral("/settings/composer.ini"); }
     // Bytes of a file in the working folder (empty when missing).
     QByteArray workFile(const QString& name) const;
     // Writes a file in the working folder.

@@ -95,14 +95,17 @@ void ScriptedModal::error(QWidget*, const QString& text) {
     next(Error, text);
 }
 
-std::optional<QString> ScriptedModal::openFile(QWidget*, const QString& filter) {
+std::optional<QString> ScriptedModal::openFile(QWidget*, const QString& filter, const QString& folder) {
     shown.push_back({OpenFile, QString(), filter});
+    lastFolder = folder;
     auto s = next(OpenFile, filter);
     return s ? s->path : std::nullopt;
 }
 
-std::optional<QString> ScriptedModal::saveFile(QWidget*, const QString& filter, const QString& defaultExt) {
+std::optional<QString> ScriptedModal::saveFile(QWidget*, const QString& filter, const QString& defaultExt,
+                                               const QString& folder) {
     shown.push_back({SaveFile, QString(), filter});
+    lastFolder = folder;
     lastDefaultExt = defaultExt;
     auto s = next(SaveFile, filter);
     return s ? s->path : std::nullopt;

@@ -44,12 +44,14 @@ public:
     void information(QWidget*, const QString& caption, const QString& text) override;
     int question(QWidget*, const QString& caption, const QString& text) override;
     void error(QWidget*, const QString& text) override;
-    std::optional<QString> openFile(QWidget*, const QString& filter) override;
-    std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& defaultExt) override;
+    std::optional<QString> openFile(QWidget*, const QString& filter, const QString& folder) override;
+    std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& defaultExt,
+                                    const QString& folder) override;
     std::optional<ui::FontChoice> font(QWidget*, const ui::FontChoice& initial) override;
     std::optional<QColor> color(QWidget*, const QColor& initial) override;
 
     QString lastDefaultExt;  // what the last save dialog was given
+    QString lastFolder;      // the folder the last file dialog opened in
     QFont lastInitialFont;   // what the last font dialog opened on
     QColor lastInitialFontColor;
     QColor lastInitialColor;  // what the last colour dialog opened on

@@ -1,0 +1,383 @@
+#include "composer/editing/edit_session.h"
+
+#include "common/codepage/codepage.h"
+#include "common/package/file_io.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/system_clock.h"
+
+#include <sys/stat.h>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+QString EditSession::MarkerPath(const QString& folder) {
+    // Beside the folder: the folder holds the message and nothing else.
+    return folder.chopped(1) + QStringLiteral(".unsaved");
+}
+
+namespace {
+
+// Bytes of a file of the working folder; none when it is missing. A file that exists but cannot
+// be read throws: a step that could not put it back must not be recorded as if it could.
+std::optional<QByteArray> readState(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("无法读取“%1”: %2").arg(path, file.errorString()).toStdString());
+    return file.readAll();
+}
+
+void writeState(const QString& path, const std::optional<QByteArray>& bytes) {
+    if (bytes) {
+        WriteBytesFile(*bytes, path);
+    } else if (QFile::exists(path) && !QFile::remove(path)) {
+        throw EInOutError(QStringLiteral("无法删除“%1”").arg(path).toStdString());
+    }
+}
+
+// The one element child of `par` named `name`.
+pugi::xml_node itemOf(pugi::xml_node par, const char* name) { return par.child(name); }
+
+pugi::xml_node firstElement(pugi::xml_node par) {
+    for (pugi::xml_node child : par.children())
+        if (child.type() == pugi::node_element) return child;
+    return {};
+}
+
+}  // namespace
+
+QString FileExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+void CopyMediaFile(const QString& from, const QString& to) {
+    // The person may pick the copy itself: it is already in place, and copying it onto itself
+    // must not be allowed to harm it.
+    const QString same = QFileInfo(from).canonicalFilePath();
+    if (!same.isEmpty() && same == QFileInfo(to).canonicalFilePath()) return;
+    try {
+        // A link in the working folder is never the editor's own: refused, not written through.
+        struct stat st;
+        if (::lstat(QFile::encodeName(to).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw package::FileError(QStringLiteral("写入文件“%1”失败: %2")
+                                         .arg(to, S_ISLNK(st.st_mode) ? QStringLiteral("这是一个符号链接")
+                                                                      : QStringLiteral("不是普通文件"))
+                                         .toStdString());
+        package::File in = package::File::openForReading(from, package::Links::Follow);
+        package::SaveFile out(to, package::Links::Follow, package::Flush::No);
+        char buffer[64 * 1024];
+        while (const std::size_t n = in.read(buffer, sizeof buffer)) out.write(buffer, n);
+        out.commit();
+    } catch (const package::FileError& e) {
+        throw EInOutError(
+            QStringLiteral("无法复制“%1”: %2").arg(from, QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
+void EditSession::Restart(bool modified) {
+    steps_.clear();
+    open_.reset();
+    depth_ = 0;
+    index_ = 0;
+    clean_ = modified ? std::nullopt : std::optional<size_t>(0);
+    text_ = SerializeDocument(Document);
+    Changed();
+}
+
+void EditSession::Edit(const QString& name, const std::function<void()>& change) {
+    if (depth_ > 0) {
+        change();
+        return;
+    }
+    Step step;
+    step.name = name;
+    step.frameBefore = CurrentFrame;
+    open_ = std::move(step);
+    depth_ = 1;
+    // Whatever the change did before it failed is a step too, so that it can be taken back.
+    auto close = [this] {
+        depth_ = 0;
+        Step done = std::move(*open_);
+        open_.reset();
+        for (auto& [file, change] : done.files) change.after = readState(Folder + file);
+        const QString after = SerializeDocument(Document);
+        done.frameAfter = CurrentFrame;
+        const bool filesChanged = std::any_of(done.files.begin(), done.files.end(), [](const auto& f) {
+            return f.second.before != f.second.after;
+        });
+        if (after == text_ && !filesChanged) return;
+        // Only what lies between the shared start and end is kept.
+        const qsizetype n = std::min(text_.size(), after.size());
+        qsizetype p = 0;
+        while (p < n && text_[p] == after[p]) ++p;
+        qsizetype s = 0;
+        while (s < n - p && text_[text_.size() - 1 - s] == after[after.size() - 1 - s]) ++s;
+        done.text = {after != text_, p, s, text_.mid(p, text_.size() - p - s),
+                     after.mid(p, after.size() - p - s)};
+        text_ = after;
+        Push(std::move(done));
+    };
+    try {
+        change();
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+}
+
+void EditSession::Keep(const QString& name) {
+    if (!open_ || open_->files.count(name)) return;
+    open_->files[name].before = readState(Folder + name);
+}
+
+void EditSession::Push(Step step) {
+    // What was undone is gone for good once something new is done.
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(index_), steps_.end());
+    if (clean_ && *clean_ > index_) clean_.reset();
+    steps_.push_back(std::move(step));
+    ++index_;
+    ++pushes_;
+    if (steps_.size() > size_t(kHistoryLimit)) {
+        steps_.pop_front();
+        --index_;
+        if (clean_) {
+            if (*clean_ == 0)
+                clean_.reset();
+            else
+                --*clean_;
+        }
+    }
+    Changed();
+}
+
+pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int before, int number,
+                                     const StartingMedia& media) {
+    pugi::xml_node par;
+    Edit(QStringLiteral("追加帧"), [&] {
+        // A file of a deleted frame may lie under the new frame's names: undo brings it back.
+        const QString prefix = QStringLiteral("id") + QString::number(number);
+        for (const LayoutArea& area : layout.areas) {
+            const QLatin1String kind(area.kind);
+            if (kind == QLatin1String("text"))
+                Keep(prefix + QLatin1String(area.suffix) + QStringLiteral(".txt"));
+            if (kind == QLatin1String("img"))
+                Keep(prefix + QLatin1String(area.suffix) + QStringLiteral(".jpg"));
+        }
+        par = ::AddFrame(Document, layout, dur, before, number, media);
+    });
+    return par;
+}
+
+void EditSession::DeleteFrame(int index) {
+    Edit(QStringLiteral("删除帧"), [&] {
+        pugi::xml_node par = GetParNode(Document, index);
+        if (!par) return;
+        for (pugi::xml_node item : par.children()) {
+            // The audio item names no region.
+            const pugi::xml_attribute rid = item.attribute("region");
+            if (!rid) continue;
+            pugi::xml_node region = FindRegion(Document, QString::fromUtf8(rid.value()));
+            if (region) region.parent().remove_child(region);
+        }
+        par.parent().remove_child(par);
+    });
+}
+
+bool EditSession::MoveFrame(int a, int b) {
+    pugi::xml_node A = GetParNode(Document, a), B = GetParNode(Document, b);
+    if (!A || !B) return false;
+    Edit(QStringLiteral("移动帧"), [&] {
+        // Copies take each other's place, so the whitespace between frames stays where it was.
+        pugi::xml_node body = A.parent();
+        body.insert_copy_before(B, A);
+        body.insert_copy_before(A, B);
+        body.remove_child(A);
+        body.remove_child(B);
+    });
+    return true;
+}
+
+void EditSession::TypeText(const QString& name, const QString& text) {
+    const QByteArray bytes = codepage::encodeText(text);
+    const std::optional<QByteArray> now = readState(Folder + name);
+    if (now && *now == bytes) return;
+    const quint32 tick = GetTickCount();
+    if (index_ == steps_.size() && index_ > 0 && !open_) {
+        Step& top = steps_.back();
+        if (top.typing && top.files.size() == 1 && top.files.count(name) &&
+            tick - top.lastKey <= kTypingPause && top.frameAfter == CurrentFrame) {
+            WriteBytesFile(bytes, Folder + name);
+            top.files[name].after = bytes;
+            top.lastKey = tick;
+            return;
+        }
+    }
+    const quint64 pushed = pushes_;
+    Edit(QStringLiteral("输入文字"), [&] {
+        Keep(name);
+        WriteBytesFile(bytes, Folder + name);
+    });
+    if (pushes_ != pushed) {
+        steps_.back().typing = true;
+        steps_.back().lastKey = tick;
+    }
+}
+
+void EditSession::SealTyping() {
+    if (!steps_.empty()) steps_.back().typing = false;
+}
+
+void EditSession::WriteMedia(const QString& name, const QByteArray& bytes) {
+    Edit(QStringLiteral("替换图片"), [&] {
+        Keep(name);
+        WriteBytesFile(bytes, Folder + name);
+    });
+}
+
+QString EditSession::ChooseVideo(int frame, const QString& region, const QString& chosen) {
+    const pugi::xml_node video = itemOf(GetParNode(Document, frame), "video");
+    if (!video) throw EDocumentError("当前帧没有视频");
+    const QString name = region + FileExtension(chosen);
+    Edit(QStringLiteral("选择视频"), [&] {
+        Keep(name);
+        // Before the document changes: a failed copy must not leave a src naming a missing file.
+        CopyMediaFile(chosen, Folder + name);
+        SetAttrText(video, "src", name);
+    });
+    return name;
+}
+
+QString EditSession::ChooseAudio(int frame, const QString& chosen) {
+    pugi::xml_node par = GetParNode(Document, frame);
+    if (!par) throw EDocumentError("没有当前帧");
+    // Named after the frame's first item, the audio item having no region of its own.
+    const QString name =
+        GetAttrText(firstElement(par), "region") + QStringLiteral("_audio") + FileExtension(chosen);
+    Edit(QStringLiteral("选择音频"), [&] {
+        Keep(name);
+        CopyMediaFile(chosen, Folder + name);
+        // A frame holds one audio item: made on the first insert, reused after.
+        pugi::xml_node audio = itemOf(par, "audio");
+        if (!audio) {
+            AddMediaItem(Document, par, QString(), QStringLiteral("audio"), StartingMedia{Folder, {}, {}});
+            audio = itemOf(par, "audio");
+        }
+        SetAttrText(audio, "src", name);
+    });
+    return name;
+}
+
+bool EditSession::ClearAudio(int frame) {
+    pugi::xml_node par = GetParNode(Document, frame);
+    const pugi::xml_node audio = itemOf(par, "audio");
+    if (!audio) return false;
+    Edit(QStringLiteral("清除音频"), [&] { par.remove_child(audio); });
+    return true;
+}
+
+ConversionReport EditSession::ConvertOpened(const std::function<void()>& thenInView) {
+    ConversionReport report;
+    Edit(QStringLiteral("转换格式"), [&] {
+        // The conversion may write text files again in the editor's code page.
+        for (const pugi::xpath_node& n : Document.select_nodes("//body//*[@src]")) {
+            const QString src = GetAttrText(n.node(), "src");
+            if (src.isEmpty() || src.contains(u'/')) continue;
+            if (QLatin1String(n.node().name()) == QLatin1String("text") ||
+                src.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+                Keep(src);
+        }
+        report = ConvertToEditorForm(Document, Folder);
+        if (thenInView) thenInView();
+    });
+    return report;
+}
+
+void EditSession::RestoreFiles(const Step& step, bool before) {
+    std::vector<const std::pair<const QString, FileChange>*> written;
+    try {
+        for (const auto& file : step.files) {
+            writeState(Folder + file.first, before ? file.second.before : file.second.after);
+            written.push_back(&file);
+        }
+    } catch (const std::exception& e) {
+        // Put back what was already written, so that the folder matches the history again.
+        for (const auto* file : written) {
+            try {
+                writeState(Folder + file->first, before ? file->second.after : file->second.before);
+            } catch (const std::exception&) {
+            }
+        }
+        throw EInOutError(
+            QStringLiteral("无法恢复“%1”: %2").arg(step.name, QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
+void EditSession::LoadText(const QString& text) {
+    LoadDocumentText(Document, text, Folder + QLatin1String(kDocumentFile));
+}
+
+void EditSession::Undo() {
+    if (!CanUndo()) return;
+    SealTyping();
+    const Step& step = steps_[index_ - 1];
+    RestoreFiles(step, true);
+    const TextPatch& t = step.text;
+    if (t.changed) {
+        text_ = text_.left(t.prefix) + t.before + text_.right(t.suffix);
+        LoadText(text_);
+    }
+    CurrentFrame = step.frameBefore;
+    --index_;
+    Changed();
+}
+
+void EditSession::Redo() {
+    if (!CanRedo()) return;
+    const Step& step = steps_[index_];
+    RestoreFiles(step, false);
+    const TextPatch& t = step.text;
+    if (t.changed) {
+        text_ = text_.left(t.prefix) + t.after + text_.right(t.suffix);
+        LoadText(text_);
+    }
+    CurrentFrame = step.frameAfter;
+    ++index_;
+    Changed();
+}
+
+void EditSession::MarkSaved(const QString& path) {
+    SealTyping();
+    PackagePath = path;
+    clean_ = index_;
+    Changed();
+}
+
+std::optional<QString> EditSession::UnsavedIn(const QString& folder) {
+    QFile marker(MarkerPath(folder));
+    if (!marker.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(marker.readAll());
+}
+
+void EditSession::Changed() {
+    // The marker says, after a crash, that the working folder holds work no package has.
+    const QString marker = MarkerPath(Folder);
+    if (!Folder.isEmpty()) {
+        if (Modified()) {
+            if (!markerWritten_ || !QFile::exists(marker)) {
+                try {
+                    WriteBytesFile(PackagePath.toUtf8(), marker);
+                    markerWritten_ = true;
+                } catch (const std::exception&) {
+                    // No marker only costs the offer to recover; the edit itself stands.
+                }
+            }
+        } else {
+            QFile::remove(marker);
+            markerWritten_ = false;
+        }
+    }
+    emit StateChanged();
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The message being edited, below the window: the document, the working folder, the current frame,
+// the selection and the changed state in one place, every edit one step of a bounded undo history.
+// No widgets: the window is its view and calls its commands.
+
+#include "composer/document/conversion.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+// Which element editor of the canvas is selected, and the region it shows.
+struct Selection {
+    enum Editor { None, Picture1, Picture2, Text1, Text2, Video };
+    Editor editor = None;
+    QString region;
+};
+
+class EditSession : public QObject {
+    Q_OBJECT
+public:
+    // At least this many steps can be taken back.
+    static constexpr int kHistoryLimit = 100;
+    // Keys typed into one text with no longer pause than this (milliseconds) are one step.
+    static constexpr quint32 kTypingPause = 1500;
+    // The marker of unsaved changes beside the working folder `folder` (ending with "/"), as its
+    // lock lies beside it; it holds the package path, if any.
+    static QString MarkerPath(const QString& folder);
+
+    SmilDocument Document;
+    QString Folder;         // the working folder, ending with "/"
+    int CurrentFrame = -1;  // index of the current frame, -1 for none; the view keeps it
+    Selection Selected;
+    QString PackagePath;  // the package the message came from or was last saved to; empty when new
+
+    // Starts the history afresh from the document as it is now (New, Open, recovery). With
+    // `modified` the message counts as changed until it is saved.
+    void Restart(bool modified = false);
+
+    // Runs `change` as one step named `name`: the document before and after it, the files it
+    // declared with Keep before writing them, and the current frame before and after. An Edit run
+    // inside another joins it. A change that throws still leaves a step for what it did.
+    void Edit(const QString& name, const std::function<void()>& change);
+    // Inside an Edit: the file `name` of the working folder is about to be written or removed.
+    void Keep(const QString& name);
+
+    // The commands, each one step (or part of the Edit it runs in).
+    // A frame of `layout` before frame `before` (-1 appends), numbered `number`; returns its par.
+    pugi::xml_node AddFrame(const FrameLayout& layout, const QString& dur, int before, int number,
+                            const StartingMedia& media);
+    // Removes frame `index` and its regions; the media files stay.
+    void DeleteFrame(int index);
+    // Swaps frames `a` and `b`; false when either is missing.
+    bool MoveFrame(int a, int b);
+    // The text file `name` now holds `text`; keys typed without a pause join the step before.
+    void TypeText(const QString& name, const QString& text);
+    // Ends the typing step, so that the next key makes a new one.
+    void SealTyping();
+    // The media file `name` now holds `bytes` (a replaced picture).
+    void WriteMedia(const QString& name, const QByteArray& bytes);
+    // Copies `chosen` into the working folder as frame `frame`'s video (named after `region`);
+    // returns the new src. Throws when the frame has no video item or the copy fails.
+    QString ChooseVideo(int frame, const QString& region, const QString& chosen);
+    // Copies `chosen` as frame `frame`'s audio, making its audio item on the first use.
+    QString ChooseAudio(int frame, const QString& chosen);
+    // Removes frame `frame`'s audio item (its file stays); false when it has none.
+    bool ClearAudio(int frame);
+    // Open's conversion into the editor's form, with `thenInView` (what the view takes from the
+    // converted document) in the same step.
+    ConversionReport ConvertOpened(const std::function<void()>& thenInView);
+
+    bool CanUndo() const { return index_ > 0; }
+    bool CanRedo() const { return index_ < steps_.size(); }
+    // Takes the last step back / does the next one again: the document, the media files and the
+    // current frame as they were. A media file that cannot be written back throws EInOutError
+    // naming it, and the files and the history stay as they were.
+    void Undo();
+    void Redo();
+    // Steps that can be undone.
+    size_t UndoSteps() const { return index_; }
+
+    // True while the message has changes no package holds.
+    bool Modified() const { return !clean_ || *clean_ != index_; }
+    // The message is now in the package at `path` (empty for the preview's, which changes nothing).
+    void MarkSaved(const QString& path);
+
+    // The package path a marker left in `folder` records, when the folder holds unsaved changes.
+    static std::optional<QString> UnsavedIn(const QString& folder);
+
+signals:
+    // The changed state, the history or the package changed: the title and the commands follow.
+    void StateChanged();
+
+private:
+    struct TextPatch {
+        bool changed = false;
+        qsizetype prefix = 0, suffix = 0;  // what before and after share at either end
+        QString before, after;             // what lies between
+    };
+    struct FileChange {
+        std::optional<QByteArray> before, after;  // none: no such file
+    };
+    struct Step {
+        QString name;
+        TextPatch text;
+        std::map<QString, FileChange> files;
+        int frameBefore = -1, frameAfter = -1;
+        bool typing = false;  // a typing step that may still grow
+        quint32 lastKey = 0;
+    };
+
+    void Push(Step step);
+    // Writes the files of `step` as they were (`before`) or became; on failure puts back those
+    // already written and throws.
+    void RestoreFiles(const Step& step, bool before);
+    void LoadText(const QString& text);
+    void Changed();
+
+    std::deque<Step> steps_;
+    size_t index_ = 0;                 // steps done
+    std::optional<size_t> clean_ = 0;  // index_ when the message was saved; none when out of reach
+    QString text_;                     // the document text after the last step done
+    std::optional<Step> open_;         // the Edit running
+    int depth_ = 0;
+    quint64 pushes_ = 0;
+    bool markerWritten_ = false;
+};
+
+// The text from the last "." of a file's name, the dot included; empty when there is none.
+QString FileExtension(const QString& path);
+
+// Copies `from` to `to`, replacing `to` only once every byte is on disk, so a failed copy leaves
+// the old file as it was. Throws EInOutError naming `from` and the reason.
+void CopyMediaFile(const QString& from, const QString& to);
