@@ -137,6 +137,7 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
     if (!loaded) Session.Restart();
     if (conversion.converted) {
         QString text = QStringLiteral("这个彩信由其他程序制作,已转换为编辑器的格式。");
+        if (!conversion.changed.isEmpty()) text += QStringLiteral("\n已改动:\n") + conversion.changed.join(u'\n');
         if (!conversion.kept.isEmpty()) text += QStringLiteral("\n未能转换:\n") + conversion.kept.join(u'\n');
         ShowInfo(text, false);
     }
