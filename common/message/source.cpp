@@ -16,16 +16,6 @@ namespace mms {
 
 namespace {
 
-// The package's bytes as a walk takes them.
-class FileSource : public package::Source {
-public:
-    explicit FileSource(package::File& file) : file_(file) {}
-    std::size_t read(char* to, std::size_t max) override { return file_.read(to, max); }
-
-private:
-    package::File& file_;
-};
-
 QString Stem(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
@@ -53,7 +43,7 @@ MessageSource MessageSource::package(const QString& path) {
     const auto malformed = [&path](const QString& why) {
         return MessageError(QStringLiteral("%1: not a well-formed package: %2").arg(path, why));
     };
-    FileSource bytes(file);
+    package::FileSource bytes(file);
     package::StreamWalker walker(bytes, std::size_t(file.size()));
     package::EntryHead head;
     try {

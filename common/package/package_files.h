@@ -30,6 +30,16 @@ void appendFile(Writer& writer, std::string_view name, const QString& path, Link
 // failure leaves an earlier file as it was. Throws FileError.
 void writePackageFile(const QString& path, std::string_view bytes);
 
+// An opened file's bytes as a streaming walk takes them, from its current position.
+class FileSource : public Source {
+public:
+    explicit FileSource(File& file) : file_(file) {}
+    std::size_t read(char* to, std::size_t max) override { return file_.read(to, max); }
+
+private:
+    File& file_;
+};
+
 // Writes a package straight into its file, entry by entry, through one fixed buffer: memory does
 // not grow with the package. Nothing replaces the file at the path before commit(); a writer
 // dropped without commit() leaves it as it was. The bytes are those Writer would build.

@@ -2,6 +2,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/package/file_io.h"
+#include "common/package/package_files.h"
 #include "common/package/package_format.h"
 #include "common/package/entry_names.h"
 
@@ -30,16 +31,6 @@ QString OpenPackage(const QString& path, package::File& file) {
     }
     return {};
 }
-
-// The package's bytes as a walk takes them.
-class FileSource : public package::Source {
-public:
-    explicit FileSource(package::File& file) : file_(file) {}
-    std::size_t read(char* to, std::size_t max) override { return file_.read(to, max); }
-
-private:
-    package::File& file_;
-};
 
 // Deletes a file of the folder; a folder that has gone has nothing of ours to delete.
 void RemoveQuietly(const QString& path) {
@@ -114,7 +105,7 @@ UnpackResult UnpackPackage(const QString& packagePath, const QString& folder, Fo
         result.error = kFormatError + u':' + openError;
         return result;
     }
-    FileSource source(file);
+    package::FileSource source(file);
     return UnpackEntries(source, file.size(), packagePath, folder, folderParts);
 }
 
