@@ -250,15 +250,15 @@ TEST_F(VideoExport, BadInputIsAMessageAndLeavesTheOldFile) {
         int code;
         QString said;
     } cases[] = {
-        {{"--video", path("old.mp4")}, 1, "--video 输出.mp4"},
+        {{"--video", path("old.mp4")}, 1, "--video OUT.mp4"},
         {{"--video", path("old.mp4"), path("good.tms"), "--scale", "5"}, 1, "放大倍数“5”不是1到4的整数"},
         {{"--video", path("old.mp4"), "--scale", "x", path("good.tms")}, 1, "放大倍数“x”不是1到4的整数"},
         {{"--video", path("old.mp4"), path("good.tms"), "--scale"}, 1, "放大倍数“”不是1到4的整数"},
-        {{"--video", path("old.mp4"), path("bad.tms")}, 2, "无法播放“" + path("bad.tms") + "”: "},
-        {{"--video", path("old.mp4"), path("gone.tms")}, 2, "无法播放“" + path("gone.tms") + "”: 文件不存在"},
+        {{"--video", path("old.mp4"), path("bad.tms")}, 2, "Cannot play “" + path("bad.tms") + "”: "},
+        {{"--video", path("old.mp4"), path("gone.tms")}, 2, "Cannot play “" + path("gone.tms") + "”: the file does not exist"},
         {{"--video", path("old.mp4"), path("empty.tms")},
          2,
-         "无法播放“" + path("empty.tms") + "”: 彩信没有帧"},
+         "Cannot play “" + path("empty.tms") + "”: the message has no frame to play"},
         {{"--video", path("no folder/x.mp4"), path("good.tms")},
          1,
          "无法写入“" + path("no folder/x.mp4") + "”: "},

@@ -13,6 +13,7 @@ commands:
   check PKG                          whether the message would be taken by phones
   export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
                                      the message as a standard MMS or MIME message
+  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package
 
 &apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
 </source>
@@ -25,6 +26,7 @@ commands:
   check 包                          检查手机能否接收这条彩信
   export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
                                     把彩信导出为标准的MMS或MIME消息
+  import 输入.mms|输入.eml 输出.tms  把收到的MMS PDU或MIME消息存为一个包
 
 &apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
 </translation>

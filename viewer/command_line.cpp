@@ -99,11 +99,8 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
     const QString& out = rest[0];
     const QString& path = rest[1];
     // Timed as the window plays it: frames without a duration last as long as their clips.
+    // A message without a frame is refused there.
     const OpenedPackage package = OpenPackage(path, tempParent);
-    if (package.message.frames.isEmpty()) {
-        err << QStringLiteral("无法播放“%1”: 彩信没有帧\n").arg(path);
-        return 2;
-    }
     int shown = -1;
     options.progress = [&](qint64 done, qint64 total) {
         if (total <= kProgressAfterMs) return true;
