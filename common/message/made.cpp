@@ -10,6 +10,7 @@ namespace {
 
 struct MadeFrame {
     int visual = -1;  // the picture or video
+    bool video = false;
     std::vector<int> texts;
     int audio = -1;
     qint64 clipMs = -1;
@@ -57,7 +58,8 @@ QByteArray MakePresentation(const MessageSource& source) {
             case MediaKind::Video: {
                 MadeFrame& f = current(!frames.empty() && frames.back().visual >= 0);
                 f.visual = i;
-                if (KindOf(media.type) == MediaKind::Video) f.clipMs = std::max(f.clipMs, clip());
+                f.video = KindOf(media.type) == MediaKind::Video;
+                if (f.video) f.clipMs = std::max(f.clipMs, clip());
                 break;
             }
             case MediaKind::Text:
@@ -90,11 +92,9 @@ QByteArray MakePresentation(const MessageSource& source) {
         par.append_attribute("dur") = (QByteArray::number(seconds) + 's').constData();
         const int textTop = f.visual >= 0 ? 50 : 0;
         if (f.visual >= 0) {
-            const bool video = KindOf(SniffMedia(source.read(f.visual, 0, kSniffBytes), entries[std::size_t(f.visual)].name,
-                                                 false).type) == MediaKind::Video;
-            const QString region = id + (video ? QStringLiteral("_video") : QStringLiteral("_img1"));
+            const QString region = id + (f.video ? QStringLiteral("_video") : QStringLiteral("_img1"));
             AddRegion(layout, region, 0, f.texts.empty() ? 100 : 50, "meet");
-            AddItem(par, video ? "video" : "img", entries[std::size_t(f.visual)].name, region);
+            AddItem(par, f.video ? "video" : "img", entries[std::size_t(f.visual)].name, region);
         }
         const int share = (100 - textTop) / std::max<int>(1, int(f.texts.size()));
         for (std::size_t t = 0; t < f.texts.size(); ++t) {

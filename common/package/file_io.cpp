@@ -314,24 +314,21 @@ File File::openForWriting(const QString& path, Links links) {
 }
 
 std::size_t File::read(char* to, std::size_t max) {
-    std::size_t got = 0;
-    while (got < max) {
-        const ssize_t n = ::read(fd_, to + got, std::min<std::size_t>(max - got, SSIZE_MAX));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("读取", errno);
-        }
-        if (n == 0) break;
-        got += std::size_t(n);
-    }
-    return got;
+    return readAll(to, max, [this](char* at, std::size_t n, std::size_t) { return ::read(fd_, at, n); });
 }
 
 std::size_t File::readAt(std::uint64_t offset, char* to, std::size_t max) const {
+    return readAll(to, max, [this, offset](char* at, std::size_t n, std::size_t got) {
+        return ::pread(fd_, at, n, off_t(offset + got));
+    });
+}
+
+template <typename ReadSome>
+std::size_t File::readAll(char* to, std::size_t max, ReadSome readSome) const {
+    // A short read is no end in itself: only 0 is.
     std::size_t got = 0;
     while (got < max) {
-        const ssize_t n =
-            ::pread(fd_, to + got, std::min<std::size_t>(max - got, SSIZE_MAX), off_t(offset + got));
+        const ssize_t n = readSome(to + got, std::min<std::size_t>(max - got, SSIZE_MAX), got);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail("读取", errno);

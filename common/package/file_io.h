@@ -65,6 +65,9 @@ private:
     friend class SaveFile;
     File(int fd, QString path, std::uint64_t size) : fd_(fd), size_(size), path_(std::move(path)) {}
     [[noreturn]] void fail(const char* verb, int error) const;
+    // Calls `readSome(at, count, gotSoFar)` until `max` bytes are read or it returns 0.
+    template <typename ReadSome>
+    std::size_t readAll(char* to, std::size_t max, ReadSome readSome) const;
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
