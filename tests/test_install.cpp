@@ -136,6 +136,9 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
             << command << ' ' << page.left(200).constData();
         EXPECT_TRUE(page.contains(QByteArray(".TH ") + QByteArray(command).toUpper())) << command;
         EXPECT_TRUE(page.contains("\\-\\-version")) << command;
+        EXPECT_TRUE(page.contains(QByteArray(".SH SYNOPSIS\n.B ") + command + '\n')) << command;
+        // What a program says on stderr (Qt's warnings) is no part of its page.
+        EXPECT_FALSE(page.contains("QStandardPaths")) << command;
     }
     // Nothing else on the PATH: the programs' own names are other Debian packages' commands.
     EXPECT_EQ(QDir(path(QStringLiteral("bin")))
@@ -227,10 +230,11 @@ TEST_F(Installed, EditorFindsItsTemplateAndWorksInTheUserDataFolderNotUnderThePr
     ASSERT_TRUE(running) << "the editor ended: " << editor.readAllStandardError().constData();
     ASSERT_TRUE(QFileInfo::exists(smil)) << editor.readAllStandardError().constData();
 
-    // The template was found: the message has its root layout at the form's size.
+    // The template was found: the message has its root layout at the form's size. The template is
+    // written first and sized right after, so a loaded machine may show the first write.
     QByteArray written;
     for (QDeadlineTimer settle(10000); !settle.hasExpired(); QThread::msleep(50))
-        if ((written = ReadAll(smil)).contains("</smil>")) break;
+        if ((written = ReadAll(smil)).contains("width=\"240\"")) break;
     EXPECT_TRUE(written.contains("root-layout")) << written.constData();
     EXPECT_TRUE(written.contains("width=\"240\"")) << written.constData();
 
@@ -268,9 +272,11 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const char* viewerError;  // after the package's path
         const char* toolHelp;     // how the help starts
         const char* systemError;  // strerror(EISDIR)
+        const char* finding;      // the message core's: the package has no SMIL document
     } languages[] = {
-        {"C.UTF-8", "”: the file does not exist", "usage: tmstool COMMAND", "Is a directory"},
-        {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录"},
+        {"C.UTF-8", "”: the file does not exist", "usage: tmstool COMMAND", "Is a directory",
+         "warning: message: no SMIL document; a presentation is made of the files"},
+        {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录", "警告: 彩信: 没有 SMIL 文档; 由文件生成演示"},
     };
     for (const auto& l : languages) {
         if (!chinese && QByteArray(l.lang).startsWith("zh")) {
@@ -293,6 +299,9 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const Finished help =
             RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("--help")}, env);
         EXPECT_TRUE(help.out.startsWith(l.toolHelp)) << l.lang << ' ' << help.out.constData();
+
+        const Finished check = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("check"), package}, env);
+        EXPECT_TRUE(check.out.contains(l.finding)) << l.lang << ' ' << check.out.constData();
 
         const Finished unpack =
             RunProgram(path(QStringLiteral("bin/tmstool")),

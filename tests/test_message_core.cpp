@@ -13,8 +13,12 @@
 #include "viewer/package_source.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+// The fuzz target, replayed at the end.
+int FuzzSmilReader(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -339,6 +343,18 @@ QByteArray Midi() {
     QByteArray b = QByteArray("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14) + "MTrk";
     for (int shift : {24, 16, 8, 0}) b += char(track.size() >> shift);
     return b + track;
+}
+
+// The core's fuzz target replayed on its seeds and on every input it ever crashed on.
+TEST(MessageCoreFuzzCorpus, SmilReaderKeepsItsRules) {
+    int inputs = 0;
+    for (const QFileInfo& f : QDir(QStringLiteral(FUZZ_DIR "/corpus_smil")).entryInfoList(QDir::Files)) {
+        SCOPED_TRACE(f.filePath().toStdString());
+        const QByteArray bytes = ReadAll(f.filePath());
+        FuzzSmilReader(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
 }
 
 }  // namespace

@@ -170,9 +170,9 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
         {"nothing to show", RawEntryBytes("a.bin", QByteArray(8, '\0')), "没有可以播放的帧"},
         {"not a package", "<smil></smil>", "Tms文件格式错误"},
         {"document that does not parse", RawEntryBytes("smil.smil", "<smil><body>"),
-         "没有可以播放的帧: entry smil.smil: the document is no XML"},
+         "没有可以播放的帧: 条目 smil.smil: 文档不是 XML"},
         {"document without elements", RawEntryBytes("smil.smil", "just text"),
-         "没有可以播放的帧: entry smil.smil: the document is no XML"},
+         "没有可以播放的帧: 条目 smil.smil: 文档不是 XML"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

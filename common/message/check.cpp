@@ -1,5 +1,7 @@
 #include "common/message/check.h"
 
+#include "common/message/texts.h"
+
 #include <QFileInfo>
 #include <QSet>
 
@@ -7,7 +9,7 @@ namespace mms {
 
 namespace {
 
-QString kilobytes(qint64 bytes) { return QStringLiteral("%1 KB").arg(bytes / 1024); }
+QString kilobytes(qint64 bytes) { return Texts::tr("%1 KB").arg(bytes / 1024); }
 
 QString sizeText(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
 
@@ -65,27 +67,27 @@ private:
                 if (type == MediaType::Unknown) {
                     ++mediaErrors_;
                     add(Severity::Error, f, where,
-                        item.kind == ItemKind::Text ? QStringLiteral("file is not plain text")
-                                                    : QStringLiteral("content is no picture, audio or video "
+                        item.kind == ItemKind::Text ? Texts::tr("file is not plain text")
+                                                    : Texts::tr("content is no picture, audio or video "
                                                                      "format an MMS message can carry"));
                     continue;
                 }
                 if (KindOf(type) != expectedKind(item.kind)) {
                     ++mediaErrors_;
                     add(Severity::Error, f, where,
-                        QStringLiteral("<%1> holds %2").arg(item.element, ContentType(type)));
+                        Texts::tr("<%1> holds %2").arg(item.element, ContentType(type)));
                     continue;
                 }
                 if (type == MediaType::Mp3)
                     add(Severity::Warning, f, where,
-                        QStringLiteral("MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones "
+                        Texts::tr("MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones "
                                        "play it"));
                 const QString suffix = QFileInfo(s_.entries()[std::size_t(item.entry)].name).suffix().toLower();
                 if (KindOf(type) != MediaKind::Text && !suffix.isEmpty() && !sameType(suffix, type))
                     add(Severity::Warning, f, where,
-                        QStringLiteral("named .%1 but holds %2").arg(suffix, ContentType(type)));
+                        Texts::tr("named .%1 but holds %2").arg(suffix, ContentType(type)));
                 if (KindOf(type) == MediaKind::Picture && !item.media.picture.isValid())
-                    add(Severity::Warning, f, where, QStringLiteral("the picture's size cannot be read"));
+                    add(Severity::Warning, f, where, Texts::tr("the picture's size cannot be read"));
             }
     }
 
@@ -93,15 +95,15 @@ private:
         QSet<QString> seen;
         for (std::size_t i = 0; i < s_.entries().size(); ++i) {
             const Entry& e = s_.entries()[i];
-            const QString where = QStringLiteral("entry %1").arg(e.name);
+            const QString where = Texts::tr("entry %1").arg(e.name);
             if (seen.contains(e.name))
                 add(Severity::Warning, -1, where,
-                    QStringLiteral("the name appears more than once; the last one is used"));
+                    Texts::tr("the name appears more than once; the last one is used"));
             seen.insert(e.name);
             // A document read or not, it is no media file to use.
             if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
                 !used_.contains(int(i)))
-                add(Severity::Warning, -1, where, QStringLiteral("not used by the document"));
+                add(Severity::Warning, -1, where, Texts::tr("not used by the document"));
         }
     }
 
@@ -124,8 +126,8 @@ private:
         }
         // Too big for every class is refused by carriers; a format outside the classes (MP3, WAV)
         // is one many phones play.
-        add(bySize ? Severity::Error : Severity::Warning, -1, QStringLiteral("message"),
-            QStringLiteral("fits no MMS content class"));
+        add(bySize ? Severity::Error : Severity::Warning, -1, Texts::tr("message"),
+            Texts::tr("fits no MMS content class"));
     }
 
     // Why the message is outside `cc`; empty when it fits. `bySize`: for its size or a picture's.
@@ -147,17 +149,17 @@ private:
                 else if (kind == MediaKind::Video)
                     allowed = cc.video;
                 if (!allowed)
-                    return QStringLiteral("%1 is %2, which the class does not carry").arg(name, ContentType(type));
+                    return Texts::tr("%1 is %2, which the class does not carry").arg(name, ContentType(type));
                 const QSize p = item.media.picture;
                 if (kind == MediaKind::Picture && p.isValid() &&
                     (p.width() > cc.maxPicture.width() || p.height() > cc.maxPicture.height())) {
                     bySize = true;
-                    return QStringLiteral("picture %1 is %2, over %3").arg(name, sizeText(p), sizeText(cc.maxPicture));
+                    return Texts::tr("picture %1 is %2, over %3").arg(name, sizeText(p), sizeText(cc.maxPicture));
                 }
             }
         if (report_.size > cc.maxBytes) {
             bySize = true;
-            return QStringLiteral("%1 bytes, over %2").arg(report_.size).arg(kilobytes(cc.maxBytes));
+            return Texts::tr("%1 bytes, over %2").arg(report_.size).arg(kilobytes(cc.maxBytes));
         }
         return {};
     }
@@ -197,16 +199,16 @@ QString FormatReport(const CheckReport& report) {
     QString out;
     for (const Finding& f : report.findings)
         out += QStringLiteral("%1: %2: %3\n")
-                   .arg(f.severity == Severity::Error ? QLatin1String("error") : QLatin1String("warning"),
+                   .arg(f.severity == Severity::Error ? Texts::tr("error") : Texts::tr("warning"),
                         f.where, f.text);
-    if (report.size > 0) out += QStringLiteral("size: %1 bytes\n").arg(report.size);
+    if (report.size > 0) out += Texts::tr("size: %1 bytes\n").arg(report.size);
     if (report.fits >= 0) {
         const ContentClass& cc = ContentClasses()[std::size_t(report.fits)];
-        out += QStringLiteral("class: %1 (up to %2").arg(QLatin1String(cc.name), kilobytes(cc.maxBytes));
-        if (cc.maxPicture.isValid()) out += QStringLiteral(", pictures up to %1").arg(sizeText(cc.maxPicture));
+        out += Texts::tr("class: %1 (up to %2").arg(QLatin1String(cc.name), kilobytes(cc.maxBytes));
+        if (cc.maxPicture.isValid()) out += Texts::tr(", pictures up to %1").arg(sizeText(cc.maxPicture));
         out += QStringLiteral(")\n");
     }
-    for (const QString& line : report.notFitting) out += QStringLiteral("not %1\n").arg(line);
+    for (const QString& line : report.notFitting) out += Texts::tr("not %1\n").arg(line);
     return out;
 }
 

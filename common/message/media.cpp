@@ -1,5 +1,7 @@
 #include "common/message/media.h"
 
+#include "common/message/texts.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
@@ -206,35 +208,35 @@ QString ContentType(MediaType type) {
 QString Describe(MediaType type) {
     switch (type) {
         case MediaType::Text:
-            return QStringLiteral("text");
+            return Texts::tr("text");
         case MediaType::Smil:
-            return QStringLiteral("SMIL document");
+            return Texts::tr("SMIL document");
         case MediaType::Jpeg:
-            return QStringLiteral("JPEG picture");
+            return Texts::tr("JPEG picture");
         case MediaType::Gif:
-            return QStringLiteral("GIF picture");
+            return Texts::tr("GIF picture");
         case MediaType::Png:
-            return QStringLiteral("PNG picture");
+            return Texts::tr("PNG picture");
         case MediaType::Wbmp:
-            return QStringLiteral("WBMP picture");
+            return Texts::tr("WBMP picture");
         case MediaType::Amr:
-            return QStringLiteral("AMR audio");
+            return Texts::tr("AMR audio");
         case MediaType::AmrWb:
-            return QStringLiteral("AMR-WB audio");
+            return Texts::tr("AMR-WB audio");
         case MediaType::Midi:
-            return QStringLiteral("MIDI audio");
+            return Texts::tr("MIDI audio");
         case MediaType::Mp3:
-            return QStringLiteral("MP3 audio");
+            return Texts::tr("MP3 audio");
         case MediaType::Wav:
-            return QStringLiteral("WAV audio");
+            return Texts::tr("WAV audio");
         case MediaType::ThreeGpp:
-            return QStringLiteral("3GP video");
+            return Texts::tr("3GP video");
         case MediaType::Mp4:
-            return QStringLiteral("MP4 video");
+            return Texts::tr("MP4 video");
         case MediaType::Unknown:
             break;
     }
-    return QStringLiteral("unrecognised content");
+    return Texts::tr("unrecognised content");
 }
 
 QString Extension(MediaType type) {

@@ -2,6 +2,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/document.h"
+#include "common/message/texts.h"
 
 #include <QHash>
 #include <QStringList>
@@ -20,7 +21,7 @@ int Clamp(double v) { return int(std::clamp(std::trunc(v), -kMaxOffset, kMaxOffs
 
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'g', 12) + u's'; }
 
-QString FrameLabel(int frame) { return QStringLiteral("frame %1").arg(frame + 1); }
+QString FrameLabel(int frame) { return Texts::tr("frame %1").arg(frame + 1); }
 
 // Reads colours, sizes and places the way the document's writer meant them, and notes what it
 // cannot read.
@@ -78,19 +79,19 @@ void Reader::readSize() {
     const char* starts[2] = {"left", "top"};
     bool pixels = bool(root_);
     if (!root_)
-        finding(Severity::Warning, -1, QStringLiteral("message"),
-                QStringLiteral("the layout has no root-layout; phones use their whole screen"));
+        finding(Severity::Warning, -1, Texts::tr("message"),
+                Texts::tr("the layout has no root-layout; phones use their whole screen"));
     for (int i = 0; i < 2; ++i) {
         const int reference = i == 0 ? kReferenceWidth : kReferenceHeight;
         const QString text = Attr(root_, names[i]);
         const auto length = ParseLength(text);
         if (length && length->percent && root_)
-            finding(Severity::Warning, -1, QStringLiteral("message"),
-                    QStringLiteral("root-layout %1 \"%2\" is relative; phones size it to their screen")
+            finding(Severity::Warning, -1, Texts::tr("message"),
+                    Texts::tr("root-layout %1 \"%2\" is relative; phones size it to their screen")
                         .arg(QLatin1String(names[i]), text));
         else if (!length && root_)
-            finding(Severity::Warning, -1, QStringLiteral("message"),
-                    QStringLiteral("root-layout %1 \"%2\" is no length").arg(QLatin1String(names[i]), text));
+            finding(Severity::Warning, -1, Texts::tr("message"),
+                    Texts::tr("root-layout %1 \"%2\" is no length").arg(QLatin1String(names[i]), text));
         pixels = pixels && length && !length->percent;
         if (length && length->pixels(reference) >= 1) {
             sides[i] = int(std::min(std::trunc(length->pixels(reference)), double(kMaxSide)));
@@ -117,7 +118,7 @@ std::optional<int> Reader::side(pugi::xml_node region, const char* name, int who
     if (!length) {
         if (!regionChecked_.value(Attr(region, "id")))
             finding(Severity::Warning, frame, where,
-                    QStringLiteral("region \"%1\": %2 \"%3\" is no length")
+                    Texts::tr("region \"%1\": %2 \"%3\" is no length")
                         .arg(Attr(region, "id"), QLatin1String(name), text));
         return std::nullopt;
     }
@@ -168,12 +169,12 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
         itemsMs = std::max(itemsMs, dur.ms);
     if (item.element != QLatin1String(KindName(item.kind)))
         finding(Severity::Warning, frame, where,
-                QStringLiteral("element <%1> is not part of the MMS SMIL profile; phones may skip it").arg(item.element));
+                Texts::tr("element <%1> is not part of the MMS SMIL profile; phones may skip it").arg(item.element));
 
     if (item.src.trimmed().isEmpty()) {
-        finding(Severity::Error, frame, where, QStringLiteral("no file (src is empty)"));
+        finding(Severity::Error, frame, where, Texts::tr("no file (src is empty)"));
     } else if ((item.entry = source_.resolve(item.src)) < 0) {
-        finding(Severity::Error, frame, where, QStringLiteral("file \"%1\" is not among the message's files").arg(item.src));
+        finding(Severity::Error, frame, where, Texts::tr("file \"%1\" is not among the message's files").arg(item.src));
     } else {
         const Entry& entry = source_.entries()[std::size_t(item.entry)];
         item.file = source_.filePath(item.entry);
@@ -185,8 +186,8 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     const pugi::xml_node region = regions_.value(regionId);
     if (!region)
         finding(Severity::Warning, frame, where,
-                regionId.isEmpty() ? QStringLiteral("no region; phones place it over the whole message")
-                                   : QStringLiteral("region \"%1\" is not in the layout").arg(regionId));
+                regionId.isEmpty() ? Texts::tr("no region; phones place it over the whole message")
+                                   : Texts::tr("region \"%1\" is not in the layout").arg(regionId));
     item.region.id = regionId;
     item.region.rect = place(region, where, frame);
     const QString fit = Attr(region, "fit");
@@ -229,16 +230,16 @@ void Reader::readDuration(Frame& frame, pugi::xml_node par, int index, qint64 it
         frame.durationMs = longest > 0 ? longest : kDefaultFrameMs;
         frame.durationSource = longest > 0 ? DurationSource::Clip : DurationSource::Default;
     }
-    const QString lasts = QStringLiteral("the frame lasts %1").arg(Seconds(frame.durationMs));
+    const QString lasts = Texts::tr("the frame lasts %1").arg(Seconds(frame.durationMs));
     if (dur.kind == Clock::Invalid || (dur.kind == Clock::Value && dur.ms <= 0))
         finding(Severity::Warning, index, where,
-                QStringLiteral("duration \"%1\" is no usable clock value; %2").arg(frame.dur, lasts));
+                Texts::tr("duration \"%1\" is no usable clock value; %2").arg(frame.dur, lasts));
     else if (dur.kind == Clock::Indefinite)
         finding(Severity::Warning, index, where,
-                QStringLiteral("duration \"indefinite\": phones show the frame until the reader moves on; %1").arg(lasts));
+                Texts::tr("duration \"indefinite\": phones show the frame until the reader moves on; %1").arg(lasts));
     else
         finding(Severity::Warning, index, where,
-                QStringLiteral("no duration (dur); phones show such a frame for their own default time; %1").arg(lasts));
+                Texts::tr("no duration (dur); phones show such a frame for their own default time; %1").arg(lasts));
 }
 
 void Reader::read() {
@@ -247,7 +248,7 @@ void Reader::read() {
     if (!m_.background) m_.background = 0xFFFFFFFFu;
     const std::vector<FrameSource> sources = FrameSources(doc_);
     if (sources.empty())
-        finding(Severity::Error, -1, QStringLiteral("message"), QStringLiteral("the body has no frame: nothing to show"));
+        finding(Severity::Error, -1, Texts::tr("message"), QStringLiteral("the body has no frame: nothing to show"));
     int index = 0;
     for (const FrameSource& source : sources) {
         Frame frame;
@@ -261,14 +262,14 @@ void Reader::read() {
                          [](const Item& a, const Item& b) { return a.region.zIndex < b.region.zIndex; });
         frame.items << audio;
         if (std::none_of(frame.items.cbegin(), frame.items.cend(), [](const Item& i) { return i.entry >= 0; }))
-            finding(Severity::Error, index, FrameLabel(index), QStringLiteral("the frame has nothing to show"));
+            finding(Severity::Error, index, FrameLabel(index), Texts::tr("the frame has nothing to show"));
         for (const Item& item : frame.items) {
             const QRect& r = item.region.rect;
             if (item.kind == ItemKind::Audio || !m_.rootLayoutInPixels || !regions_.contains(item.region.id))
                 continue;
             if (r.isEmpty() || !QRect(QPoint(0, 0), m_.size).contains(r))
                 finding(Severity::Error, index, ItemLabel(index, item),
-                        QStringLiteral("region \"%1\" (%2,%3 %4x%5) lies outside the root layout (%6x%7)")
+                        Texts::tr("region \"%1\" (%2,%3 %4x%5) lies outside the root layout (%6x%7)")
                             .arg(item.region.id)
                             .arg(r.x())
                             .arg(r.y())
@@ -304,11 +305,11 @@ Message ReadMessage(const MessageSource& source) {
             message.documentName = name;
             return message;
         }
-        problem = {Severity::Error, QStringLiteral("entry %1").arg(name),
-                   QStringLiteral("the document is no XML (%1); a presentation is made of the files").arg(error)};
+        problem = {Severity::Error, Texts::tr("entry %1").arg(name),
+                   Texts::tr("the document is no XML (%1); a presentation is made of the files").arg(error)};
     } else {
-        problem = {Severity::Warning, QStringLiteral("message"),
-                   QStringLiteral("no SMIL document; a presentation is made of the files")};
+        problem = {Severity::Warning, Texts::tr("message"),
+                   Texts::tr("no SMIL document; a presentation is made of the files")};
     }
     pugi::xml_document made;
     const QByteArray text = MakePresentation(source);
@@ -320,7 +321,7 @@ Message ReadMessage(const MessageSource& source) {
 
 QString ItemLabel(int frame, const Item& item) {
     return QStringLiteral("%1, %2 %3")
-        .arg(FrameLabel(frame), item.element, item.src.isEmpty() ? QStringLiteral("(no src)") : item.src);
+        .arg(FrameLabel(frame), item.element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
 }
 
 QString DescribeFrame(const Message& message, int index) {
@@ -331,13 +332,13 @@ QString DescribeFrame(const Message& message, int index) {
         case DurationSource::Written:
             break;
         case DurationSource::Items:
-            line += QStringLiteral(" (items)");
+            line += Texts::tr(" (items)");
             break;
         case DurationSource::Clip:
-            line += QStringLiteral(" (clip)");
+            line += Texts::tr(" (clip)");
             break;
         case DurationSource::Default:
-            line += QStringLiteral(" (default)");
+            line += Texts::tr(" (default)");
             break;
     }
     line += u':';
@@ -350,7 +351,7 @@ QString DescribeFrame(const Message& message, int index) {
             text += QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
             if (item.kind == ItemKind::Picture) text += u' ' + QLatin1String(FitName(item.region.fit));
         }
-        if (item.entry < 0) text += QStringLiteral(" (missing)");
+        if (item.entry < 0) text += Texts::tr(" (missing)");
         items << text;
     }
     return items.isEmpty() ? line : line + u' ' + items.join(QStringLiteral("; "));

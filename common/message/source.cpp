@@ -1,6 +1,7 @@
 #include "common/message/source.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/texts.h"
 #include "common/package/entry_names.h"
 #include "common/package/file_io.h"
 #include "common/package/package_files.h"
@@ -31,9 +32,9 @@ MessageSource MessageSource::package(const QString& path) {
     MessageSource source;
     source.path_ = path;
     const QFileInfo info(path);
-    if (!info.exists()) throw MessageError(QStringLiteral("%1: no such file").arg(path));
+    if (!info.exists()) throw MessageError(Texts::tr("%1: no such file").arg(path));
     // A pipe would block and a device may never end.
-    if (!info.isFile()) throw MessageError(QStringLiteral("%1: not a regular file").arg(path));
+    if (!info.isFile()) throw MessageError(Texts::tr("%1: not a regular file").arg(path));
     try {
         source.file_ = std::make_unique<package::File>(package::File::openForReading(path, package::Links::Follow));
     } catch (const package::FileError& e) {
@@ -41,7 +42,7 @@ MessageSource MessageSource::package(const QString& path) {
     }
     package::File& file = *source.file_;
     const auto malformed = [&path](const QString& why) {
-        return MessageError(QStringLiteral("%1: not a well-formed package: %2").arg(path, why));
+        return MessageError(Texts::tr("%1: not a well-formed package: %2").arg(path, why));
     };
     package::FileSource bytes(file);
     package::StreamWalker walker(bytes, std::size_t(file.size()));
@@ -60,9 +61,9 @@ MessageSource MessageSource::package(const QString& path) {
     } catch (const package::FileError& e) {
         throw MessageError(QString::fromUtf8(e.what()));
     } catch (const package::SourceEnded& e) {
-        throw MessageError(QStringLiteral("%1: cannot read: %2").arg(path, QString::fromUtf8(e.what())));
+        throw MessageError(Texts::tr("%1: cannot read: %2").arg(path, QString::fromUtf8(e.what())));
     } catch (const std::bad_alloc&) {
-        throw MessageError(QStringLiteral("%1: cannot read: out of memory").arg(path));
+        throw MessageError(Texts::tr("%1: cannot read: out of memory").arg(path));
     }
     if (walker.error()) throw malformed(QString::fromUtf8(package::describe(walker.error()).c_str()));
     source.index();
@@ -120,7 +121,7 @@ QByteArray MessageSource::read(int index, qint64 offset, qint64 length) const {
     } catch (const package::FileError& e) {
         throw MessageError(QString::fromUtf8(e.what()));
     } catch (const std::bad_alloc&) {
-        throw MessageError(QStringLiteral("%1: cannot read %2: out of memory").arg(path_, e.name));
+        throw MessageError(Texts::tr("%1: cannot read %2: out of memory").arg(path_, e.name));
     }
 }
 

@@ -21,6 +21,8 @@ void Install(const QLocale& language, const QString& catalogue, const QString& f
 void InstallTranslations(const QLocale& language, const char* catalogue) {
     // "qt" covers qtbase and the other modules' catalogues.
     Install(language, QStringLiteral("qt"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // The message core's findings and errors, in every program that reads messages.
+    Install(language, QStringLiteral("message"), QStringLiteral(":/i18n"));
     if (catalogue) Install(language, QString::fromLatin1(catalogue), QStringLiteral(":/i18n"));
 }
 

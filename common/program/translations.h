@@ -8,9 +8,9 @@
 namespace program {
 
 // Loads into the running application, for `language`, Qt's own catalogues (确定, 取消, the file
-// dialog...) and, when `catalogue` is given, the program's own, built into it as
-// ":/i18n/<catalogue>_<language>.qm". Whatever has no catalogue for the language stays as written:
-// Qt's texts in English, the program's in its source language.
+// dialog...), the message core's (its findings and errors) and, when `catalogue` is given, the
+// program's own, built into it as ":/i18n/<catalogue>_<language>.qm". Whatever has no catalogue
+// for the language stays as written: Qt's texts in English, the others in their source language.
 void InstallTranslations(const QLocale& language, const char* catalogue = nullptr);
 
 // Qt's catalogues in Chinese, for the programs whose texts are Chinese. Without the translation

@@ -1,0 +1,267 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Texts</name>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>file is not plain text</source>
+        <translation>文件不是纯文本</translation>
+    </message>
+    <message>
+        <source>content is no picture, audio or video format an MMS message can carry</source>
+        <translation>内容不是彩信能携带的图片、音频或视频格式</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; holds %2</source>
+        <translation>&lt;%1&gt; 中是%2</translation>
+    </message>
+    <message>
+        <source>MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones play it</source>
+        <translation>MP3 音频不属于 OMA 彩信核心格式 (AMR, MIDI); 多数手机能播放</translation>
+    </message>
+    <message>
+        <source>named .%1 but holds %2</source>
+        <translation>扩展名为 .%1, 内容却是%2</translation>
+    </message>
+    <message>
+        <source>the picture&apos;s size cannot be read</source>
+        <translation>读不出图片的尺寸</translation>
+    </message>
+    <message>
+        <source>entry %1</source>
+        <translation>条目 %1</translation>
+    </message>
+    <message>
+        <source>the name appears more than once; the last one is used</source>
+        <translation>名称出现多次; 使用最后一个</translation>
+    </message>
+    <message>
+        <source>not used by the document</source>
+        <translation>文档没有用到</translation>
+    </message>
+    <message>
+        <source>message</source>
+        <translation>彩信</translation>
+    </message>
+    <message>
+        <source>fits no MMS content class</source>
+        <translation>不属于任何彩信内容类别</translation>
+    </message>
+    <message>
+        <source>%1 is %2, which the class does not carry</source>
+        <translation>%1 是%2, 该类别不能携带</translation>
+    </message>
+    <message>
+        <source>picture %1 is %2, over %3</source>
+        <translation>图片 %1 为 %2, 超过 %3</translation>
+    </message>
+    <message>
+        <source>%1 bytes, over %2</source>
+        <translation>%1 字节, 超过 %2</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>size: %1 bytes
+</source>
+        <translation>大小: %1 字节
+</translation>
+    </message>
+    <message>
+        <source>class: %1 (up to %2</source>
+        <translation>类别: %1 (最大 %2</translation>
+    </message>
+    <message>
+        <source>, pictures up to %1</source>
+        <translation>, 图片最大 %1</translation>
+    </message>
+    <message>
+        <source>not %1
+</source>
+        <translation>不属于 %1
+</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>SMIL document</source>
+        <translation>SMIL 文档</translation>
+    </message>
+    <message>
+        <source>JPEG picture</source>
+        <translation>JPEG 图片</translation>
+    </message>
+    <message>
+        <source>GIF picture</source>
+        <translation>GIF 图片</translation>
+    </message>
+    <message>
+        <source>PNG picture</source>
+        <translation>PNG 图片</translation>
+    </message>
+    <message>
+        <source>WBMP picture</source>
+        <translation>WBMP 图片</translation>
+    </message>
+    <message>
+        <source>AMR audio</source>
+        <translation>AMR 音频</translation>
+    </message>
+    <message>
+        <source>AMR-WB audio</source>
+        <translation>AMR-WB 音频</translation>
+    </message>
+    <message>
+        <source>MIDI audio</source>
+        <translation>MIDI 音频</translation>
+    </message>
+    <message>
+        <source>MP3 audio</source>
+        <translation>MP3 音频</translation>
+    </message>
+    <message>
+        <source>WAV audio</source>
+        <translation>WAV 音频</translation>
+    </message>
+    <message>
+        <source>3GP video</source>
+        <translation>3GP 视频</translation>
+    </message>
+    <message>
+        <source>MP4 video</source>
+        <translation>MP4 视频</translation>
+    </message>
+    <message>
+        <source>unrecognised content</source>
+        <translation>无法识别的内容</translation>
+    </message>
+    <message>
+        <source>frame %1</source>
+        <translation>第%1帧</translation>
+    </message>
+    <message>
+        <source>the layout has no root-layout; phones use their whole screen</source>
+        <translation>布局没有 root-layout; 手机使用整个屏幕</translation>
+    </message>
+    <message>
+        <source>root-layout %1 &quot;%2&quot; is relative; phones size it to their screen</source>
+        <translation>root-layout 的 %1 &quot;%2&quot; 是相对值; 手机按其屏幕确定大小</translation>
+    </message>
+    <message>
+        <source>root-layout %1 &quot;%2&quot; is no length</source>
+        <translation>root-layout 的 %1 &quot;%2&quot; 不是长度</translation>
+    </message>
+    <message>
+        <source>region &quot;%1&quot;: %2 &quot;%3&quot; is no length</source>
+        <translation>区域 &quot;%1&quot;: %2 &quot;%3&quot; 不是长度</translation>
+    </message>
+    <message>
+        <source>element &lt;%1&gt; is not part of the MMS SMIL profile; phones may skip it</source>
+        <translation>元素 &lt;%1&gt; 不属于彩信的 SMIL 规范; 手机可能跳过它</translation>
+    </message>
+    <message>
+        <source>no file (src is empty)</source>
+        <translation>没有文件 (src 为空)</translation>
+    </message>
+    <message>
+        <source>file &quot;%1&quot; is not among the message&apos;s files</source>
+        <translation>文件 &quot;%1&quot; 不在彩信的文件中</translation>
+    </message>
+    <message>
+        <source>no region; phones place it over the whole message</source>
+        <translation>没有区域; 手机把它放满整个彩信</translation>
+    </message>
+    <message>
+        <source>region &quot;%1&quot; is not in the layout</source>
+        <translation>区域 &quot;%1&quot; 不在布局中</translation>
+    </message>
+    <message>
+        <source>the frame lasts %1</source>
+        <translation>该帧持续 %1</translation>
+    </message>
+    <message>
+        <source>duration &quot;%1&quot; is no usable clock value; %2</source>
+        <translation>时长 &quot;%1&quot; 不是可用的时间值; %2</translation>
+    </message>
+    <message>
+        <source>duration &quot;indefinite&quot;: phones show the frame until the reader moves on; %1</source>
+        <translation>时长 &quot;indefinite&quot;: 手机一直显示该帧, 直到读者翻到下一帧; %1</translation>
+    </message>
+    <message>
+        <source>no duration (dur); phones show such a frame for their own default time; %1</source>
+        <translation>没有时长 (dur); 手机按自己的默认时间显示这样的帧; %1</translation>
+    </message>
+    <message>
+        <source>the frame has nothing to show</source>
+        <translation>该帧没有可显示的内容</translation>
+    </message>
+    <message>
+        <source>region &quot;%1&quot; (%2,%3 %4x%5) lies outside the root layout (%6x%7)</source>
+        <translation>区域 &quot;%1&quot; (%2,%3 %4x%5) 超出根布局 (%6x%7)</translation>
+    </message>
+    <message>
+        <source>the document is no XML (%1); a presentation is made of the files</source>
+        <translation>文档不是 XML (%1); 由文件生成演示</translation>
+    </message>
+    <message>
+        <source>no SMIL document; a presentation is made of the files</source>
+        <translation>没有 SMIL 文档; 由文件生成演示</translation>
+    </message>
+    <message>
+        <source>(no src)</source>
+        <translation>(没有 src)</translation>
+    </message>
+    <message>
+        <source> (items)</source>
+        <translation> (按内容)</translation>
+    </message>
+    <message>
+        <source> (clip)</source>
+        <translation> (按音频)</translation>
+    </message>
+    <message>
+        <source> (default)</source>
+        <translation> (默认)</translation>
+    </message>
+    <message>
+        <source> (missing)</source>
+        <translation> (缺失)</translation>
+    </message>
+    <message>
+        <source>%1: no such file</source>
+        <translation>%1: 文件不存在</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: 不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1: not a well-formed package: %2</source>
+        <translation>%1: 不是完好的彩信包: %2</translation>
+    </message>
+    <message>
+        <source>%1: cannot read: %2</source>
+        <translation>%1: 无法读取: %2</translation>
+    </message>
+    <message>
+        <source>%1: cannot read: out of memory</source>
+        <translation>%1: 无法读取: 内存不足</translation>
+    </message>
+    <message>
+        <source>%1: cannot read %2: out of memory</source>
+        <translation>%1: 无法读取 %2: 内存不足</translation>
+    </message>
+</context>
+</TS>
