@@ -154,12 +154,15 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
               "           0  " +
                   QStringLiteral("图.jpg") +
                   "\n"
-                  "           9  total, 3 entries\n");
+                  "           9  total, 3 entries\n"
+                  // Names with their terminators and length fields: 21 + 12 + 11.
+                  "          44  package bytes as a phone counts them (1K)\n");
 
     r = Tool({"list", "--json", pkg});
     ASSERT_EQ(r.status, 0) << r.err;
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(o["total"].toInt(), 9);
+    EXPECT_EQ(o["packageBytes"].toInt(), 44);
     const QJsonArray e = o["entries"].toArray();
     ASSERT_EQ(e.size(), 3);
     EXPECT_EQ(e[2].toObject()["name"].toString(), QStringLiteral("图.jpg"));
@@ -167,7 +170,9 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
     EXPECT_EQ(e[1].toObject()["size"].toInt(), 2);
 
     r = Tool({"list", MakePackage(path("empty.tms"), {})});
-    EXPECT_EQ(r.out, "           0  total, 0 entries\n");
+    EXPECT_EQ(r.out,
+              "           0  total, 0 entries\n"
+              "           0  package bytes as a phone counts them (0K)\n");
 }
 
 // --- bad input: one line naming the file and the reason, status 2, nothing written ---
