@@ -332,6 +332,11 @@ TEST(FitText, SummaryAndSizes) {
     r.pictures.clear();
     r.after = r.before;
     EXPECT_EQ(mms::FitSummary(r), "没有图片需要压缩, 彩信大小 312K");
+    r.reached = false;
+    r.biggest = {{"v.3gp", 250 * K}, {"s.amr", 40 * K + 1}};
+    EXPECT_EQ(mms::FitSummary(r),
+              "没有图片可以压缩, 彩信大小 312K; 仍超出限额 12K (312K / 300K); 最大的文件: v.3gp 250K, s.amr 41K "
+              "(视频和音频不重新编码)");
 
     const struct {
         const char* text;

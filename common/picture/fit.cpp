@@ -238,7 +238,9 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
 
 QString FitSummary(const FitReport& report) {
     QString text = report.pictures.empty()
-                       ? QStringLiteral("没有图片需要压缩, 彩信大小 %1").arg(kilobytes(report.after))
+                       ? (report.reached ? QStringLiteral("没有图片需要压缩, 彩信大小 %1")
+                                         : QStringLiteral("没有图片可以压缩, 彩信大小 %1"))
+                             .arg(kilobytes(report.after))
                        : QStringLiteral("%1 张图片已压缩, %2 → %3")
                              .arg(report.pictures.size())
                              .arg(kilobytes(report.before), kilobytes(report.after));
