@@ -315,34 +315,41 @@ int fit(const Arguments& a, QTextStream& out) {
     const std::optional<qint64> limit = budget(a);
     if (!limit) throw UsageError(QCoreApplication::translate("tmstool", "fit: --budget SIZE is missing"));
     const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
-    QByteArray in;
-    try {
-        package::File file = package::File::openForReading(source.path(), package::Links::Follow);
-        in.resize(qsizetype(file.size()));
-        in.resize(qsizetype(file.read(in.data(), std::size_t(in.size()))));
-    } catch (const package::FileError& e) {
-        throw ToolError(QString::fromUtf8(e.what()));
-    }
-    const mms::FitPlan plan = mms::FitToBudget(mms::ReadMessage(source), source, in.size(), *limit);
+    const qint64 packageBytes = QFileInfo(source.path()).size();
+    const mms::FitPlan plan = mms::FitToBudget(mms::ReadMessage(source), source, packageBytes, *limit);
 
-    // The same entries with the same name bytes in the same order; a picture's new bytes go into
-    // the entry its name stands for, the last of that name.
-    const package::Contents contents = package::walk({in.constData(), std::size_t(in.size())});
-    if (contents.error || contents.entries.size() != source.entries().size())
-        throw ToolError(QCoreApplication::translate("tmstool", "%1: changed while it was read").arg(source.path()));
+    // The same entries with the same name bytes in the same order, copied one at a time; a
+    // picture's new bytes go into the entry its name stands for, the last of that name.
+    const auto changedMeanwhile = [&] {
+        return ToolError(QCoreApplication::translate("tmstool", "%1: changed while it was read").arg(source.path()));
+    };
     try {
+        package::File in = package::File::openForReading(source.path(), package::Links::Follow);
+        package::FileSource from(in);
+        package::StreamWalker walker(from, std::size_t(in.size()));
         package::PackageFile pkg(a.positional[1]);
-        for (std::size_t i = 0; i < contents.entries.size(); ++i) {
-            const QString& name = source.entries()[i].name;
+        package::EntryHead head;
+        QByteArray content;
+        for (std::size_t i = 0; walker.next(head); ++i) {
+            const QString& name = source.entries().at(i).name;
             const auto fitted = plan.files.find(name);
-            if (fitted != plan.files.end() && source.find(name) == int(i))
-                pkg.add(contents.entries[i].name, {fitted->second.constData(), std::size_t(fitted->second.size())});
-            else
-                pkg.add(contents.entries[i].name, contents.entries[i].content);
+            if (fitted != plan.files.end() && source.find(name) == int(i)) {
+                pkg.add(head.name, {fitted->second.constData(), std::size_t(fitted->second.size())});
+                continue;
+            }
+            content.resize(qsizetype(head.length));
+            for (std::size_t got = 0, n = 1; got < head.length; got += n)
+                if ((n = walker.readContent(content.data() + got, head.length - got)) == 0) throw changedMeanwhile();
+            pkg.add(head.name, {content.constData(), std::size_t(content.size())});
         }
+        if (walker.error() || walker.position() != in.size()) throw changedMeanwhile();
         pkg.commit();
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));
+    } catch (const std::out_of_range&) {  // more entries than were read at first
+        throw changedMeanwhile();
+    } catch (const package::SourceEnded&) {
+        throw changedMeanwhile();
     }
     out << mms::FitSummary(plan.report) << u'\n';
     for (const mms::PictureFit& p : plan.report.pictures)

@@ -53,15 +53,15 @@ struct Version {
 // One picture file of the message and the versions the fit tries for it.
 class Picture {
 public:
-    Picture(QString name, MediaType type, QByteArray bytes, std::vector<std::pair<QSize, Fit>> rooms)
-        : name_(std::move(name)), type_(type), original_(std::move(bytes)), rooms_(std::move(rooms)) {
-        best_.bytes = original_;
-    }
+    // The file is read when first needed, and only one at a time is held.
+    Picture(const MessageSource& source, int entry, MediaType type, std::vector<std::pair<QSize, Fit>> rooms)
+        : source_(source), entry_(entry), name_(source.entries()[std::size_t(entry)].name), type_(type),
+          before_(source.entries()[std::size_t(entry)].size), rooms_(std::move(rooms)) {}
 
     const QString& name() const { return name_; }
-    qint64 bytes() const { return best_.bytes.size(); }
+    qint64 bytes() const { return changed_ ? best_.bytes.size() : before_; }
     const QByteArray& result() const { return best_.bytes; }
-    bool changed() const { return best_.bytes.constData() != original_.constData(); }
+    bool changed() const { return changed_; }
 
     Phase phase() const {
         if (type_ != MediaType::Jpeg && type_ != MediaType::Png) return Phase::Done;
@@ -79,13 +79,16 @@ public:
 
     // Takes the next step when it saves bytes, and moves on to the one after.
     void advance() {
-        if (next_ && next_->bytes.size() < bytes()) best_ = std::move(*next_);
+        if (next_ && next_->bytes.size() < bytes()) {
+            best_ = std::move(*next_);
+            changed_ = true;
+        }
         next_.reset();
         ++step_;
     }
 
     PictureFit report() const {
-        return {name_, original_.size(), bytes(), upright_, best_.size, best_.quality, best_.belowRegion};
+        return {name_, before_, bytes(), upright_, best_.size, best_.quality, best_.belowRegion};
     }
 
 private:
@@ -127,7 +130,8 @@ private:
     // Decodes the picture once, upright, scaled to the largest region it is shown in. A JPEG is
     // decoded by libjpeg at the smallest of its scales that still covers that size.
     void decode() {
-        QBuffer in(&original_);
+        QByteArray original = source_.read(entry_);
+        QBuffer in(&original);
         in.open(QIODevice::ReadOnly);
         QImageReader reader(&in, type_ == MediaType::Jpeg ? "jpeg" : "png");
         reader.setAutoTransform(true);
@@ -141,7 +145,7 @@ private:
         if (type_ == MediaType::Jpeg) {
             const QSize onDisk = turned ? region_.transposed() : region_;
             try {
-                image = DecodeJpeg(original_, onDisk);
+                image = DecodeJpeg(original, onDisk);
             } catch (const std::runtime_error& e) {
                 unreadable(QString::fromUtf8(e.what()));
             }
@@ -160,9 +164,11 @@ private:
         throw MessageError(QStringLiteral("%1: cannot be read as a picture: %2").arg(name_, reason));
     }
 
+    const MessageSource& source_;
+    int entry_;
     QString name_;
     MediaType type_;
-    QByteArray original_;
+    qint64 before_;
     std::vector<std::pair<QSize, Fit>> rooms_;
     QSize upright_, region_;
     QImage scaled_;  // upright at region_
@@ -170,6 +176,7 @@ private:
     std::optional<Version> next_;
     int step_ = 0;
     bool exhausted_ = false;
+    bool changed_ = false;
 };
 
 QString kilobytes(qint64 bytes) { return QString::number(KilobytesUp(bytes)) + u'K'; }
@@ -192,7 +199,7 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
     for (int entry : used) {
         const MediaType type = types[entry];
         if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png))
-            pictures.emplace_back(source.entries()[std::size_t(entry)].name, type, source.read(entry), rooms[entry]);
+            pictures.emplace_back(source, entry, type, rooms[entry]);
     }
 
     // Names stay, so the package changes by what the contents change.
