@@ -35,9 +35,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     } catch (const std::length_error&) {
         throw ToolError(QStringLiteral("%1: a part is too large for a package").arg(input));
     }
-    if (!message.subject.isEmpty()) out << QStringLiteral("Subject: %1\n").arg(message.subject);
-    if (!message.from.isEmpty()) out << QStringLiteral("From: %1\n").arg(message.from);
-    if (message.date.isValid()) out << QStringLiteral("Date: %1\n").arg(message.date.toUTC().toString(Qt::ISODate));
+    out << message_import::EnvelopeLines(message.subject, message.from, message.date);
     if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
     for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(note);
 }

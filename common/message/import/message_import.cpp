@@ -7,7 +7,10 @@
 #include "common/message/import/pdu_decoder.h"
 #include "common/message/import/smil_references.h"
 #include "common/package/file_io.h"
+#include "common/package/package_files.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QUrl>
 
@@ -19,6 +22,10 @@ const QString kSmilType = QStringLiteral("application/smil");
 
 // X-Mms-Message-Type with its high bit: the first byte of every PDU.
 constexpr char kPduFirstByte = char(0x8C);
+// The message types a PDU can carry, as short integers (m-send-req .. m-cancel-conf).
+constexpr unsigned char kFirstMessageType = 0x80, kLastMessageType = 0x97;
+// How far a MIME message's header block is looked for.
+constexpr qsizetype kHeadBytes = 65536;
 
 // The part `start` names when it is a SMIL document, else the first SMIL part; -1 when none is.
 int smilPart(const ReceivedMessage& m) {
@@ -132,6 +139,55 @@ ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());
         return failed;
     }
+}
+
+bool IsReceivedMessage(const QByteArray& head) {
+    if (head.startsWith(kPduFirstByte))
+        return head.size() > 1 && uchar(head[1]) >= kFirstMessageType && uchar(head[1]) <= kLastMessageType;
+    // Header fields up to the first empty line, each "Name: value" or a folded continuation.
+    bool mime = false;
+    int fields = 0;
+    qsizetype at = 0;
+    while (at < head.size()) {
+        qsizetype end = head.indexOf('\n', at);
+        if (end < 0) return false;  // the block goes on past what was read, or the file ends in it
+        QByteArray line = head.mid(at, end - at);
+        if (line.endsWith('\r')) line.chop(1);
+        at = end + 1;
+        if (line.isEmpty()) return mime;
+        if (line.contains('\0')) return false;
+        if (line.startsWith(' ') || line.startsWith('\t')) {
+            if (!fields) return false;  // a continuation of nothing
+            continue;
+        }
+        ++fields;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) return false;
+        for (char c : line.left(colon))
+            if (uchar(c) < 33 || uchar(c) > 126) return false;
+        const QByteArray name = line.left(colon).toLower();
+        mime = mime || name == "mime-version" || name == "content-type";
+    }
+    return false;
+}
+
+bool IsReceivedMessageFile(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    return IsReceivedMessage(file.read(kHeadBytes));
+}
+
+void WriteFiles(const ImportedMessage& message, const QString& folder) {
+    for (const ImportedFile& f : message.files)
+        package::writePackageFile(folder + f.name, {f.bytes.constData(), std::size_t(f.bytes.size())});
+}
+
+QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date) {
+    QString lines;
+    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(subject);
+    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(from);
+    if (date.isValid()) lines += QStringLiteral("Date: %1\n").arg(date.toUTC().toString(Qt::ISODate));
+    return lines;
 }
 
 ImportedMessage ImportMessage(const QString& path) {

@@ -46,4 +46,19 @@ ImportedMessage ImportMessage(const QString& path);
 // The same for bytes already read; `label` stands for the file in messages.
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label);
 
+// True when `head`, the first bytes of a file, begin a received message rather than a package:
+// a PDU's X-Mms-Message-Type (0x8C and a message type), or a block of header fields, free of 0
+// bytes, that declares MIME. A package begins with an entry name ended by a 0 byte.
+bool IsReceivedMessage(const QByteArray& head);
+// The same for the file at `path`; false when it cannot be read (the package reader says why).
+bool IsReceivedMessageFile(const QString& path);
+
+// Writes every file of `message` into `folder` (ending with "/"), each whole before it takes its
+// name. Throws package::FileError naming the file that could not be written.
+void WriteFiles(const ImportedMessage& message, const QString& folder);
+
+// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC;
+// empty when it had none of them.
+QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date);
+
 }  // namespace message_import
