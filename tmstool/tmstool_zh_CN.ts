@@ -34,11 +34,17 @@ commands:
     <message>
         <source>usage: tmstool list PKG [--json]
 Lists the entries of the package PKG in order: size in bytes and name, then the total.
+PKG may also be a received message (an MMS PDU or a MIME message, told by its content):
+its subject, sender and date come first, then the files a package of it would hold.
   --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;}
+           and for a received message &quot;subject&quot;, &quot;from&quot; and &quot;date&quot;
 </source>
         <translation>用法: tmstool list 包 [--json]
 按顺序列出包中的文件: 字节数和文件名, 最后是总计.
+包也可以是收到的彩信 (MMS PDU或MIME邮件, 按内容判断): 先列出主题, 发送者和日期,
+再列出导入后包中会有的文件.
   --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;}
+           收到的彩信另有 &quot;subject&quot;, &quot;from&quot; 和 &quot;date&quot;
 </translation>
     </message>
     <message>
@@ -73,6 +79,7 @@ is in the package and every entry is used, every region lies inside the root lay
 frame has a positive duration and every file holds a format an MMS message can carry (told
 by content). Then the message&apos;s size and the smallest OMA MMS content class it fits (Text,
 Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.
+PKG may also be a received message (an MMS PDU or a MIME message), checked as it imports.
 Exit status: 0 conforms to a class, 1 warnings only, 2 errors.
 </source>
         <translation>用法: tmstool check 包
@@ -80,6 +87,7 @@ Exit status: 0 conforms to a class, 1 warnings only, 2 errors.
 在根布局之内, 每帧的时长是否为正, 每个文件是否为彩信能承载的格式 (按内容判断).
 然后给出彩信的大小和它符合的最小OMA MMS内容类 (Text, Image Basic, Image Rich, Video Basic,
 Video Rich, Megapixel), 以及它为何不符合更小的类.
+包也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后的样子检查.
 退出码: 0 符合某一类, 1 只有警告, 2 有错误.
 </translation>
     </message>

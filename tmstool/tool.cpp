@@ -3,6 +3,7 @@
 #include "common/codepage/codepage.h"
 #include "common/package/package_files.h"
 #include "common/message/check.h"
+#include "common/message/import/message_import.h"
 #include "common/package/package_reader.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
@@ -49,8 +50,11 @@ const char* const kListHelp = QT_TRANSLATE_NOOP(
     "tmstool",
     "usage: tmstool list PKG [--json]\n"
     "Lists the entries of the package PKG in order: size in bytes and name, then the total.\n"
+    "PKG may also be a received message (an MMS PDU or a MIME message, told by its content):\n"
+    "its subject, sender and date come first, then the files a package of it would hold.\n"
     "  --json   one JSON object: {\"package\", \"entries\": [{\"name\", \"size\", \"offset\"}], "
-    "\"total\"}\n");
+    "\"total\"}\n"
+    "           and for a received message \"subject\", \"from\" and \"date\"\n");
 
 const char* const kPackHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -77,6 +81,7 @@ const char* const kCheckHelp = QT_TRANSLATE_NOOP(
     "frame has a positive duration and every file holds a format an MMS message can carry (told\n"
     "by content). Then the message's size and the smallest OMA MMS content class it fits (Text,\n"
     "Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.\n"
+    "PKG may also be a received message (an MMS PDU or a MIME message), checked as it imports.\n"
     "Exit status: 0 conforms to a class, 1 warnings only, 2 errors.\n");
 
 const char* const kExportHelp = QT_TRANSLATE_NOOP(
@@ -150,7 +155,8 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 
 int list(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("list"), a, 1, 1);
-    const mms::MessageSource pkg = mms::MessageSource::package(a.positional[0]);
+    const mms::MessageSource pkg = mms::MessageSource::open(a.positional[0]);
+    const mms::Envelope& envelope = pkg.envelope();
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
     if (a.options.contains(QStringLiteral("--json"))) {
@@ -159,12 +165,20 @@ int list(const Arguments& a, QTextStream& out) {
             entries.append(QJsonObject{{QStringLiteral("name"), e.name},
                                        {QStringLiteral("size"), e.size},
                                        {QStringLiteral("offset"), e.offset}});
-        const QJsonObject root{{QStringLiteral("package"), pkg.path()},
-                               {QStringLiteral("entries"), entries},
-                               {QStringLiteral("total"), total}};
+        QJsonObject root{{QStringLiteral("package"), pkg.path()},
+                         {QStringLiteral("entries"), entries},
+                         {QStringLiteral("total"), total}};
+        if (pkg.isReceived()) {
+            root.insert(QStringLiteral("subject"), envelope.subject);
+            root.insert(QStringLiteral("from"), envelope.from);
+            root.insert(QStringLiteral("date"), envelope.date.isValid()
+                                                    ? QJsonValue(envelope.date.toUTC().toString(Qt::ISODate))
+                                                    : QJsonValue());
+        }
         out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return 0;
     }
+    out << message_import::EnvelopeLines(envelope.subject, envelope.from, envelope.date);
     for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
@@ -264,7 +278,7 @@ int unpack(const Arguments& a) {
 
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
-    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
+    const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
     const mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
     out << mms::FormatReport(report);
     return report.exitStatus();
@@ -281,7 +295,7 @@ int exportMessage(const Arguments& a) {
     if (subject.size() > 1)
         throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
 
-    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
+    const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
     const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
