@@ -328,6 +328,27 @@ TEST(ReceivedByContent, PdusAndMimeMessagesNotPackages) {
     for (const auto& c : cases) EXPECT_EQ(message_import::IsReceivedMessage(c.head), c.received) << c.name;
 }
 
+// Mapped, a PDU's media are views of the file at their place in it, to be copied from there; what
+// was decoded or converted is not. Read whole, nothing points into the file.
+TEST(MappedImport, MediaLieWhereTheFileHoldsThem) {
+    QTemporaryDir dir;
+    const QByteArray pdu = received::Pdu();
+    WriteFile(dir.filePath("in.mms"), pdu);
+    const ImportedMessage mapped =
+        message_import::ImportMessage(dir.filePath("in.mms"), message_import::Reading::Mapped);
+    const ImportedMessage whole = message_import::ImportMessage(dir.filePath("in.mms"));
+    ASSERT_TRUE(mapped) << mapped.error.toStdString();
+    ASSERT_EQ(Names(mapped), received::kFiles);
+    ASSERT_EQ(Names(whole), received::kFiles);
+    for (std::size_t i = 0; i < mapped.files.size(); ++i) {
+        SCOPED_TRACE(mapped.files[i].name.toStdString());
+        EXPECT_EQ(mapped.files[i].bytes, whole.files[i].bytes);
+        EXPECT_EQ(whole.files[i].inputOffset, -1);
+        const bool media = mapped.files[i].name == "photo.jpg";
+        EXPECT_EQ(mapped.files[i].inputOffset, media ? pdu.indexOf(received::Photo()) : -1);
+    }
+}
+
 // --- fuzz targets replayed ---
 
 void Replay(const QStringList& folders, int (*target)(const uint8_t*, size_t)) {

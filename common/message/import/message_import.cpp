@@ -190,26 +190,45 @@ QString EnvelopeLines(const QString& subject, const QString& from, const QDateTi
     return lines;
 }
 
-ImportedMessage ImportMessage(const QString& path) {
+ImportedMessage ImportMessage(const QString& path, Reading reading) {
     QByteArray bytes;
+    std::shared_ptr<QFile> mapped;
     try {
         package::File file = package::File::openForReading(path, package::Links::Follow);
         if (file.size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
             throw package::FileError(QStringLiteral("%1: too large to read").arg(path).toStdString());
-        bytes.resize(qsizetype(file.size()));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const std::size_t n = file.read(bytes.data() + got, std::size_t(bytes.size() - got));
-            if (n == 0) break;
-            got += qsizetype(n);
+        if (reading == Reading::Mapped && file.size() > 0) {
+            mapped = std::make_shared<QFile>(path);
+            uchar* at = mapped->open(QIODevice::ReadOnly) ? mapped->map(0, qint64(file.size())) : nullptr;
+            if (!at)
+                throw package::FileError(
+                    QStringLiteral("%1: cannot read: %2").arg(path, mapped->errorString()).toStdString());
+            bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(file.size()));
+        } else {
+            bytes.resize(qsizetype(file.size()));
+            qsizetype got = 0;
+            while (got < bytes.size()) {
+                const std::size_t n = file.read(bytes.data() + got, std::size_t(bytes.size() - got));
+                if (n == 0) break;
+                got += qsizetype(n);
+            }
+            bytes.resize(got);
         }
-        bytes.resize(got);
     } catch (const package::FileError& e) {
         ImportedMessage failed;
         failed.error = QString::fromUtf8(e.what());
         return failed;
     }
-    return ImportMessageBytes(bytes, path);
+    ImportedMessage message = ImportMessageBytes(bytes, path);
+    if (mapped && message) {
+        const auto begin = quintptr(bytes.constData());
+        for (ImportedFile& f : message.files) {
+            const auto at = quintptr(f.bytes.constData());
+            if (at >= begin && at < begin + quintptr(bytes.size())) f.inputOffset = qint64(at - begin);
+        }
+        message.input = mapped;
+    }
+    return message;
 }
 
 }  // namespace message_import
