@@ -278,8 +278,10 @@ TEST_F(OpenMessageTest, ReceivedMessagesOpenAsNewConvertedMessages) {
         const char* name;
         QByteArray bytes;
         How how;
-    } cases[] = {{"received.mms", received::Pdu(), CommandLine}, {"收到 的.eml", received::Eml(), Dialog},
-                 {"received.mms", received::Pdu(), Drop},       {"pdu without extension", received::Pdu(), Drop}};
+    } cases[] = {{"received.mms", received::Pdu(), CommandLine},
+                 {"收到 的.eml", received::Eml(), Dialog},
+                 {"received.mms", received::Pdu(), Drop},
+                 {"pdu without extension", received::Pdu(), Drop}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(c.how));
         const QString path = outPath(QString::fromUtf8(c.name));
@@ -303,7 +305,8 @@ TEST_F(OpenMessageTest, ReceivedMessagesOpenAsNewConvertedMessages) {
         const struct {
             QStringList editors;
             QString text;
-        } frames[] = {{{"PanelE1", "PanelImgE1"}, received::kFirstText}, {{"PanelE1"}, received::kSecondText}};
+        } frames[] = {{{"PanelE1", "PanelImgE1"}, received::kFirstText},
+                      {{"PanelE1"}, received::kSecondText}};
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             form->GroupXClick(form->FrameX[i]);

@@ -175,8 +175,8 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
 // checked as its import: the subject, sender and date first, then the files a package of it holds;
 // its check reads the same message as the package's. A package has no such lines.
 TEST_F(Tmstool, ListAndCheckReadReceivedMessages) {
-    const QString header = "Subject: " + received::kSubject + "\nFrom: " + received::kFrom + "\nDate: " +
-                           received::kDate + "\n";
+    const QString header =
+        "Subject: " + received::kSubject + "\nFrom: " + received::kFrom + "\nDate: " + received::kDate + "\n";
     const QString imported = path("imported.tms");
     makeFile("received.mms", received::Pdu());
     ASSERT_EQ(Tool({"import", path("received.mms"), imported}).status, 0);

@@ -31,7 +31,8 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
             const QByteArray name = codepage::toAnsiStrict(file.name);
             const std::string_view entry(name.constData(), std::size_t(name.size()));
             if (file.inputOffset >= 0)
-                package.addRange(entry, source, std::uint64_t(file.inputOffset), std::size_t(file.bytes.size()));
+                package.addRange(entry, source, std::uint64_t(file.inputOffset),
+                                 std::size_t(file.bytes.size()));
             else
                 package.add(entry, {file.bytes.constData(), std::size_t(file.bytes.size())});
         }

@@ -33,7 +33,8 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
         const message_import::ImportedMessage imported = message_import::ImportMessage(path);
         // The error names the file already; Fail names it once.
         const QString named = path + QStringLiteral(": ");
-        if (!imported) Fail(path, imported.error.startsWith(named) ? imported.error.mid(named.size()) : imported.error);
+        if (!imported)
+            Fail(path, imported.error.startsWith(named) ? imported.error.mid(named.size()) : imported.error);
         try {
             message_import::WriteFiles(imported, opened.mediaFolder());
         } catch (const package::FileError& e) {

@@ -21,7 +21,7 @@ struct OpenedPackage {
     std::unique_ptr<QTemporaryDir> folder;  // its entries; removed with this object
     std::unique_ptr<program::RemovedOnSignal> removal;  // and by SIGTERM, SIGINT or SIGHUP meanwhile
     QString document;                       // the entry the document came from; empty when made
-    QString subject;  // a received message's subject; a package has none
+    QString subject;                        // a received message's subject; a package has none
     mms::Message message;
 
     // The folder of the entries, ending with "/".

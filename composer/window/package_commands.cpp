@@ -111,7 +111,8 @@ UnpackResult ImportReceived(const QString& path, const QString& folder) {
 bool TFrmMain::ReadPackage(bool received) {
     UnpackResult result;
     try {
-        result = received ? ImportReceived(Global().TmsFileName, spath) : UnpackPackage(Global().TmsFileName, spath);
+        result = received ? ImportReceived(Global().TmsFileName, spath)
+                          : UnpackPackage(Global().TmsFileName, spath);
     } catch (const std::exception& e) {
         result.error = QStringLiteral("Tms文件格式错误:") + QString::fromUtf8(e.what());
     }
@@ -201,7 +202,8 @@ void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
     if (urls.size() != 1 || !urls.first().isLocalFile()) return;
     const QString path = urls.first().toLocalFile();
     // A package by its name; a received message by its content, whatever it is called.
-    if (path.endsWith(QLatin1String(".tms"), Qt::CaseInsensitive) || message_import::IsReceivedMessageFile(path))
+    if (path.endsWith(QLatin1String(".tms"), Qt::CaseInsensitive) ||
+        message_import::IsReceivedMessageFile(path))
         event->acceptProposedAction();
 }
 

@@ -37,7 +37,8 @@ inline QByteArray Smil() {
     return "<smil><head><layout><root-layout width=\"176\" height=\"208\"/>"
            "<region id=\"Image\" left=\"0\" top=\"0\" width=\"176\" height=\"144\"/>"
            "<region id=\"Text\" left=\"0\" top=\"144\" width=\"176\" height=\"64\"/></layout></head><body>"
-           "<par dur=\"3000ms\"><img src=\"cid:photo\" region=\"Image\"/><text src=\"hello.txt\" region=\"Text\"/>"
+           "<par dur=\"3000ms\"><img src=\"cid:photo\" region=\"Image\"/><text src=\"hello.txt\" "
+           "region=\"Text\"/>"
            "</par><par dur=\"2000ms\"><text src=\"second.txt\" region=\"Text\"/></par></body></smil>";
 }
 
@@ -45,7 +46,7 @@ inline QByteArray Pdu() {
     using namespace pdu;
     const QByteArray smilType = Sized(Text("application/smil") + "\x81\xEA");  // charset utf-8
     const QByteArray utf8Text = Sized(Code(0x03) + "\x81\xEA");                // text/plain, utf-8
-    return "\x8C\x84" "\x98" + Text("rc-1") + "\x8D\x93" + "\x85" + Long(1765800000) + "\x89" +
+    return "\x8C\x84\x98" + Text("rc-1") + "\x8D\x93" + "\x85" + Long(1765800000) + "\x89" +
            Sized("\x80" + Text((kFrom + QStringLiteral("/TYPE=PLMN")).toUtf8())) + "\x96" +
            Sized("\xEA\x7F" + Text(kSubject.toUtf8())) + "\x84" +
            Sized(Code(0x33) + "\x89" + Text("application/smil") + "\x8A" + Text("<pres>")) +
@@ -61,14 +62,20 @@ inline QByteArray Eml() {
     };
     return "From: " + kFrom.toUtf8() +
            "\r\nDate: Mon, 15 Dec 2025 20:00:00 +0800\r\n"
-           "Subject: =?UTF-8?B?" + kSubject.toUtf8().toBase64() +
+           "Subject: =?UTF-8?B?" +
+           kSubject.toUtf8().toBase64() +
            "?=\r\nMIME-Version: 1.0\r\n"
-           "Content-Type: multipart/related; boundary=\"b1\"; type=\"application/smil\"; start=\"<pres>\"\r\n\r\n" +
-           part("Content-Type: application/smil; charset=utf-8\r\nContent-ID: <pres>\r\n"
-                "Content-Location: pres.smil\r\n", Smil()) +
+           "Content-Type: multipart/related; boundary=\"b1\"; type=\"application/smil\"; "
+           "start=\"<pres>\"\r\n\r\n" +
+           part(
+               "Content-Type: application/smil; charset=utf-8\r\nContent-ID: <pres>\r\n"
+               "Content-Location: pres.smil\r\n",
+               Smil()) +
            part("Content-Type: image/jpeg\r\nContent-ID: <photo>\r\n", Photo()) +
-           part("Content-Type: text/plain; charset=utf-8\r\nContent-Location: hello.txt\r\n", kFirstText.toUtf8()) +
-           part("Content-Type: text/plain; charset=utf-8\r\nContent-Location: second.txt\r\n", kSecondText.toUtf8()) +
+           part("Content-Type: text/plain; charset=utf-8\r\nContent-Location: hello.txt\r\n",
+                kFirstText.toUtf8()) +
+           part("Content-Type: text/plain; charset=utf-8\r\nContent-Location: second.txt\r\n",
+                kSecondText.toUtf8()) +
            "--b1--\r\n";
 }
 
