@@ -184,11 +184,11 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
         EXPECT_TRUE(QFileInfo(path(QStringLiteral("bin/") + exec)).isExecutable()) << e.entry;
         const QString icon = EntryValue(entry, QStringLiteral("Icon"));
         ExpectIcon(QStringLiteral("apps/") + icon);
-        EXPECT_EQ(EntryValue(entry, QStringLiteral("MimeType"))
-                      .split(u';')
-                      .contains(QStringLiteral("application/x-tms")),
-                  e.opensPackages)
-            << e.entry;
+        // Packages and received messages, a PDU or a MIME message, open in the editor and the viewer.
+        const QStringList types =
+            EntryValue(entry, QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
+        for (const char* type : {"application/x-tms", "application/vnd.wap.mms-message", "message/rfc822"})
+            EXPECT_EQ(types.contains(QLatin1String(type)), e.opensPackages) << e.entry << ' ' << type;
     }
     const QString editor =
         QString::fromUtf8(ReadAll(path(QStringLiteral("share/applications/mms-composer.desktop"))));
@@ -205,6 +205,13 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_TRUE(ReadAll(mime.path() + QStringLiteral("/globs2")).contains(":application/x-tms:*.tms"))
         << ReadAll(mime.path() + QStringLiteral("/globs2")).constData();
     EXPECT_TRUE(ReadAll(mime.path() + QStringLiteral("/application/x-tms.xml")).contains("彩信包"));
+    // The PDU's type is the package's to give, by name and by its first bytes; e-mail's is the
+    // desktop's own, not given again.
+    EXPECT_TRUE(
+        ReadAll(mime.path() + QStringLiteral("/globs2")).contains(":application/vnd.wap.mms-message:*.mms"));
+    EXPECT_TRUE(
+        ReadAll(mime.path() + QStringLiteral("/magic")).contains("[50:application/vnd.wap.mms-message]"));
+    EXPECT_FALSE(QFileInfo::exists(mime.path() + QStringLiteral("/message/rfc822.xml")));
     ExpectIcon(QStringLiteral("mimetypes/application-x-tms"));
 }
 

@@ -6,6 +6,7 @@
 #include "common/message/import/part_names.h"
 #include "common/message/import/part_texts.h"
 #include "tests/support/pdu_builder.h"
+#include "tests/support/received_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,55 @@ TEST(PduImport, UnknownFieldsAreSkipped) {
     ASSERT_TRUE(m) << m.error.toStdString();
     EXPECT_EQ(Names(m), QStringList({"note.txt"}));
     EXPECT_EQ(Bytes(m, "note.txt"), "hi");
+}
+
+// --- received message or package, by content ---
+
+TEST(ReceivedByContent, PdusAndMimeMessagesNotPackages) {
+    const struct {
+        const char* name;
+        QByteArray head;
+        bool received;
+    } cases[] = {
+        {"m-retrieve-conf", received::Pdu(), true},
+        {"PDU cut short", received::TruncatedPdu(), true},
+        {"m-send-req, two bytes", "\x8C\x80", true},
+        {"MIME message", received::Eml(), true},
+        {"MIME with bare line feeds and a folded field",
+         "Subject: a\n long one\nMIME-Version: 1.0\nContent-Type: text/plain\n\nhi", true},
+        {"package", QByteArray("smil.smil\0\x07\0\0\0<smil/>", 21), false},
+        {"package whose first name is GBK from 0x8C", QByteArray("\x8C\xA1.txt\0\x01\0\0\0x", 12), false},
+        {"lone 0x8C", "\x8C", false},
+        {"header fields without MIME", "Subject: hi\r\nFrom: me\r\n\r\nbody", false},
+        {"header block that never ends", "Content-Type: text/plain\r\nSubject: hi\r\n", false},
+        {"0 byte among the fields", QByteArray("Content-Type: text/plain\0\r\n\r\nx", 30), false},
+        {"continuation of nothing", " Content-Type: text/plain\r\n\r\nx", false},
+        {"field name with a space", "Content Type: text/plain\r\n\r\nx", false},
+        {"plain text", "hello\n\nworld", false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(message_import::IsReceivedMessage(c.head), c.received) << c.name;
+}
+
+// Mapped, a PDU's media are views of the file at their place in it, to be copied from there; what
+// was decoded or converted is not. Read whole, nothing points into the file.
+TEST(MappedImport, MediaLieWhereTheFileHoldsThem) {
+    QTemporaryDir dir;
+    const QByteArray pdu = received::Pdu();
+    WriteFile(dir.filePath("in.mms"), pdu);
+    const ImportedMessage mapped =
+        message_import::ImportMessage(dir.filePath("in.mms"), message_import::Reading::Mapped);
+    const ImportedMessage whole = message_import::ImportMessage(dir.filePath("in.mms"));
+    ASSERT_TRUE(mapped) << mapped.error.toStdString();
+    ASSERT_EQ(Names(mapped), received::kFiles);
+    ASSERT_EQ(Names(whole), received::kFiles);
+    for (std::size_t i = 0; i < mapped.files.size(); ++i) {
+        SCOPED_TRACE(mapped.files[i].name.toStdString());
+        EXPECT_EQ(mapped.files[i].bytes, whole.files[i].bytes);
+        EXPECT_EQ(whole.files[i].inputOffset, -1);
+        const bool media = mapped.files[i].name == "photo.jpg";
+        EXPECT_EQ(mapped.files[i].inputOffset, media ? pdu.indexOf(received::Photo()) : -1);
+    }
 }
 
 // --- fuzz targets replayed ---

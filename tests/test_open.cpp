@@ -9,6 +9,7 @@
 #include "composer/document/smil_document.h"
 #include "tests/support/frame_fixture.h"
 #include "tests/support/package_entries.h"
+#include "tests/support/received_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <QBuffer>
@@ -94,6 +95,18 @@ protected:
     void expectOpened(int frames) {
         expectTiles(frames);
         EXPECT_EQ(form->curFrame, frames ? form->FrameX[0] : nullptr);
+    }
+    // Drags `path` onto the window and drops it there; false when the window refuses the drag.
+    bool drop(const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &dropped);
+        QCoreApplication::processEvents();
+        return true;
     }
 };
 
@@ -242,17 +255,6 @@ TEST_F(SavedMessageTest, PackageGivenAtStartOpens) {
 }
 
 TEST_F(SavedMessageTest, DroppedPackageOpensAfterTheSaveQuestion) {
-    const auto drop = [this](const QString& path) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &dropped);
-        QCoreApplication::processEvents();
-        return true;
-    };
     const QString other = outPath(QStringLiteral("note.txt"));
     WriteFile(other, "x");
     EXPECT_FALSE(drop(other));
@@ -265,6 +267,112 @@ TEST_F(SavedMessageTest, DroppedPackageOpensAfterTheSaveQuestion) {
     ASSERT_TRUE(drop(first));
     expectOpened(5);
     EXPECT_EQ(Global().TmsFileName, first);
+}
+
+// A received message, from the command line, Open's dialog or a drop, opens as a new message made
+// from it: its frames, picture and texts in the editor's form, changed and without a package, so
+// that Save asks for a name and the received file stays as it came.
+TEST_F(OpenMessageTest, ReceivedMessagesOpenAsNewConvertedMessages) {
+    enum How { CommandLine, Dialog, Drop };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        How how;
+    } cases[] = {{"received.mms", received::Pdu(), CommandLine},
+                 {"收到 的.eml", received::Eml(), Dialog},
+                 {"received.mms", received::Pdu(), Drop},
+                 {"pdu without extension", received::Pdu(), Drop}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(c.how));
+        const QString path = outPath(QString::fromUtf8(c.name));
+        WriteFile(path, c.bytes);
+        modal->shown.clear();
+        if (c.how == CommandLine) {
+            modal->expectInformation();  // what the conversion rewrote
+            StartEditorWith({path});
+            QCoreApplication::processEvents();
+        } else if (c.how == Dialog) {
+            open(path, 1);
+            EXPECT_EQ(modal->shown[0].text, QStringLiteral("彩信 (*.tms *.mms *.eml)|*.tms;*.mms;*.eml"));
+        } else {
+            modal->expectInformation();
+            ASSERT_TRUE(drop(path));
+        }
+        ASSERT_TRUE(modal->done());
+        EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("已转换为编辑器的格式")))
+            << modal->messages().join(u'\n').toStdString();
+        expectOpened(2);
+        const struct {
+            QStringList editors;
+            QString text;
+        } frames[] = {{{"PanelE1", "PanelImgE1"}, received::kFirstText},
+                      {{"PanelE1"}, received::kSecondText}};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            form->GroupXClick(form->FrameX[i]);
+            EXPECT_EQ(shownEditors(), frames[i].editors);
+            EXPECT_EQ(form->MemoE1->Text(), frames[i].text);
+        }
+        EXPECT_TRUE(form->Session.Modified());
+        EXPECT_FALSE(form->HasSave());
+        EXPECT_TRUE(form->Session.PackagePath.isEmpty());
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+
+        // Ctrl+S asks for a package name; the received file is not written.
+        const QString saved = outPath(QStringLiteral("转存.tms"));
+        modal->expectSaveFile(saved);
+        modal->expectInformation();
+        form->SaveToSameFile();
+        EXPECT_TRUE(modal->done());
+        EXPECT_EQ(ReadAll(path), c.bytes);
+        EXPECT_TRUE(form->HasSave());
+        EXPECT_EQ(form->Session.PackagePath, saved);
+        EXPECT_EQ(EntriesOf(ReadAll(saved)).size(), 4u);
+
+        // Nor when it is chosen as the package to save to.
+        modal->expectSaveFile(path);
+        modal->expectInformation();
+        form->BtnSave->click();
+        EXPECT_TRUE(modal->messages().last().contains(path)) << modal->messages().last().toStdString();
+        EXPECT_EQ(ReadAll(path), c.bytes);
+        EXPECT_EQ(form->Session.PackagePath, saved);
+    }
+}
+
+// A received message cut short is said, naming the file and where it breaks: at start the editor
+// keeps its empty message, and Open keeps the message it had.
+TEST_F(OpenMessageTest, TruncatedReceivedMessageIsSaidAndLosesNothing) {
+    const QString cut = outPath(QStringLiteral("cut.mms"));
+    WriteFile(cut, received::TruncatedPdu());
+    const auto expectSaid = [&] {
+        ASSERT_EQ(modal->messages().size(), 1);
+        const QString said = modal->messages()[0];
+        EXPECT_TRUE(said.contains(cut + QStringLiteral(": at byte "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("part 2"))) << said.toStdString();
+    };
+    const QString emptyMessage = form->Memo1->Text();
+    modal->expectInformation();
+    StartEditorWith({cut});
+    QCoreApplication::processEvents();
+    expectSaid();
+    expectOpened(0);
+    EXPECT_EQ(form->Memo1->Text(), emptyMessage);
+    EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
+
+    makeFrame(form->ImgTextImg);
+    makeFrame(form->ImgImg);
+    const std::map<QString, QByteArray> before = snapshot();
+    const QString document = form->Memo1->Text();
+    modal->shown.clear();
+    modal->expectQuestion(7);  // the changes may go: the message is still not replaced
+    modal->expectOpenFile(cut);
+    modal->expectInformation();
+    form->BtnOpen->click();
+    ASSERT_TRUE(modal->done());
+    expectSaid();
+    expectTiles(2);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(form->Memo1->Text(), document);
 }
 
 QByteArray Picture(const char* format, QSize size, QColor colour) {

@@ -376,7 +376,7 @@ TEST_F(OpenTest, SavedMessageComesBackWithItsOwnGlobalProperties) {
     modal->expectOpenFile(path);
     open();
 
-    EXPECT_EQ(modal->shown[0].text, QStringLiteral("彩信文件(*.tms)|*.tms"));
+    EXPECT_EQ(modal->shown[0].text, QStringLiteral("彩信 (*.tms *.mms *.eml)|*.tms;*.mms;*.eml"));
     EXPECT_EQ(modal->shown.size(), 1u);
     EXPECT_EQ(Global().TmsFileName, path);
     EXPECT_EQ(snapshot().size(), saved.size());

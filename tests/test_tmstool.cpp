@@ -14,6 +14,7 @@
 #include "tmstool/export.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/pdu_builder.h"
+#include "tests/support/received_fixture.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
@@ -174,6 +175,66 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
     EXPECT_EQ(r.out,
               "           0  total, 0 entries\n"
               "           0  package bytes as a phone counts them (0K)\n");
+}
+
+// A received message, a PDU or a MIME message told by content (not by its name), is listed and
+// checked as its import: the subject, sender and date first, then the files a package of it holds;
+// its check reads the same message as the package's. A package has no such lines.
+TEST_F(Tmstool, ListAndCheckReadReceivedMessages) {
+    const QString header =
+        "Subject: " + received::kSubject + "\nFrom: " + received::kFrom + "\nDate: " + received::kDate + "\n";
+    const QString imported = path("imported.tms");
+    makeFile("received.mms", received::Pdu());
+    ASSERT_EQ(Tool({"import", path("received.mms"), imported}).status, 0);
+    const Result packageCheck = Tool({"check", imported});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"received.mms", received::Pdu()},
+                 {"received.eml", received::Eml()},
+                 {"a PDU named received.tms", received::Pdu()},
+                 {"a MIME message named received.dat", received::Eml()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeFile(QString::fromUtf8(c.name).section(' ', -1), c.bytes);
+        Result r = Tool({"list", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.startsWith(header)) << r.out;
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts).mid(3);
+        ASSERT_EQ(lines.size(), received::kFiles.size() + 1) << r.out;
+        for (qsizetype i = 0; i < received::kFiles.size(); ++i)
+            EXPECT_TRUE(lines[i].endsWith("  " + received::kFiles[i])) << lines[i];
+        EXPECT_TRUE(lines.last().endsWith("total, 4 entries")) << r.out;
+
+        r = Tool({"list", "--json", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        EXPECT_EQ(o["subject"].toString(), received::kSubject);
+        EXPECT_EQ(o["from"].toString(), received::kFrom);
+        EXPECT_EQ(o["date"].toString(), received::kDate);
+        EXPECT_EQ(o["entries"].toArray().size(), 4);
+
+        r = Tool({"check", file});
+        EXPECT_EQ(r.status, packageCheck.status) << r.out;
+        EXPECT_EQ(r.out, packageCheck.out);
+    }
+    Result r = Tool({"list", imported});
+    EXPECT_TRUE(r.out.startsWith("  ")) << "a package has no header lines:\n" << r.out;
+    const QJsonObject o = QJsonDocument::fromJson(Tool({"list", "--json", imported}).out.toUtf8()).object();
+    EXPECT_FALSE(o.contains("subject"));
+
+    // Cut short: one line naming the file and where it breaks, from every command that reads it.
+    const QString cut = makeFile("cut.mms", received::TruncatedPdu());
+    for (const QStringList& args : {QStringList{"list", cut}, QStringList{"check", cut},
+                                    QStringList{"export", cut, "--mime", path("o.eml")}}) {
+        SCOPED_TRACE(args.first().toStdString());
+        r = Tool(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("tmstool: " + cut + ": at byte ")) << r.err;
+        EXPECT_TRUE(r.err.contains("part 2")) << r.err;
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(QFile::exists(path("o.eml")));
 }
 
 // --- bad input: one line naming the file and the reason, status 2, nothing written ---

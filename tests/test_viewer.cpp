@@ -4,6 +4,7 @@
 #include "tests/support/media_tools.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/package_entries.h"
+#include "tests/support/received_fixture.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/signal_run.h"
 #include "viewer/command_line.h"
@@ -125,6 +126,8 @@ protected:
         return code;
     }
 
+    QStringList calls_;
+
 private:
     QTemporaryDir root_;
 };
@@ -184,6 +187,46 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
     EXPECT_EQ(openError(package("missing.tms")), "无法播放“" + package("missing.tms") + "”: 文件不存在");
     // A folder is no package file, as the editor's Open says too.
     EXPECT_TRUE(openError(packages()).contains("文件不存在"));
+    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+// A received message, a PDU or a MIME message whatever its name, plays as its import: its frames,
+// texts and picture, the subject as the window's title; cut short, it is a message naming it.
+TEST_F(Viewer, ReceivedMessagesPlayWithTheirSubjectAsTitle) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"received.mms", received::Pdu()},
+                 {"received.eml", received::Eml()},
+                 {"pdu named as a package.tms", received::Pdu()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = packages() + c.name;
+        WriteFile(path, c.bytes);
+        OpenedPackage opened = OpenPackage(path, temp());
+        EXPECT_EQ(opened.subject, received::kSubject);
+        ASSERT_EQ(opened.message.frames.size(), 2);
+        EXPECT_EQ(opened.message.frames[0].durationMs, 3000);
+        EXPECT_EQ(opened.message.frames[1].durationMs, 2000);
+        EXPECT_EQ(QDir(opened.mediaFolder()).entryList(QDir::Files, QDir::Name),
+                  QStringList({"hello.txt", "photo.jpg", "pres.smil", "second.txt"}));
+        EXPECT_EQ(codepage::decodeText(ReadAll(opened.mediaFolder() + "hello.txt")), received::kFirstText);
+        ViewerWindow window(std::move(opened), std::make_unique<FakeClock>(),
+                            std::make_unique<FakeMedia>(calls_));
+        EXPECT_EQ(window.windowTitle(), received::kSubject);
+    }
+    QString out;
+    WriteFile(packages() + "received.mms", received::Pdu());
+    ASSERT_EQ(headless({"--info", packages() + "received.mms"}, &out), 0);
+    EXPECT_EQ(out.count('\n'), 2) << out.toStdString();
+    EXPECT_TRUE(out.startsWith("1/2 3s: img photo.jpg")) << out.toStdString();
+
+    WriteFile(packages() + "cut.mms", received::TruncatedPdu());
+    const QString error = openError(packages() + "cut.mms");
+    EXPECT_TRUE(error.startsWith("无法播放“" + packages() + "cut.mms”: at byte ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("part 2")) << error.toStdString();
+    for (const auto& c : cases) QFile::remove(packages() + c.name);
+    QFile::remove(packages() + "cut.mms");
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
 }
 

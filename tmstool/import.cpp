@@ -19,15 +19,22 @@ QString ImportHelp() {
 }
 
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
-    const message_import::ImportedMessage message = message_import::ImportMessage(input);
+    // Mapped: the media are copied from the file through the package's buffer, never held whole.
+    const message_import::ImportedMessage message =
+        message_import::ImportMessage(input, message_import::Reading::Mapped);
     if (!message) throw ToolError(message.error);
     try {
+        const package::File source = package::File::openForReading(input, package::Links::Follow);
         package::PackageFile package(output);
         for (const message_import::ImportedFile& file : message.files) {
             // Import names are made for code page 936, so none can fail here.
             const QByteArray name = codepage::toAnsiStrict(file.name);
-            package.add({name.constData(), std::size_t(name.size())},
-                        {file.bytes.constData(), std::size_t(file.bytes.size())});
+            const std::string_view entry(name.constData(), std::size_t(name.size()));
+            if (file.inputOffset >= 0)
+                package.addRange(entry, source, std::uint64_t(file.inputOffset),
+                                 std::size_t(file.bytes.size()));
+            else
+                package.add(entry, {file.bytes.constData(), std::size_t(file.bytes.size())});
         }
         package.commit();
     } catch (const package::FileError& e) {
@@ -35,9 +42,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     } catch (const std::length_error&) {
         throw ToolError(QStringLiteral("%1: a part is too large for a package").arg(input));
     }
-    if (!message.subject.isEmpty()) out << QStringLiteral("Subject: %1\n").arg(message.subject);
-    if (!message.from.isEmpty()) out << QStringLiteral("From: %1\n").arg(message.from);
-    if (message.date.isValid()) out << QStringLiteral("Date: %1\n").arg(message.date.toUTC().toString(Qt::ISODate));
+    out << message_import::EnvelopeLines(message.subject, message.from, message.date);
     if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
     for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(note);
 }

@@ -1,11 +1,12 @@
 #include "tmstool/tool.h"
 
 #include "common/codepage/codepage.h"
-#include "common/package/package_files.h"
 #include "common/message/check.h"
+#include "common/message/import/message_import.h"
+#include "common/package/package_files.h"
 #include "common/package/package_format.h"
-#include "common/picture/fit.h"
 #include "common/package/package_reader.h"
+#include "common/picture/fit.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
 #include "tmstool/import.h"
@@ -54,8 +55,12 @@ const char* const kListHelp = QT_TRANSLATE_NOOP(
     "Lists the entries of the package PKG in order: size in bytes and name, then the total of the\n"
     "contents, then the package's own size as a phone counts it (names and lengths included), in\n"
     "bytes and in kilobytes of 1024 bytes, rounded up.\n"
+    "PKG may also be a received message (an MMS PDU or a MIME message, told by its content):\n"
+    "its subject, sender and date come first, then the files a package of it would hold, and\n"
+    "the size of that package.\n"
     "  --json   one JSON object: {\"package\", \"entries\": [{\"name\", \"size\", \"offset\"}], "
-    "\"total\", \"packageBytes\"}\n");
+    "\"total\", \"packageBytes\"}\n"
+    "           and for a received message \"subject\", \"from\" and \"date\"\n");
 
 const char* const kPackHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -84,6 +89,7 @@ const char* const kCheckHelp = QT_TRANSLATE_NOOP(
     "Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.\n"
     "Notes say what phones lose without it being an error, such as the texts' fonts and colours.\n"
     "  --budget SIZE  also an error when the package is larger than SIZE bytes (300K, 1M, 307200)\n"
+    "PKG may also be a received message (an MMS PDU or a MIME message), checked as it imports.\n"
     "Exit status: 0 conforms to a class, 1 warnings only, 2 errors.\n");
 
 const char* const kFitHelp = QT_TRANSLATE_NOOP(
@@ -169,25 +175,43 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
     }
 }
 
+// The package's bytes as a phone counts them; for a received message, those of the package it
+// would become.
+qint64 packageSize(const mms::MessageSource& source) {
+    if (!source.isReceived()) return QFileInfo(source.path()).size();
+    qint64 bytes = 0;
+    for (const mms::Entry& e : source.entries()) bytes += mms::PackageEntryBytes(e.name, e.size);
+    return bytes;
+}
+
 int list(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("list"), a, 1, 1);
-    const mms::MessageSource pkg = mms::MessageSource::package(a.positional[0]);
+    const mms::MessageSource pkg = mms::MessageSource::open(a.positional[0]);
+    const mms::Envelope& envelope = pkg.envelope();
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
-    const qint64 packageBytes = QFileInfo(pkg.path()).size();
+    const qint64 packageBytes = packageSize(pkg);
     if (a.options.contains(QStringLiteral("--json"))) {
         QJsonArray entries;
         for (const mms::Entry& e : pkg.entries())
             entries.append(QJsonObject{{QStringLiteral("name"), e.name},
                                        {QStringLiteral("size"), e.size},
                                        {QStringLiteral("offset"), e.offset}});
-        const QJsonObject root{{QStringLiteral("package"), pkg.path()},
-                               {QStringLiteral("entries"), entries},
-                               {QStringLiteral("total"), total},
-                               {QStringLiteral("packageBytes"), packageBytes}};
+        QJsonObject root{{QStringLiteral("package"), pkg.path()},
+                         {QStringLiteral("entries"), entries},
+                         {QStringLiteral("total"), total},
+                         {QStringLiteral("packageBytes"), packageBytes}};
+        if (pkg.isReceived()) {
+            root.insert(QStringLiteral("subject"), envelope.subject);
+            root.insert(QStringLiteral("from"), envelope.from);
+            root.insert(QStringLiteral("date"), envelope.date.isValid()
+                                                    ? QJsonValue(envelope.date.toUTC().toString(Qt::ISODate))
+                                                    : QJsonValue());
+        }
         out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return 0;
     }
+    out << message_import::EnvelopeLines(envelope.subject, envelope.from, envelope.date);
     for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
@@ -302,10 +326,9 @@ std::optional<qint64> budget(const Arguments& a) {
 
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
-    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
+    const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
     mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
-    if (const std::optional<qint64> limit = budget(a))
-        mms::CheckBudget(report, QFileInfo(source.path()).size(), *limit);
+    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, packageSize(source), *limit);
     out << mms::FormatReport(report);
     return report.exitStatus();
 }
@@ -377,7 +400,7 @@ int exportMessage(const Arguments& a) {
     if (subject.size() > 1)
         throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
 
-    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
+    const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
     const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));

@@ -1,5 +1,7 @@
 #include "viewer/package_source.h"
 
+#include "common/message/import/message_import.h"
+#include "common/package/file_io.h"
 #include "common/package/package_reader.h"
 
 #include <QCoreApplication>
@@ -25,10 +27,28 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
                        .arg(opened.folder->errorString()));
     opened.removal = std::make_unique<program::RemovedOnSignal>(opened.folder->path());
 
-    const UnpackResult unpacked = UnpackPackage(path, opened.mediaFolder());
-    if (!unpacked) Fail(path, unpacked.error);
+    QStringList files;
+    if (message_import::IsReceivedMessageFile(path)) {
+        // A received message plays as the package an import of it would make.
+        const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+        // The error names the file already; Fail names it once.
+        const QString named = path + QStringLiteral(": ");
+        if (!imported)
+            Fail(path, imported.error.startsWith(named) ? imported.error.mid(named.size()) : imported.error);
+        try {
+            message_import::WriteFiles(imported, opened.mediaFolder());
+        } catch (const package::FileError& e) {
+            Fail(path, QString::fromUtf8(e.what()));
+        }
+        for (const message_import::ImportedFile& f : imported.files) files << f.name;
+        opened.subject = imported.subject;
+    } else {
+        const UnpackResult unpacked = UnpackPackage(path, opened.mediaFolder());
+        if (!unpacked) Fail(path, unpacked.error);
+        files = unpacked.files;
+    }
     try {
-        const mms::MessageSource source = mms::MessageSource::folder(opened.mediaFolder(), unpacked.files);
+        const mms::MessageSource source = mms::MessageSource::folder(opened.mediaFolder(), files);
         opened.message = mms::ReadMessage(source);
     } catch (const mms::MessageError& e) {
         Fail(path, e.text());

@@ -88,8 +88,8 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     for (const mms::Frame& f : package_.message.frames) durations << f.durationMs;
     playback_ = std::make_unique<Playback>(durations, *clock_);
 
-    // The system adds the program's name.
-    setWindowTitle(QFileInfo(package_.path).fileName());
+    // The system adds the program's name. A received message is known by its subject.
+    setWindowTitle(package_.subject.isEmpty() ? QFileInfo(package_.path).fileName() : package_.subject);
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);

@@ -48,9 +48,9 @@ public:
         report_.findings = m_.findings;
         checkItems();
         if (m_.textStyled)
-            add(Severity::Note, -1, QStringLiteral("message"),
+            add(Severity::Note, -1, Texts::tr("message"),
                 Texts::tr("text fonts and colours are kept in the package and shown by the viewer but are "
-                               "not part of standard MMS: a message exported for a phone loses them"));
+                          "not part of standard MMS: a message exported for a phone loses them"));
         checkEntries();
         classify();
         return std::move(report_);
@@ -73,7 +73,7 @@ private:
                     add(Severity::Error, f, where,
                         item.kind == ItemKind::Text ? Texts::tr("file is not plain text")
                                                     : Texts::tr("content is no picture, audio or video "
-                                                                     "format an MMS message can carry"));
+                                                                "format an MMS message can carry"));
                     continue;
                 }
                 if (KindOf(type) != expectedKind(item.kind)) {
@@ -85,8 +85,9 @@ private:
                 if (type == MediaType::Mp3)
                     add(Severity::Warning, f, where,
                         Texts::tr("MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones "
-                                       "play it"));
-                const QString suffix = QFileInfo(s_.entries()[std::size_t(item.entry)].name).suffix().toLower();
+                                  "play it"));
+                const QString suffix =
+                    QFileInfo(s_.entries()[std::size_t(item.entry)].name).suffix().toLower();
                 if (KindOf(type) != MediaKind::Text && !suffix.isEmpty() && !sameType(suffix, type))
                     add(Severity::Warning, f, where,
                         Texts::tr("named .%1 but holds %2").arg(suffix, ContentType(type)));
@@ -158,7 +159,8 @@ private:
                 if (kind == MediaKind::Picture && p.isValid() &&
                     (p.width() > cc.maxPicture.width() || p.height() > cc.maxPicture.height())) {
                     bySize = true;
-                    return Texts::tr("picture %1 is %2, over %3").arg(name, sizeText(p), sizeText(cc.maxPicture));
+                    return Texts::tr("picture %1 is %2, over %3")
+                        .arg(name, sizeText(p), sizeText(cc.maxPicture));
                 }
             }
         if (report_.size > cc.maxBytes) {
@@ -204,7 +206,7 @@ qint64 KilobytesUp(qint64 bytes) { return (bytes + 1023) / 1024; }
 
 void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget) {
     if (packageBytes > budget)
-        report.findings.push_back({Severity::Error, QStringLiteral("message"),
+        report.findings.push_back({Severity::Error, Texts::tr("message"),
                                    Texts::tr("the package is %1 bytes (%2K), over the budget of %3K by %4K")
                                        .arg(packageBytes)
                                        .arg(KilobytesUp(packageBytes))

@@ -1,6 +1,7 @@
 #include "common/message/source.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/import/message_import.h"
 #include "common/message/texts.h"
 #include "common/package/entry_names.h"
 #include "common/package/file_io.h"
@@ -70,6 +71,22 @@ MessageSource MessageSource::package(const QString& path) {
     return source;
 }
 
+MessageSource MessageSource::open(const QString& path) {
+    if (!message_import::IsReceivedMessageFile(path)) return package(path);
+    message_import::ImportedMessage imported = message_import::ImportMessage(path);
+    if (!imported) throw MessageError(imported.error);
+    MessageSource source;
+    source.path_ = path;
+    source.received_ = true;
+    source.envelope_ = {imported.subject, imported.from, imported.date};
+    for (message_import::ImportedFile& f : imported.files) {
+        source.entries_.push_back({f.name, f.bytes.size(), 0, 0});
+        source.held_.push_back(std::move(f.bytes));
+    }
+    source.index();
+    return source;
+}
+
 MessageSource MessageSource::folder(const QString& folder, const QStringList& order) {
     MessageSource source;
     source.path_ = folder.endsWith(u'/') ? folder : folder + u'/';
@@ -110,7 +127,10 @@ QByteArray MessageSource::read(int index, qint64 offset, qint64 length) const {
     try {
         QByteArray bytes(qsizetype(n), Qt::Uninitialized);
         std::size_t got = 0;
-        if (file_) {
+        if (received_) {
+            bytes = held_.at(std::size_t(index)).mid(qsizetype(offset), qsizetype(n));
+            got = std::size_t(bytes.size());
+        } else if (file_) {
             got = file_->readAt(std::uint64_t(e.contentOffset + offset), bytes.data(), std::size_t(n));
         } else {
             package::File file = package::File::openForReading(filePath(index), package::Links::Follow);

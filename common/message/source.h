@@ -3,6 +3,7 @@
 // or the files of a folder; and which entry a "src" names.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -31,12 +32,24 @@ struct Entry {
     bool shadowed = false;     // a later entry of the same name replaces it when unpacked
 };
 
+// What a received message says of itself beyond its parts. A package keeps none of it: its
+// format has no place for it, so only the received file tells it.
+struct Envelope {
+    QString subject;  // empty when none
+    QString from;     // empty when none
+    QDateTime date;   // invalid when none
+};
+
 class MessageSource {
 public:
     // The entries of the package at `path`, walked once with a bounded buffer, with the names the
     // editor's reader takes; nothing is read into memory. Throws MessageError for a missing or
     // unreadable file, a malformed package or an entry name the reader refuses.
     static MessageSource package(const QString& path);
+    // A package, or a received message (an MMS PDU or a MIME message, told by its content, not
+    // its name) imported into memory as the files a package of it would hold. Throws MessageError
+    // naming the file and the reason for either that cannot be read.
+    static MessageSource open(const QString& path);
     // The files directly in `folder`: in the order of `order` (an unpacked package's entries),
     // else by name.
     static MessageSource folder(const QString& folder, const QStringList& order = {});
@@ -48,6 +61,9 @@ public:
     // The package file or the folder.
     const QString& path() const { return path_; }
     bool isPackage() const { return bool(file_); }
+    // True for a received message opened by open(); its envelope is then what it said.
+    bool isReceived() const { return received_; }
+    const Envelope& envelope() const { return envelope_; }
     const std::vector<Entry>& entries() const { return entries_; }
     QStringList names() const;
 
@@ -70,6 +86,9 @@ private:
 
     QString path_;
     std::unique_ptr<package::File> file_;
+    bool received_ = false;
+    std::vector<QByteArray> held_;  // a received message's files, by entry
+    Envelope envelope_;
     std::vector<Entry> entries_;
     QHash<QString, int> byName_;
     QHash<QString, QList<int>> byLower_;  // entries that win for their name, by lower-case name

@@ -124,6 +124,19 @@ void PackageFile::addFile(std::string_view name, const QString& path, Links link
     checkEnded(file);
 }
 
+void PackageFile::addRange(std::string_view name, const File& file, std::uint64_t offset, std::size_t size) {
+    putHead(name, size);
+    while (size > 0) {
+        if (used_ == buf_.size()) flush();
+        const std::size_t want = std::min(size, buf_.size() - used_);
+        const std::size_t got = file.readAt(offset, buf_.data() + used_, want);
+        if (got != want) changedWhileRead(file, true);
+        used_ += got;
+        offset += got;
+        size -= got;
+    }
+}
+
 void PackageFile::commit() {
     flush();
     out_.commit();

@@ -53,6 +53,10 @@ public:
     // Appends the file at `path` as the entry `name`, its size and type taken from the opened
     // file. Refuses as appendFile does, and a file whose size changes while it is copied.
     void addFile(std::string_view name, const QString& path, Links links = Links::Follow);
+    // Appends `size` bytes of the opened `file` from `offset` as the entry `name`, through the
+    // buffer: a part of a large file costs no memory of its size. Throws FileError when the file
+    // holds fewer bytes there.
+    void addRange(std::string_view name, const File& file, std::uint64_t offset, std::size_t size);
     // Bytes of the package so far.
     std::uint64_t size() const { return size_; }
     // Puts the package in place of the file at the path. Throws FileError.

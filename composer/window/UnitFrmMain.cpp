@@ -260,7 +260,7 @@ void TFrmMain::CreateEditArea() {
 void TFrmMain::SetUpDialogs() {
     SaveDialog1.DefaultExt = QStringLiteral("tms");
     SaveDialog1.Filter = QStringLiteral("TMS(*.tms)|*.tms");
-    OpenDialogTms.Filter = QStringLiteral("彩信文件(*.tms)|*.tms");
+    OpenDialogTms.Filter = QStringLiteral("彩信 (*.tms *.mms *.eml)|*.tms;*.mms;*.eml");
     OpenDialogTxt.Filter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
     OpenDialogVideo.Filter = QStringLiteral("所有文件(*.*)|*.*");

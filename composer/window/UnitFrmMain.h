@@ -81,9 +81,10 @@ public:
     // package left is opened as far as it goes unless `wholeOnly`. False when the package could
     // not be read whole or its document not loaded; every error is reported.
     bool OpenPackage(const QString& path, bool wholeOnly = false);
-    // Unpacks the package named by TmsFileName into the working folder; reports its own errors.
-    // True when the whole package was unpacked.
-    bool ReadPackage();
+    // Unpacks the package named by TmsFileName into the working folder, or with `received` writes
+    // the files of the received message it names there; reports its own errors. True when the
+    // whole package was unpacked or the message imported.
+    bool ReadPackage(bool received);
     // The unpacked package's document: its first ".smil" entry in package order, else a
     // presentation made of its files and written as "smil.smil"; empty when there is nothing to show.
     QString DocumentFile();

@@ -6,6 +6,7 @@
 #include "composer/document/conversion.h"
 #include "composer/document/smil_document.h"
 #include "common/message/document.h"
+#include "common/message/import/message_import.h"
 #include "common/message/message.h"
 #include "common/package/package_reader.h"
 #include "composer/package/package_writer.h"
@@ -28,6 +29,11 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
         }
     }
     SaveOpenTexts();
+    // A received message stays as it came: the editor writes packages only.
+    if (message_import::IsReceivedMessageFile(path)) {
+        ShowInfo(QStringLiteral("“%1”是收到的彩信, 不能被覆盖; 请另选一个.tms文件名").arg(path), false);
+        return false;
+    }
     if (SelectFrames(xdoc).empty()) {
         ShowInfo(QStringLiteral("请输入内容"), false);
         return false;
@@ -79,10 +85,34 @@ bool TFrmMain::RunDialog(ui::TSaveDialog& dialog, const QString& kind) {
     return true;
 }
 
-bool TFrmMain::ReadPackage() {
+namespace {
+
+// A received message's files written into `folder` as a package of it would unpack there. One
+// that cannot be read leaves the folder as it was.
+UnpackResult ImportReceived(const QString& path, const QString& folder) {
+    UnpackResult result;
+    const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+    if (!imported) {
+        result.error = QStringLiteral("无法读取收到的彩信: ") + imported.error;
+        return result;
+    }
+    try {
+        EmptyFolder(folder);
+        message_import::WriteFiles(imported, folder);
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    for (const message_import::ImportedFile& f : imported.files) result.files << f.name;
+    return result;
+}
+
+}  // namespace
+
+bool TFrmMain::ReadPackage(bool received) {
     UnpackResult result;
     try {
-        result = UnpackPackage(Global().TmsFileName, spath);
+        result = received ? ImportReceived(Global().TmsFileName, spath)
+                          : UnpackPackage(Global().TmsFileName, spath);
     } catch (const std::exception& e) {
         result.error = QStringLiteral("Tms文件格式错误:") + QString::fromUtf8(e.what());
     }
@@ -112,19 +142,28 @@ void TFrmMain::OpenDroppedPackage(const QString& path) {
 
 bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
     Global().TmsFileName = path;
-    const bool whole = ReadPackage();
+    // A received message (an MMS PDU or a MIME message, told by content) opens as a new message
+    // made from it: changed, with no package, so that Save asks for a name and never writes
+    // over the received file.
+    const bool received = message_import::IsReceivedMessageFile(path);
+    const bool whole = ReadPackage(received);
+    if (!whole && received) {
+        // Nothing was written: the message being edited is still there.
+        RunCommand([this] { BuildFrameStrip(); });
+        return false;
+    }
     if (!whole && wholeOnly) return false;
     const QString smil = DocumentFile();
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
     ConversionReport conversion;
-    Session.PackagePath = path;
+    Session.PackagePath = received ? QString() : path;
     const bool loaded = RunCommand([&] {
         LoadCommitted(spath + smil);
         // The message keeps its own size, colour and font; the fields show them.
         TakeGlobalProperties();
         ApplyGlobalProperties();
         Session.CurrentFrame = SelectFrames(xdoc).empty() ? -1 : 0;
-        Session.Restart();
+        Session.Restart(received);
         // A message made elsewhere becomes the editor's in one step that can be taken back.
         conversion = Session.ConvertOpened([this] {
             TakeGlobalProperties();
@@ -160,8 +199,11 @@ QString TFrmMain::DocumentFile() {
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.first().isLocalFile() &&
-        urls.first().toLocalFile().endsWith(QLatin1String(".tms"), Qt::CaseInsensitive))
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+    const QString path = urls.first().toLocalFile();
+    // A package by its name; a received message by its content, whatever it is called.
+    if (path.endsWith(QLatin1String(".tms"), Qt::CaseInsensitive) ||
+        message_import::IsReceivedMessageFile(path))
         event->acceptProposedAction();
 }
 

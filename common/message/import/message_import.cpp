@@ -7,7 +7,10 @@
 #include "common/message/import/pdu_decoder.h"
 #include "common/message/import/smil_references.h"
 #include "common/package/file_io.h"
+#include "common/package/package_files.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QUrl>
 
@@ -19,6 +22,10 @@ const QString kSmilType = QStringLiteral("application/smil");
 
 // X-Mms-Message-Type with its high bit: the first byte of every PDU.
 constexpr char kPduFirstByte = char(0x8C);
+// The message types a PDU can carry, as short integers (m-send-req .. m-cancel-conf).
+constexpr unsigned char kFirstMessageType = 0x80, kLastMessageType = 0x97;
+// How far a MIME message's header block is looked for.
+constexpr qsizetype kHeadBytes = 65536;
 
 // The part `start` names when it is a SMIL document, else the first SMIL part; -1 when none is.
 int smilPart(const ReceivedMessage& m) {
@@ -134,26 +141,94 @@ ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label
     }
 }
 
-ImportedMessage ImportMessage(const QString& path) {
+bool IsReceivedMessage(const QByteArray& head) {
+    if (head.startsWith(kPduFirstByte))
+        return head.size() > 1 && uchar(head[1]) >= kFirstMessageType && uchar(head[1]) <= kLastMessageType;
+    // Header fields up to the first empty line, each "Name: value" or a folded continuation.
+    bool mime = false;
+    int fields = 0;
+    qsizetype at = 0;
+    while (at < head.size()) {
+        qsizetype end = head.indexOf('\n', at);
+        if (end < 0) return false;  // the block goes on past what was read, or the file ends in it
+        QByteArray line = head.mid(at, end - at);
+        if (line.endsWith('\r')) line.chop(1);
+        at = end + 1;
+        if (line.isEmpty()) return mime;
+        if (line.contains('\0')) return false;
+        if (line.startsWith(' ') || line.startsWith('\t')) {
+            if (!fields) return false;  // a continuation of nothing
+            continue;
+        }
+        ++fields;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) return false;
+        for (char c : line.left(colon))
+            if (uchar(c) < 33 || uchar(c) > 126) return false;
+        const QByteArray name = line.left(colon).toLower();
+        mime = mime || name == "mime-version" || name == "content-type";
+    }
+    return false;
+}
+
+bool IsReceivedMessageFile(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    return IsReceivedMessage(file.read(kHeadBytes));
+}
+
+void WriteFiles(const ImportedMessage& message, const QString& folder) {
+    for (const ImportedFile& f : message.files)
+        package::writePackageFile(folder + f.name, {f.bytes.constData(), std::size_t(f.bytes.size())});
+}
+
+QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date) {
+    QString lines;
+    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(subject);
+    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(from);
+    if (date.isValid()) lines += QStringLiteral("Date: %1\n").arg(date.toUTC().toString(Qt::ISODate));
+    return lines;
+}
+
+ImportedMessage ImportMessage(const QString& path, Reading reading) {
     QByteArray bytes;
+    std::shared_ptr<QFile> mapped;
     try {
         package::File file = package::File::openForReading(path, package::Links::Follow);
         if (file.size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
             throw package::FileError(QStringLiteral("%1: too large to read").arg(path).toStdString());
-        bytes.resize(qsizetype(file.size()));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const std::size_t n = file.read(bytes.data() + got, std::size_t(bytes.size() - got));
-            if (n == 0) break;
-            got += qsizetype(n);
+        if (reading == Reading::Mapped && file.size() > 0) {
+            mapped = std::make_shared<QFile>(path);
+            uchar* at = mapped->open(QIODevice::ReadOnly) ? mapped->map(0, qint64(file.size())) : nullptr;
+            if (!at)
+                throw package::FileError(
+                    QStringLiteral("%1: cannot read: %2").arg(path, mapped->errorString()).toStdString());
+            bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(file.size()));
+        } else {
+            bytes.resize(qsizetype(file.size()));
+            qsizetype got = 0;
+            while (got < bytes.size()) {
+                const std::size_t n = file.read(bytes.data() + got, std::size_t(bytes.size() - got));
+                if (n == 0) break;
+                got += qsizetype(n);
+            }
+            bytes.resize(got);
         }
-        bytes.resize(got);
     } catch (const package::FileError& e) {
         ImportedMessage failed;
         failed.error = QString::fromUtf8(e.what());
         return failed;
     }
-    return ImportMessageBytes(bytes, path);
+    ImportedMessage message = ImportMessageBytes(bytes, path);
+    if (mapped && message) {
+        const auto begin = quintptr(bytes.constData());
+        for (ImportedFile& f : message.files) {
+            const auto at = quintptr(f.bytes.constData());
+            if (at >= begin && at < begin + quintptr(bytes.size())) f.inputOffset = qint64(at - begin);
+        }
+        message.input = mapped;
+    }
+    return message;
 }
 
 }  // namespace message_import

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace message_import {
@@ -14,6 +15,9 @@ namespace message_import {
 struct ImportedFile {
     QString name;      // a bare file name, unique in the message whatever its case
     QByteArray bytes;  // texts (text/plain) as GB18030 without a byte-order mark; the rest as sent
+    // Where `bytes` lie unchanged in a mapped input file, so that they can be copied from there;
+    // -1 for bytes that were decoded or converted.
+    qint64 inputOffset = -1;
 };
 
 // What the import made, or why it made nothing.
@@ -27,6 +31,7 @@ struct ImportedMessage {
     QString from;          // the sender as sent; empty when absent
     QDateTime date;        // invalid when absent
     QStringList notes;     // what was kept unconverted, one sentence each
+    std::shared_ptr<const void> input;  // a mapped input file, kept while `files` view it
 
     explicit operator bool() const { return error.isEmpty(); }
 };
@@ -41,9 +46,29 @@ struct ImportedMessage {
 // Content-Locations, names) are rewritten to the files' names, and it is written as UTF-8 (a
 // declaration saying so when it holds more than ASCII). Texts are converted from their declared
 // character set; one no converter knows is an error.
-ImportedMessage ImportMessage(const QString& path);
+//
+// With Reading::Mapped the file is mapped, not read: the parts of a PDU are views of the mapping
+// (with their inputOffset) and only the pages the decoder reads are loaded, so that memory stays
+// flat whatever the size of the media. The file must then not change while `files` are used.
+enum class Reading { Whole, Mapped };
+ImportedMessage ImportMessage(const QString& path, Reading reading = Reading::Whole);
 
 // The same for bytes already read; `label` stands for the file in messages.
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label);
+
+// True when `head`, the first bytes of a file, begin a received message rather than a package:
+// a PDU's X-Mms-Message-Type (0x8C and a message type), or a block of header fields, free of 0
+// bytes, that declares MIME. A package begins with an entry name ended by a 0 byte.
+bool IsReceivedMessage(const QByteArray& head);
+// The same for the file at `path`; false when it cannot be read (the package reader says why).
+bool IsReceivedMessageFile(const QString& path);
+
+// Writes every file of `message` into `folder` (ending with "/"), each whole before it takes its
+// name. Throws package::FileError naming the file that could not be written.
+void WriteFiles(const ImportedMessage& message, const QString& folder);
+
+// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC;
+// empty when it had none of them.
+QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date);
 
 }  // namespace message_import

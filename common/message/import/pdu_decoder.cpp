@@ -131,10 +131,11 @@ bool isMultipart(const QString& type) {
 
 // `n` bytes of `source` from `at`, sharing its storage instead of copying it: the parts of a
 // 200 MB message cost no second 200 MB. The storage lives on while any slice of it does; a slice
-// written to is copied first, as any shared byte array is.
+// written to is copied first, as any shared byte array is. Raw data (a mapped file) is viewed in
+// place: its owner keeps it while the message is used, and pages nobody reads are never loaded.
 QByteArray sharedSlice(const QByteArray& source, qsizetype at, qsizetype n) {
     QByteArray::DataPointer& d = const_cast<QByteArray&>(source).data_ptr();
-    if (!d.d_ptr()) return QByteArray(source.constData() + at, n);  // raw data: not ours to share
+    if (!d.d_ptr()) return QByteArray::fromRawData(source.constData() + at, n);
     d.d_ptr()->ref();
     return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + at, n));
 }

@@ -10,7 +10,8 @@ namespace message_import {
 
 // Decodes a whole PDU. Unknown header fields and parameters are skipped by their encoding. Throws
 // DecodeError for bytes that break the encoding (naming the byte offset), for a PDU that carries
-// no message (an m-notification-ind, a report) and for nesting deeper than kMaxNesting.
+// no message (an m-notification-ind, a report) and for nesting deeper than kMaxNesting. The parts'
+// bodies share the PDU's storage; for raw data they view it in place and need it kept.
 ReceivedMessage DecodePdu(const QByteArray& pdu);
 
 // The name of a character set by its IANA MIBenum as PDUs give it ("utf-8" for 106); empty when
