@@ -939,6 +939,90 @@ print(json.dumps(out))
     EXPECT_EQ(parts[3].toObject()["sha1"].toString(), sha1(Amr(3)));
 }
 
+// Bytes that vary at every position, so that a piece cut in the wrong place shows.
+QByteArray Varied(int size, quint32 seed) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (char& c : b) c = char((seed = seed * 1103515245u + 12345u) >> 23);
+    return b;
+}
+
+// Texts longer than any buffer the export uses, their characters of one to four bytes cut at
+// every place a piece may end: GBK, GB18030 (four-byte characters, a lone euro byte, a lead byte
+// at the very end), UTF-8 without and with a byte-order mark, UTF-16 both ways; lines ending in
+// spaces, "=" signs and lines longer than a quoted-printable line.
+std::vector<std::pair<QString, QByteArray>> ExportTexts() {
+    QString line = QStringLiteral("第%1行：天气 = 晴，风 a=b 𠀀 ☀ 25℃ trailing spaces   \r\n");
+    QString lines;
+    for (int i = 0; i < 3000; ++i) lines += line.arg(i);
+    lines += QString(200, u'长') + QStringLiteral("\n\tend\t");
+    const QByteArray gb = codepage::encodeText(lines);
+    QByteArray utf16le("\xFF\xFE"), utf16be("\xFE\xFF");
+    for (QChar c : lines) {
+        utf16le += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+        utf16be += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xFF));
+    }
+    return {{QStringLiteral("长文.txt"), gb + "\x80" + "end\x81"},
+            {"utf8.txt", lines.toUtf8()},
+            {"bom.txt", "\xEF\xBB\xBF" + lines.toUtf8() + "\xE4\xB8"},
+            {"le.txt", utf16le},
+            {"be.txt", utf16be + "\xD8"},
+            {"short.txt", codepage::toAnsi(QStringLiteral("你好=\r\n"))}};
+}
+
+// The export's bytes, as the export wrote them before it streamed, for messages of every kind of
+// part: a change in how the parts are read or encoded shows here as another hash.
+TEST_F(Export, SameBytesAsBeforeStreaming) {
+    std::vector<std::pair<QString, QByteArray>> files = ExportTexts();
+    files.push_back({"big.jpg", Jpeg(64, 48) + Varied(300001, 7)});
+    files.push_back({"p.png", Png(8, 8)});
+    files.push_back({"s.amr", Amr(40)});
+    files.push_back({"v.3gp", ThreeGpp(5000)});
+    QString pars;
+    for (const auto& [name, bytes] : files) {
+        const QString kind = name.endsWith(".txt")   ? "text"
+                             : name.endsWith(".amr") ? "audio"
+                             : name.endsWith(".3gp") ? "video"
+                                                     : "img";
+        pars += QStringLiteral("<par dur=\"2s\"><%1 src=\"%2\"%3/></par>")
+                    .arg(kind, name,
+                         kind == "audio"  ? ""
+                         : kind == "text" ? " region=\"t\""
+                                          : " region=\"p\"");
+    }
+    const QString all = message("all.tms", Document(kTextRegion + kImgRegion, pars), files);
+    const QString small = message(
+        "small.tms", Document(kTextRegion, "<par dur=\"1s\"><text src=\"a.txt\" region=\"t\"/></par>"),
+        {{"a.txt", "hi"}});
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* sha256;
+    } cases[] = {
+        {"every kind of part as a PDU",
+         {"export", all, "--mms", path("out"), "--to", "+8613800138000", "--to", "a@b.cn", "--subject",
+          QStringLiteral("每日新闻 第1期")},
+         "ea5b060ec428b361b0541659ba55681e7e095100034193ef101f3b6e02fe9e29"},
+        {"every kind of part as MIME",
+         {"export", all, "--mime", path("out"), "--to", "13800138000", "--subject",
+          QStringLiteral("今日新闻 — daily news, a long subject that needs more than one encoded word")},
+         "ee0db0868f99625e85d2668c8e65ca6a755a2d2f58901229dbe5423b6a2a0cda"},
+        {"one short text as a PDU",
+         {"export", small, "--mms", path("out")},
+         "21b9c858efaa75af2b598a4e045b0f8d30b4031a0b6d00f023ede818f6a013e7"},
+        {"one short text as MIME",
+         {"export", small, "--mime", path("out")},
+         "b35a77236587f3d4037b8f87fb2739023a28e35fc478e4af31fcfb4313cbc94f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Tool(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(QString::fromLatin1(
+                      QCryptographicHash::hash(ReadAll(path("out")), QCryptographicHash::Sha256).toHex()),
+                  QString::fromLatin1(c.sha256));
+    }
+}
+
 // --- import ---
 
 // A package's entries with their names decoded, in package order.
