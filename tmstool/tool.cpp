@@ -1,15 +1,15 @@
 #include "tmstool/tool.h"
 
 #include "common/codepage/codepage.h"
-#include "common/package/package_files.h"
 #include "common/message/check.h"
+#include "common/package/file_io.h"
+#include "common/package/package_files.h"
 #include "common/package/package_reader.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
 #include "tmstool/import.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -139,10 +139,26 @@ void expectCount(const QString& command, const Arguments& a, qsizetype least, qs
                              .arg(command, a.positional[most]));
 }
 
-// Replaces `path` with `bytes` only once they are all on disk.
-void writeWhole(const QString& path, const QByteArray& bytes) {
+// Replaces `path` with what `encode` gives its sink, written as it comes through one buffer, only
+// once it is all on disk.
+void writeStreaming(const QString& path, const std::function<void(const Sink&)>& encode) {
+    constexpr qsizetype kBuffer = qsizetype(1) << 18;
     try {
-        package::writePackageFile(path, {bytes.constData(), std::size_t(bytes.size())});
+        package::SaveFile out(path);
+        QByteArray buffer;
+        buffer.reserve(kBuffer);
+        encode([&](const QByteArray& bytes) {
+            if (buffer.size() + bytes.size() > kBuffer) {
+                out.write(buffer.constData(), std::size_t(buffer.size()));
+                buffer.clear();
+            }
+            if (bytes.size() >= kBuffer)
+                out.write(bytes.constData(), std::size_t(bytes.size()));
+            else
+                buffer += bytes;
+        });
+        out.write(buffer.constData(), std::size_t(buffer.size()));
+        out.commit();
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));
     }
@@ -286,13 +302,13 @@ int exportMessage(const Arguments& a) {
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
     envelope.subject = subject.value(0);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const Part& p : parts) hash.addData(p.body);
-    envelope.transactionId = QStringLiteral("tmstool-") + QString::fromLatin1(hash.result().toHex().left(16));
+    envelope.digest = Digest(parts, source);
+    envelope.transactionId =
+        QStringLiteral("tmstool-") + QString::fromLatin1(envelope.digest.toHex().left(16));
     if (!mms.isEmpty())
-        writeWhole(mms[0], EncodeMms(envelope, parts));
+        writeStreaming(mms[0], [&](const Sink& out) { EncodeMms(envelope, parts, source, out); });
     else
-        writeWhole(mime[0], EncodeMime(envelope, parts));
+        writeStreaming(mime[0], [&](const Sink& out) { EncodeMime(envelope, parts, source, out); });
     return 0;
 }
 
