@@ -312,6 +312,13 @@ int exportMessage(const Arguments& a) {
     return 0;
 }
 
+// The file a command line names first, for a message about it.
+QString firstFile(const QStringList& args, const QString& command) {
+    for (const QString& arg : args)
+        if (!arg.startsWith(u'-')) return arg;
+    return command;
+}
+
 }  // namespace
 
 QString Usage() { return text(kUsage); }
@@ -366,6 +373,12 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << QStringLiteral("tmstool: %1\n").arg(e.text());
     } catch (const mms::MessageError& e) {
         err << QStringLiteral("tmstool: %1\n").arg(e.text());
+    } catch (const std::bad_alloc&) {
+        // Said for the file being read: a message that outgrows the memory a limit leaves.
+        err << QCoreApplication::translate("tmstool",
+                                           "tmstool: %1: out of memory (the system refused more memory to %2 "
+                                           "it; a limit such as ulimit -v may be too low)\n")
+                   .arg(firstFile(rest, command), command);
     } catch (const std::exception& e) {
         err << QStringLiteral("tmstool: %1\n").arg(QString::fromUtf8(e.what()));
     }
