@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # tmstool pack against `tar -cf` (bare, and with its file flushed to disk as tmstool does), and
-# tmstool unpack against `tar -xf`, on the same 200 files
-# (50 MB), each as a whole process. The two commands run alternately, A B A B ..., and the script
-# prints the median of the per-pair time ratios (A/B) and each command's largest peak memory.
+# tmstool unpack against `tar -xf`, on the same 200 files (50 MB); tmstool list and check against
+# `tar -tf` of the same files; tmstool export (--mms of messages of 180 JPEGs, 50 and 200 MB;
+# --mime of a message holding one 50 MB text) against `cat` of the package into a file flushed to
+# disk as the export's file is. Each as a whole process: the two commands run alternately,
+# A B A B ..., and the script prints the median of the per-pair time ratios (A/B) with their
+# spread, and each command's largest peak memory.
 # Measure a Release build: bench/tmstool_bench.sh build-rel/bin/tmstool [pairs]
 set -euo pipefail
 tool=$(realpath "${1:?usage: $0 PATH/TO/tmstool [pairs]}")
@@ -28,8 +31,9 @@ compare() {
         ((ma > peakA)) && peakA=$ma
         ((mb > peakB)) && peakB=$mb
     done
-    printf '%-8s median time ratio %s (%s pairs: %s); peak memory %d KB vs %d KB\n' \
-        "$name" "$(printf '%s\n' "${ratios[@]}" | median)" "$pairs" "${ratios[*]}" "$peakA" "$peakB"
+    printf '%-12s median time ratio %s (min %s, max %s; %s pairs: %s); peak memory %d KB vs %d KB\n' \
+        "$name" "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)" \
+        "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)" "$pairs" "${ratios[*]}" "$peakA" "$peakB"
 }
 
 cd "$work/files"
@@ -41,3 +45,45 @@ compare pack+sync "rm -f $work/p.tms" "exec '$tool' pack $work/p.tms \$(cat $wor
     "rm -f $work/p.tar" "tar -cf $work/p.tar -T $work/list && exec sync -d $work/p.tar"
 compare unpack "rm -rf $work/u1" "exec '$tool' unpack $work/p.tms $work/u1" \
     "rm -rf $work/u2 && mkdir $work/u2" "exec tar -xf $work/p.tar -C $work/u2"
+# list reads the entries' heads and tar -tf the members' headers, both passing over the contents.
+compare list "" "exec '$tool' list $work/p.tms" "" "exec tar -tf $work/p.tar"
+
+# Messages of 180 JPEGs (a small picture padded with random bytes to the size) of 50 and 200 MB,
+# one frame each, and a message of one 50 MB text in code page 936.
+message() {  # NAME BYTES-PER-PICTURE
+    local dir=$work/$1
+    mkdir -p "$dir"
+    convert -size 64x48 xc:orange "$work/small.jpg"
+    {
+        echo '<smil><head><layout><root-layout width="240" height="320"/>'
+        echo '<region id="p" left="0" top="0" width="240" height="320"/></layout></head><body>'
+        for i in $(seq -w 1 180); do echo "<par dur=\"2s\"><img src=\"p$i.jpg\" region=\"p\"/></par>"; done
+        echo '</body></smil>'
+    } >"$dir/smil.smil"
+    for i in $(seq -w 1 180); do
+        { cat "$work/small.jpg"; head -c $(($2 - $(stat -c %s "$work/small.jpg"))) /dev/urandom; } >"$dir/p$i.jpg"
+    done
+    (cd "$dir" && "$tool" pack "$work/$1.tms" smil.smil p*.jpg && tar -cf "$work/$1.tar" smil.smil p*.jpg)
+    rm -rf "$dir"
+}
+message m50 $((50 * 1048576 / 180))
+message m200 $((200 * 1048576 / 180))
+mkdir -p "$work/text"
+printf '<smil><head><layout><root-layout width="240" height="320"/><region id="t" left="0" top="0" width="240" height="320"/></layout></head><body><par dur="5s"><text src="t.txt" region="t"/></par></body></smil>' >"$work/text/smil.smil"
+python3 -c 'import sys; line = "第%d行：今日天气晴，气温二十五度。 The weather = fine.\r\n"
+out = open(sys.argv[1], "wb"); n = 0; i = 0
+while n < 50 * 1048576:
+    b = (line % i).encode("gbk"); out.write(b); n += len(b); i += 1' "$work/text/t.txt"
+(cd "$work/text" && "$tool" pack "$work/t50.tms" smil.smil t.txt)
+rm -rf "$work/text"
+
+# check reads the document and each picture's head; the reference lists the same files' tar.
+compare check "" "'$tool' check $work/m50.tms; true" "" "exec tar -tf $work/m50.tar"
+# The export's file reaches the disk before it takes its name; cat's is flushed the same way.
+for m in m50 m200; do
+    compare "export $m" "rm -f $work/o.mms" "exec '$tool' export $work/$m.tms --mms $work/o.mms" \
+        "rm -f $work/c.out" "cat $work/$m.tms >$work/c.out && exec sync -d $work/c.out"
+done
+compare "mime text" "rm -f $work/o.eml" "exec '$tool' export $work/t50.tms --mime $work/o.eml" \
+    "rm -f $work/c.out" "cat $work/t50.tms >$work/c.out && exec sync -d $work/c.out"
+echo "sizes: $(stat -c '%n %s' "$work"/m50.tms "$work"/m200.tms "$work"/t50.tms "$work"/o.mms "$work"/o.eml | tr '\n' ' ')"

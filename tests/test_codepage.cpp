@@ -105,3 +105,48 @@ TEST(TextItems, Gb18030KeepsEveryCharacterAndReadsCodePage936Files) {
     EXPECT_EQ(decodeText(QByteArray("1\x80")), QStringLiteral("1€"));
     EXPECT_EQ(decodeText(QByteArray("\x81")), QStringLiteral("\uFFFD"));
 }
+
+// Texts read piece by piece give what the whole file gives, wherever the pieces are cut: inside a
+// byte-order mark, a UTF-8 sequence, a GB18030 character of two or four bytes, a UTF-16 surrogate
+// pair; also where the file itself is cut off or holds bytes its encoding lacks.
+TEST(TextItems, PiecesGiveTheWholeFilesText) {
+    const QString text = QStringLiteral("中文 a=b\r\n😀 ☀ é 25℃\t");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text + QChar(0xD800) + QStringLiteral("x")) {  // an unpaired surrogate too
+        le += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+        be += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xFF));
+    }
+    const QByteArray files[] = {
+        encodeText(text) + "\x80x\x81",                           // GB18030, the euro byte, a cut lead byte
+        text.toUtf8(),                                            // UTF-8 without a mark
+        "\xEF\xBB\xBF\xEF\xBB\xBF" + text.toUtf8() + "\xE4\xB8",  // two marks, a cut sequence
+        "\xEF\xBB\xBF" + QByteArray("a\xFF\xC3(b"),               // invalid UTF-8 after a mark
+        le,
+        be + "\xD8",                // an odd byte at the end
+        QByteArray("caf\xC3\xA9"),  // two-byte UTF-8 only: read as GB18030
+        QByteArray("\xEF\xBB"),     // less than a mark
+        QByteArray(),
+    };
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.toHex(' ').toStdString());
+        const QByteArray whole = decodeText(file).toUtf8();
+        // Every cut into two pieces, then pieces of one byte.
+        std::vector<std::vector<QByteArray>> ways;
+        for (qsizetype cut = 0; cut <= file.size(); ++cut) ways.push_back({file.left(cut), file.mid(cut)});
+        std::vector<QByteArray> bytes;
+        for (char c : file) bytes.push_back(QByteArray(1, c));
+        if (!bytes.empty()) ways.push_back(bytes);
+        for (const std::vector<QByteArray>& pieces : ways) {
+            Utf8Check check;
+            for (const QByteArray& piece : pieces) check.add(piece);
+            const bool utf8 = check.result();
+            EXPECT_EQ(utf8, isUtf8(file));
+            TextToUtf8 convert(textEncoding(file.left(3), utf8));
+            QByteArray got;
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                got += convert.convert(pieces[i], i + 1 == pieces.size());
+            EXPECT_EQ(got.toHex(' '), whole.toHex(' '))
+                << pieces.size() << " pieces, first " << pieces[0].size();
+        }
+    }
+}

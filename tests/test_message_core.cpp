@@ -38,6 +38,13 @@ QByteArray Png(QSize size, QColor color) { return SolidPicture(size, color, "PNG
 
 QString Hex(const mms::Color& c) { return c ? mms::ColorHex(c) : QStringLiteral("none"); }
 
+// An exported part's body as sent, whole.
+QByteArray Body(const tmstool::Part& part, const mms::MessageSource& source) {
+    QByteArray body;
+    tmstool::SendBody(part, source, [&body](const QByteArray& piece, bool) { body += piece; });
+    return body;
+}
+
 // What a person sees and hears of a message, told without file names (an export renames them):
 // its size and ground, then a line per frame with its duration and each item's kind, place, fit,
 // ground, content type and, for a text, its characters. `source` is the one it was read from.
@@ -190,7 +197,7 @@ protected:
         const QString folder = path(QStringLiteral("export/"));
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        for (const tmstool::Part& p : parts) WriteFile(folder + p.location, p.body);
+        for (const tmstool::Part& p : parts) WriteFile(folder + p.location, Body(p, source));
         const mms::MessageSource files = mms::MessageSource::folder(folder);
         return Describe(mms::ReadMessage(files), files);
     }
@@ -301,9 +308,9 @@ TEST_F(MessageCore, ExportOfEveryShapeDecodesInWireshark) {
         WriteEntries(pkg, shape.entries);
         const mms::MessageSource source = mms::MessageSource::package(pkg);
         const std::vector<tmstool::Part> parts = tmstool::BuildParts(mms::ReadMessage(source), source);
-        const QByteArray pdu = tmstool::EncodeMms({{QStringLiteral("13900139000")}, QStringLiteral("shape"),
-                                                   QStringLiteral("t1")},
-                                                  parts);
+        QByteArray pdu;
+        tmstool::EncodeMms({{QStringLiteral("13900139000")}, QStringLiteral("shape"), QStringLiteral("t1")},
+                           parts, source, [&pdu](const QByteArray& bytes) { pdu += bytes; });
         const QString shown = DecodedByWireshark(pdu, temp.path() + u'/');
         for (const char* bad : {"Malformed", "Warns (", "Errors (", "Notes ("})
             EXPECT_FALSE(shown.contains(QLatin1String(bad))) << bad << "\n" << shown.toStdString();
@@ -311,10 +318,12 @@ TEST_F(MessageCore, ExportOfEveryShapeDecodesInWireshark) {
         for (const tmstool::Part& part : parts) {
             if (part.contentType == u"application/smil") continue;
             // Each media file travels whole: its bytes, or for a text its characters as UTF-8.
-            EXPECT_TRUE(pdu.contains(part.body)) << part.location.toStdString();
-            const auto original = std::find_if(shape.entries.begin(), shape.entries.end(), [&](const auto& e) {
-                return part.body == e.second || part.body == codepage::decodeText(e.second).toUtf8();
-            });
+            const QByteArray body = Body(part, source);
+            EXPECT_TRUE(pdu.contains(body)) << part.location.toStdString();
+            const auto original =
+                std::find_if(shape.entries.begin(), shape.entries.end(), [&](const auto& e) {
+                    return body == e.second || body == codepage::decodeText(e.second).toUtf8();
+                });
             EXPECT_NE(original, shape.entries.end()) << part.location.toStdString();
         }
     }

@@ -202,15 +202,23 @@ public:
     Pieces(std::string_view bytes, std::size_t piece, std::size_t cut = std::string::npos)
         : bytes_(bytes.substr(0, cut)), piece_(piece) {}
     std::size_t read(char* to, std::size_t max) override {
-        const std::size_t n = std::min({max, piece_, bytes_.size() - at_});
+        const std::size_t n = std::min({max, piece_, bytes_.size() - std::min(at_, bytes_.size())});
         std::memcpy(to, bytes_.data() + at_, n);
         at_ += n;
+        read_ += n;
         return n;
     }
+    bool skip(std::size_t count) override {
+        if (!seekable) return false;
+        at_ += count;
+        return true;
+    }
+    bool seekable = false;
+    std::size_t bytesRead() const { return read_; }
 
 private:
     std::string_view bytes_;
-    std::size_t piece_, at_ = 0;
+    std::size_t piece_, at_ = 0, read_ = 0;
 };
 
 // The streaming walk finds exactly what the in-memory walk finds, whatever the read sizes.
@@ -266,6 +274,29 @@ TEST(PackageStreamWalker, SkipsUnreadContentAndCutsOverlongNames) {
     EXPECT_EQ(head.name, "b");
     EXPECT_FALSE(walker.next(head));
     EXPECT_FALSE(walker.error());
+}
+
+// Content nobody reads is passed over where the source can, so that listing a package of large
+// files reads little more than their heads; the entries and faults are those of the whole walk.
+TEST(PackageStreamWalker, PassesOverUnreadContentWhereTheSourceCan) {
+    package::Writer w;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) w.add(name, std::string(1 << 20, 'x'));
+    const std::string bytes = std::string(w.bytes()) + hex("62 00 FF FF FF FF 00");
+    const package::Contents want = package::walk(bytes);
+    Pieces source(bytes, 4096);
+    source.seekable = true;
+    package::StreamWalker walker(source, bytes.size());
+    package::EntryHead head;
+    std::size_t i = 0;
+    while (walker.next(head)) {
+        ASSERT_LT(i, want.entries.size());
+        EXPECT_EQ(head.name, want.entries[i].name);
+        EXPECT_EQ(head.contentOffset, want.entries[i++].contentOffset);
+    }
+    EXPECT_EQ(i, want.entries.size());
+    EXPECT_EQ(walker.error().fault, want.error.fault);
+    EXPECT_EQ(walker.error().at, want.error.at);
+    EXPECT_LT(source.bytesRead(), std::size_t(64 * 1024));
 }
 
 // A source that ends before the size it was walked with is no format fault but a read failure.

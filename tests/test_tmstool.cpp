@@ -35,8 +35,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDataStream>
+#include <csignal>
+#include <cstdio>
 #include <map>
+#include <tuple>
 
 // Failure messages carry the command's output.
 std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
@@ -1120,6 +1127,214 @@ print(json.dumps(out))
         << parts[0].toObject()["text"].toString();
     EXPECT_EQ(parts[2].toObject()["sha1"].toString(), sha1(pic));
     EXPECT_EQ(parts[3].toObject()["sha1"].toString(), sha1(Amr(3)));
+}
+
+// Bytes that vary at every position, so that a piece cut in the wrong place shows.
+QByteArray Varied(int size, quint32 seed) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (char& c : b) c = char((seed = seed * 1103515245u + 12345u) >> 23);
+    return b;
+}
+
+// Texts longer than any buffer the export uses, their characters of one to four bytes cut at
+// every place a piece may end: GBK, GB18030 (four-byte characters, a lone euro byte, a lead byte
+// at the very end), UTF-8 without and with a byte-order mark, UTF-16 both ways; lines ending in
+// spaces, "=" signs and lines longer than a quoted-printable line.
+std::vector<std::pair<QString, QByteArray>> ExportTexts() {
+    QString line = QStringLiteral("第%1行：天气 = 晴，风 a=b 𠀀 ☀ 25℃ trailing spaces   \r\n");
+    QString lines;
+    for (int i = 0; i < 3000; ++i) lines += line.arg(i);
+    lines += QString(200, u'长') + QStringLiteral("\n\tend\t");
+    const QByteArray gb = codepage::encodeText(lines);
+    QByteArray utf16le("\xFF\xFE"), utf16be("\xFE\xFF");
+    for (QChar c : lines) {
+        utf16le += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+        utf16be += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xFF));
+    }
+    return {{QStringLiteral("长文.txt"), gb + "\x80" + "end\x81"},
+            {"utf8.txt", lines.toUtf8()},
+            {"bom.txt", "\xEF\xBB\xBF" + lines.toUtf8() + "\xE4\xB8"},
+            {"le.txt", utf16le},
+            {"be.txt", utf16be + "\xD8"},
+            {"short.txt", codepage::toAnsi(QStringLiteral("你好=\r\n"))}};
+}
+
+// The export's bytes, as the export wrote them before it streamed, for messages of every kind of
+// part: a change in how the parts are read or encoded shows here as another hash.
+TEST_F(Export, SameBytesAsBeforeStreaming) {
+    std::vector<std::pair<QString, QByteArray>> files = ExportTexts();
+    files.push_back({"big.jpg", Jpeg(64, 48) + Varied(300001, 7)});
+    files.push_back({"p.png", Png(8, 8)});
+    files.push_back({"s.amr", Amr(40)});
+    files.push_back({"v.3gp", ThreeGpp(5000)});
+    QString pars;
+    for (const auto& [name, bytes] : files) {
+        const QString kind = name.endsWith(".txt")   ? "text"
+                             : name.endsWith(".amr") ? "audio"
+                             : name.endsWith(".3gp") ? "video"
+                                                     : "img";
+        pars += QStringLiteral("<par dur=\"2s\"><%1 src=\"%2\"%3/></par>")
+                    .arg(kind, name,
+                         kind == "audio"  ? ""
+                         : kind == "text" ? " region=\"t\""
+                                          : " region=\"p\"");
+    }
+    const QString all = message("all.tms", Document(kTextRegion + kImgRegion, pars), files);
+    const QString small = message(
+        "small.tms", Document(kTextRegion, "<par dur=\"1s\"><text src=\"a.txt\" region=\"t\"/></par>"),
+        {{"a.txt", "hi"}});
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* sha256;
+    } cases[] = {
+        {"every kind of part as a PDU",
+         {"export", all, "--mms", path("out"), "--to", "+8613800138000", "--to", "a@b.cn", "--subject",
+          QStringLiteral("每日新闻 第1期")},
+         "ea5b060ec428b361b0541659ba55681e7e095100034193ef101f3b6e02fe9e29"},
+        {"every kind of part as MIME",
+         {"export", all, "--mime", path("out"), "--to", "13800138000", "--subject",
+          QStringLiteral("今日新闻 — daily news, a long subject that needs more than one encoded word")},
+         "ee0db0868f99625e85d2668c8e65ca6a755a2d2f58901229dbe5423b6a2a0cda"},
+        {"one short text as a PDU",
+         {"export", small, "--mms", path("out")},
+         "21b9c858efaa75af2b598a4e045b0f8d30b4031a0b6d00f023ede818f6a013e7"},
+        {"one short text as MIME",
+         {"export", small, "--mime", path("out")},
+         "b35a77236587f3d4037b8f87fb2739023a28e35fc478e4af31fcfb4313cbc94f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Tool(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(QString::fromLatin1(
+                      QCryptographicHash::hash(ReadAll(path("out")), QCryptographicHash::Sha256).toHex()),
+                  QString::fromLatin1(c.sha256));
+    }
+}
+
+// --- under a memory limit ---
+
+// tmstool's command run in a child process whose address space may grow by no more than `room`
+// beyond what it holds when it starts (what a sanitizer reserves stays outside the limit), as
+// `ulimit -v` limits a shell's commands; `fileLimit` caps what it writes, SIGXFSZ ignored.
+Result ToolUnderMemoryLimit(const QStringList& args, rlim_t room, const QString& resultFile,
+                            rlim_t fileLimit = RLIM_INFINITY) {
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t held = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+        rlimit memory{held + room, held + room};
+        rlimit files{fileLimit, fileLimit};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (pages == 0 || setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_FSIZE, &files) != 0)
+            _exit(100);
+        const Result r = Tool(args);
+        QFile out(resultFile);
+        if (!out.open(QIODevice::WriteOnly)) _exit(101);
+        QDataStream(&out) << r.status << r.out << r.err;
+        out.close();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
+    Result r{-1, {}, {}};
+    QFile in(resultFile);
+    if (in.open(QIODevice::ReadOnly)) QDataStream(&in) >> r.status >> r.out >> r.err;
+    return r;
+}
+
+constexpr rlim_t kGiB = rlim_t(1) << 30;
+
+class MemoryLimit : public Tmstool {
+protected:
+    // A package of `entries`, each given by its first bytes and its size: the rest of each is a
+    // hole, so a package of gigabytes costs no disk. False where the filesystem has no holes.
+    bool sparsePackage(const QString& file,
+                       const std::vector<std::tuple<QByteArray, QByteArray, qint64>>& entries) {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        qint64 at = 0;
+        for (const auto& [name, start, size] : entries) {
+            const QByteArray head = RawEntryBytes(name, start, quint32(size));
+            f.seek(at);
+            f.write(head);
+            at += head.size() - start.size() + size;
+        }
+        f.resize(at);
+        f.close();
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 && qint64(st.st_blocks) * 512 < at / 16;
+    }
+};
+
+// A 4 GiB package, two videos of 2 GiB whose bytes are a hole, under a limit of 1 GiB as
+// `ulimit -v 1048576` sets it: list and check read only what they need, and export streams (its
+// output is stopped by a file-size limit after 64 MiB, where a message held whole would have run
+// out of memory before writing anything), leaving the old file whole.
+TEST_F(MemoryLimit, FourGibPackageUnderOneGib) {
+    const QByteArray doc =
+        "<smil><head><layout><root-layout width=\"240\" height=\"320\"/><region id=\"v\" left=\"0\" "
+        "top=\"0\" "
+        "width=\"240\" height=\"320\"/></layout></head><body><par dur=\"5s\"><video src=\"a.3gp\" "
+        "region=\"v\"/>"
+        "</par><par dur=\"5s\"><video src=\"b.3gp\" region=\"v\"/></par></body></smil>";
+    const qint64 big = (qint64(1) << 31) - 1;
+    const QByteArray ftyp(
+        "\x00\x00\x00\x18"
+        "ftyp3gp4\x00\x00\x00\x00"
+        "3gp4isom",
+        24);
+    const QByteArray mdat = QByteArray("\x7F\xFF\xFF\xE7", 4) + "mdat";  // the rest of the entry
+    const QString pkg = path("big.tms");
+    if (!sparsePackage(
+            pkg, {{"smil.smil", doc, doc.size()}, {"a.3gp", ftyp + mdat, big}, {"b.3gp", ftyp + mdat, big}}))
+        GTEST_SKIP() << "the filesystem of " << dir.path().toStdString() << " keeps no holes in files";
+    const QString total = QString::number(doc.size() + 2 * big);
+
+    Result r = ToolUnderMemoryLimit({"list", pkg}, kGiB, path("result"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.endsWith(total + "  total, 3 entries\n")) << r.out;
+
+    r = ToolUnderMemoryLimit({"check", pkg}, kGiB, path("result"));
+    EXPECT_EQ(r.status, 2) << r.err;  // far beyond every content class
+    EXPECT_TRUE(r.out.contains("size: " + total + " bytes")) << r.out << r.err;
+
+    // The PDU: the MIME message is written through the same pieces.
+    WriteFile(path("out"), "old");
+    r = ToolUnderMemoryLimit({"export", pkg, "--mms", path("out")}, kGiB, path("result"), 64 << 20);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(path("out")) && r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << r.err;
+    EXPECT_EQ(ReadAll(path("out")), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"big.tms", "out", "result"}));
+}
+
+// Memory that does run out is named as such, with the file: here a document of 400 MB, read
+// whole to be parsed, under the same limit.
+TEST_F(MemoryLimit, RunningOutIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process instead of failing an allocation";
+#endif
+    const QByteArray start = "<smil><body><par dur=\"1s\"><text src=\"a.txt\"/></par></body></smil>";
+    const QString pkg = path("doc.tms");
+    if (!sparsePackage(pkg, {{"smil.smil", start, qint64(400) << 20}, {"a.txt", "hi", 2}}))
+        GTEST_SKIP() << "the filesystem of " << dir.path().toStdString() << " keeps no holes in files";
+    for (const char* command : {"check", "export"}) {
+        SCOPED_TRACE(command);
+        QStringList args{command, pkg};
+        if (QString(command) == "export") args << "--mms" << path("out");
+        const Result r = ToolUnderMemoryLimit(args, kGiB, path("result"));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("tmstool: " + pkg + ": ") && r.err.contains("out of memory")) << r.err;
+        EXPECT_FALSE(QFileInfo::exists(path("out")));
+    }
 }
 
 // --- import ---

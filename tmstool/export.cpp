@@ -30,6 +30,25 @@ struct StringWriter : pugi::xml_writer {
 
 QString Ms(qint64 ms) { return QStringLiteral("%1ms").arg(ms); }
 
+// Bytes read from an entry at a time: a multiple of 57, the bytes of one base64 line.
+constexpr qint64 kPiece = 57 * 1024;
+
+// Entry `entry` handed to `take` piece by piece.
+void readPieces(const mms::MessageSource& source, int entry, const PieceTaker& take) {
+    const mms::Entry& e = source.entries()[std::size_t(entry)];
+    qint64 at = 0;
+    do {
+        const QByteArray piece = source.read(entry, at, kPiece);
+        if (piece.isEmpty() && at < e.size)
+            throw ToolError(
+                QStringLiteral("%1: %2: the package ended before the file's last byte; it changed while "
+                               "being read")
+                    .arg(source.path(), e.name));
+        at += piece.size();
+        take(piece, at >= e.size);
+    } while (at < e.size);
+}
+
 }  // namespace
 
 QByteArray StandardSmil(const mms::Message& m, const QHash<int, QString>& locations) {
@@ -78,6 +97,21 @@ QByteArray StandardSmil(const mms::Message& m, const QHash<int, QString>& locati
     return QByteArray::fromStdString(writer.out);
 }
 
+namespace {
+
+// How a text entry reads, by the rule of codepage::decodeText, read through in pieces when it has
+// no byte-order mark.
+codepage::TextEncoding textEncoding(const mms::MessageSource& source, int entry) {
+    const QByteArray start = source.read(entry, 0, 3);
+    if (codepage::textEncoding(start, false) != codepage::TextEncoding::Gb18030)
+        return codepage::textEncoding(start, false);
+    codepage::Utf8Check check;
+    readPieces(source, entry, [&check](const QByteArray& piece, bool) { check.add(piece); });
+    return codepage::textEncoding(start, check.result());
+}
+
+}  // namespace
+
 std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& source) {
     if (m.frames.isEmpty()) throw ToolError(QStringLiteral("%1: the message has no frame to send").arg(source.path()));
     std::vector<Part> parts(1);
@@ -105,10 +139,17 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             part.contentType = mms::ContentType(type);
             part.location = location;
             part.contentId = location;
-            part.body = source.read(item.entry);
+            part.entry = item.entry;
+            part.size = source.entries()[std::size_t(item.entry)].size;
             if (type == mms::MediaType::Text) {
-                part.body = codepage::decodeText(part.body).toUtf8();
                 part.utf8 = true;
+                part.encoding = textEncoding(source, item.entry);
+                // Only valid UTF-8 keeps its size.
+                if (part.encoding != codepage::TextEncoding::Utf8) {
+                    part.size = 0;
+                    SendBody(part, source,
+                             [&part](const QByteArray& piece, bool) { part.size += piece.size(); });
+                }
             }
             parts.push_back(part);
         }
@@ -118,7 +159,23 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
     smil.location = QStringLiteral("smil.smil");
     smil.contentId = kSmilId;
     smil.body = StandardSmil(m, locations);
+    smil.size = smil.body.size();
     return parts;
+}
+
+void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take) {
+    if (part.entry < 0) return take(part.body, true);
+    if (!part.utf8) return readPieces(source, part.entry, take);
+    codepage::TextToUtf8 text(part.encoding);
+    readPieces(source, part.entry,
+               [&](const QByteArray& piece, bool last) { take(text.convert(piece, last), last); });
+}
+
+QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const Part& p : parts)
+        SendBody(p, source, [&hash](const QByteArray& piece, bool) { hash.addData(piece); });
+    return hash.result();
 }
 
 // --- MMS encapsulation (WAP-230 WSP encodings) ---
@@ -215,7 +272,8 @@ QString address(const QString& to) {
 
 }  // namespace
 
-QByteArray EncodeMms(const Envelope& e, const std::vector<Part>& parts) {
+void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::MessageSource& source,
+               const Sink& sink) {
     QByteArray out;
     out += char(kMessageType);
     out += char(kSendReq);
@@ -256,52 +314,86 @@ QByteArray EncodeMms(const Envelope& e, const std::vector<Part>& parts) {
         headers += char(kContentLocation);
         headers += textString(p.location.toLatin1());
         uintvar(out, quint32(headers.size()));
-        uintvar(out, quint32(p.body.size()));
+        uintvar(out, quint32(p.size));
         out += headers;
-        out += p.body;
+        sink(out);
+        out.clear();
+        SendBody(p, source, [&sink](const QByteArray& piece, bool) { sink(piece); });
     }
-    return out;
 }
 
 // --- MIME ---
 
 namespace {
 
-QByteArray base64Lines(const QByteArray& body) {
-    const QByteArray b64 = body.toBase64();
-    QByteArray out;
-    out.reserve(b64.size() + b64.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i) out += "\r\n";
-        out += b64.mid(i, 76);
+// Base64 in lines of 76 characters, separated by CRLF, given the body piece by piece: the bytes
+// of a line not yet complete wait for the next piece.
+class Base64Lines {
+public:
+    QByteArray add(const QByteArray& piece, bool last) {
+        carry_ += piece;
+        const qsizetype whole = last ? carry_.size() : carry_.size() / 57 * 57;
+        QByteArray out;
+        out.reserve(whole / 57 * 78 + 80);
+        for (qsizetype i = 0; i < whole; i += 57) {
+            if (started_) out += "\r\n";
+            started_ = true;
+            out += carry_.mid(i, 57).toBase64();
+        }
+        carry_.remove(0, whole);
+        return out;
     }
-    return out;
-}
+
+private:
+    QByteArray carry_;
+    bool started_ = false;
+};
 
 // Quoted-printable keeps text readable. Line breaks are encoded too, so that the text comes back
-// byte for byte whatever breaks it used; "=" is always encoded, so "=_" never occurs in it.
-QByteArray quotedPrintable(const QByteArray& body) {
-    QByteArray out;
-    int column = 0;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const auto c = quint8(body[i]);
-        const bool plain =
-            (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && i + 1 < body.size());
-        const QByteArray piece =
-            plain ? QByteArray(1, char(c)) : "=" + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
-        if (column + piece.size() > 75) {
-            out += "=\r\n";
-            column = 0;
+// byte for byte whatever breaks it used; "=" is always encoded, so "=_" never occurs in it. Given
+// the text piece by piece; only its very last byte may not be a plain space or tab, so a space or
+// tab ending a piece waits for the next.
+class QuotedPrintable {
+public:
+    QByteArray add(QByteArray piece, bool last) {
+        piece.prepend(pending_);
+        pending_.clear();
+        if (!last && (piece.endsWith(' ') || piece.endsWith('\t'))) {
+            pending_ = piece.right(1);
+            piece.chop(1);
         }
-        out += piece;
-        column += int(piece.size());
-        if (c == '\n') {  // a soft break after each line keeps the lines of the text visible
-            out += "=\r\n";
-            column = 0;
+        QByteArray out;
+        out.reserve(piece.size() * 3 + piece.size() / 25 * 3);
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            const auto c = quint8(piece[i]);
+            const bool plain = (c >= 33 && c <= 126 && c != '=') ||
+                               ((c == ' ' || c == '\t') && !(last && i + 1 == piece.size()));
+            const int width = plain ? 1 : 3;
+            if (column_ + width > 75) {
+                out += "=\r\n";
+                column_ = 0;
+            }
+            if (plain) {
+                out += char(c);
+            } else {
+                static const char hex[] = "0123456789ABCDEF";
+                out += '=';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+            column_ += width;
+            if (c == '\n') {  // a soft break after each line keeps the lines of the text visible
+                out += "=\r\n";
+                column_ = 0;
+            }
         }
+        return out;
     }
-    return out;
-}
+
+private:
+    int column_ = 0;
+    QByteArray pending_;
+};
 
 // RFC 2047 encoded words for a header, in pieces short enough for one line each.
 QByteArray headerText(const QString& text) {
@@ -327,10 +419,9 @@ QByteArray headerText(const QString& text) {
 
 }  // namespace
 
-QByteArray EncodeMime(const Envelope& e, const std::vector<Part>& parts) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const Part& p : parts) hash.addData(p.body);
-    const QByteArray boundary = "=_tmstool_" + hash.result().toHex().left(24);
+void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::MessageSource& source,
+                const Sink& sink) {
+    const QByteArray boundary = "=_tmstool_" + e.digest.toHex().left(24);
 
     QByteArray out;
     out += "MIME-Version: 1.0\r\n";
@@ -351,16 +442,20 @@ QByteArray EncodeMime(const Envelope& e, const std::vector<Part>& parts) {
         out += "\r\n";
         out += "Content-ID: <" + p.contentId.toLatin1() + ">\r\n";
         out += "Content-Location: " + p.location.toLatin1() + "\r\n";
+        out += p.utf8 ? "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                      : "Content-Transfer-Encoding: base64\r\n\r\n";
+        sink(out);
+        out.clear();
         if (p.utf8) {
-            out += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-            out += quotedPrintable(p.body);
+            QuotedPrintable encoder;
+            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink(encoder.add(piece, last)); });
         } else {
-            out += "Content-Transfer-Encoding: base64\r\n\r\n";
-            out += base64Lines(p.body);
+            Base64Lines encoder;
+            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink(encoder.add(piece, last)); });
         }
     }
     out += "\r\n--" + boundary + "--\r\n";
-    return out;
+    sink(out);
 }
 
 }  // namespace tmstool

@@ -2,12 +2,14 @@
 // A message as gateways take it: a standard SMIL document and its parts, each with its content
 // type by content, then packed as an MMS m-send-req PDU or as a MIME multipart/related message.
 
+#include "common/codepage/codepage.h"
 #include "common/message/message.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,12 +27,25 @@ struct Part {
     bool utf8 = false;    // text converted to UTF-8: charset=utf-8
     QString location;     // Content-Location, ASCII; the standard SMIL's src
     QString contentId;    // without the angle brackets
-    QByteArray body;
+    int entry = -1;       // the package entry the body is read from; -1: the body is held in `body`
+    codepage::TextEncoding encoding = codepage::TextEncoding::Utf8;  // how a text entry reads
+    QByteArray body;                                                 // the standard SMIL document
+    qint64 size = 0;                                                 // bytes of the body as sent
 };
 
-// The SMIL part first, then each file the message uses, once, in frame order. A message whose
-// files are missing or unrecognised throws ToolError.
+// The SMIL part first, then each file the message uses, once, in frame order, each with the size
+// its body is sent in. Media stay in the package: a text is read through once to tell its size as
+// UTF-8. A message whose files are missing or unrecognised throws ToolError.
 std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSource& source);
+
+// The body of `part` as sent, handed to `take` piece by piece in bounded memory; `last` on the
+// final piece. Throws ToolError when the package no longer holds the entry's bytes.
+using PieceTaker = std::function<void(const QByteArray& piece, bool last)>;
+void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take);
+
+// SHA-1 of the parts' bodies in order: the same message always gets the same transaction ID and
+// MIME boundary.
+QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source);
 
 // The message as phones read it: its size and places in pixels, colours as "#RRGGBB", every
 // frame's duration as the viewer plays it in milliseconds, only the elements and attributes of the
@@ -41,12 +56,20 @@ struct Envelope {
     QStringList to;
     QString subject;
     QString transactionId;
+    QByteArray digest;  // Digest() of the parts: the MIME boundary is made from it
 };
 
-// An m-send-req PDU, MMS encapsulation 1.2.
-QByteArray EncodeMms(const Envelope& envelope, const std::vector<Part>& parts);
+// Where an encoded message goes, piece by piece.
+using Sink = std::function<void(const QByteArray& bytes)>;
 
-// A MIME message: multipart/related with type and start, base64 for binary parts.
-QByteArray EncodeMime(const Envelope& envelope, const std::vector<Part>& parts);
+// An m-send-req PDU, MMS encapsulation 1.2; the parts' lengths come from their sizes, so each body
+// goes out as it is read.
+void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
+               const Sink& out);
+
+// A MIME message: multipart/related with type and start, base64 for binary parts and
+// quoted-printable for texts, encoded piece by piece.
+void EncodeMime(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
+                const Sink& out);
 
 }  // namespace tmstool

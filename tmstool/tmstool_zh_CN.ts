@@ -98,6 +98,12 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
         <translation>export: --subject 给了两次</translation>
     </message>
     <message>
+        <source>tmstool: %1: out of memory (the system refused more memory to %2 it; a limit such as ulimit -v may be too low)
+</source>
+        <translation>tmstool: %1: 内存不足 (系统拒绝再给%2它更多的内存; 可能是 ulimit -v 之类的限制太低)
+</translation>
+    </message>
+    <message>
         <source>unknown command %1</source>
         <translation>未知的命令 %1</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "common/codepage/codepage.h"
 #include "common/message/check.h"
 #include "common/message/import/message_import.h"
+#include "common/package/file_io.h"
 #include "common/package/package_files.h"
 #include "common/package/package_format.h"
 #include "common/package/package_reader.h"
@@ -12,7 +13,6 @@
 #include "tmstool/import.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -166,10 +166,26 @@ void expectCount(const QString& command, const Arguments& a, qsizetype least, qs
                              .arg(command, a.positional[most]));
 }
 
-// Replaces `path` with `bytes` only once they are all on disk.
-void writeWhole(const QString& path, const QByteArray& bytes) {
+// Replaces `path` with what `encode` gives its sink, written as it comes through one buffer, only
+// once it is all on disk.
+void writeStreaming(const QString& path, const std::function<void(const Sink&)>& encode) {
+    constexpr qsizetype kBuffer = qsizetype(1) << 18;
     try {
-        package::writePackageFile(path, {bytes.constData(), std::size_t(bytes.size())});
+        package::SaveFile out(path);
+        QByteArray buffer;
+        buffer.reserve(kBuffer);
+        encode([&](const QByteArray& bytes) {
+            if (buffer.size() + bytes.size() > kBuffer) {
+                out.write(buffer.constData(), std::size_t(buffer.size()));
+                buffer.clear();
+            }
+            if (bytes.size() >= kBuffer)
+                out.write(bytes.constData(), std::size_t(bytes.size()));
+            else
+                buffer += bytes;
+        });
+        out.write(buffer.constData(), std::size_t(buffer.size()));
+        out.commit();
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));
     }
@@ -405,14 +421,21 @@ int exportMessage(const Arguments& a) {
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
     envelope.subject = subject.value(0);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const Part& p : parts) hash.addData(p.body);
-    envelope.transactionId = QStringLiteral("tmstool-") + QString::fromLatin1(hash.result().toHex().left(16));
+    envelope.digest = Digest(parts, source);
+    envelope.transactionId =
+        QStringLiteral("tmstool-") + QString::fromLatin1(envelope.digest.toHex().left(16));
     if (!mms.isEmpty())
-        writeWhole(mms[0], EncodeMms(envelope, parts));
+        writeStreaming(mms[0], [&](const Sink& out) { EncodeMms(envelope, parts, source, out); });
     else
-        writeWhole(mime[0], EncodeMime(envelope, parts));
+        writeStreaming(mime[0], [&](const Sink& out) { EncodeMime(envelope, parts, source, out); });
     return 0;
+}
+
+// The file a command line names first, for a message about it.
+QString firstFile(const QStringList& args, const QString& command) {
+    for (const QString& arg : args)
+        if (!arg.startsWith(u'-')) return arg;
+    return command;
 }
 
 }  // namespace
@@ -474,6 +497,12 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << QStringLiteral("tmstool: %1\n").arg(e.text());
     } catch (const mms::MessageError& e) {
         err << QStringLiteral("tmstool: %1\n").arg(e.text());
+    } catch (const std::bad_alloc&) {
+        // Said for the file being read: a message that outgrows the memory a limit leaves.
+        err << QCoreApplication::translate("tmstool",
+                                           "tmstool: %1: out of memory (the system refused more memory to %2 "
+                                           "it; a limit such as ulimit -v may be too low)\n")
+                   .arg(firstFile(rest, command), command);
     } catch (const std::exception& e) {
         err << QStringLiteral("tmstool: %1\n").arg(QString::fromUtf8(e.what()));
     }

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -47,8 +48,11 @@ iconv_t descriptor(const char* to, const char* from) {
 // One iconv conversion of a whole buffer. On an input sequence the target cannot take, either
 // stops (returns false, `failedAt` = input offset) or writes `replacement` and skips one unit of
 // `unit` bytes; with `euro80`, a refused byte 0x80 becomes the euro sign instead.
+// With `kept`, a sequence cut off at the end is left unconverted and its length put there, for a
+// caller that gives the rest with the next piece.
 bool convert(const char* to, const char* from, const QByteArray& in, QByteArray& out,
-             const QByteArray* replacement, int unit, qsizetype* failedAt = nullptr, bool euro80 = false) {
+             const QByteArray* replacement, int unit, qsizetype* failedAt = nullptr, bool euro80 = false,
+             qsizetype* kept = nullptr) {
     iconv_t cd = descriptor(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out.clear();
@@ -67,6 +71,10 @@ bool convert(const char* to, const char* from, const QByteArray& in, QByteArray&
             continue;
         }
         if (errno == E2BIG) continue;
+        if (errno == EINVAL && kept) {
+            *kept = qsizetype(inLeft);
+            break;
+        }
         // EILSEQ or EINVAL (a sequence cut off at the end).
         if (!replacement) {
             if (failedAt) *failedAt = inPtr - in.constData();
@@ -87,6 +95,37 @@ bool convert(const char* to, const char* from, const QByteArray& in, QByteArray&
         }
     }
     return ok;
+}
+
+// Where the bytes of a piece stop being whole UTF-8 sequences: at a lead byte among the last four
+// whose sequence runs past the end.
+qsizetype utf8Cut(const QByteArray& bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype i = n - 1; i >= 0 && i >= n - 4; --i) {
+        const auto c = quint8(bytes[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return i + length > n ? i : n;
+    }
+    return n;
+}
+
+// UTF-8 read piece by piece as QString::fromUtf8 reads it whole: a sequence cut by a piece's end
+// waits in `carry` for the next, and only the very start loses a byte-order mark.
+QString decodeUtf8Piece(QByteArray& carry, bool& started, const QByteArray& piece, bool last,
+                        bool* error = nullptr) {
+    QByteArray bytes = carry + piece;
+    const qsizetype cut = last ? bytes.size() : utf8Cut(bytes);
+    carry = bytes.mid(cut);
+    bytes.truncate(cut);
+    if (bytes.isEmpty()) return {};
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           started ? QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom
+                                   : QStringDecoder::Flag::Stateless);
+    started = true;
+    QString text = decoder.decode(bytes);
+    if (error) *error = decoder.hasError();
+    return text;
 }
 
 QByteArray utf16(const QString& text) {
@@ -172,17 +211,68 @@ bool decodeAs(const QByteArray& bytes, const char* encoding, QString& outText) {
 }
 
 bool isUtf8(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return false;
+    Utf8Check check;
+    check.add(bytes, true);
+    return check.result();
+}
+
+void Utf8Check::add(const QByteArray& piece, bool last) {
+    if (invalid_) return;
+    bool error = false;
+    const QString text = decodeUtf8Piece(carry_, started_, piece, last, &error);
+    invalid_ = error;
     // GBK pairs often pass for two-byte UTF-8 (Latin, Greek, Cyrillic letters: "图" is "ͼ"), hardly
     // ever for the three-byte sequences every Chinese character takes.
-    bool twoByteOnly = false;
     for (QChar c : text) {
-        if (c.unicode() > 0x7FF) return true;
-        twoByteOnly = twoByteOnly || c.unicode() > 0x7F;
+        beyondTwoBytes_ = beyondTwoBytes_ || c.unicode() > 0x7FF;
+        twoByteOnly_ = twoByteOnly_ || c.unicode() > 0x7F;
     }
-    return !twoByteOnly;
+}
+
+bool Utf8Check::result() {
+    add({}, true);  // a sequence the file cuts off is no UTF-8
+    return !invalid_ && (beyondTwoBytes_ || !twoByteOnly_);
+}
+
+TextEncoding textEncoding(const QByteArray& start, bool utf8) {
+    if (start.startsWith("\xFF\xFE")) return TextEncoding::Utf16Le;
+    if (start.startsWith("\xFE\xFF")) return TextEncoding::Utf16Be;
+    if (start.startsWith("\xEF\xBB\xBF")) return TextEncoding::Utf8WithMark;
+    return utf8 ? TextEncoding::Utf8 : TextEncoding::Gb18030;
+}
+
+int markLength(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            return 2;
+        case TextEncoding::Utf8WithMark:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+QByteArray TextToUtf8::convert(const QByteArray& piece, bool last) {
+    if (encoding_ == TextEncoding::Utf8) return piece;  // valid UTF-8 comes back as it is
+    if (skip_ < 0) skip_ = markLength(encoding_);
+    const qsizetype dropped = std::min<qsizetype>(skip_, piece.size());
+    skip_ -= int(dropped);
+    const QByteArray rest = piece.mid(dropped);
+    if (encoding_ == TextEncoding::Utf8WithMark)
+        return decodeUtf8Piece(carry_, started_, rest, last).toUtf8();
+    QByteArray in = carry_ + rest;
+    qsizetype kept = 0;
+    QByteArray utf16le;
+    static const QByteArray fffd("\xFD\xFF", 2);
+    if (encoding_ == TextEncoding::Gb18030)
+        codepage::convert("UTF-16LE", kTextItems, in, utf16le, &fffd, 1, nullptr, true,
+                          last ? nullptr : &kept);
+    else
+        codepage::convert("UTF-16LE", encoding_ == TextEncoding::Utf16Le ? "UTF-16LE" : "UTF-16BE", in,
+                          utf16le, &fffd, 1, nullptr, false, last ? nullptr : &kept);
+    carry_ = in.right(kept);
+    return QString(reinterpret_cast<const QChar*>(utf16le.constData()), utf16le.size() / 2).toUtf8();
 }
 
 QString decodeText(const QByteArray& bytes) {

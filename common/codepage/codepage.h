@@ -41,6 +41,41 @@ bool isUtf8(const QByteArray& bytes);
 // Line breaks (CR LF, lone CR, lone LF) are kept as they are.
 QString decodeText(const QByteArray& bytes);
 
+// decodeText's rule for files read piece by piece: the encoding of a text file, told from its first
+// bytes (at least three, or all there are) and from whether isUtf8 holds for the whole file.
+enum class TextEncoding { Utf16Le, Utf16Be, Utf8WithMark, Utf8, Gb18030 };
+TextEncoding textEncoding(const QByteArray& start, bool utf8);
+// The byte-order mark's length, which the decoded text leaves out.
+int markLength(TextEncoding encoding);
+
+// isUtf8 of a file given piece by piece, in order.
+class Utf8Check {
+public:
+    void add(const QByteArray& piece, bool last = false);
+    // After the last piece.
+    bool result();
+
+private:
+    QByteArray carry_;  // a sequence cut by the end of a piece
+    bool started_ = false;
+    bool invalid_ = false, beyondTwoBytes_ = false, twoByteOnly_ = false;
+};
+
+// A text file to UTF-8 piece by piece: in all the bytes of decodeText(whole).toUtf8(), holding no
+// more than a piece at a time.
+class TextToUtf8 {
+public:
+    explicit TextToUtf8(TextEncoding encoding) : encoding_(encoding) {}
+    // The UTF-8 of the file's next bytes, from its very first (mark included); `last` for the end.
+    QByteArray convert(const QByteArray& piece, bool last);
+
+private:
+    TextEncoding encoding_;
+    QByteArray carry_;  // a character cut by the end of a piece
+    int skip_ = -1;     // mark bytes still to drop; -1 before the first piece
+    bool started_ = false;
+};
+
 // Text to the bytes of a text item: GB18030 without a byte-order mark. Every GBK character keeps
 // its GBK bytes and no character is lost; only an unpaired surrogate becomes '?'.
 QByteArray encodeText(const QString& text);

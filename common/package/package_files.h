@@ -30,14 +30,24 @@ void appendFile(Writer& writer, std::string_view name, const QString& path, Link
 // failure leaves an earlier file as it was. Throws FileError.
 void writePackageFile(const QString& path, std::string_view bytes);
 
-// An opened file's bytes as a streaming walk takes them, from its current position.
+// An opened file's bytes as a streaming walk takes them, from its start, read by offset: content
+// the walk does not want is passed over unread.
 class FileSource : public Source {
 public:
     explicit FileSource(File& file) : file_(file) {}
-    std::size_t read(char* to, std::size_t max) override { return file_.read(to, max); }
+    std::size_t read(char* to, std::size_t max) override {
+        const std::size_t got = file_.readAt(at_, to, max);
+        at_ += got;
+        return got;
+    }
+    bool skip(std::size_t count) override {
+        at_ += count;
+        return true;
+    }
 
 private:
     File& file_;
+    std::uint64_t at_ = 0;
 };
 
 // Writes a package straight into its file, entry by entry, through one fixed buffer: memory does

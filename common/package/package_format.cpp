@@ -88,6 +88,14 @@ bool StreamWalker::fail(Fault fault, std::size_t at, std::int64_t length) {
 }
 
 bool StreamWalker::next(EntryHead& head) {
+    // Content not read is passed over: what the buffer holds of it, then the rest in the source.
+    const std::size_t buffered = std::min(contentLeft_, end_ - at_);
+    at_ += buffered;
+    contentLeft_ -= buffered;
+    if (contentLeft_ > 0 && source_.skip(contentLeft_)) {
+        taken_ += contentLeft_;
+        contentLeft_ = 0;
+    }
     while (contentLeft_ > 0) {
         if (at_ == end_) fill();
         const std::size_t skip = std::min(contentLeft_, end_ - at_);

@@ -125,6 +125,12 @@ public:
     virtual ~Source() = default;
     // Fills `to` with up to `max` bytes, fewer only at the end (0 there); throws on a read error.
     virtual std::size_t read(char* to, std::size_t max) = 0;
+    // Passes over the next `count` bytes without reading them, where the source can; false when it
+    // cannot, and the walk reads through them.
+    virtual bool skip(std::size_t count) {
+        (void)count;
+        return false;
+    }
 };
 
 // The source ended before the size it was walked with: the file shrank while it was read.
