@@ -334,8 +334,11 @@ private:
     // Only frames that changed since the last time are drawn again.
     void ShowTilePictures();
     TilePictures TileSource{[this](const FrameLayout& layout) {
-        const TImage* image = findChild<TImage*>(QLatin1String(layout.name));
-        return image ? image->Picture() : QImage();
+        // The palette itself, not a search through every tile of the window.
+        for (const TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT,
+                                    ImgMTM, ImgTonM, ImgVideoText})
+            if (image->objectName() == QLatin1String(layout.name)) return image->Picture();
+        return QImage();
     }};
     // Runs ShowTilePictures once the command that changed the message has ended.
     QTimer TileTimer;

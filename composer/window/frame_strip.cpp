@@ -144,8 +144,10 @@ void TFrmMain::AddFrameTile(int position) {
 
 void TFrmMain::ShowTilePictures() {
     TileTimer.stop();
+    // Every tile's picture has the same size: the client area of a tile.
+    const QSize size = FrameX.isEmpty() ? GroupX->contentsRect().size() : tilePicture(FrameX[0])->size();
     const QVector<QImage> pictures =
-        TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}}, GroupX->size());
+        TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}}, size);
     for (int i = 0; i < FrameX.size() && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
         // A tile that already shows its picture is not painted again.

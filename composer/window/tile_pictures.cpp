@@ -7,6 +7,7 @@
 #include "composer/document/smil_document.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 namespace {
 
@@ -101,15 +102,22 @@ QImage TilePictures::draw(pugi::xml_node root, pugi::xml_node par, const std::ve
     for (pugi::xml_node item : par.children())
         if (const QString src = GetAttrText(item, "src"); !src.isEmpty()) files << QFileInfo(src).fileName();
     files.removeDuplicates();
-    QImage picture;
+    QImage frame;
     try {
         const mms::Message message = mms::ReadMessage(alone, mms::MessageSource::folder(media.folder, files));
         presentation::MediaCache cache;
-        picture = presentation::RenderFrame(message, 0, cache);
+        frame = presentation::RenderFrame(message, 0, cache);
     } catch (const mms::MessageError&) {
         // A file that cannot be read leaves the frame unseen, as a missing one does.
-        picture = QImage(size, QImage::Format_RGB32);
-        picture.fill(presentation::PlaceholderColor());
+        frame = QImage(size, QImage::Format_RGB32);
+        frame.fill(presentation::PlaceholderColor());
     }
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The message's proportions kept, in the middle of the tile.
+    const QImage small = frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawImage((size.width() - small.width()) / 2, (size.height() - small.height()) / 2, small);
+    painter.end();
+    return picture;
 }
