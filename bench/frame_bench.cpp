@@ -8,60 +8,18 @@
 //   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_frames [pairs, default 7]
 // Measure a Release build without sanitizers; nothing here is a test.
 
-#include "common/program/translations.h"
-#include "composer/UnitGlobalEdit.h"
+#include "bench/window_bench.h"
 #include "composer/window/UnitFrmMain.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
-
-// Wall time and the process's CPU time of one stretch, in milliseconds. The wall time also holds
-// the waits for the disk; the CPU time is the editor's own work.
-struct Cost {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpuMillis() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Each command is followed by the painting it causes, as a user would wait for it.
-template <typename Command>
-Cost measureCommand(Command command) {
-    QElapsedTimer timer;
-    const double cpu = cpuMillis();
-    timer.start();
-    command();
-    QCoreApplication::processEvents();
-    return {double(timer.nsecsElapsed()) / 1e6, cpuMillis() - cpu};
-}
-
-double middle(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-Cost median(const std::vector<Cost>& costs) {
-    std::vector<double> wall, cpu;
-    for (const Cost& c : costs) {
-        wall.push_back(c.wall);
-        cpu.push_back(c.cpu);
-    }
-    return {middle(wall), middle(cpu)};
-}
 
 struct Strip {
     Cost build;  // all frames, from the empty message
@@ -84,7 +42,7 @@ Strip measure(int frames, int repeats) {
     form->show();
     QCoreApplication::processEvents();
     Strip s{};
-    s.build = measureCommand([&] {
+    s.build = MeasureCommand([&] {
         for (int i = 0; i < frames; ++i) {
             form->BtnAppendFrame->click();
             QCoreApplication::processEvents();
@@ -97,14 +55,14 @@ Strip measure(int frames, int repeats) {
     std::vector<Cost> append, remove, click;
     for (int r = 0; r < repeats; ++r) {
         // A far tile, so that the strip scrolls as it would for the user.
-        click.push_back(measureCommand([&] { clickTile(*form, r % 2 ? 0 : frames - 1); }));
+        click.push_back(MeasureCommand([&] { clickTile(*form, r % 2 ? 0 : frames - 1); }));
         clickTile(*form, frames - 1);
-        append.push_back(measureCommand([&] { form->BtnAppendFrame->click(); }));
-        remove.push_back(measureCommand([&] { form->BtnDelFrame->click(); }));
+        append.push_back(MeasureCommand([&] { form->BtnAppendFrame->click(); }));
+        remove.push_back(MeasureCommand([&] { form->BtnDelFrame->click(); }));
     }
-    s.append = median(append);
-    s.remove = median(remove);
-    s.click = median(click);
+    s.append = Median(append);
+    s.remove = Median(remove);
+    s.click = Median(click);
     form->Session.MarkSaved(QString());
     return s;
 }
@@ -115,10 +73,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int repeats = 15;
-    TGlobal global(QCoreApplication::applicationFilePath(), {});
-    SetGlobal(&global);
-    program::InstallChineseTranslations();
-    ApplySkin();
+    BenchEditor editor;
 
     std::vector<Strip> small, large;
     for (int p = 0; p < pairs; ++p) {
@@ -126,19 +81,13 @@ int main(int argc, char** argv) {
         large.push_back(measure(1000, repeats));
     }
     std::printf("pairs %d\n", pairs);
-    // Each line: wall time, then CPU time; medians over the pairs.
     const auto row = [&](const char* name, const char* a, const char* b, Cost Strip::*figure) {
         std::vector<Cost> x, y;
-        std::vector<double> wallRatio, cpuRatio;
         for (int p = 0; p < pairs; ++p) {
             x.push_back(small[p].*figure);
             y.push_back(large[p].*figure);
-            wallRatio.push_back(y.back().wall / x.back().wall);
-            cpuRatio.push_back(y.back().cpu / x.back().cpu);
         }
-        const Cost mx = median(x), my = median(y);
-        std::printf("%-10s %s %9.2f ms, %s %9.2f ms   ratio %5.2fx   cpu %9.2f ms, %9.2f ms   ratio %5.2fx\n",
-                    name, a, mx.wall, b, my.wall, middle(wallRatio), mx.cpu, my.cpu, middle(cpuRatio));
+        PrintRatio(name, a, b, x, y);
     };
     row("build", "100 frames", "1,000 frames", &Strip::build);
     row("append", "at 100", "at 1,000", &Strip::append);

@@ -5,61 +5,21 @@
 // figure is the median over the pairs, each ratio the median of the pairs' ratios.
 // Its working folder is the build folder's "Editor".
 //   cmake --build build-rel --target bench_undo
-//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_undo [pairs, default 5]
+//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_undo [pairs, default 7]
 // Measure a Release build without sanitizers; nothing here is a test.
 
-#include "common/program/translations.h"
-#include "composer/UnitGlobalEdit.h"
+#include "bench/window_bench.h"
 #include "composer/window/UnitFrmMain.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
-
-struct Cost {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpuMillis() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Each command is followed by the painting it causes, as a user would wait for it.
-template <typename Command>
-Cost measureCommand(Command command) {
-    QElapsedTimer timer;
-    const double cpu = cpuMillis();
-    timer.start();
-    command();
-    QCoreApplication::processEvents();
-    return {double(timer.nsecsElapsed()) / 1e6, cpuMillis() - cpu};
-}
-
-double middle(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-Cost median(const std::vector<Cost>& costs) {
-    std::vector<double> wall, cpu;
-    for (const Cost& c : costs) {
-        wall.push_back(c.wall);
-        cpu.push_back(c.cpu);
-    }
-    return {middle(wall), middle(cpu)};
-}
 
 struct Figures {
     Cost undoAppend, redoAppend, undoDelete, redoDelete, undoTyping, redoTyping;
@@ -82,40 +42,37 @@ Figures measure(int frames, int repeats) {
     std::vector<Cost> undoAppend, redoAppend, undoDelete, redoDelete, undoTyping, redoTyping;
     for (int r = 0; r < repeats; ++r) {
         form->BtnAppendFrame->click();
-        undoAppend.push_back(measureCommand([&] { form->ActUndo->trigger(); }));
-        redoAppend.push_back(measureCommand([&] { form->ActRedo->trigger(); }));
+        undoAppend.push_back(MeasureCommand([&] { form->ActUndo->trigger(); }));
+        redoAppend.push_back(MeasureCommand([&] { form->ActRedo->trigger(); }));
         form->ActUndo->trigger();
 
         form->GroupXClick(form->FrameX[frames / 2]);
         form->BtnDelFrame->click();
-        undoDelete.push_back(measureCommand([&] { form->ActUndo->trigger(); }));
-        redoDelete.push_back(measureCommand([&] { form->ActRedo->trigger(); }));
+        undoDelete.push_back(MeasureCommand([&] { form->ActUndo->trigger(); }));
+        redoDelete.push_back(MeasureCommand([&] { form->ActRedo->trigger(); }));
         form->ActUndo->trigger();
 
         form->Session.SealTyping();
         // Keys typed, then released.
         form->MemoE1->insertPlainText(QStringLiteral("abc"));
         form->MemoE1KeyUp();
-        undoTyping.push_back(measureCommand([&] { form->ActUndo->trigger(); }));
-        redoTyping.push_back(measureCommand([&] { form->ActRedo->trigger(); }));
+        undoTyping.push_back(MeasureCommand([&] { form->ActUndo->trigger(); }));
+        redoTyping.push_back(MeasureCommand([&] { form->ActRedo->trigger(); }));
         form->ActUndo->trigger();
     }
     expectFrames(*form, frames);
     form->Session.MarkSaved(QString());
-    return {median(undoAppend), median(redoAppend), median(undoDelete),
-            median(redoDelete), median(undoTyping), median(redoTyping)};
+    return {Median(undoAppend), Median(redoAppend), Median(undoDelete),
+            Median(redoDelete), Median(undoTyping), Median(redoTyping)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int repeats = 9;
-    TGlobal global(QCoreApplication::applicationFilePath(), {});
-    SetGlobal(&global);
-    program::InstallChineseTranslations();
-    ApplySkin();
+    BenchEditor editor;
 
     std::vector<Figures> small, large;
     for (int p = 0; p < pairs; ++p) {
@@ -123,21 +80,13 @@ int main(int argc, char** argv) {
         large.push_back(measure(1000, repeats));
     }
     std::printf("pairs %d\n", pairs);
-    // Each line: wall time at 100 and at 1,000 frames, then CPU time; medians over the pairs.
     const auto row = [&](const char* name, Cost Figures::*figure) {
         std::vector<Cost> x, y;
-        std::vector<double> wallRatio, cpuRatio;
         for (int p = 0; p < pairs; ++p) {
             x.push_back(small[p].*figure);
             y.push_back(large[p].*figure);
-            wallRatio.push_back(y.back().wall / x.back().wall);
-            cpuRatio.push_back(y.back().cpu / x.back().cpu);
         }
-        const Cost mx = median(x), my = median(y);
-        std::printf(
-            "%-12s at 100 %8.2f ms, at 1,000 %8.2f ms   ratio %5.2fx   cpu %8.2f ms, %8.2f ms   ratio "
-            "%5.2fx\n",
-            name, mx.wall, my.wall, middle(wallRatio), mx.cpu, my.cpu, middle(cpuRatio));
+        PrintRatio(name, "at 100", "at 1,000", x, y);
     };
     row("undo append", &Figures::undoAppend);
     row("redo append", &Figures::redoAppend);

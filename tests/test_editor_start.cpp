@@ -255,6 +255,29 @@ TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheFo
     window.takeWidget();  // the fixture owns the form
 }
 
+// The program shows the form inside a window of its own: closing that window asks the save
+// question as closing the form does, and its title follows the form's.
+TEST_F(StartTest, WindowAroundTheFormAsksBeforeClosingAndShowsTheFormsTitle) {
+    StartEditor();
+    QScrollArea window;
+    ShowEditorWindow(window, *form);
+    form->Session.MarkSaved(appPath() + QStringLiteral("信.tms"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("信.tms[*] — 彩信编辑器"));
+    EXPECT_FALSE(window.isWindowModified());
+    form->BtnAppendFrame->click();
+    EXPECT_TRUE(window.isWindowModified());
+
+    modal->expectQuestion(ui::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(form->isVisible());
+    modal->expectQuestion(ui::No);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(modal->done());
+    EXPECT_FALSE(window.isVisible());
+    window.takeWidget();  // the fixture owns the form
+}
+
 // The desktop's palette, light or dark, leaves no trace on the editor's: every role of every group
 // is the skin's, and the texts stand out from what they are drawn on.
 TEST(Skin, IsTheSameUnderALightAndADarkDesktopPalette) {

@@ -252,6 +252,75 @@ TEST_F(HistoryTest, TypingIsOneStepPerPauseOrFrameChange) {
     EXPECT_EQ(form->Session.UndoSteps(), start);
 }
 
+// A tile shows its layout's picture until a placeholder is replaced, then the frame itself; each
+// command, undo and redo draws again only the tiles of the frames it changed.
+TEST_F(HistoryTest, TilesShowTheirFramesAndOnlyTheChangedOnesAreDrawnAgain) {
+    makeFrame(form->ImgTextImg);
+    makeFrame(form->ImgImg);
+    makeFrame(form->ImgText);
+    const QImage textImg = form->ImgTextImg->Picture(), img = form->ImgImg->Picture(),
+                 text = form->ImgText->Picture();
+    const auto tiles = [this] {
+        QCoreApplication::processEvents();  // tiles follow once the command has ended
+        QVector<QImage> shown;
+        for (QGroupBox* tile : form->FrameX)
+            shown << tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly)->Picture();
+        return shown;
+    };
+    // Red in the middle of a tile, where a one-picture frame shows its picture (a JPEG: near red).
+    const auto red = [](const QImage& tile) {
+        const QColor c = tile.pixelColor(tile.width() / 2, tile.height() / 2);
+        return c.red() > 220 && c.green() < 40 && c.blue() < 40;
+    };
+    const auto same = [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); };
+    const QVector<QImage> start = tiles();
+    ASSERT_EQ(start.size(), 3);
+    EXPECT_EQ(start[0], textImg);
+    EXPECT_EQ(start[1], img);
+    EXPECT_EQ(start[2], text);
+
+    show(1);
+    modal->expectOpenFile(pick(QStringLiteral("红.png"), Png({30, 20}, Qt::red)));
+    form->ImageE1DblClick(form->ImageE1);
+    const QVector<QImage> replaced = tiles();
+    EXPECT_NE(replaced[1], img);
+    EXPECT_TRUE(red(replaced[1]));
+    EXPECT_TRUE(same(replaced[0], start[0]) && same(replaced[2], start[2])) << "unchanged frames drawn again";
+
+    undo();
+    const QVector<QImage> undone = tiles();
+    EXPECT_EQ(undone[1], img);
+    EXPECT_TRUE(same(undone[0], start[0]) && same(undone[2], start[2]));
+    redo();
+    const QVector<QImage> redone = tiles();
+    EXPECT_TRUE(red(redone[1]));
+
+    // Typed text is the frame's own too; the frames on either side keep their pictures.
+    show(2);
+    QTest::keyClicks(form->MemoE1, QStringLiteral("hello"));
+    const QVector<QImage> typed = tiles();
+    EXPECT_NE(typed[2], text);
+    EXPECT_TRUE(same(typed[0], start[0]) && same(typed[1], redone[1])) << "unchanged frames drawn again";
+
+    // Frames that move take their pictures along, and come back with them.
+    show(0);
+    press(form->BtnDelFrame);
+    const QVector<QImage> deleted = tiles();
+    ASSERT_EQ(deleted.size(), 2);
+    EXPECT_TRUE(red(deleted[0]));
+    EXPECT_EQ(deleted[1], typed[2]);
+    undo();
+    const QVector<QImage> back = tiles();
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[0], textImg);
+    EXPECT_TRUE(red(back[1]));
+    EXPECT_EQ(back[2], typed[2]);
+    undo();  // the typing
+    EXPECT_EQ(tiles()[2], text);
+    undo();  // the picture
+    EXPECT_EQ(tiles(), start);
+}
+
 TEST_F(HistoryTest, UndoThatCannotWriteAFileBackSaysSoAndKeepsTheHistory) {
     makeFrame(form->ImgTextImg);
     modal->expectOpenFile(pick(QStringLiteral("图.png"), Png({30, 20}, Qt::blue)));

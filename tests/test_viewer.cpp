@@ -34,30 +34,6 @@ public:
 };
 const auto* const chinese = ::testing::AddGlobalTestEnvironment(new ChineseViewer);
 
-// Time that moves only when the test says so.
-class FakeClock : public Clock {
-public:
-    qint64 now() const override { return now_; }
-    void wakeAt(qint64 at, std::function<void()> wake) override {
-        at_ = at;
-        wake_ = std::move(wake);
-    }
-    // Moves to `t`, making every wake-up call due on the way at its own time.
-    void advanceTo(qint64 t) {
-        while (at_ >= 0 && at_ <= t) {
-            now_ = at_;
-            at_ = -1;
-            std::exchange(wake_, {})();
-        }
-        now_ = t;
-    }
-
-private:
-    qint64 now_ = 0;
-    qint64 at_ = -1;
-    std::function<void()> wake_;
-};
-
 // Records what the window asks of the media.
 class FakeMedia : public FrameMedia {
 public:
@@ -373,7 +349,7 @@ TEST_F(Viewer, InfoEndedBySignalLeavesNoTemporaryFolder) {
 }
 
 TEST(Playback, FramesAdvanceOnTheirOwnDurations) {
-    FakeClock clock;
+    SteppedClock clock;
     Playback p({2000, 1500, 5000}, clock);
     QList<int> shown;
     QObject::connect(&p, &Playback::frameChanged, [&](int i) { shown << i; });
@@ -443,7 +419,7 @@ TEST(Playback, FramesAdvanceOnTheirOwnDurations) {
 }
 
 TEST(Playback, NoFramesNothingMoves) {
-    FakeClock clock;
+    SteppedClock clock;
     Playback p({}, clock);
     p.play();
     p.next();
@@ -456,7 +432,7 @@ class Window : public Viewer {
 protected:
     void open() {
         packTimedMessage();
-        auto clock = std::make_unique<FakeClock>();
+        auto clock = std::make_unique<SteppedClock>();
         fake = clock.get();
         auto fakeMedia = std::make_unique<FakeMedia>(calls);
         media = fakeMedia.get();
@@ -470,7 +446,7 @@ protected:
     QString counter() const { return window->counter->text(); }
 
     QStringList calls;
-    FakeClock* fake = nullptr;
+    SteppedClock* fake = nullptr;
     FakeMedia* media = nullptr;
     std::unique_ptr<ViewerWindow> window;
 };

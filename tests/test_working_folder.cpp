@@ -139,9 +139,6 @@ TEST_F(WorkingFolderTest, LinkInThePlaceOfTheWorkingFolderIsReplacedAndItsTarget
 class SwappedFolderTest : public FrameTest {};
 
 TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed) {
-    // Written before the edit session landed: since then a command first writes the typed text
-    // and asks the save question, so each command shows more boxes than this script expects.
-    GTEST_SKIP() << "the boxes each command shows are to be scripted again for the edit session";
     const QString docs = appPath() + QStringLiteral("我的 文档/");
     const QString moved = appPath() + QStringLiteral("Editor.old/");
     const QString package = appPath() + QStringLiteral("彩信.tms");
@@ -160,37 +157,46 @@ TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed
     const struct {
         const char* name;
         std::function<bool()> swap, restore;
+        bool comesBackEmpty;
     } swaps[] = {
-        {"moved away", [&] { return QDir().rename(place, moved.chopped(1)) && QFile::link(docs.chopped(1), place); },
-         [&] { return QFile::remove(place) && QDir().rename(moved.chopped(1), place); }},
-        {"removed", [&] { return QDir(workPath()).removeRecursively() && QFile::link(docs.chopped(1), place); },
-         [&] { return QFile::remove(place) && QDir().mkdir(place); }},
+        {"moved away",
+         [&] { return QDir().rename(place, moved.chopped(1)) && QFile::link(docs.chopped(1), place); },
+         [&] { return QFile::remove(place) && QDir().rename(moved.chopped(1), place); }, false},
+        {"removed",
+         [&] { return QDir(workPath()).removeRecursively() && QFile::link(docs.chopped(1), place); },
+         [&] { return QFile::remove(place) && QDir().mkdir(place); }, true},
     };
-    // Each command after the swap, with the boxes it shows.
+    // Each command after the swap, with the boxes it shows. Every command first writes the text
+    // editor's text into its file (refused: the first box), then does its own work.
     const struct {
         const char* name;
         std::function<void()> run;
+        bool keepsFrame;  // the canvas still shows the frame afterwards
     } commands[] = {
         {"Open",
          [&] {
-             modal->expectOpenFile(package).expectInformation().expectInformation();
+             modal->expectInformation().expectOpenFile(package).expectInformation().expectInformation();
              form->BtnOpen->click();
-         }},
+         },
+         false},
         {"New",
          [&] {
-             modal->expectInformation();
+             modal->expectInformation().expectInformation();
              form->BtnNew->click();
-         }},
+         },
+         false},
         {"Save",
          [&] {
-             modal->expectSaveFile(again).expectInformation();
+             modal->expectSaveFile(again).expectInformation().expectInformation();
              form->BtnSave->click();
-         }},
+         },
+         true},
         {"preview",
          [&] {
-             modal->expectInformation();
+             modal->expectInformation().expectInformation();
              form->BtnView->click();
-         }},
+         },
+         true},
     };
     ASSERT_TRUE(QDir().mkpath(docs));
     for (const auto& [name, bytes] : mine) WriteFile(docs + name, bytes);
@@ -211,8 +217,9 @@ TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed
             c.run();
             EXPECT_TRUE(modal->done()) << where;
             ASSERT_FALSE(modal->messages().isEmpty()) << where;
-            EXPECT_TRUE(modal->messages().front().contains(QStringLiteral("已被删除或替换, 编辑器不再读写其中的文件")))
-                << where << ": " << modal->messages().front().toStdString();
+            for (const QString& message : modal->messages())
+                EXPECT_TRUE(message.contains(QStringLiteral("已被删除或替换, 编辑器不再读写其中的文件")))
+                    << where << ": " << message.toStdString();
             // Nothing written or deleted through the link, nor in the folder moved away.
             EXPECT_EQ(filesOf(docs), mine) << where;
             EXPECT_FALSE(QFileInfo::exists(again)) << where;
@@ -220,12 +227,15 @@ TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed
                 EXPECT_EQ(filesOf(moved), before) << where;
             }
 
-            // Back in its place, the folder is the editor's again.
+            // Back in its place, the folder is the editor's again: a frame still on the canvas has
+            // its text written into the folder that came back empty, which New then asks about.
             ASSERT_TRUE(s.restore()) << where;
             modal->shown.clear();
             form->Session.MarkSaved(package);
+            if (s.comesBackEmpty && c.keepsFrame) modal->expectQuestion(ui::No);
             form->BtnNew->click();
-            EXPECT_TRUE(modal->shown.empty()) << where;
+            EXPECT_TRUE(modal->done()) << where;
+            EXPECT_TRUE(modal->messages().isEmpty()) << where;
             EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")}) << where;
         }
     }

@@ -29,6 +29,20 @@ void SystemClock::wakeAt(qint64 at, std::function<void()> wake) {
     timer_.start(int(std::clamp<qint64>(at - now(), 0, std::numeric_limits<int>::max())));
 }
 
+void SteppedClock::wakeAt(qint64 at, std::function<void()> wake) {
+    at_ = at;
+    wake_ = std::move(wake);
+}
+
+void SteppedClock::advanceTo(qint64 t) {
+    while (at_ >= 0 && at_ <= t) {
+        now_ = at_;
+        at_ = -1;
+        if (auto wake = std::exchange(wake_, {})) wake();
+    }
+    now_ = t;
+}
+
 Playback::Playback(QVector<qint64> durations, Clock& clock)
     : durations_(std::move(durations)), clock_(clock) {}
 

@@ -33,6 +33,21 @@ private:
     std::function<void()> wake_;
 };
 
+// Time that moves only when told to: the video export plays a message faster than real time, and
+// tests play it step by step.
+class SteppedClock : public Clock {
+public:
+    qint64 now() const override { return now_; }
+    void wakeAt(qint64 at, std::function<void()> wake) override;
+    // Moves to `t`, making every wake-up call due on the way at its own time.
+    void advanceTo(qint64 t);
+
+private:
+    qint64 now_ = 0;
+    qint64 at_ = -1;
+    std::function<void()> wake_;
+};
+
 class Playback : public QObject {
     Q_OBJECT
 public:

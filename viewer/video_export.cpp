@@ -306,29 +306,6 @@ private:
     Timed next_;
 };
 
-// Time that moves only when the export says so.
-class SteppedClock : public Clock {
-public:
-    qint64 now() const override { return now_; }
-    void wakeAt(qint64 at, std::function<void()> wake) override {
-        at_ = at;
-        wake_ = std::move(wake);
-    }
-    void advanceTo(qint64 t) {
-        while (at_ >= 0 && at_ <= t) {
-            now_ = at_;
-            at_ = -1;
-            std::exchange(wake_, {})();
-        }
-        now_ = t;
-    }
-
-private:
-    qint64 now_ = 0;
-    qint64 at_ = -1;
-    std::function<void()> wake_;
-};
-
 // When each frame begins, and the last ends, in milliseconds: the viewer's playback run through.
 std::vector<qint64> FrameStarts(const presentation::Message& message) {
     QVector<qint64> durations;

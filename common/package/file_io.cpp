@@ -403,12 +403,14 @@ SaveFile::SaveFile(const QString& path, Links links, Flush flush) : target_(path
             if (dir_ < 0) fail("写入", path, systemReason(errno));
         }
     }
-    removeStaleTemporaries(dir_);
     int fd = -1;
     if (unnamedFiles) {
         fd = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd < 0 && !noUnnamedFiles(errno)) fail("写入", path, systemReason(errno));
     }
+    // Only saves through named temporaries leave any behind when killed; the folder is listed
+    // for them alone, not at every write into a working folder of thousands of files.
+    if (fd < 0) removeStaleTemporaries(dir_);
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         temp_ = temporaryName(name_);
         fd = ::openat(dir_, temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -1,8 +1,10 @@
 #include "composer/document/frame_layouts.h"
 
+#include "common/codepage/codepage.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -85,12 +87,40 @@ pugi::xml_node AddRegion(pugi::xml_document& doc, const QString& left, const QSt
     return region;
 }
 
+QString StartingText() { return QStringLiteral("替换此处内容"); }
+
+bool HoldsStartingMedia(pugi::xml_node par, const StartingMedia& media) {
+    for (pugi::xml_node item : par.children()) {
+        if (item.type() != pugi::node_element) continue;
+        const QLatin1String kind(item.name());
+        const QString src = GetAttrText(item, "src");
+        if (kind == QLatin1String("video")) {
+            if (!src.isEmpty()) return false;
+            continue;
+        }
+        QByteArray start;
+        if (kind == QLatin1String("text"))
+            start = codepage::encodeText(StartingText());
+        else if (kind == QLatin1String("img"))
+            start = media.placeholder;
+        else
+            continue;  // audio is not seen
+        // Only a file of the folder itself can be one the frame started with.
+        if (src.isEmpty() || src.contains(u'/')) return false;
+        QFile file(media.folder + src);
+        // Bytes are compared only when the size already agrees.
+        if (file.size() != start.size() || !file.open(QIODevice::ReadOnly) || file.readAll() != start)
+            return false;
+    }
+    return true;
+}
+
 void AddMediaItem(pugi::xml_document& doc, pugi::xml_node par, const QString& id, const QString& kind,
                   const StartingMedia& media) {
     QString file;
     if (kind == QLatin1String("text")) {
         file = id + QStringLiteral(".txt");
-        WriteTextFile(QStringLiteral("替换此处内容"), media.folder + file);
+        WriteTextFile(StartingText(), media.folder + file);
     } else if (kind == QLatin1String("img")) {
         file = id + QStringLiteral(".jpg");
         WriteBytesFile(media.placeholder, media.folder + file);

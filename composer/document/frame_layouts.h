@@ -38,6 +38,14 @@ struct StartingMedia {
     QString fit;             // fit keyword for new picture regions; empty gives "meet"
 };
 
+// What a new text item's file says until the person writes their own.
+QString StartingText();
+
+// True while every item of frame `par` holds what AddMediaItem started it with: each text its
+// starting text, each picture the placeholder's bytes, each video no file. Files are read from
+// `media.folder`.
+bool HoldsStartingMedia(pugi::xml_node par, const StartingMedia& media);
+
 // Appends a region with these attribute texts to "//head/layout", followed by a CR LF text node,
 // and returns it. Throws EDocumentError when the document has no layout element.
 pugi::xml_node AddRegion(pugi::xml_document& doc, const QString& left, const QString& top,

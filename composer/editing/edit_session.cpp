@@ -117,7 +117,11 @@ void EditSession::Edit(const QString& name, const std::function<void()>& change)
         done.text = {after != text_, p, s, text_.mid(p, text_.size() - p - s),
                      after.mid(p, after.size() - p - s)};
         text_ = after;
+        QStringList written;
+        for (const auto& [file, change] : done.files)
+            if (change.before != change.after) written << file;
         Push(std::move(done));
+        if (!written.isEmpty()) emit FilesChanged(written);
     };
     try {
         change();
@@ -212,6 +216,7 @@ void EditSession::TypeText(const QString& name, const QString& text) {
             WriteBytesFile(bytes, Folder + name);
             top.files[name].after = bytes;
             top.lastKey = tick;
+            emit FilesChanged({name});
             return;
         }
     }
@@ -313,6 +318,9 @@ void EditSession::RestoreFiles(const Step& step, bool before) {
         throw EInOutError(
             QStringLiteral("无法恢复“%1”: %2").arg(step.name, QString::fromUtf8(e.what())).toStdString());
     }
+    QStringList names;
+    for (const auto& file : step.files) names << file.first;
+    if (!names.isEmpty()) emit FilesChanged(names);
 }
 
 void EditSession::LoadText(const QString& text) {

@@ -96,6 +96,8 @@ public:
 signals:
     // The changed state, the history or the package changed: the title and the commands follow.
     void StateChanged();
+    // Files `names` of the working folder were written or removed by a step done, undone or redone.
+    void FilesChanged(const QStringList& names);
 
 private:
     struct TextPatch {

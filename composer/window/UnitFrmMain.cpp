@@ -48,6 +48,38 @@ void label(QWidget* parent, const char* name, const QString& caption, QPoint at)
 
 TPanel* panel(QWidget* parent, const char* name, QRect place) { return make<TPanel>(parent, name, place); }
 
+// The window the form is shown in: closing it closes the form, which asks first when there are
+// unsaved changes, and its title follows the form's, "*" included.
+class FormWindow : public QObject {
+public:
+    FormWindow(QScrollArea& window, TFrmMain& form) : QObject(&window), window_(window), form_(form) {
+        window.installEventFilter(this);
+        form.installEventFilter(this);
+        showTitle();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Close && form_.isVisible() && !form_.close()) {
+            event->ignore();
+            return true;
+        }
+        if (watched == &form_ &&
+            (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange))
+            showTitle();
+        return false;
+    }
+
+private:
+    void showTitle() {
+        window_.setWindowTitle(form_.windowTitle());
+        window_.setWindowModified(form_.isWindowModified());
+    }
+
+    QScrollArea& window_;
+    TFrmMain& form_;
+};
+
 }  // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
@@ -306,7 +338,7 @@ void ApplySkin() {
 }
 
 void ShowEditorWindow(QScrollArea& window, TFrmMain& form) {
-    window.setWindowTitle(form.windowTitle());
+    new FormWindow(window, form);
     window.setFrameShape(QFrame::NoFrame);
     window.setAlignment(Qt::AlignCenter);
     window.setWidget(&form);

@@ -9,6 +9,7 @@
 #include "composer/editing/preferences.h"
 #include "composer/window/controls.h"
 #include "composer/window/media_player.h"
+#include "composer/window/tile_pictures.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVector>
 #include <array>
 #include <functional>
@@ -330,7 +332,17 @@ private:
     // frame_strip.cpp: a tile for frame `index` at its place, its clicks connected.
     QGroupBox* MakeFrameTile(int index);
     // Gives every tile the picture of its frame: its layout's, else the frame as the viewer draws it.
+    // Only frames that changed since the last time are drawn again.
     void ShowTilePictures();
+    TilePictures TileSource{[this](const FrameLayout& layout) {
+        // The palette itself, not a search through every tile of the window.
+        for (const TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT,
+                                    ImgMTM, ImgTonM, ImgVideoText})
+            if (image->objectName() == QLatin1String(layout.name)) return image->Picture();
+        return QImage();
+    }};
+    // Runs ShowTilePictures once the command that changed the message has ended.
+    QTimer TileTimer;
     // canvas.cpp: makes `editor` the selected element and fills the property panel from it.
     void SelectElement(const ElementEditor& editor, QObject* Sender);
     // The texts the selection put into ELEFTX, ETOPX, EWIDTHX and EHEIGHTX: a field still showing

@@ -2,7 +2,6 @@
 // that make, delete, move and select frames. Tiles and `par` elements change together.
 
 #include "common/codepage/text_fields.h"
-#include "common/presentation/renderer.h"
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
@@ -17,7 +16,6 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -117,6 +115,7 @@ void markLayout(TFrmMain& form, TImage* image) {
 
 void TFrmMain::ClearFrameStrip() {
     for (auto it = FrameX.rbegin(); it != FrameX.rend(); ++it) delete *it;
+    TileSource.Forget();
     curFrame = nullptr;
     FrameX.clear();
     Session.CurrentFrame = -1;
@@ -144,20 +143,15 @@ void TFrmMain::AddFrameTile(int position) {
 }
 
 void TFrmMain::ShowTilePictures() {
-    const pugi::xpath_node_set frames = SelectFrames(xdoc);
-    // Frames of no layout show their own content, drawn as the viewer draws it.
-    std::optional<mms::Message> message;
-    presentation::MediaCache media;
-    for (int i = 0; i < FrameX.size() && size_t(i) < frames.size(); ++i) {
+    TileTimer.stop();
+    // Every tile's picture has the same size: the client area of a tile.
+    const QSize size = FrameX.isEmpty() ? GroupX->contentsRect().size() : tilePicture(FrameX[0])->size();
+    const QVector<QImage> pictures =
+        TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}}, size);
+    for (int i = 0; i < FrameX.size() && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
-        const FrameLayout* layout = MatchFrameLayout(frames[size_t(i)].node());
-        if (TImage* image = layout ? findChild<TImage*>(QLatin1String(layout->name)) : nullptr) {
-            picture->SetPicture(image->Picture());
-            continue;
-        }
-        if (!message) message = mms::ReadMessage(xdoc, mms::MessageSource::folder(spath));
-        picture->SetPicture(presentation::RenderFrame(*message, i, media)
-                                .scaled(GroupX->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // A tile that already shows its picture is not painted again.
+        if (picture->Picture().cacheKey() != pictures[i].cacheKey()) picture->SetPicture(pictures[i]);
     }
 }
 

@@ -95,7 +95,18 @@ void TFrmMain::CreateEditMenu() {
     BtnOpen->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(BtnOpen, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { RecentMenu->exec(BtnOpen->mapToGlobal(at)); });
-    connect(&Session, &EditSession::StateChanged, this, [this] { ShowEditState(); });
+    connect(&Session, &EditSession::StateChanged, this, [this] {
+        ShowEditState();
+        TileTimer.start();
+    });
+    // Tiles follow each command once it has ended, undo and redo included.
+    TileTimer.setSingleShot(true);
+    TileTimer.setInterval(0);
+    connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));
+    connect(&Session, &EditSession::FilesChanged, this, [this](const QStringList& names) {
+        TileSource.FilesChanged(names);
+        TileTimer.start();
+    });
 }
 
 void TFrmMain::FillRecentMenu() {

@@ -1,0 +1,50 @@
+#pragma once
+// What the editor window's benchmarks share: the editor set up as the program sets it up, the cost
+// of one command with the painting it causes, and the line that sets 100 frames against 1,000.
+
+#include "composer/UnitGlobalEdit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <vector>
+
+// Wall time and the process's CPU time of one stretch, in milliseconds. The wall time also holds
+// the waits for the disk; the CPU time is the editor's own work.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double CpuMillis();
+
+// Runs `command`, then the painting it causes, as a user would wait for it.
+template <typename Command>
+Cost MeasureCommand(Command command) {
+    QElapsedTimer timer;
+    const double cpu = CpuMillis();
+    timer.start();
+    command();
+    QCoreApplication::processEvents();
+    return {double(timer.nsecsElapsed()) / 1e6, CpuMillis() - cpu};
+}
+
+// The median of each figure.
+double Middle(std::vector<double> values);
+Cost Median(const std::vector<Cost>& costs);
+
+// The editor's globals, translations and skin, as the program starts them, in the QApplication
+// already made. The working folder is the build folder's "Editor".
+class BenchEditor {
+public:
+    BenchEditor();
+    ~BenchEditor();
+
+private:
+    TGlobal global_;
+};
+
+// One line: the median wall time over the pairs at 100 (`small`) and at 1,000 frames (`large`),
+// the median of the pairs' ratios (10 would be linear) with the least and the greatest, then the
+// same for CPU time.
+void PrintRatio(const char* name, const char* atSmall, const char* atLarge, const std::vector<Cost>& small,
+                const std::vector<Cost>& large);

@@ -1,0 +1,41 @@
+#pragma once
+// What each frame's tile shows: its layout's picture while the frame holds only what the layout
+// started it with, else the frame as the viewer draws it, made small. Each picture is kept with
+// what it was drawn from, so that after a command only the frames the command changed are drawn
+// again.
+
+#include "composer/document/frame_layouts.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <pugixml.hpp>
+
+class TilePictures {
+public:
+    // `layoutPicture` gives a layout's palette picture.
+    explicit TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture);
+
+    // The files `names` of the working folder were written or removed: frames showing them are
+    // drawn again.
+    void FilesChanged(const QStringList& names);
+    // Forgets every picture: the working folder holds another message.
+    void Forget();
+    // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
+    // and start as `media` says.
+    QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size);
+
+private:
+    QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
+                const StartingMedia& media, QSize size) const;
+
+    std::function<QImage(const FrameLayout&)> layoutPicture_;
+    QHash<QString, quint64> versions_;  // how often each file was written since the message came
+    quint64 writes_ = 0;
+    QByteArray whole_;                 // the root-layout and tile size the pictures were drawn for
+    QHash<QByteArray, QImage> drawn_;  // by what the frame's picture was drawn from
+};
