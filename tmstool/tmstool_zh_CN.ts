@@ -145,19 +145,6 @@ commands:
 </translation>
     </message>
     <message>
-        <source>usage: tmstool list PKG [--json]
-Lists the entries of the package PKG in order: size in bytes and name, then the total of the
-contents, then the package&apos;s own size as a phone counts it (names and lengths included), in
-bytes and in kilobytes of 1024 bytes, rounded up.
-  --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
-</source>
-        <translation>用法: tmstool list 包 [--json]
-按顺序列出包中的文件: 字节数和文件名, 然后是内容的总计, 最后是手机所计的包本身的大小
-(包括文件名和长度字段), 以字节和K (1024字节, 向上取整) 表示.
-  --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
-</translation>
-    </message>
-    <message>
         <source>usage: tmstool unpack PKG DIR [--force]
 Writes every entry of PKG into the folder DIR under its name, with the editor&apos;s rules:
 names with a folder part, control characters or bytes that are not GBK are refused, and
@@ -171,27 +158,6 @@ stay.
 不在文件夹之外写任何东西. 只有整个包完好时才写入.
 文件夹不存在时会建立 (包被拒绝时再删除); 除非给出--force, 它必须是空的; 给出--force时,
 同名文件被替换, 其他文件保留.
-</translation>
-    </message>
-    <message>
-        <source>usage: tmstool check PKG [--budget SIZE]
-Reports, one finding a line with its frame and item, whether the document parses, every src
-is in the package and every entry is used, every region lies inside the root layout, every
-frame has a positive duration and every file holds a format an MMS message can carry (told
-by content). Then the message&apos;s size and the smallest OMA MMS content class it fits (Text,
-Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.
-Notes say what phones lose without it being an error, such as the texts&apos; fonts and colours.
-  --budget SIZE  also an error when the package is larger than SIZE bytes (300K, 1M, 307200)
-Exit status: 0 conforms to a class, 1 warnings only, 2 errors.
-</source>
-        <translation>用法: tmstool check 包 [--budget 大小]
-每行报告一项发现及其帧和项目: 文档能否解析, 每个src是否在包中, 每个文件是否被用到, 每个区域是否
-在根布局之内, 每帧的时长是否为正, 每个文件是否为彩信能承载的格式 (按内容判断).
-然后给出彩信的大小和它符合的最小OMA MMS内容类 (Text, Image Basic, Image Rich, Video Basic,
-Video Rich, Megapixel), 以及它为何不符合更小的类.
-提示 (note) 说明手机会丢掉但不算错误的内容, 例如文本的字体和颜色.
-  --budget 大小  包大于该字节数时也报告错误 (300K, 1M, 307200)
-退出码: 0 符合某一类, 1 只有警告, 2 有错误.
 </translation>
     </message>
     <message>
@@ -243,6 +209,49 @@ Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing w
     <message>
         <source>  (below its region)</source>
         <translation>  (小于所在区域)</translation>
+    </message>
+    <message>
+        <source>usage: tmstool list PKG [--json]
+Lists the entries of the package PKG in order: size in bytes and name, then the total of the
+contents, then the package&apos;s own size as a phone counts it (names and lengths included), in
+bytes and in kilobytes of 1024 bytes, rounded up.
+PKG may also be a received message (an MMS PDU or a MIME message, told by its content):
+its subject, sender and date come first, then the files a package of it would hold, and
+the size of that package.
+  --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
+           and for a received message &quot;subject&quot;, &quot;from&quot; and &quot;date&quot;
+</source>
+        <translation>用法: tmstool list 包 [--json]
+按顺序列出包中的文件: 字节数和文件名, 然后是内容的总计, 最后是手机所计的包本身的大小
+(包括文件名和长度字段), 以字节和K (1024字节, 向上取整) 表示.
+包也可以是收到的彩信 (MMS PDU或MIME邮件, 按内容判断): 先列出主题, 发送者和日期,
+再列出导入后包中会有的文件, 以及那个包的大小.
+  --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
+           收到的彩信另有 &quot;subject&quot;, &quot;from&quot; 和 &quot;date&quot;
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool check PKG [--budget SIZE]
+Reports, one finding a line with its frame and item, whether the document parses, every src
+is in the package and every entry is used, every region lies inside the root layout, every
+frame has a positive duration and every file holds a format an MMS message can carry (told
+by content). Then the message&apos;s size and the smallest OMA MMS content class it fits (Text,
+Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.
+Notes say what phones lose without it being an error, such as the texts&apos; fonts and colours.
+  --budget SIZE  also an error when the package is larger than SIZE bytes (300K, 1M, 307200)
+PKG may also be a received message (an MMS PDU or a MIME message), checked as it imports.
+Exit status: 0 conforms to a class, 1 warnings only, 2 errors.
+</source>
+        <translation>用法: tmstool check 包 [--budget 大小]
+每行报告一项发现及其帧和项目: 文档能否解析, 每个src是否在包中, 每个文件是否被用到, 每个区域是否
+在根布局之内, 每帧的时长是否为正, 每个文件是否为彩信能承载的格式 (按内容判断).
+然后给出彩信的大小和它符合的最小OMA MMS内容类 (Text, Image Basic, Image Rich, Video Basic,
+Video Rich, Megapixel), 以及它为何不符合更小的类.
+提示 (note) 说明手机会丢掉但不算错误的内容, 例如文本的字体和颜色.
+  --budget 大小  包大于该字节数时也报告错误 (300K, 1M, 307200)
+包也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后的样子检查.
+退出码: 0 符合某一类, 1 只有警告, 2 有错误.
+</translation>
     </message>
 </context>
 </TS>

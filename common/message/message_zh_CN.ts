@@ -263,5 +263,17 @@
         <source>%1: cannot read %2: out of memory</source>
         <translation>%1: 无法读取 %2: 内存不足</translation>
     </message>
+    <message>
+        <source>text fonts and colours are kept in the package and shown by the viewer but are not part of standard MMS: a message exported for a phone loses them</source>
+        <translation>文字的字体和颜色保存在彩信包中, 浏览器也会显示, 但不属于标准彩信: 导出给手机的彩信会丢失它们</translation>
+    </message>
+    <message>
+        <source>the package is %1 bytes (%2K), over the budget of %3K by %4K</source>
+        <translation>彩信包为 %1 字节 (%2K), 超出限额 %3K 达 %4K</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>提示</translation>
+    </message>
 </context>
 </TS>
