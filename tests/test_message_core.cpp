@@ -378,5 +378,16 @@ TEST_F(MessageCore, ClipLengthsFromTheClipsThemselves) {
         const qint64 ms = read.section(u'\n', 1, 1).section(QStringLiteral("ms"), 0, 0).toLongLong();
         EXPECT_NEAR(ms, c.ms, c.tolerance) << read.toStdString();
         EXPECT_EQ(viewer(pkg), read);
+        // What the editor takes as an audio or a video clip.
+        const mms::MediaType type = mms::SniffMedia(c.bytes.left(mms::kSniffBytes), c.name, false).type;
+        EXPECT_EQ(mms::IsPlayableAudio(type), element == "audio");
+        EXPECT_EQ(mms::IsPlayableVideo(type), element == "video");
+    }
+    // A file's content decides, not its name: a picture or a text named as a clip is neither.
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
+    for (const auto& [name, bytes] : {std::pair<QString, QByteArray>{"p.amr", jpeg}, {"t.3gp", "hello"}}) {
+        const mms::MediaType type = mms::SniffMedia(bytes, name, false).type;
+        EXPECT_FALSE(mms::IsPlayableAudio(type)) << name.toStdString();
+        EXPECT_FALSE(mms::IsPlayableVideo(type)) << name.toStdString();
     }
 }

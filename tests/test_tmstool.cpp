@@ -5,6 +5,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/message.h"
+#include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
@@ -154,12 +155,15 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
               "           0  " +
                   QStringLiteral("图.jpg") +
                   "\n"
-                  "           9  total, 3 entries\n");
+                  "           9  total, 3 entries\n"
+                  // Names with their terminators and length fields: 21 + 12 + 11.
+                  "          44  package bytes as a phone counts them (1K)\n");
 
     r = Tool({"list", "--json", pkg});
     ASSERT_EQ(r.status, 0) << r.err;
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
     EXPECT_EQ(o["total"].toInt(), 9);
+    EXPECT_EQ(o["packageBytes"].toInt(), 44);
     const QJsonArray e = o["entries"].toArray();
     ASSERT_EQ(e.size(), 3);
     EXPECT_EQ(e[2].toObject()["name"].toString(), QStringLiteral("图.jpg"));
@@ -167,7 +171,9 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
     EXPECT_EQ(e[1].toObject()["size"].toInt(), 2);
 
     r = Tool({"list", MakePackage(path("empty.tms"), {})});
-    EXPECT_EQ(r.out, "           0  total, 0 entries\n");
+    EXPECT_EQ(r.out,
+              "           0  total, 0 entries\n"
+              "           0  package bytes as a phone counts them (0K)\n");
 }
 
 // --- bad input: one line naming the file and the reason, status 2, nothing written ---
@@ -211,13 +217,14 @@ TEST_F(Tmstool, BadInputGivesOneLineNamingTheFileAndStatus2) {
 }
 
 TEST_F(Tmstool, EveryCommandHasHelp) {
-    for (const char* command : {"list", "pack", "unpack", "check", "export"}) {
+    for (const char* command : {"list", "pack", "unpack", "check", "fit", "export"}) {
         SCOPED_TRACE(command);
         const Result r = Tool({command, "--help"});
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: tmstool %1").arg(command))) << r.out;
     }
     EXPECT_TRUE(Tool({"--help"}).out.contains("export PKG"));
+    EXPECT_TRUE(Tool({"--help"}).out.contains("fit --budget SIZE IN.tms OUT.tms"));
     EXPECT_EQ(Tool({}).status, 2);
 }
 
@@ -680,6 +687,22 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          {{"a.txt", "x"}},
          {"warning: frame 1, text a.txt: region \"nowhere\" is not in the layout"},
          1},
+        {"text with a font and a colour of its own",
+         Document("<region id=\"t\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" color=\"#FF0000\" "
+                  "font-family=\"SimSun\"/>",
+                  "<par dur=\"5s\"><text src=\"a.txt\" region=\"t\"/></par><par dur=\"5s\"><text src=\"a.txt\" "
+                  "region=\"t\"/></par>"),
+         {{"a.txt", "x"}},
+         {"note: message: text fonts and colours are kept in the package and shown by the viewer but are not part "
+          "of standard MMS: a message exported for a phone loses them"},
+         0},
+        {"text coloured by the root layout",
+         Document(kTextRegion, "<par dur=\"5s\"><text src=\"a.txt\" region=\"t\"/></par>",
+                  "width=\"240\" height=\"320\" color=\"#00FF00\""),
+         {{"a.txt", "x"}},
+         {"note: message: text fonts and colours are kept in the package and shown by the viewer but are not part "
+          "of standard MMS: a message exported for a phone loses them"},
+         0},
         {"document that does not parse",
          "<smil><head>",
          {},
@@ -690,12 +713,111 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
         SCOPED_TRACE(c.name);
         const Result r = Tool({"check", message("m.tms", c.document, c.files)});
         EXPECT_EQ(r.status, c.status) << r.out;
-        QStringList findings = r.out.split('\n').filter(QRegularExpression("^(error|warning): "));
+        QStringList findings = r.out.split('\n').filter(QRegularExpression("^(error|warning|note): "));
         for (QString& f : findings)
             if (f.startsWith("error: entry smil.smil: the document is no XML"))
                 f = "error: entry smil.smil: the document is no XML";
         EXPECT_EQ(findings, c.findings) << r.out;
     }
+}
+
+TEST_F(Check, BudgetAddsTheSizeFinding) {
+    const QString pkg = sized({{"p.jpg", Jpeg(64, 48)}}, 3000);
+    const qint64 bytes = QFileInfo(pkg).size();
+    const struct {
+        QString budget;
+        int status;
+        QString finding;  // the budget's line; empty when there is none
+    } cases[] = {
+        {"100K", 0, {}},
+        {QString::number(bytes), 0, {}},  // at the budget is within it
+        {QString::number(bytes - 1), 2,
+         QString("error: message: the package is %1 bytes (3K), over the budget of 3K by 1K").arg(bytes)},
+        {"1k", 2, QString("error: message: the package is %1 bytes (3K), over the budget of 1K by 2K").arg(bytes)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget.toStdString());
+        const Result r = Tool({"check", "--budget", c.budget, pkg});
+        EXPECT_EQ(r.status, c.status) << r.out;
+        const QStringList lines = r.out.split('\n').filter("budget");
+        EXPECT_EQ(lines, c.finding.isEmpty() ? QStringList() : QStringList{c.finding}) << r.out;
+    }
+    const Result bad = Tool({"check", "--budget", "300KB", pkg});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains("--budget: 300KB is no size")) << bad.err;
+}
+
+// --- fit ---
+
+// The fit as tmstool runs it: the package written is the one planned, byte for byte.
+TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
+    // A 2000x1500 photo padded to 400K, and a 3GP that nothing shrinks.
+    const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> files;
+        const char* budget;
+        int status;
+    } cases[] = {
+        {"reached", {{"a.txt", "x"}, {"照片.jpg", photo}}, "300K", 0},
+        {"not reached: the video is over it alone", {{"照片.jpg", photo}, {"v.3gp", ThreeGpp(200 * 1024)}}, "100K", 1},
+        {"already within", {{"a.txt", "x"}, {"照片.jpg", Jpeg(64, 48)}}, "1M", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = message("in.tms", frame(c.files), c.files), out = path("out.tms");
+        QFile::remove(out);
+        const Result r = Tool({"fit", "--budget", c.budget, in, out});
+        EXPECT_EQ(r.status, c.status) << r.err;
+
+        const mms::MessageSource source = mms::MessageSource::package(in);
+        const mms::FitPlan plan =
+            mms::FitToBudget(mms::ReadMessage(source), source, QFileInfo(in).size(), mms::ParseByteSize(c.budget));
+        EXPECT_EQ(r.out.split('\n').value(0), mms::FitSummary(plan.report));
+        EXPECT_EQ(QFileInfo(out).size(), plan.report.after);
+        EXPECT_EQ(plan.report.reached, c.status == 0);
+
+        // The same entries in the same order; only the fitted pictures' contents differ.
+        const auto before = EntriesOf(ReadAll(in)), after = EntriesOf(ReadAll(out));
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].first, before[i].first);
+            const auto fitted = plan.files.find(codepage::fromAnsi(before[i].first));
+            EXPECT_EQ(after[i].second, fitted == plan.files.end() ? before[i].second : fitted->second);
+        }
+        const Result listed = Tool({"list", out});
+        EXPECT_TRUE(listed.out.contains(QString("%1  package bytes").arg(plan.report.after, 12))) << listed.out;
+    }
+}
+
+TEST_F(Check, FitRefusalsWriteNothing) {
+    const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
+    const QString in = message("in.tms", frame({{"p.jpg", photo}}), {{"p.jpg", photo}});
+    const QString broken = makeFile("broken.tms", QByteArray("a.jpg\0\xff\xff\xff\x7f", 10));
+    const QString old = makeFile("old.tms", "old package");
+    const struct {
+        QStringList args;
+        QString error;
+    } cases[] = {
+        {{"fit", in, old}, "fit: --budget SIZE is missing"},
+        {{"fit", "--budget", "lots", in, old}, "--budget: lots is no size"},
+        {{"fit", "--budget", "300K", broken, old}, broken + ": "},
+        {{"fit", "--budget", "300K", path("none.tms"), old}, path("none.tms") + ": no such file"},
+        {{"fit", "--budget", "300K", in}, "fit: missing arguments"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = Tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err;
+        EXPECT_EQ(ReadAll(old), "old package");
+    }
+    // A target that is a folder is refused before anything is written.
+    QDir().mkpath(path("folder.tms"));
+    const Result r = Tool({"fit", "--budget", "300K", in, path("folder.tms")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(path("folder.tms"))) << r.err;
+    EXPECT_TRUE(QFileInfo(path("folder.tms")).isDir());
 }
 
 // --- export ---

@@ -4,44 +4,6 @@
 <context>
     <name>tmstool</name>
     <message>
-        <source>usage: tmstool COMMAND [OPTION]... ARG...
-
-commands:
-  list PKG [--json]                 the entries of a package with their sizes
-  pack OUT.tms FILE...              a package of the files, in that order
-  unpack PKG DIR [--force]           the entries of a package into a folder
-  check PKG                          whether the message would be taken by phones
-  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
-                                     the message as a standard MMS or MIME message
-  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package
-
-&apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
-</source>
-        <translation>用法: tmstool 命令 [选项]... 参数...
-
-命令:
-  list 包 [--json]                  列出包中的文件及其大小
-  pack 输出.tms 文件...             按给定顺序把文件存为一个包
-  unpack 包 文件夹 [--force]        把包中的文件写入文件夹
-  check 包                          检查手机能否接收这条彩信
-  export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
-                                    把彩信导出为标准的MMS或MIME消息
-  import 输入.mms|输入.eml 输出.tms  把收到的MMS PDU或MIME消息存为一个包
-
-&apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
-</translation>
-    </message>
-    <message>
-        <source>usage: tmstool list PKG [--json]
-Lists the entries of the package PKG in order: size in bytes and name, then the total.
-  --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;}
-</source>
-        <translation>用法: tmstool list 包 [--json]
-按顺序列出包中的文件: 字节数和文件名, 最后是总计.
-  --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;}
-</translation>
-    </message>
-    <message>
         <source>usage: tmstool pack OUT.tms FILE...
 Writes a package of the FILEs in the order given, each entry named by the file&apos;s name
 (code page 936), exactly as the package assembler does, without its limit of ten files.
@@ -50,37 +12,6 @@ OUT.tms is replaced only once the whole package is written.
         <translation>用法: tmstool pack 输出.tms 文件...
 按给定顺序把文件写成一个包, 每个文件以其文件名 (代码页936) 命名, 与tms保存器写的完全相同,
 但没有十个文件的限制. 整个包写完后才替换输出.tms.
-</translation>
-    </message>
-    <message>
-        <source>usage: tmstool unpack PKG DIR [--force]
-Writes every entry of PKG into the folder DIR under its name, with the editor&apos;s rules:
-names with a folder part, control characters or bytes that are not GBK are refused, and
-nothing is written outside DIR. Nothing is written at all unless the whole package is good.
-DIR is made when missing and must be empty unless --force is given; with --force, files of
-the same names are replaced and other files stay.
-</source>
-        <translation>用法: tmstool unpack 包 文件夹 [--force]
-按编辑器的规则把包中的每个文件以其名字写入文件夹: 拒绝带文件夹部分、控制字符或非GBK字节的名字,
-不在文件夹之外写任何东西. 只有整个包完好时才写入.
-文件夹不存在时会建立; 除非给出--force, 它必须是空的; 给出--force时, 同名文件被替换, 其他文件保留.
-</translation>
-    </message>
-    <message>
-        <source>usage: tmstool check PKG
-Reports, one finding a line with its frame and item, whether the document parses, every src
-is in the package and every entry is used, every region lies inside the root layout, every
-frame has a positive duration and every file holds a format an MMS message can carry (told
-by content). Then the message&apos;s size and the smallest OMA MMS content class it fits (Text,
-Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.
-Exit status: 0 conforms to a class, 1 warnings only, 2 errors.
-</source>
-        <translation>用法: tmstool check 包
-每行报告一项发现及其帧和项目: 文档能否解析, 每个src是否在包中, 每个文件是否被用到, 每个区域是否
-在根布局之内, 每帧的时长是否为正, 每个文件是否为彩信能承载的格式 (按内容判断).
-然后给出彩信的大小和它符合的最小OMA MMS内容类 (Text, Image Basic, Image Rich, Video Basic,
-Video Rich, Megapixel), 以及它为何不符合更小的类.
-退出码: 0 符合某一类, 1 只有警告, 2 有错误.
 </translation>
     </message>
     <message>
@@ -175,6 +106,137 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
 </source>
         <translation>tmstool: %1 (tmstool %2 --help)
 </translation>
+    </message>
+    <message>
+        <source>usage: tmstool COMMAND [OPTION]... ARG...
+
+commands:
+  list PKG [--json]                 the entries of a package with their sizes
+  pack OUT.tms FILE...              a package of the files, in that order
+  unpack PKG DIR [--force]           the entries of a package into a folder
+  check PKG [--budget SIZE]          whether the message would be taken by phones
+  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded
+  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
+                                     the message as a standard MMS or MIME message
+  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package
+
+&apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
+</source>
+        <translation>用法: tmstool 命令 [选项]... 参数...
+
+命令:
+  list 包 [--json]                  列出包中的文件及其大小
+  pack 输出.tms 文件...             按给定顺序把文件存为一个包
+  unpack 包 文件夹 [--force]        把包中的文件写入文件夹
+  check 包 [--budget 大小]          检查手机能否接收这条彩信
+  fit --budget 大小 输入.tms 输出.tms
+                                    重新编码图片, 使彩信不超过给定大小
+  export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
+                                    把彩信导出为标准的MMS或MIME消息
+  import 输入.mms|输入.eml 输出.tms  把收到的MMS PDU或MIME消息存为一个包
+
+&apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool list PKG [--json]
+Lists the entries of the package PKG in order: size in bytes and name, then the total of the
+contents, then the package&apos;s own size as a phone counts it (names and lengths included), in
+bytes and in kilobytes of 1024 bytes, rounded up.
+  --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
+</source>
+        <translation>用法: tmstool list 包 [--json]
+按顺序列出包中的文件: 字节数和文件名, 然后是内容的总计, 最后是手机所计的包本身的大小
+(包括文件名和长度字段), 以字节和K (1024字节, 向上取整) 表示.
+  --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool unpack PKG DIR [--force]
+Writes every entry of PKG into the folder DIR under its name, with the editor&apos;s rules:
+names with a folder part, control characters or bytes that are not GBK are refused, and
+nothing is written outside DIR. Nothing is written at all unless the whole package is good.
+DIR is made when missing (and removed again when the package is refused) and must be empty
+unless --force is given; with --force, files of the same names are replaced and other files
+stay.
+</source>
+        <translation>用法: tmstool unpack 包 文件夹 [--force]
+按编辑器的规则把包中的每个文件以其名字写入文件夹: 拒绝带文件夹部分、控制字符或非GBK字节的名字,
+不在文件夹之外写任何东西. 只有整个包完好时才写入.
+文件夹不存在时会建立 (包被拒绝时再删除); 除非给出--force, 它必须是空的; 给出--force时,
+同名文件被替换, 其他文件保留.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool check PKG [--budget SIZE]
+Reports, one finding a line with its frame and item, whether the document parses, every src
+is in the package and every entry is used, every region lies inside the root layout, every
+frame has a positive duration and every file holds a format an MMS message can carry (told
+by content). Then the message&apos;s size and the smallest OMA MMS content class it fits (Text,
+Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.
+Notes say what phones lose without it being an error, such as the texts&apos; fonts and colours.
+  --budget SIZE  also an error when the package is larger than SIZE bytes (300K, 1M, 307200)
+Exit status: 0 conforms to a class, 1 warnings only, 2 errors.
+</source>
+        <translation>用法: tmstool check 包 [--budget 大小]
+每行报告一项发现及其帧和项目: 文档能否解析, 每个src是否在包中, 每个文件是否被用到, 每个区域是否
+在根布局之内, 每帧的时长是否为正, 每个文件是否为彩信能承载的格式 (按内容判断).
+然后给出彩信的大小和它符合的最小OMA MMS内容类 (Text, Image Basic, Image Rich, Video Basic,
+Video Rich, Megapixel), 以及它为何不符合更小的类.
+提示 (note) 说明手机会丢掉但不算错误的内容, 例如文本的字体和颜色.
+  --budget 大小  包大于该字节数时也报告错误 (300K, 1M, 307200)
+退出码: 0 符合某一类, 1 只有警告, 2 有错误.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool fit --budget SIZE IN.tms OUT.tms
+Writes the message of IN.tms to OUT.tms no larger than SIZE bytes (300K, 300k, 1M: 1024
+bytes a K; 307200) as a phone counts the package, by re-encoding its pictures: first each
+down to the largest region it is shown in, then JPEG qualities from 85 down to 40 in steps,
+the biggest saving first, and only then, when still over, smaller than its region (said in
+the report). Proportions are kept; a JPEG comes out upright with no EXIF orientation. A PNG
+is scaled and stays PNG; GIF and WBMP pictures, video and audio are left as they are. File
+names and every other entry stay the same. Prints what was changed and the sizes.
+OUT.tms is replaced only once it is whole. When SIZE cannot be reached it still gets the
+smallest package the pictures allow, and the report names the biggest files left.
+Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing written).
+</source>
+        <translation>用法: tmstool fit --budget 大小 输入.tms 输出.tms
+把输入.tms的彩信写入输出.tms, 按手机所计的包大小不超过给定字节数 (300K, 300k, 1M: 1K为1024
+字节; 307200), 方法是重新编码其中的图片: 先把每张图片缩小到显示它的最大区域, 再把JPEG质量从85
+逐步降到40, 节省最多的先做; 仍然超出时才缩小到区域以下 (报告中会说明). 图片保持比例; JPEG按EXIF
+方向转正后写入, 不带方向标记. PNG缩小后仍为PNG; GIF和WBMP图片、视频和音频保持不变. 文件名和
+其他文件都不变. 输出所做的改动和大小.
+输出.tms只在完整写好后才被替换. 无法达到给定大小时仍写入图片所能达到的最小的包, 报告列出剩下
+最大的文件.
+退出码: 0 不超过给定大小, 1 已写入但仍超出, 2 输入有误 (什么都不写).
+</translation>
+    </message>
+    <message>
+        <source>%1  package bytes as a phone counts them (%2K)
+</source>
+        <translation>%1  手机所计的包字节数 (%2K)
+</translation>
+    </message>
+    <message>
+        <source>--budget given twice</source>
+        <translation>--budget 给出了两次</translation>
+    </message>
+    <message>
+        <source>--budget: %1 is no size (such as 300K, 1M or 307200)</source>
+        <translation>--budget: %1 不是大小 (例如 300K, 1M 或 307200)</translation>
+    </message>
+    <message>
+        <source>fit: --budget SIZE is missing</source>
+        <translation>fit: 缺少 --budget 大小</translation>
+    </message>
+    <message>
+        <source>%1: changed while it was read</source>
+        <translation>%1: 读取时被改动了</translation>
+    </message>
+    <message>
+        <source>  (below its region)</source>
+        <translation>  (小于所在区域)</translation>
     </message>
 </context>
 </TS>

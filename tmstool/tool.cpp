@@ -3,6 +3,8 @@
 #include "common/codepage/codepage.h"
 #include "common/package/package_files.h"
 #include "common/message/check.h"
+#include "common/package/package_format.h"
+#include "common/picture/fit.h"
 #include "common/package/package_reader.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
@@ -38,7 +40,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  list PKG [--json]                 the entries of a package with their sizes\n"
     "  pack OUT.tms FILE...              a package of the files, in that order\n"
     "  unpack PKG DIR [--force]           the entries of a package into a folder\n"
-    "  check PKG                          whether the message would be taken by phones\n"
+    "  check PKG [--budget SIZE]          whether the message would be taken by phones\n"
+    "  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded\n"
     "  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
     "                                     the message as a standard MMS or MIME message\n"
     "  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package\n"
@@ -48,9 +51,11 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
 const char* const kListHelp = QT_TRANSLATE_NOOP(
     "tmstool",
     "usage: tmstool list PKG [--json]\n"
-    "Lists the entries of the package PKG in order: size in bytes and name, then the total.\n"
+    "Lists the entries of the package PKG in order: size in bytes and name, then the total of the\n"
+    "contents, then the package's own size as a phone counts it (names and lengths included), in\n"
+    "bytes and in kilobytes of 1024 bytes, rounded up.\n"
     "  --json   one JSON object: {\"package\", \"entries\": [{\"name\", \"size\", \"offset\"}], "
-    "\"total\"}\n");
+    "\"total\", \"packageBytes\"}\n");
 
 const char* const kPackHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -71,13 +76,29 @@ const char* const kUnpackHelp = QT_TRANSLATE_NOOP(
 
 const char* const kCheckHelp = QT_TRANSLATE_NOOP(
     "tmstool",
-    "usage: tmstool check PKG\n"
+    "usage: tmstool check PKG [--budget SIZE]\n"
     "Reports, one finding a line with its frame and item, whether the document parses, every src\n"
     "is in the package and every entry is used, every region lies inside the root layout, every\n"
     "frame has a positive duration and every file holds a format an MMS message can carry (told\n"
     "by content). Then the message's size and the smallest OMA MMS content class it fits (Text,\n"
     "Image Basic, Image Rich, Video Basic, Video Rich, Megapixel), and why it fits no smaller one.\n"
+    "Notes say what phones lose without it being an error, such as the texts' fonts and colours.\n"
+    "  --budget SIZE  also an error when the package is larger than SIZE bytes (300K, 1M, 307200)\n"
     "Exit status: 0 conforms to a class, 1 warnings only, 2 errors.\n");
+
+const char* const kFitHelp = QT_TRANSLATE_NOOP(
+    "tmstool",
+    "usage: tmstool fit --budget SIZE IN.tms OUT.tms\n"
+    "Writes the message of IN.tms to OUT.tms no larger than SIZE bytes (300K, 300k, 1M: 1024\n"
+    "bytes a K; 307200) as a phone counts the package, by re-encoding its pictures: first each\n"
+    "down to the largest region it is shown in, then JPEG qualities from 85 down to 40 in steps,\n"
+    "the biggest saving first, and only then, when still over, smaller than its region (said in\n"
+    "the report). Proportions are kept; a JPEG comes out upright with no EXIF orientation. A PNG\n"
+    "is scaled and stays PNG; GIF and WBMP pictures, video and audio are left as they are. File\n"
+    "names and every other entry stay the same. Prints what was changed and the sizes.\n"
+    "OUT.tms is replaced only once it is whole. When SIZE cannot be reached it still gets the\n"
+    "smallest package the pictures allow, and the report names the biggest files left.\n"
+    "Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing written).\n");
 
 const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -153,6 +174,7 @@ int list(const Arguments& a, QTextStream& out) {
     const mms::MessageSource pkg = mms::MessageSource::package(a.positional[0]);
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
+    const qint64 packageBytes = QFileInfo(pkg.path()).size();
     if (a.options.contains(QStringLiteral("--json"))) {
         QJsonArray entries;
         for (const mms::Entry& e : pkg.entries())
@@ -161,7 +183,8 @@ int list(const Arguments& a, QTextStream& out) {
                                        {QStringLiteral("offset"), e.offset}});
         const QJsonObject root{{QStringLiteral("package"), pkg.path()},
                                {QStringLiteral("entries"), entries},
-                               {QStringLiteral("total"), total}};
+                               {QStringLiteral("total"), total},
+                               {QStringLiteral("packageBytes"), packageBytes}};
         out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return 0;
     }
@@ -169,6 +192,9 @@ int list(const Arguments& a, QTextStream& out) {
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
                .arg(pkg.entries().size());
+    out << QCoreApplication::translate("tmstool", "%1  package bytes as a phone counts them (%2K)\n")
+               .arg(packageBytes, 12)
+               .arg(mms::KilobytesUp(packageBytes));
     return 0;
 }
 
@@ -262,12 +288,82 @@ int unpack(const Arguments& a) {
     return 0;
 }
 
+// The --budget option in bytes, if given.
+std::optional<qint64> budget(const Arguments& a) {
+    const QStringList given = a.options.value(QStringLiteral("--budget"));
+    if (given.isEmpty()) return std::nullopt;
+    if (given.size() > 1) throw UsageError(QCoreApplication::translate("tmstool", "--budget given twice"));
+    const qint64 bytes = mms::ParseByteSize(given[0]);
+    if (bytes < 0)
+        throw UsageError(QCoreApplication::translate("tmstool", "--budget: %1 is no size (such as 300K, 1M or 307200)")
+                             .arg(given[0]));
+    return bytes;
+}
+
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
     const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
-    const mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
+    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
+    if (const std::optional<qint64> limit = budget(a))
+        mms::CheckBudget(report, QFileInfo(source.path()).size(), *limit);
     out << mms::FormatReport(report);
     return report.exitStatus();
+}
+
+int fit(const Arguments& a, QTextStream& out) {
+    expectCount(QStringLiteral("fit"), a, 2, 2);
+    const std::optional<qint64> limit = budget(a);
+    if (!limit) throw UsageError(QCoreApplication::translate("tmstool", "fit: --budget SIZE is missing"));
+    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
+    const qint64 packageBytes = QFileInfo(source.path()).size();
+    const mms::FitPlan plan = mms::FitToBudget(mms::ReadMessage(source), source, packageBytes, *limit);
+
+    // The same entries with the same name bytes in the same order, copied one at a time; a
+    // picture's new bytes go into the entry its name stands for, the last of that name.
+    const auto changedMeanwhile = [&] {
+        return ToolError(QCoreApplication::translate("tmstool", "%1: changed while it was read").arg(source.path()));
+    };
+    try {
+        package::File in = package::File::openForReading(source.path(), package::Links::Follow);
+        package::FileSource from(in);
+        package::StreamWalker walker(from, std::size_t(in.size()));
+        package::PackageFile pkg(a.positional[1]);
+        package::EntryHead head;
+        QByteArray content;
+        for (std::size_t i = 0; walker.next(head); ++i) {
+            const QString& name = source.entries().at(i).name;
+            const auto fitted = plan.files.find(name);
+            if (fitted != plan.files.end() && source.find(name) == int(i)) {
+                pkg.add(head.name, {fitted->second.constData(), std::size_t(fitted->second.size())});
+                continue;
+            }
+            content.resize(qsizetype(head.length));
+            for (std::size_t got = 0, n = 1; got < head.length; got += n)
+                if ((n = walker.readContent(content.data() + got, head.length - got)) == 0) throw changedMeanwhile();
+            pkg.add(head.name, {content.constData(), std::size_t(content.size())});
+        }
+        if (walker.error() || walker.position() != in.size()) throw changedMeanwhile();
+        pkg.commit();
+    } catch (const package::FileError& e) {
+        throw ToolError(QString::fromUtf8(e.what()));
+    } catch (const std::out_of_range&) {  // more entries than were read at first
+        throw changedMeanwhile();
+    } catch (const package::SourceEnded&) {
+        throw changedMeanwhile();
+    }
+    out << mms::FitSummary(plan.report) << u'\n';
+    for (const mms::PictureFit& p : plan.report.pictures)
+        out << QStringLiteral("  %1  %2x%3 -> %4x%5%6  %7 -> %8 bytes%9\n")
+                   .arg(p.name)
+                   .arg(p.from.width())
+                   .arg(p.from.height())
+                   .arg(p.to.width())
+                   .arg(p.to.height())
+                   .arg(p.quality > 0 ? QStringLiteral(" q%1").arg(p.quality) : QString())
+                   .arg(p.before)
+                   .arg(p.after)
+                   .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)") : QString());
+    return plan.report.reached ? 0 : 1;
 }
 
 int exportMessage(const Arguments& a) {
@@ -324,9 +420,14 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return unpack(a);
         }
         if (command == u"check") {
-            const Arguments a = parse(command, rest, {}, {});
+            const Arguments a = parse(command, rest, {}, {QStringLiteral("--budget")});
             if (a.help) return out << text(kCheckHelp), 0;
             return check(a, out);
+        }
+        if (command == u"fit") {
+            const Arguments a = parse(command, rest, {}, {QStringLiteral("--budget")});
+            if (a.help) return out << text(kFitHelp), 0;
+            return fit(a, out);
         }
         if (command == u"export") {
             const Arguments a = parse(command, rest, {},

@@ -45,6 +45,10 @@ public:
     CheckReport run() {
         report_.findings = m_.findings;
         checkItems();
+        if (m_.textStyled)
+            add(Severity::Note, -1, QStringLiteral("message"),
+                QStringLiteral("text fonts and colours are kept in the package and shown by the viewer but are "
+                               "not part of standard MMS: a message exported for a phone loses them"));
         checkEntries();
         classify();
         return std::move(report_);
@@ -185,7 +189,8 @@ const std::vector<ContentClass>& ContentClasses() {
 
 int CheckReport::exitStatus() const {
     int status = 0;
-    for (const Finding& f : findings) status = std::max(status, f.severity == Severity::Error ? 2 : 1);
+    for (const Finding& f : findings)
+        if (f.severity != Severity::Note) status = std::max(status, f.severity == Severity::Error ? 2 : 1);
     return status;
 }
 
@@ -193,11 +198,26 @@ CheckReport CheckMessage(const Message& message, const MessageSource& source) {
     return Checker(message, source).run();
 }
 
+qint64 KilobytesUp(qint64 bytes) { return (bytes + 1023) / 1024; }
+
+void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget) {
+    if (packageBytes > budget)
+        report.findings.push_back({Severity::Error, QStringLiteral("message"),
+                                   QStringLiteral("the package is %1 bytes (%2K), over the budget of %3K by %4K")
+                                       .arg(packageBytes)
+                                       .arg(KilobytesUp(packageBytes))
+                                       .arg(KilobytesUp(budget))
+                                       .arg(KilobytesUp(packageBytes - budget)),
+                                   -1});
+}
+
 QString FormatReport(const CheckReport& report) {
     QString out;
     for (const Finding& f : report.findings)
         out += QStringLiteral("%1: %2: %3\n")
-                   .arg(f.severity == Severity::Error ? QLatin1String("error") : QLatin1String("warning"),
+                   .arg(f.severity == Severity::Error     ? QLatin1String("error")
+                        : f.severity == Severity::Warning ? QLatin1String("warning")
+                                                          : QLatin1String("note"),
                         f.where, f.text);
     if (report.size > 0) out += QStringLiteral("size: %1 bytes\n").arg(report.size);
     if (report.fits >= 0) {

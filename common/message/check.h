@@ -32,12 +32,18 @@ struct CheckReport {
     int fits = -1;           // index into ContentClasses() of the smallest class it fits, -1 for none
     QStringList notFitting;  // "Image Basic: picture a.jpg is 320x240, over 160x120", one per smaller class
 
-    // 0 conforms, 1 warnings only, 2 errors.
+    // 0 conforms, 1 warnings only, 2 errors; notes count for nothing.
     int exitStatus() const;
 };
 
 // The findings of reading `message` from `source`, then those of its files and entries, and its class.
 CheckReport CheckMessage(const Message& message, const MessageSource& source);
+
+// Kilobytes as the editor reports a package's size: 1024 bytes each, rounded up.
+qint64 KilobytesUp(qint64 bytes);
+
+// Adds an error to `report` when the package, `packageBytes` as a phone counts it, is over `budget`.
+void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget);
 
 // The report as tmstool prints it, a line per finding, then the size and the class.
 QString FormatReport(const CheckReport& report);

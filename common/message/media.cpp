@@ -143,6 +143,10 @@ MediaInfo SniffMedia(const QByteArray& b, const QString& name, bool textExpected
     return info;
 }
 
+bool IsPlayableAudio(MediaType type) { return KindOf(type) == MediaKind::Audio; }
+
+bool IsPlayableVideo(MediaType type) { return KindOf(type) == MediaKind::Video; }
+
 MediaKind KindOf(MediaType type) {
     switch (type) {
         case MediaType::Text:

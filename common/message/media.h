@@ -51,6 +51,11 @@ qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read);
 
 MediaKind KindOf(MediaType type);
 
+// Whether a file of `type` (SniffMedia's answer) is a sound clip, resp. a video, the message can
+// carry and the players play: what an audio or video item may be given.
+bool IsPlayableAudio(MediaType type);
+bool IsPlayableVideo(MediaType type);
+
 // The MIME content type, such as "image/jpeg".
 QString ContentType(MediaType type);
 

@@ -197,6 +197,8 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     item.region.background = color(region, "background-color");
     if (item.kind == ItemKind::Text) {
         item.style = textStyle(region);
+        for (const char* name : {"color", "font-family", "font-size", "font-style", "font-weight"})
+            m_.textStyled = m_.textStyled || !Attr(region, name).isEmpty() || !Attr(root_, name).isEmpty();
         item.region.background = item.style.background;
     } else if (item.kind == ItemKind::Video && m_.editorForm) {
         item.region.background = colorOrRoot(region, "background-color", clWindow);

@@ -63,7 +63,8 @@ struct Frame {
     QVector<Item> items;  // visual items in drawing order (z-index, then document order), then audio
 };
 
-enum class Severity { Warning, Error };
+// A note is what phones lose without failing; it never changes the check's exit status.
+enum class Severity { Note, Warning, Error };
 
 struct Finding {
     Severity severity = Severity::Warning;
@@ -79,6 +80,7 @@ struct Message {
     int documentEntry = -1;   // -1 when the presentation was made from the files
     QString documentName;
     bool rootLayoutInPixels = false;  // the document gives the message's size in pixels
+    bool textStyled = false;          // some text gets a font or a colour from its region or the root
     QVector<Frame> frames;
     std::vector<Finding> findings;  // what reading found, in document order
 };

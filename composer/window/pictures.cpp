@@ -5,8 +5,8 @@
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/heif_reader.h"
-#include "composer/window/jpeg_reader.h"
-#include "composer/window/jpeg_writer.h"
+#include "common/picture/jpeg_reader.h"
+#include "common/picture/jpeg_writer.h"
 #include "composer/window/message_boxes.h"
 #include "composer/window/region_geometry.h"
 
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 #include <memory>
 
 namespace {
@@ -162,12 +161,7 @@ private:
         }
         if (onDisk.isValid() && image.size() != onDisk)
             image = image.scaled(onDisk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImageIOHandler::Transformations turn = reader_.transformation();
-        const bool mirror = turn & QImageIOHandler::TransformationMirror;
-        const bool flip = turn & QImageIOHandler::TransformationFlip;
-        if (mirror || flip) image = image.mirrored(mirror, flip);
-        if (turned_) image = image.transformed(QTransform().rotate(90));
-        return image;
+        return TurnUpright(image, reader_.transformation());
     }
 
     QString path_;

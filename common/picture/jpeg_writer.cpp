@@ -1,6 +1,6 @@
-#include "composer/window/jpeg_writer.h"
+#include "common/picture/jpeg_writer.h"
 
-#include "composer/window/jpeg_common.h"
+#include "common/picture/jpeg_common.h"
 
 #include <QPainter>
 #include <cstdio>

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QSize>
 
 // Decodes the JPEG `bytes` as Format_RGB32, as stored (no EXIF turn). With a valid `atLeast`, the
@@ -12,3 +13,7 @@
 // `atLeast` on both sides, or the whole picture when none is smaller. Grey, colour, CMYK and YCCK
 // photos are read. Throws std::runtime_error with libjpeg's reason.
 QImage DecodeJpeg(const QByteArray& bytes, const QSize& atLeast = QSize());
+
+// `image` as stored, turned upright as its EXIF orientation `turn` says: mirrored, then turned a
+// quarter right, as Qt's reader does.
+QImage TurnUpright(QImage image, QImageIOHandler::Transformations turn);

@@ -1,6 +1,8 @@
-#include "composer/window/jpeg_reader.h"
+#include "common/picture/jpeg_reader.h"
 
-#include "composer/window/jpeg_common.h"
+#include "common/picture/jpeg_common.h"
+
+#include <QTransform>
 
 #include <cstdio>
 #include <stdexcept>
@@ -68,5 +70,13 @@ QImage DecodeJpeg(const QByteArray& bytes, const QSize& atLeast) {
     char reason[JMSG_LENGTH_MAX] = {};
     if (!decode(bytes, atLeast, &image, reason))
         throw std::runtime_error(std::string("JPEG decoder: ") + reason);
+    return image;
+}
+
+QImage TurnUpright(QImage image, QImageIOHandler::Transformations turn) {
+    const bool mirror = turn & QImageIOHandler::TransformationMirror;
+    const bool flip = turn & QImageIOHandler::TransformationFlip;
+    if (mirror || flip) image = image.mirrored(mirror, flip);
+    if (turn & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
     return image;
 }

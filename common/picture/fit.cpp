@@ -1,0 +1,289 @@
+#include "common/picture/fit.h"
+
+#include "common/codepage/codepage.h"
+#include "common/package/package_format.h"
+#include "common/picture/jpeg_reader.h"
+#include "common/picture/jpeg_writer.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace mms {
+
+namespace {
+
+// Below the region a picture shrinks by this much a step, down to this many pixels on its shorter
+// side.
+constexpr double kBelowStep = 0.85;
+constexpr int kSmallestSide = 16;
+
+// Steps a picture goes through, in this order; the fit finishes one for every picture before it
+// starts the next.
+enum class Phase { ToRegion, Quality, BelowRegion, Done };
+
+// The size of `upright` that shows it in full detail in every region of `rooms`: inside the region
+// for meet (and for hidden and scroll, which the editor fits inside on insertion too), over the
+// whole region for fill and slice. Never larger than the picture; rounded up, never below a region.
+QSize RegionSize(QSize upright, const std::vector<std::pair<QSize, Fit>>& rooms) {
+    double scale = 0;
+    for (const auto& [room, fit] : rooms) {
+        if (room.isEmpty()) continue;
+        const double sx = double(room.width()) / upright.width(), sy = double(room.height()) / upright.height();
+        scale = std::max(scale, fit == Fit::Fill || fit == Fit::Slice ? std::max(sx, sy) : std::min(sx, sy));
+    }
+    if (scale <= 0 || scale >= 1) return upright;
+    const auto side = [scale](int s) { return std::max(1, int(std::ceil(s * scale - 1e-9))); };
+    return {side(upright.width()), side(upright.height())};
+}
+
+struct Version {
+    QByteArray bytes;
+    QSize size;
+    int quality = 0;
+    bool belowRegion = false;
+};
+
+// One picture file of the message and the versions the fit tries for it.
+class Picture {
+public:
+    // The file is read when first needed, and only one at a time is held.
+    Picture(const MessageSource& source, int entry, MediaType type, std::vector<std::pair<QSize, Fit>> rooms)
+        : source_(source), entry_(entry), name_(source.entries()[std::size_t(entry)].name), type_(type),
+          before_(source.entries()[std::size_t(entry)].size), rooms_(std::move(rooms)) {}
+
+    const QString& name() const { return name_; }
+    qint64 bytes() const { return changed_ ? best_.bytes.size() : before_; }
+    const QByteArray& result() const { return best_.bytes; }
+    bool changed() const { return changed_; }
+
+    Phase phase() const {
+        if (type_ != MediaType::Jpeg && type_ != MediaType::Png) return Phase::Done;
+        const int qualities = type_ == MediaType::Jpeg ? int(std::size(kFitQualities)) : 1;
+        if (step_ == 0) return Phase::ToRegion;
+        if (step_ < qualities) return Phase::Quality;
+        return exhausted_ ? Phase::Done : Phase::BelowRegion;
+    }
+
+    // The bytes the next step saves (0 or less when it saves nothing), the step made once.
+    qint64 nextSaving() {
+        if (!next_) next_ = make();
+        return next_ ? bytes() - next_->bytes.size() : 0;
+    }
+
+    // Takes the next step when it saves bytes, and moves on to the one after.
+    void advance() {
+        if (next_ && next_->bytes.size() < bytes()) {
+            best_ = std::move(*next_);
+            changed_ = true;
+        }
+        next_.reset();
+        ++step_;
+    }
+
+    PictureFit report() const {
+        return {name_, before_, bytes(), upright_, best_.size, best_.quality, best_.belowRegion};
+    }
+
+private:
+    // The version of the current step; nullopt when there is none (the smallest size reached).
+    std::optional<Version> make() {
+        if (scaled_.isNull()) decode();
+        Version v;
+        v.size = region_;
+        const int qualities = type_ == MediaType::Jpeg ? int(std::size(kFitQualities)) : 1;
+        QImage image = scaled_;
+        if (step_ >= qualities) {
+            const double f = std::pow(kBelowStep, step_ - qualities + 1);
+            v.size = QSize(std::max(1, int(region_.width() * f)), std::max(1, int(region_.height() * f)));
+            if (std::min(v.size.width(), v.size.height()) < kSmallestSide) {
+                exhausted_ = true;
+                return std::nullopt;
+            }
+            image = scaled_.scaled(v.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            v.belowRegion = true;
+        }
+        if (type_ == MediaType::Jpeg) {
+            v.quality = kFitQualities[std::min(step_, qualities - 1)];
+            try {
+                v.bytes = EncodeJpeg(image, v.quality);
+            } catch (const std::runtime_error& e) {
+                throw MessageError(QStringLiteral("%1: cannot be written as JPEG: %2")
+                                       .arg(name_, QString::fromUtf8(e.what())));
+            }
+        } else {
+            QBuffer out(&v.bytes);
+            out.open(QIODevice::WriteOnly);
+            QImageWriter writer(&out, "png");
+            if (!writer.write(image))
+                throw MessageError(QStringLiteral("%1: cannot be written as PNG: %2").arg(name_, writer.errorString()));
+        }
+        return v;
+    }
+
+    // Decodes the picture once, upright, scaled to the largest region it is shown in. A JPEG is
+    // decoded by libjpeg at the smallest of its scales that still covers that size.
+    void decode() {
+        QByteArray original = source_.read(entry_);
+        QBuffer in(&original);
+        in.open(QIODevice::ReadOnly);
+        QImageReader reader(&in, type_ == MediaType::Jpeg ? "jpeg" : "png");
+        reader.setAutoTransform(true);
+        const QSize stored = reader.size();
+        if (!stored.isValid()) unreadable(reader.errorString());
+        const QImageIOHandler::Transformations turn = reader.transformation();
+        const bool turned = turn & QImageIOHandler::TransformationRotate90;
+        upright_ = turned ? stored.transposed() : stored;
+        region_ = RegionSize(upright_, rooms_);
+        QImage image;
+        if (type_ == MediaType::Jpeg) {
+            const QSize onDisk = turned ? region_.transposed() : region_;
+            try {
+                image = DecodeJpeg(original, onDisk);
+            } catch (const std::runtime_error& e) {
+                unreadable(QString::fromUtf8(e.what()));
+            }
+            if (image.size() != onDisk) image = image.scaled(onDisk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = TurnUpright(image, turn);
+        } else {
+            image = reader.read();
+            if (image.isNull()) unreadable(reader.errorString());
+            if (image.size() != region_) image = image.scaled(region_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        if (image.isNull()) unreadable(QStringLiteral("out of memory"));
+        scaled_ = image;
+    }
+
+    [[noreturn]] void unreadable(const QString& reason) const {
+        throw MessageError(QStringLiteral("%1: cannot be read as a picture: %2").arg(name_, reason));
+    }
+
+    const MessageSource& source_;
+    int entry_;
+    QString name_;
+    MediaType type_;
+    qint64 before_;
+    std::vector<std::pair<QSize, Fit>> rooms_;
+    QSize upright_, region_;
+    QImage scaled_;  // upright at region_
+    Version best_;
+    std::optional<Version> next_;
+    int step_ = 0;
+    bool exhausted_ = false;
+    bool changed_ = false;
+};
+
+QString kilobytes(qint64 bytes) { return QString::number(KilobytesUp(bytes)) + u'K'; }
+
+}  // namespace
+
+FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 packageBytes, qint64 budget) {
+    // Every file the message uses, once, in the message's order; a picture with every room it gets.
+    std::vector<int> used;
+    QHash<int, MediaType> types;
+    QHash<int, std::vector<std::pair<QSize, Fit>>> rooms;
+    for (const Frame& frame : message.frames)
+        for (const Item& item : frame.items) {
+            if (item.entry < 0) continue;
+            if (!types.contains(item.entry)) used.push_back(item.entry);
+            types.insert(item.entry, item.media.type);
+            if (item.kind == ItemKind::Picture) rooms[item.entry].emplace_back(item.region.rect.size(), item.region.fit);
+        }
+    std::vector<Picture> pictures;
+    for (int entry : used) {
+        const MediaType type = types[entry];
+        if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png))
+            pictures.emplace_back(source, entry, type, rooms[entry]);
+    }
+
+    // Names stay, so the package changes by what the contents change.
+    qint64 total = packageBytes;
+    for (Phase phase : {Phase::ToRegion, Phase::Quality, Phase::BelowRegion}) {
+        while (total > budget) {
+            Picture* pick = nullptr;
+            qint64 saving = 0;
+            for (Picture& p : pictures) {
+                if (p.phase() != phase) continue;
+                const qint64 s = p.nextSaving();
+                if (!pick || s > saving) pick = &p, saving = s;
+            }
+            if (!pick) break;
+            if (saving > 0) total -= saving;
+            pick->advance();
+        }
+    }
+
+    FitPlan plan;
+    FitReport& r = plan.report;
+    r.before = packageBytes;
+    r.after = total;
+    r.budget = budget;
+    r.reached = total <= budget;
+    QHash<QString, bool> changed;
+    for (const Picture& p : pictures)
+        if (p.changed()) {
+            r.pictures.push_back(p.report());
+            plan.files[p.name()] = p.result();
+            changed.insert(p.name(), true);
+        }
+    if (!r.reached) {
+        for (int entry : used) {
+            const Entry& e = source.entries()[std::size_t(entry)];
+            if (!changed.contains(e.name)) r.biggest.emplace_back(e.name, e.size);
+        }
+        std::stable_sort(r.biggest.begin(), r.biggest.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+    }
+    return plan;
+}
+
+QString FitSummary(const FitReport& report) {
+    QString text = report.pictures.empty()
+                       ? (report.reached ? QStringLiteral("没有图片需要压缩, 彩信大小 %1")
+                                         : QStringLiteral("没有图片可以压缩, 彩信大小 %1"))
+                             .arg(kilobytes(report.after))
+                       : QStringLiteral("%1 张图片已压缩, %2 → %3")
+                             .arg(report.pictures.size())
+                             .arg(kilobytes(report.before), kilobytes(report.after));
+    int below = 0;
+    for (const PictureFit& p : report.pictures) below += p.belowRegion;
+    if (below > 0) text += QStringLiteral(", 其中 %1 张小于所在区域").arg(below);
+    if (report.reached) return text;
+    text += QStringLiteral("; 仍超出限额 %1 (%2 / %3)")
+                .arg(kilobytes(report.after - report.budget), kilobytes(report.after), kilobytes(report.budget));
+    QStringList names;
+    for (std::size_t i = 0; i < report.biggest.size() && i < 3; ++i)
+        names << QStringLiteral("%1 %2").arg(report.biggest[i].first, kilobytes(report.biggest[i].second));
+    if (!names.isEmpty()) text += QStringLiteral("; 最大的文件: %1").arg(names.join(QStringLiteral(", ")));
+    return text + QStringLiteral(" (视频和音频不重新编码)");
+}
+
+qint64 PackageEntryBytes(const QString& name, qint64 contentBytes) {
+    try {
+        return qint64(package::entrySize(std::size_t(codepage::toAnsiStrict(name).size()), std::size_t(contentBytes)));
+    } catch (const codepage::Unrepresentable&) {
+        throw MessageError(QStringLiteral("%1: the name has no code page 936 form").arg(name));
+    }
+}
+
+qint64 ParseByteSize(const QString& text) {
+    QString digits = text.trimmed();
+    qint64 unit = 1;
+    if (digits.endsWith(u'k', Qt::CaseInsensitive))
+        unit = 1024;
+    else if (digits.endsWith(u'm', Qt::CaseInsensitive))
+        unit = 1024 * 1024;
+    if (unit > 1) digits.chop(1);
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    if (!ok || n <= 0 || digits.startsWith(u'+') || n > (qint64(1) << 40) / unit) return -1;
+    return n * unit;
+}
+
+}  // namespace mms
