@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -92,7 +93,7 @@ protected:
         const qint64 shown = form->Session.PackageBytes();
         const QString text = form->SizeMeter->text();
         EXPECT_EQ(shown, savedBytes());
-        EXPECT_EQ(text, meter(shown));
+        EXPECT_EQ(text, meter(shown, int(form->Limit.bytes / 1024)));
     }
 
     // The limit dialog the meter opened; none when it is not open.
@@ -428,16 +429,84 @@ TEST_F(BudgetTest, CheckListsFindingsByFrameAndADoubleClickSelectsTheItem) {
     EXPECT_EQ(form->curFrame, form->FrameX[1]);
     EXPECT_EQ(form->Curctl, form->ImageE2);
 
-    // Put right, the check says the class it fits, and the over-limit row comes first when the
-    // limit is below the message.
+    // Put right, the check says the class it fits; over the limit it says that too, as an error
+    // of the message as a whole.
     undo();
     form->BtnCheck->click();
     EXPECT_EQ(check->LblClass->text(), QStringLiteral("符合的内容类别: Image Rich (100K 以内)"));
     chooseLimit(Preferences::kCustomLimit, 1);
     form->BtnCheck->click();
-    EXPECT_EQ(check->ListFindings->topLevelItem(0)->text(1), QStringLiteral("错误"));
-    EXPECT_TRUE(check->ListFindings->topLevelItem(0)->text(3).startsWith(QStringLiteral("超出限额")));
+    QStringList rows;
+    for (int i = 0; i < check->ListFindings->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = check->ListFindings->topLevelItem(i);
+        rows << QStringList{row->text(0), row->text(1), row->text(3)}.join(u'|');
+    }
+    const QString over = QStringLiteral("—|错误|the package is %1 bytes").arg(form->Session.PackageBytes());
+    EXPECT_EQ(rows.filter(over).size(), 1) << rows.join(u'\n').toStdString();
+    // The editor's texts carry fonts and colours: said once, as a note.
+    EXPECT_EQ(rows.filter(QStringLiteral("|提示|")).size(), 1) << rows.join(u'\n').toStdString();
     EXPECT_TRUE(check->LblSize->text().endsWith(QStringLiteral("/ 1K, 超出限额")));
+}
+
+TEST_F(BudgetTest, FitBringsTheMessageUnderTheLimitInOneStepThatUndoes) {
+    makeFrame(form->ImgImgImg);
+    replacePicture(form->ImageE1, {900, 700}, 11);
+    replacePicture(form->ImageE2, {700, 900}, 12);
+    makeFrame(form->ImgTextImg);
+    replacePicture(form->ImageE1, {1200, 900}, 13);
+    const qint64 before = form->Session.PackageBytes();
+    ASSERT_GT(before, 300 * 1024);
+    std::map<QString, QByteArray> files;
+    for (const QString& name : workFiles()) files[name] = workFile(name);
+    const size_t steps = form->Session.UndoSteps();
+    const QImage shown = form->ImageE1->Picture();
+
+    modal->expectInformation();
+    form->BtnFit->click();
+    ASSERT_TRUE(modal->done());
+    const qint64 after = form->Session.PackageBytes();
+    EXPECT_LE(after, 300 * 1024);
+    int fitted = 0;
+    for (const auto& [name, bytes] : files) fitted += workFile(name) != bytes;
+    EXPECT_GE(fitted, 1);
+    EXPECT_EQ(modal->messages().back(), QStringLiteral("%1 张图片已压缩, %2K → %3K")
+                                            .arg(fitted)
+                                            .arg((before + 1023) / 1024)
+                                            .arg((after + 1023) / 1024));
+    EXPECT_EQ(form->Session.UndoSteps(), steps + 1);
+    expectMeterExact("fitted");
+    // Each picture still decodes, no smaller than its region, in its proportions.
+    const struct {
+        const char* name;
+        QSize region, from;
+    } pictures[] = {{"id1_img1.jpg", {240, 160}, {900, 700}},
+                    {"id1_img2.jpg", {240, 160}, {700, 900}},
+                    {"id2_img1.jpg", {240, 160}, {1200, 900}}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const QImage fitted(workPath() + QString::fromLatin1(p.name));
+        ASSERT_FALSE(fitted.isNull());
+        EXPECT_TRUE(fitted.width() >= p.region.width() || fitted.height() >= p.region.height());
+        EXPECT_NEAR(double(fitted.width()) / fitted.height(), double(p.from.width()) / p.from.height(), 0.01);
+    }
+    // The canvas shows the biggest picture as it is now.
+    ASSERT_NE(workFile(QStringLiteral("id2_img1.jpg")), files[QStringLiteral("id2_img1.jpg")]);
+    EXPECT_NE(form->ImageE1->Picture(), shown);
+
+    undo();
+    EXPECT_EQ(form->Session.PackageBytes(), before);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(workFile(name), bytes) << name.toStdString();
+    redo();
+    EXPECT_EQ(form->Session.PackageBytes(), after);
+
+    // A limit the pictures alone cannot reach: it says by how much and names the biggest files.
+    chooseLimit(Preferences::kCustomLimit, 2);
+    modal->expectInformation();
+    form->BtnFit->click();
+    ASSERT_TRUE(modal->done());
+    EXPECT_TRUE(modal->messages().back().contains(QStringLiteral("仍超出限额"))) << modal->messages().back().toStdString();
+    EXPECT_TRUE(modal->messages().back().contains(QStringLiteral("最大的文件"))) << modal->messages().back().toStdString();
+    expectMeterExact("as far as it goes");
 }
 
 }  // namespace

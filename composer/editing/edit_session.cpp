@@ -48,7 +48,7 @@ void requireClip(const QString& chosen, mms::MediaKind kind) {
     QFile file(chosen);
     if (!file.open(QIODevice::ReadOnly)) return;
     const mms::MediaInfo info = mms::SniffMedia(file.read(mms::kSniffBytes), QFileInfo(chosen).fileName(), false);
-    if (mms::KindOf(info.type) == kind) return;
+    if (kind == mms::MediaKind::Video ? mms::IsPlayableVideo(info.type) : mms::IsPlayableAudio(info.type)) return;
     const QString name = QFileInfo(chosen).fileName();
     throw EInOutError((kind == mms::MediaKind::Video ? QStringLiteral("不是视频文件: %1")
                                                      : QStringLiteral("不是音频文件: %1"))

@@ -81,8 +81,7 @@ std::uint64_t WriteMessagePackage(const pugi::xml_document& doc, const QString& 
     return out.size();
 }
 
-qint64 KilobytesUp(std::uint64_t bytes) { return qint64(std::ceil(double(bytes) / 1024.0)); }
-
 QString SizeReport(std::uint64_t packageBytes) {
-    return QStringLiteral("保存成功, 彩信大小:%1K").arg(KilobytesUp(packageBytes));
+    const double kilobytes = std::ceil(double(packageBytes) / 1024.0);
+    return QStringLiteral("保存成功, 彩信大小:%1K").arg(qint64(kilobytes));
 }

@@ -24,8 +24,5 @@ package::Buffer BuildMessagePackage(const pugi::xml_document& doc, const QString
 // is not a regular file.
 std::uint64_t WriteMessagePackage(const pugi::xml_document& doc, const QString& folder, const QString& path);
 
-// Bytes in kilobytes of 1024, rounded up: how the editor states every package size.
-qint64 KilobytesUp(std::uint64_t bytes);
-
 // "保存成功, 彩信大小:" and the size in kilobytes rounded up, then "K".
 QString SizeReport(std::uint64_t packageBytes);

@@ -1,11 +1,12 @@
 // The size budget: the meter of the package a save would write against the person's limit, the
-// limit dialog, the conformance check and its question before a save.
+// limit dialog, the conformance check and its question before a save, and the pictures fitted
+// under the limit.
 
 #include "common/message/check.h"
 #include "common/message/message.h"
+#include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
-#include "composer/package/package_writer.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/budget_windows.h"
 #include "composer/window/message_boxes.h"
@@ -37,15 +38,11 @@ SavedMessage ReadSavedMessage(const pugi::xml_document& doc, const QString& fold
     return {std::move(source), std::move(message)};
 }
 
-QString sizeText(qint64 bytes, qint64 limit) {
-    return QStringLiteral("%1K / %2K").arg(KilobytesUp(std::uint64_t(bytes))).arg(KilobytesUp(std::uint64_t(limit)));
-}
-
 }  // namespace
 
 void TFrmMain::ShowSize() {
     const qint64 bytes = Session.PackageBytes();
-    SizeMeter->setText(QStringLiteral("大小 ") + sizeText(bytes, Limit.bytes));
+    SizeMeter->setText(QStringLiteral("大小 ") + SizeAgainstLimit(bytes, Limit.bytes));
     const bool over = bytes > Limit.bytes;
     QPalette palette = SizeMeter->palette();
     palette.setColor(QPalette::ButtonText, over ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
@@ -80,6 +77,7 @@ void TFrmMain::BtnCheckClick() {
     if (!RunCommand([&] {
             saved = ReadSavedMessage(xdoc, spath);
             report = mms::CheckMessage(saved->message, saved->source);
+            mms::CheckBudget(report, Session.PackageBytes(), Limit.bytes);
         }))
         return;
     if (!FrmCheck) {
@@ -92,14 +90,32 @@ void TFrmMain::BtnCheckClick() {
     FrmCheck->raise();
 }
 
-void TFrmMain::BtnFitClick() {}
+void TFrmMain::BtnFitClick() {
+    SaveOpenTexts();
+    mms::FitPlan plan;
+    if (!RunCommand([&] {
+            const SavedMessage saved = ReadSavedMessage(xdoc, spath);
+            plan = mms::FitToBudget(saved.message, saved.source, Session.PackageBytes(), Limit.bytes);
+        }))
+        return;
+    if (!plan.files.empty()) {
+        // Every picture it re-encoded is one step, taken back by one undo.
+        RunCommand([&] {
+            Session.Edit(QStringLiteral("压缩到限额"), [&] {
+                for (const auto& [name, bytes] : plan.files) Session.WriteMedia(name, bytes);
+            });
+        });
+        ShowSession();
+    }
+    ShowInfo(mms::FitSummary(plan.report), false);
+}
 
 bool TFrmMain::ConfirmBudget() {
     // Typed text counts: it is what the save writes.
     SaveOpenTexts();
     const qint64 bytes = Session.PackageBytes();
     if (bytes > Limit.bytes)
-        return AskYesNoCancel(QStringLiteral("彩信超出限额 (%1), 仍然保存?").arg(sizeText(bytes, Limit.bytes))) == 6;
+        return AskYesNoCancel(QStringLiteral("彩信超出限额 (%1), 仍然保存?").arg(SizeAgainstLimit(bytes, Limit.bytes))) == 6;
     mms::CheckReport report;
     try {
         const SavedMessage saved = ReadSavedMessage(xdoc, spath);

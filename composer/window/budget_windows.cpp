@@ -1,6 +1,5 @@
 #include "composer/window/budget_windows.h"
 
-#include "composer/package/package_writer.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,11 +14,6 @@ namespace {
 enum Column { FrameColumn, SeverityColumn, WhereColumn, TextColumn };
 enum Role { FrameRole = Qt::UserRole, RegionRole };
 
-// "大小 287K / 300K".
-QString sizeLine(qint64 bytes, qint64 limit) {
-    return QStringLiteral("大小 %1K / %2K").arg(KilobytesUp(std::uint64_t(bytes))).arg(KilobytesUp(std::uint64_t(limit)));
-}
-
 // The region of the item a finding of frame `frame` names; empty when it names none (the frame
 // itself, or an item with no region such as audio).
 QString regionOf(const mms::Message& message, const mms::Finding& finding) {
@@ -31,6 +25,10 @@ QString regionOf(const mms::Message& message, const mms::Finding& finding) {
 }
 
 }  // namespace
+
+QString SizeAgainstLimit(qint64 bytes, qint64 limit) {
+    return QStringLiteral("%1K / %2K").arg(mms::KilobytesUp(bytes)).arg(mms::KilobytesUp(limit));
+}
 
 TFrmCheck::TFrmCheck(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FrmCheck"));
@@ -59,10 +57,14 @@ TFrmCheck::TFrmCheck(QWidget* owner) : QDialog(owner) {
 
 void TFrmCheck::ShowReport(const mms::CheckReport& report, const mms::Message& message, qint64 bytes, qint64 limit) {
     ListFindings->clear();
-    auto addRow = [this](int frame, bool error, const QString& where, const QString& text, const QString& region) {
+    auto addRow = [this](int frame, mms::Severity severity, const QString& where, const QString& text,
+                         const QString& region) {
+        const bool error = severity == mms::Severity::Error;
         auto* row = new QTreeWidgetItem(ListFindings);
         row->setText(FrameColumn, frame >= 0 ? QString::number(frame + 1) : QStringLiteral("—"));
-        row->setText(SeverityColumn, error ? QStringLiteral("错误") : QStringLiteral("警告"));
+        row->setText(SeverityColumn, error                                 ? QStringLiteral("错误")
+                                     : severity == mms::Severity::Warning ? QStringLiteral("警告")
+                                                                          : QStringLiteral("提示"));
         row->setText(WhereColumn, where);
         row->setText(TextColumn, text);
         row->setToolTip(TextColumn, text);
@@ -70,24 +72,21 @@ void TFrmCheck::ShowReport(const mms::CheckReport& report, const mms::Message& m
         row->setData(FrameColumn, RegionRole, region);
         if (error) row->setForeground(SeverityColumn, QColor(Qt::red));
     };
-    // The limit is the person's own rule, so it comes first.
-    if (bytes > limit)
-        addRow(-1, true, QStringLiteral("message"),
-               QStringLiteral("超出限额: %1 字节, 限额 %2 字节").arg(bytes).arg(limit), {});
     for (const mms::Finding& f : report.findings)
-        addRow(f.frame, f.severity == mms::Severity::Error, f.where, f.text, regionOf(message, f));
+        addRow(f.frame, f.severity, f.where, f.text, regionOf(message, f));
     if (ListFindings->topLevelItemCount() == 0) {
         auto* row = new QTreeWidgetItem(ListFindings, {QString(), QString(), QString(), QStringLiteral("没有发现问题")});
         row->setData(FrameColumn, FrameRole, -1);
     }
 
-    LblSize->setText(sizeLine(bytes, limit) + (bytes > limit ? QStringLiteral(", 超出限额") : QString()));
+    LblSize->setText(QStringLiteral("大小 ") + SizeAgainstLimit(bytes, limit) +
+                     (bytes > limit ? QStringLiteral(", 超出限额") : QString()));
     LblSize->setStyleSheet(bytes > limit ? QStringLiteral("color: red;") : QString());
     if (report.fits >= 0) {
         const mms::ContentClass& cc = mms::ContentClasses()[std::size_t(report.fits)];
         LblClass->setText(QStringLiteral("符合的内容类别: %1 (%2K 以内)")
                               .arg(QLatin1String(cc.name))
-                              .arg(KilobytesUp(std::uint64_t(cc.maxBytes))));
+                              .arg(mms::KilobytesUp(cc.maxBytes)));
     } else {
         LblClass->setText(QStringLiteral("不符合任何 MMS 内容类别"));
     }
@@ -114,7 +113,7 @@ TFrmLimit::TFrmLimit(QWidget* owner, const Preferences::SizeLimit& limit) : QDia
     // Up to 100 MB: far beyond any carrier, and still a whole number of K in 32 bits.
     EdCustom->setRange(1, 100 * 1024);
     EdCustom->setSuffix(QStringLiteral(" K"));
-    EdCustom->setValue(int(KilobytesUp(std::uint64_t(limit.bytes))));
+    EdCustom->setValue(int(mms::KilobytesUp(limit.bytes)));
     const int at = CmbLimit->findData(limit.choice);
     CmbLimit->setCurrentIndex(at >= 0 ? at : CmbLimit->findData(Preferences::kCustomLimit));
 

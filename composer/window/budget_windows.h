@@ -6,6 +6,7 @@
 #include "composer/editing/preferences.h"
 
 #include <QDialog>
+#include <QString>
 
 class QComboBox;
 class QLabel;
@@ -21,7 +22,8 @@ class TFrmCheck : public QDialog {
 public:
     explicit TFrmCheck(QWidget* owner);
 
-    // Fills the list from `report` on `message`; `bytes`, the package's size, against `limit`.
+    // Fills the list from `report` on `message` (its size finding already added); `bytes`, the
+    // package's size, against `limit`.
     void ShowReport(const mms::CheckReport& report, const mms::Message& message, qint64 bytes, qint64 limit);
 
     QTreeWidget* ListFindings;
@@ -36,6 +38,9 @@ signals:
 private:
     void RowDoubleClicked(QTreeWidgetItem* row);
 };
+
+// "287K / 300K": the package's size against the limit, in K of 1024 rounded up.
+QString SizeAgainstLimit(qint64 bytes, qint64 limit);
 
 // The limit a message must keep under: one of the OMA content classes, the carriers' common cap,
 // or a size of the person's own in K.
