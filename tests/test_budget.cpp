@@ -432,7 +432,10 @@ TEST_F(BudgetTest, CheckListsFindingsByFrameAndADoubleClickSelectsTheItem) {
     // Put right, the check says the class it fits; over the limit it says that too, as an error
     // of the message as a whole.
     undo();
+    EXPECT_FALSE(check->ListFindings->isEnabled()) << "a list of the message as it was leads nowhere";
+    EXPECT_EQ(check->LblSize->text(), QStringLiteral("彩信已改动, 请再次检查"));
     form->BtnCheck->click();
+    EXPECT_TRUE(check->ListFindings->isEnabled());
     EXPECT_EQ(check->LblClass->text(), QStringLiteral("符合的内容类别: Image Rich (100K 以内)"));
     chooseLimit(Preferences::kCustomLimit, 1);
     form->BtnCheck->click();

@@ -50,6 +50,7 @@ void TFrmMain::ShowSize() {
     QFont font = SizeMeter->font();
     font.setBold(over);
     SizeMeter->setFont(font);
+    if (FrmCheck) FrmCheck->MarkOutdated();
 }
 
 void TFrmMain::SizeMeterClick() {

@@ -57,6 +57,7 @@ TFrmCheck::TFrmCheck(QWidget* owner) : QDialog(owner) {
 
 void TFrmCheck::ShowReport(const mms::CheckReport& report, const mms::Message& message, qint64 bytes, qint64 limit) {
     ListFindings->clear();
+    ListFindings->setEnabled(true);
     auto addRow = [this](int frame, mms::Severity severity, const QString& where, const QString& text,
                          const QString& region) {
         const bool error = severity == mms::Severity::Error;
@@ -90,6 +91,13 @@ void TFrmCheck::ShowReport(const mms::CheckReport& report, const mms::Message& m
     } else {
         LblClass->setText(QStringLiteral("不符合任何 MMS 内容类别"));
     }
+}
+
+void TFrmCheck::MarkOutdated() {
+    if (!ListFindings->isEnabled()) return;
+    ListFindings->setEnabled(false);
+    LblSize->setStyleSheet(QString());
+    LblSize->setText(QStringLiteral("彩信已改动, 请再次检查"));
 }
 
 void TFrmCheck::RowDoubleClicked(QTreeWidgetItem* row) {

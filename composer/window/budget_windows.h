@@ -25,6 +25,8 @@ public:
     // Fills the list from `report` on `message` (its size finding already added); `bytes`, the
     // package's size, against `limit`.
     void ShowReport(const mms::CheckReport& report, const mms::Message& message, qint64 bytes, qint64 limit);
+    // The message changed since: the list says so and no longer leads to frames that may have moved.
+    void MarkOutdated();
 
     QTreeWidget* ListFindings;
     QLabel* LblSize;   // the package's size against the limit
