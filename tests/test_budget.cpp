@@ -434,6 +434,7 @@ TEST_F(BudgetTest, CheckListsFindingsByFrameAndADoubleClickSelectsTheItem) {
     undo();
     EXPECT_FALSE(check->ListFindings->isEnabled()) << "a list of the message as it was leads nowhere";
     EXPECT_EQ(check->LblSize->text(), QStringLiteral("彩信已改动, 请再次检查"));
+    EXPECT_TRUE(check->LblClass->text().isEmpty());
     form->BtnCheck->click();
     EXPECT_TRUE(check->ListFindings->isEnabled());
     EXPECT_EQ(check->LblClass->text(), QStringLiteral("符合的内容类别: Image Rich (100K 以内)"));

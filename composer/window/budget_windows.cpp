@@ -98,6 +98,7 @@ void TFrmCheck::MarkOutdated() {
     ListFindings->setEnabled(false);
     LblSize->setStyleSheet(QString());
     LblSize->setText(QStringLiteral("彩信已改动, 请再次检查"));
+    LblClass->clear();
 }
 
 void TFrmCheck::RowDoubleClicked(QTreeWidgetItem* row) {
