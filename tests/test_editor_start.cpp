@@ -187,7 +187,7 @@ TEST_F(StartTest, UnwritableWorkingFolderShowsTheErrorText) {
 TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
     StartEditor();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
-    EXPECT_EQ(form->size(), QSize(752, 562));
+    EXPECT_EQ(form->size(), QSize(752, 586));
     const struct {
         const char* name;
         QRect place;
@@ -237,14 +237,14 @@ TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheFo
     QScrollArea window;
     ShowEditorWindow(window, *form);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("彩信编辑器"));
-    EXPECT_EQ(window.size(), QSize(752, 562));  // the screen has room for the whole form
+    EXPECT_EQ(window.size(), QSize(752, 586));  // the screen has room for the whole form
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_LT(window.minimumSizeHint().width(), 752);
 
     // As at twice the scale on a small screen: the form keeps its size and places, and scrolls.
     window.resize(300, 200);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->size(), QSize(752, 562));
+    EXPECT_EQ(form->size(), QSize(752, 586));
     for (QWidget* control :
          {static_cast<QWidget*>(form->BtnOpenFolder), static_cast<QWidget*>(form->BtnUpdX),
           static_cast<QWidget*>(form->BtnNew), static_cast<QWidget*>(form->ImgVideoText)}) {

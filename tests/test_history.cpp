@@ -129,12 +129,12 @@ TEST_F(HistoryTest, EveryCommandIsUndoneAndRedoneWhole) {
          }},
         {"video chosen", 1,
          [this] {
-             modal->expectOpenFile(pick(QStringLiteral("片.3gp"), QByteArray(300, 'v')));
+             modal->expectOpenFile(pick(QStringLiteral("片.3gp"), QByteArray("\0\0\0\x14" "ftyp3gp4", 12) + QByteArray(300, 'v')));
              QTest::mouseDClick(form->PanelVideo, Qt::LeftButton);
          }},
         {"audio chosen", 0,
          [this] {
-             modal->expectOpenFile(pick(QStringLiteral("歌.wav"), QByteArray(200, 'w')));
+             modal->expectOpenFile(pick(QStringLiteral("歌.wav"), QByteArray("RIFF\0\0\0\0WAVE", 12) + QByteArray(200, 'w')));
              form->BtnAudio->click();
          }},
         {"audio chosen again", 2,
@@ -407,7 +407,7 @@ TEST_F(HistoryTest, EveryKindOfEditAsksBeforeNewOpenAndClose) {
          }},
         {"audio",
          [this] {
-             modal->expectOpenFile(pick(QStringLiteral("歌.wav"), QByteArray(100, 'w')));
+             modal->expectOpenFile(pick(QStringLiteral("歌.wav"), QByteArray("RIFF\0\0\0\0WAVE", 12) + QByteArray(100, 'w')));
              form->BtnAudio->click();
          }},
         {"global properties",

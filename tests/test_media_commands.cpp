@@ -16,12 +16,16 @@ namespace {
 const QString kVideoNote = QStringLiteral("以下错误仅供参考,有的视频格式本编辑器不支持，但手机支持，如rm");
 const QString kAudioNote = QStringLiteral("以下错误仅供参考,有的音频格式本编辑器不支持，但手机支持");
 
-// Bytes no player makes sense of, different for every seed.
-QByteArray noise(int size, quint32 seed) {
+// The marks a chosen clip must start with to be taken as video or audio.
+const QByteArray kVideoMark("\0\0\0\x14" "ftyp3gp4", 12);
+const QByteArray kAudioMark("#!AMR\n");
+
+// A clip's mark, then bytes no player makes sense of, different for every seed; `size` in all.
+QByteArray noise(int size, quint32 seed, const QByteArray& mark = kVideoMark) {
     QRandomGenerator random(seed);
-    QByteArray bytes(size, '\0');
+    QByteArray bytes(size - mark.size(), '\0');
     for (char& b : bytes) b = char(random.bounded(256));
-    return bytes;
+    return mark + bytes;
 }
 
 class MediaCommandsTest : public FrameTest {
@@ -119,7 +123,7 @@ TEST_F(MediaCommandsTest, SecondVideoLeavesTheFirstCopyUnreferenced) {
 TEST_F(MediaCommandsTest, AudioIsAddedOnceAfterTheVisualItemsThenOnlyChanged) {
     makeFrame(form->ImgText);
     form->Session.MarkSaved(QString());
-    const QByteArray song = noise(900, 4), other = noise(600, 5);
+    const QByteArray song = noise(900, 4, kAudioMark), other = noise(600, 5, kAudioMark);
     const QString chosen = pick(QStringLiteral("song.amr"), song);
     media->calls.clear();
     chooseAudio(chosen);
@@ -147,9 +151,10 @@ TEST_F(MediaCommandsTest, AudioIsAddedOnceAfterTheVisualItemsThenOnlyChanged) {
 TEST_F(MediaCommandsTest, AudioIsNamedAfterTheFramesFirstItem) {
     makeFrame(form->ImgText);
     makeFrame(form->ImgMTM);
-    chooseAudio(pick(QStringLiteral("a.wav"), "RIFF"));
+    const QByteArray wave("RIFF\0\0\0\0WAVE", 12);
+    chooseAudio(pick(QStringLiteral("a.wav"), wave));
     EXPECT_EQ(src("audio"), QStringLiteral("id2_img1_audio.wav"));
-    EXPECT_EQ(workFile(QStringLiteral("id2_img1_audio.wav")), QByteArray("RIFF"));
+    EXPECT_EQ(workFile(QStringLiteral("id2_img1_audio.wav")), wave);
 }
 
 TEST_F(MediaCommandsTest, ClearAudioRemovesTheItemAndStopsThePlayer) {
@@ -171,7 +176,7 @@ TEST_F(MediaCommandsTest, ClearAudioRemovesTheItemAndStopsThePlayer) {
 
 TEST_F(MediaCommandsTest, ClearAudioWithoutAudioChangesNothingAndPlaybackGoesOn) {
     makeFrame(form->ImgVideoText);
-    const QString chosen = pick(QStringLiteral("clip.3gp"), "3gp");
+    const QString chosen = pick(QStringLiteral("clip.3gp"), kVideoMark);
     chooseVideo(chosen);
     const QStringList before = documentNow();
     media->calls.clear();
@@ -184,9 +189,9 @@ TEST_F(MediaCommandsTest, ClearAudioWithoutAudioChangesNothingAndPlaybackGoesOn)
 
 TEST_F(MediaCommandsTest, CancelledDialogChangesNothingAndKeepsPlaying) {
     makeFrame(form->ImgVideo);
-    chooseVideo(pick(QStringLiteral("clip.3gp"), "3gp"));
+    chooseVideo(pick(QStringLiteral("clip.3gp"), kVideoMark));
     makeFrame(form->ImgText);
-    chooseAudio(pick(QStringLiteral("a.amr"), "amr"));
+    chooseAudio(pick(QStringLiteral("a.amr"), kAudioMark));
     const QStringList before = documentNow();
     const QStringList files = workFiles();
     media->calls.clear();
@@ -211,6 +216,8 @@ TEST_F(MediaCommandsTest, FailedCopyNamesTheFileAndLeavesDocumentAndOldCopyAlone
 
     const QString missing = appPath() + QStringLiteral("我的 片段/不在.3gp");
     const QString large = pick(QStringLiteral("large.3gp"), noise(200000, 7));
+    // Not an .amr: the link below lies under that copy's name.
+    const QString largeAudio = pick(QStringLiteral("large.mid"), noise(200000, 9, "MThd"));
     // A link planted where the audio copy goes must not be written through.
     const QString victim = pick(QStringLiteral("victim.txt"), "keep");
     ASSERT_TRUE(QFile::link(victim, workPath() + QStringLiteral("id2_text_audio.amr")));
@@ -227,7 +234,7 @@ TEST_F(MediaCommandsTest, FailedCopyNamesTheFileAndLeavesDocumentAndOldCopyAlone
         {"audio source gone", 1, true, missing, QString::fromLocal8Bit(std::strerror(ENOENT)), nullptr},
         {"video onto a full disk", 0, false, large, StopReason(Stop::FileSizeLimit),
          [] { return std::make_unique<FileSizeLimit>(50000); }},
-        {"audio onto a full disk", 1, true, large, StopReason(Stop::FileSizeLimit),
+        {"audio onto a full disk", 1, true, largeAudio, StopReason(Stop::FileSizeLimit),
          [] { return std::make_unique<FileSizeLimit>(50000); }},
         {"audio onto a planted link", 1, true, amr, QStringLiteral("这是一个符号链接"), nullptr},
     };

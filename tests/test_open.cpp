@@ -58,9 +58,11 @@ protected:
         for (int i = 0; i < boxes; ++i) modal->expectInformation();
         form->BtnOpen->click();
     }
-    // Save through its button, answered with `path`; the size report is the one box.
-    void save(const QString& path) {
+    // Save through its button, answered with `path`; the size report is the one box, after the
+    // question a message with `errors` gets (answered Yes).
+    void save(const QString& path, bool errors = false) {
         modal->expectSaveFile(path);
+        if (errors) modal->expectQuestion(6);
         modal->expectInformation();
         form->BtnSave->click();
     }
@@ -398,6 +400,7 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
         QStringList texts;     // text editor 1 of each frame; empty: no text
         QList<bool> pictures;  // each frame shows a picture in picture editor 1
         QStringList layouts;   // the palette picture on each tile; empty: a drawing of the frame
+        bool errors = false;   // a file no phone takes: the save asks whether to go on
     } cases[] = {
         {"phone",
          "<smil><head><layout><root-layout width=\"176\" height=\"208\"/><region id=\"Image\" left=\"0\" "
@@ -433,12 +436,14 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
          {"5s"},
          {hello},
          {true},
-         {"ImgImgtext"}},
+         {"ImgImgtext"},
+         true},
         {"a video above a picture, which no layout has",
          "<smil><head><layout><region id=\"V\" height=\"50%\"/><region id=\"P\" top=\"50%\" height=\"50%\" "
          "fit=\"fill\"/></layout></head><body><par dur=\"3s\"><video src=\"v.3gp\" region=\"V\"/><img "
          "src=\"p.jpg\" region=\"P\"/></par></body></smil>",
-         {{"v.3gp", QByteArray(100, 'v')}, {"p.jpg", Jpeg({40, 30}, Qt::blue)}},
+         {{"v.3gp", QByteArray("\0\0\0\x14" "ftyp3gp4", 12) + QByteArray(100, 'v')},
+          {"p.jpg", Jpeg({40, 30}, Qt::blue)}},
          {"3s"},
          {QString()},
          {true},
@@ -484,7 +489,7 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
 
         const QString opened = form->Memo1->Text();
         const QString again = outPath(QStringLiteral("again.tms"));
-        save(again);
+        save(again, c.errors);
         form->BtnNew->click();
         modal->shown.clear();
         open(again);

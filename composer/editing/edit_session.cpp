@@ -1,7 +1,9 @@
 #include "composer/editing/edit_session.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/media.h"
 #include "common/package/file_io.h"
+#include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/system_clock.h"
 
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 QString EditSession::MarkerPath(const QString& folder) {
     // Beside the folder: the folder holds the message and nothing else.
@@ -37,6 +41,20 @@ void writeState(const QString& path, const std::optional<QByteArray>& bytes) {
 
 // The one element child of `par` named `name`.
 pugi::xml_node itemOf(pugi::xml_node par, const char* name) { return par.child(name); }
+
+// Refuses a chosen clip whose content is no audio (or video) format the message core knows: a
+// phone would get a file it cannot play. One that cannot be read is left to the copy to report.
+void requireClip(const QString& chosen, mms::MediaKind kind) {
+    QFile file(chosen);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const mms::MediaInfo info = mms::SniffMedia(file.read(mms::kSniffBytes), QFileInfo(chosen).fileName(), false);
+    if (kind == mms::MediaKind::Video ? mms::IsPlayableVideo(info.type) : mms::IsPlayableAudio(info.type)) return;
+    const QString name = QFileInfo(chosen).fileName();
+    throw EInOutError((kind == mms::MediaKind::Video ? QStringLiteral("不是视频文件: %1")
+                                                     : QStringLiteral("不是音频文件: %1"))
+                          .arg(name)
+                          .toStdString());
+}
 
 pugi::xml_node firstElement(pugi::xml_node par) {
     for (pugi::xml_node child : par.children())
@@ -83,6 +101,7 @@ void EditSession::Restart(bool modified) {
     index_ = 0;
     clean_ = modified ? std::nullopt : std::optional<size_t>(0);
     text_ = SerializeDocument(Document);
+    CountPackage();
     Changed();
 }
 
@@ -107,19 +126,26 @@ void EditSession::Edit(const QString& name, const std::function<void()>& change)
         const bool filesChanged = std::any_of(done.files.begin(), done.files.end(), [](const auto& f) {
             return f.second.before != f.second.after;
         });
+        for (auto it = done.references.begin(); it != done.references.end();)
+            it = it->second == 0 ? done.references.erase(it) : std::next(it);
         if (after == text_ && !filesChanged) return;
-        // Only what lies between the shared start and end is kept.
+        // Only what lies between the shared start and end is kept; never half a surrogate pair, so
+        // that the kept parts measure as the whole text does.
         const qsizetype n = std::min(text_.size(), after.size());
         qsizetype p = 0;
         while (p < n && text_[p] == after[p]) ++p;
+        if (p > 0 && text_[p - 1].isHighSurrogate()) --p;
         qsizetype s = 0;
         while (s < n - p && text_[text_.size() - 1 - s] == after[after.size() - 1 - s]) ++s;
+        if (s > 0 && text_[text_.size() - s].isLowSurrogate()) --s;
         done.text = {after != text_, p, s, text_.mid(p, text_.size() - p - s),
                      after.mid(p, after.size() - p - s)};
         text_ = after;
         QStringList written;
         for (const auto& [file, change] : done.files)
             if (change.before != change.after) written << file;
+        ApplyText(done.text.before, done.text.after);
+        ApplyStep(done, false);
         Push(std::move(done));
         if (!written.isEmpty()) emit FilesChanged(written);
     };
@@ -171,6 +197,7 @@ pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& d
                 Keep(prefix + QLatin1String(area.suffix) + QStringLiteral(".jpg"));
         }
         par = ::AddFrame(Document, layout, dur, before, number, media);
+        for (pugi::xml_node item : par.children()) Refer(item, +1);
     });
     return par;
 }
@@ -180,6 +207,7 @@ void EditSession::DeleteFrame(int index) {
         pugi::xml_node par = GetParNode(Document, index);
         if (!par) return;
         for (pugi::xml_node item : par.children()) {
+            Refer(item, -1);
             // The audio item names no region.
             const pugi::xml_attribute rid = item.attribute("region");
             if (!rid) continue;
@@ -216,7 +244,12 @@ void EditSession::TypeText(const QString& name, const QString& text) {
             WriteBytesFile(bytes, Folder + name);
             top.files[name].after = bytes;
             top.lastKey = tick;
+            // The step grew: so did the package.
+            Step grown;
+            grown.files[name];
+            ApplyStep(grown, false);
             emit FilesChanged({name});
+            emit StateChanged();
             return;
         }
     }
@@ -245,12 +278,15 @@ void EditSession::WriteMedia(const QString& name, const QByteArray& bytes) {
 QString EditSession::ChooseVideo(int frame, const QString& region, const QString& chosen) {
     const pugi::xml_node video = itemOf(GetParNode(Document, frame), "video");
     if (!video) throw EDocumentError("当前帧没有视频");
+    requireClip(chosen, mms::MediaKind::Video);
     const QString name = region + FileExtension(chosen);
     Edit(QStringLiteral("选择视频"), [&] {
         Keep(name);
         // Before the document changes: a failed copy must not leave a src naming a missing file.
         CopyMediaFile(chosen, Folder + name);
+        Refer(video, -1);
         SetAttrText(video, "src", name);
+        Refer(video, +1);
     });
     return name;
 }
@@ -258,6 +294,7 @@ QString EditSession::ChooseVideo(int frame, const QString& region, const QString
 QString EditSession::ChooseAudio(int frame, const QString& chosen) {
     pugi::xml_node par = GetParNode(Document, frame);
     if (!par) throw EDocumentError("没有当前帧");
+    requireClip(chosen, mms::MediaKind::Audio);
     // Named after the frame's first item, the audio item having no region of its own.
     const QString name =
         GetAttrText(firstElement(par), "region") + QStringLiteral("_audio") + FileExtension(chosen);
@@ -270,7 +307,9 @@ QString EditSession::ChooseAudio(int frame, const QString& chosen) {
             AddMediaItem(Document, par, QString(), QStringLiteral("audio"), StartingMedia{Folder, {}, {}});
             audio = itemOf(par, "audio");
         }
+        Refer(audio, -1);
         SetAttrText(audio, "src", name);
+        Refer(audio, +1);
     });
     return name;
 }
@@ -279,7 +318,10 @@ bool EditSession::ClearAudio(int frame) {
     pugi::xml_node par = GetParNode(Document, frame);
     const pugi::xml_node audio = itemOf(par, "audio");
     if (!audio) return false;
-    Edit(QStringLiteral("清除音频"), [&] { par.remove_child(audio); });
+    Edit(QStringLiteral("清除音频"), [&] {
+        Refer(audio, -1);
+        par.remove_child(audio);
+    });
     return true;
 }
 
@@ -294,7 +336,10 @@ ConversionReport EditSession::ConvertOpened(const std::function<void()>& thenInV
                 src.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
                 Keep(src);
         }
+        // The conversion may name other files: every item is counted again.
+        ReferAll(-1);
         report = ConvertToEditorForm(Document, Folder);
+        ReferAll(+1);
         if (thenInView) thenInView();
     });
     return report;
@@ -336,7 +381,9 @@ void EditSession::Undo() {
     if (t.changed) {
         text_ = text_.left(t.prefix) + t.before + text_.right(t.suffix);
         LoadText(text_);
+        ApplyText(t.after, t.before);
     }
+    ApplyStep(step, true);
     CurrentFrame = step.frameBefore;
     --index_;
     Changed();
@@ -350,7 +397,9 @@ void EditSession::Redo() {
     if (t.changed) {
         text_ = text_.left(t.prefix) + t.after + text_.right(t.suffix);
         LoadText(text_);
+        ApplyText(t.before, t.after);
     }
+    ApplyStep(step, false);
     CurrentFrame = step.frameAfter;
     ++index_;
     Changed();
@@ -388,4 +437,70 @@ void EditSession::Changed() {
         }
     }
     emit StateChanged();
+}
+
+void EditSession::Refer(pugi::xml_node item, int sign) {
+    // Only a named file becomes an entry; an item without one fails the save with its own message.
+    if (!open_ || item.type() != pugi::node_element) return;
+    const QString src = GetAttrText(item, "src");
+    if (!src.isEmpty()) open_->references[src] += sign;
+}
+
+void EditSession::ReferAll(int sign) {
+    for (const pugi::xpath_node& par : SelectFrames(Document))
+        for (pugi::xml_node item : par.node().children()) Refer(item, sign);
+}
+
+qint64 EditSession::EntriesOf(const QString& name) const {
+    const auto count = references_.find(name);
+    if (count == references_.end()) return 0;
+    const auto size = fileSizes_.find(name);
+    const qint64 bytes = size == fileSizes_.end() ? 0 : size->second;
+    return count->second *
+           qint64(package::entrySize(std::size_t(codepage::toAnsi(name).size()), std::size_t(bytes)));
+}
+
+void EditSession::ApplyText(const QString& before, const QString& after) {
+    // Code page 936 is one character at a time, so a part of the text measures on its own.
+    documentBytes_ += codepage::toAnsi(after).size() - codepage::toAnsi(before).size();
+}
+
+void EditSession::ApplyStep(const Step& step, bool undo) {
+    std::set<QString> names;
+    for (const auto& file : step.files) names.insert(file.first);
+    for (const auto& reference : step.references) names.insert(reference.first);
+    for (const QString& name : names) mediaBytes_ -= EntriesOf(name);
+    for (const auto& [name, change] : step.references) {
+        int& count = references_[name];
+        count += undo ? -change : change;
+        if (count <= 0) references_.erase(name);
+    }
+    // The files are as the step left them (or found them, undone): their sizes are read again.
+    for (const QString& name : names) {
+        if (references_.count(name))
+            fileSizes_[name] = QFileInfo(Folder + name).size();
+        else
+            fileSizes_.erase(name);
+        mediaBytes_ += EntriesOf(name);
+    }
+}
+
+void EditSession::CountPackage() {
+    documentBytes_ = codepage::toAnsi(text_).size();
+    references_.clear();
+    fileSizes_.clear();
+    mediaBytes_ = 0;
+    for (const pugi::xpath_node& par : SelectFrames(Document))
+        for (pugi::xml_node item : par.node().children()) {
+            const QString src = item.type() == pugi::node_element ? GetAttrText(item, "src") : QString();
+            if (!src.isEmpty()) ++references_[src];
+        }
+    for (const auto& reference : references_) {
+        fileSizes_[reference.first] = QFileInfo(Folder + reference.first).size();
+        mediaBytes_ += EntriesOf(reference.first);
+    }
+}
+
+qint64 EditSession::PackageBytes() const {
+    return qint64(package::entrySize(std::strlen(kDocumentFile), std::size_t(documentBytes_))) + mediaBytes_;
 }

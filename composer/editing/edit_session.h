@@ -65,9 +65,11 @@ public:
     // The media file `name` now holds `bytes` (a replaced picture).
     void WriteMedia(const QString& name, const QByteArray& bytes);
     // Copies `chosen` into the working folder as frame `frame`'s video (named after `region`);
-    // returns the new src. Throws when the frame has no video item or the copy fails.
+    // returns the new src. Throws when the frame has no video item, the file holds no video format
+    // the message core knows ("不是视频文件: NAME", nothing changed) or the copy fails.
     QString ChooseVideo(int frame, const QString& region, const QString& chosen);
-    // Copies `chosen` as frame `frame`'s audio, making its audio item on the first use.
+    // Copies `chosen` as frame `frame`'s audio, making its audio item on the first use; refuses a
+    // file that holds no audio format ("不是音频文件: NAME").
     QString ChooseAudio(int frame, const QString& chosen);
     // Removes frame `frame`'s audio item (its file stays); false when it has none.
     bool ClearAudio(int frame);
@@ -93,6 +95,10 @@ public:
     // The package path a marker left in `folder` records, when the folder holds unsaved changes.
     static std::optional<QString> UnsavedIn(const QString& folder);
 
+    // The bytes of the package a save would write now: the entry of the committed document and
+    // one entry for every item's file, in constant time per step (kept, not counted again).
+    qint64 PackageBytes() const;
+
 signals:
     // The changed state, the history or the package changed: the title and the commands follow.
     void StateChanged();
@@ -108,10 +114,13 @@ private:
     struct FileChange {
         std::optional<QByteArray> before, after;  // none: no such file
     };
+    // Items naming each file that a step added (positive) or removed (negative).
+    using References = std::map<QString, int>;
     struct Step {
         QString name;
         TextPatch text;
         std::map<QString, FileChange> files;
+        References references;
         int frameBefore = -1, frameAfter = -1;
         bool typing = false;  // a typing step that may still grow
         quint32 lastKey = 0;
@@ -123,7 +132,18 @@ private:
     void RestoreFiles(const Step& step, bool before);
     void LoadText(const QString& text);
     void Changed();
-
+    // Inside an Edit: `item` is about to be removed (-1) or has just been added (+1), or its src is
+    // about to change (-1) or has changed (+1).
+    void Refer(pugi::xml_node item, int sign);
+    void ReferAll(int sign);
+    // The package size follows a document patch and the files and references of a step, taken
+    // back when `undo`.
+    void ApplyText(const QString& before, const QString& after);
+    void ApplyStep(const Step& step, bool undo);
+    // Counts the document and every item's file afresh (a new history).
+    void CountPackage();
+    // Bytes the entries of `name` take in the package, for every item naming it.
+    qint64 EntriesOf(const QString& name) const;
     std::deque<Step> steps_;
     size_t index_ = 0;                 // steps done
     std::optional<size_t> clean_ = 0;  // index_ when the message was saved; none when out of reach
@@ -132,6 +152,12 @@ private:
     int depth_ = 0;
     quint64 pushes_ = 0;
     bool markerWritten_ = false;
+    // The package a save would write, kept per step: the committed document's bytes in code page
+    // 936, how many items name each file, and each named file's size.
+    qint64 documentBytes_ = 0;
+    qint64 mediaBytes_ = 0;
+    std::map<QString, int> references_;
+    std::map<QString, qint64> fileSizes_;
 };
 
 // The text from the last "." of a file's name, the dot included; empty when there is none.

@@ -5,6 +5,8 @@
 
 namespace {
 const QString kRecentKey = QStringLiteral("recent/files");
+const QString kLimitChoiceKey = QStringLiteral("limit/choice");
+const QString kLimitBytesKey = QStringLiteral("limit/bytes");
 QString folderKey(const QString& kind) { return QStringLiteral("folders/") + kind; }
 }  // namespace
 
@@ -31,4 +33,25 @@ QString Preferences::DialogFolder(const QString& kind) const {
 void Preferences::ChoseIn(const QString& kind, const QString& file) {
     if (path_.isEmpty() || file.isEmpty()) return;
     QSettings(path_, QSettings::IniFormat).setValue(folderKey(kind), QFileInfo(file).absolutePath());
+}
+
+const QString Preferences::kCarrierLimit = QStringLiteral("carrier");
+const QString Preferences::kCustomLimit = QStringLiteral("custom");
+
+Preferences::SizeLimit Preferences::Limit() const {
+    SizeLimit limit{kCarrierLimit, kDefaultLimitBytes};
+    if (path_.isEmpty()) return limit;
+    const QSettings settings(path_, QSettings::IniFormat);
+    bool ok = false;
+    const qint64 bytes = settings.value(kLimitBytesKey).toLongLong(&ok);
+    // A hand-edited file with no usable size keeps the default.
+    if (!ok || bytes <= 0) return limit;
+    return {settings.value(kLimitChoiceKey, kCustomLimit).toString(), bytes};
+}
+
+void Preferences::SetLimit(const SizeLimit& limit) {
+    if (path_.isEmpty()) return;
+    QSettings settings(path_, QSettings::IniFormat);
+    settings.setValue(kLimitChoiceKey, limit.choice);
+    settings.setValue(kLimitBytesKey, limit.bytes);
 }

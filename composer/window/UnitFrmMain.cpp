@@ -80,6 +80,8 @@ private:
     TFrmMain& form_;
 };
 
+constexpr int kStatusLineHeight = 24;
+
 }  // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
@@ -87,7 +89,8 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("彩信编辑器"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(752, 562);
+    // The form's 562 pixels and the status line below them.
+    setFixedSize(752, 562 + kStatusLineHeight);
     setFont(TFont().ToQFont());
     SetMainForm(this);
     CreateControls();
@@ -107,6 +110,7 @@ void TFrmMain::CreateControls() {
     Panel5 = panel(Panel2, "Panel5", {0, 41, 567, 391});
     CreatePropertyPanel();
     CreateEditArea();
+    CreateStatusLine();
     // Lies on the window itself, over the button bar.
     BtnAudioClear = button(this, "BtnAudioClear", QStringLiteral("清除音频"), {441, 12, 56, 25});
     BtnAudioClear->setEnabled(false);
@@ -289,6 +293,19 @@ void TFrmMain::CreateEditArea() {
     fill->addWidget(Memo1);
 }
 
+void TFrmMain::CreateStatusLine() {
+    PanelStatus = panel(this, "PanelStatus", {0, 562, 752, kStatusLineHeight});
+    PanelStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelStatus->setLineWidth(1);
+    // The meter is a flat button: a click on it (or Space) opens the limit dialog.
+    SizeMeter = button(PanelStatus, "SizeMeter", QString(), {4, 2, 130, 20});
+    SizeMeter->setFlat(true);
+    SizeMeter->setStyleSheet(QStringLiteral("text-align: left; padding-left: 2px;"));
+    SizeMeter->setToolTip(QStringLiteral("单击设置限额"));
+    BtnCheck = button(PanelStatus, "BtnCheck", QStringLiteral("检查"), {140, 2, 60, 20});
+    BtnFit = button(PanelStatus, "BtnFit", QStringLiteral("压缩到限额"), {206, 2, 80, 20});
+}
+
 void TFrmMain::SetUpDialogs() {
     SaveDialog1.DefaultExt = QStringLiteral("tms");
     SaveDialog1.Filter = QStringLiteral("TMS(*.tms)|*.tms");
@@ -429,6 +446,11 @@ void TFrmMain::ConnectHandlers() {
     Connect(PanelVideo, &TPanel::DoubleClicked, [this] { PanelVideoDblClick(); });
     Connect(BtnAudio, &QPushButton::clicked, [this] { BtnAudioClick(); });
     Connect(BtnAudioClear, &QPushButton::clicked, [this] { BtnAudioClearClick(); });
+
+    // The size budget.
+    Connect(SizeMeter, &QPushButton::clicked, [this] { SizeMeterClick(); });
+    Connect(BtnCheck, &QPushButton::clicked, [this] { BtnCheckClick(); });
+    Connect(BtnFit, &QPushButton::clicked, [this] { BtnFitClick(); });
 
     // The player reports; the window says it the way it says everything.
     Connect(MediaPlayer1, &TMediaPlayer::Failed, [](const QString& text) { ShowInfo(text, false); });

@@ -26,6 +26,8 @@
 
 class QAction;
 class QMenu;
+class TFrmCheck;
+class TFrmLimit;
 class WorkingFolder;
 
 // One of the five element editors of the canvas.
@@ -74,6 +76,9 @@ public:
     void OpenRecent(const QString& path);
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
+    // A save the person asked for: the budget's question (ConfirmBudget), then SavePackage with
+    // the size report. True when the package was written.
+    bool SaveChecked(const QString& path);
     void BtnOpenClick();
     // Opens the package at `path` after the save question, as Open does after its dialog; a
     // dropped file comes here.
@@ -189,6 +194,22 @@ public:
     void BtnAudioClick();       // "插入/更改音频"
     void BtnAudioClearClick();  // "清除音频"
 
+    // budget.cpp: the package's size against the person's limit, the conformance check, and the
+    // pictures fitted under the limit.
+    // The meter: "大小 287K / 300K", red over the limit.
+    void ShowSize();
+    void SizeMeterClick();  // the limit dialog
+    void BtnCheckClick();   // "检查"
+    void BtnFitClick();     // "压缩到限额"
+    // Before a save of the person's: over the limit, or with errors that break a phone, asks once
+    // whether to save all the same. False when the save must not happen.
+    bool ConfirmBudget();
+    // Shows frame `frame` and selects the editor of the item in region `region` (none for audio).
+    void GoToItem(int frame, const QString& region);
+    Preferences::SizeLimit Limit;   // the limit the meter and the save measure against
+    TFrmCheck* FrmCheck = nullptr;  // the check's list, made when first needed
+    TFrmLimit* FrmLimit = nullptr;  // the limit dialog while it is open
+
     // Runs `command`; an error it throws is shown in "信息" and ends it (what it did stays done).
     // False when it failed.
     bool RunCommand(const std::function<void()>& command);
@@ -281,6 +302,12 @@ public:
     TImage* ImageE2;
     TMemo* Memo1;
 
+    // Status line below everything: the size meter and the budget's commands.
+    TPanel* PanelStatus;
+    QPushButton* SizeMeter;
+    QPushButton* BtnCheck;
+    QPushButton* BtnFit;
+
     ui::TSaveDialog SaveDialog1{this};
     ui::TOpenDialog OpenDialogTms{this};
     ui::TOpenDialog OpenDialogTxt{this};
@@ -305,6 +332,7 @@ private:
     void CreateFrameStrip();
     void CreatePropertyPanel();
     void CreateEditArea();
+    void CreateStatusLine();
     void SetUpDialogs();
     void ConnectHandlers();
 

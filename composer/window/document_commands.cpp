@@ -30,6 +30,7 @@ void TFrmMain::FormCreate() {
     TX = GetTickCount();
     xdoc.reset();
     Prefs = Preferences(Global().SettingsFile);
+    Limit = Prefs.Limit();
     ShowEditState();
     if (!OfferRecovery()) BtnNewClick();
     // A package named on the command line opens once the window is up, so that what it says
@@ -62,8 +63,8 @@ bool TFrmMain::ConfirmDiscard() {
     if (answer == 6) {
         if (Session.PackagePath.isEmpty()) {
             if (!RunDialog(SaveDialog1, QStringLiteral("package"))) return false;
-            if (!SavePackage(SaveDialog1.FileName, true)) return false;
-        } else if (!SavePackage(Session.PackagePath, true)) {
+            if (!SaveChecked(SaveDialog1.FileName)) return false;
+        } else if (!SaveChecked(Session.PackagePath)) {
             return false;
         }
     }

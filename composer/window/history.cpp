@@ -58,6 +58,7 @@ void TFrmMain::ShowEditState() {
     setWindowModified(!package.isEmpty() && Session.Modified());
     ActUndo->setEnabled(Session.CanUndo());
     ActRedo->setEnabled(Session.CanRedo());
+    ShowSize();
 }
 
 void TFrmMain::CreateEditMenu() {

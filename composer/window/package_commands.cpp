@@ -61,14 +61,20 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
 
 void TFrmMain::BtnSaveClick() {
     if (!RunDialog(SaveDialog1, QStringLiteral("package"))) return;
-    SavePackage(SaveDialog1.FileName, true);
+    SaveChecked(SaveDialog1.FileName);
 }
 
 void TFrmMain::SaveToSameFile() {
     if (Session.PackagePath.isEmpty())
         BtnSaveClick();
     else
-        SavePackage(Session.PackagePath, true);
+        SaveChecked(Session.PackagePath);
+}
+
+bool TFrmMain::SaveChecked(const QString& path) {
+    // A message without frames is refused by the writer itself, with no question first.
+    if (!SelectFrames(xdoc).empty() && !ConfirmBudget()) return false;
+    return SavePackage(path, true);
 }
 
 bool TFrmMain::RunDialog(ui::TOpenDialog& dialog, const QString& kind) {

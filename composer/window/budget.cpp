@@ -1,0 +1,148 @@
+// The size budget: the meter of the package a save would write against the person's limit, the
+// limit dialog, the conformance check and its question before a save, and the pictures fitted
+// under the limit.
+
+#include "common/message/check.h"
+#include "common/message/message.h"
+#include "common/picture/fit.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/smil_document.h"
+#include "composer/window/UnitFrmMain.h"
+#include "composer/window/budget_windows.h"
+#include "composer/window/message_boxes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The message as a save would pack it: its document, then the files its items name, read from the
+// working folder and nothing else of it.
+struct SavedMessage {
+    mms::MessageSource source;
+    mms::Message message;
+};
+
+SavedMessage ReadSavedMessage(const pugi::xml_document& doc, const QString& folder) {
+    QStringList entries{QString::fromLatin1(kDocumentFile)};
+    for (const pugi::xpath_node& par : SelectFrames(doc))
+        for (pugi::xml_node item : par.node().children()) {
+            // A file the folder lacks is no entry: its item names nothing, as in a package without it.
+            const QString src = GetAttrText(item, "src");
+            if (!src.isEmpty() && QFileInfo(folder + src).isFile()) entries << src;
+        }
+    mms::MessageSource source = mms::MessageSource::folder(folder, entries);
+    mms::Message message = mms::ReadMessage(source);
+    return {std::move(source), std::move(message)};
+}
+
+}  // namespace
+
+void TFrmMain::ShowSize() {
+    const qint64 bytes = Session.PackageBytes();
+    SizeMeter->setText(QStringLiteral("大小 ") + SizeAgainstLimit(bytes, Limit.bytes));
+    const bool over = bytes > Limit.bytes;
+    QPalette palette = SizeMeter->palette();
+    palette.setColor(QPalette::ButtonText, over ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
+    SizeMeter->setPalette(palette);
+    QFont font = SizeMeter->font();
+    font.setBold(over);
+    SizeMeter->setFont(font);
+    if (FrmCheck) FrmCheck->MarkOutdated();
+}
+
+void TFrmMain::SizeMeterClick() {
+    if (FrmLimit) {
+        FrmLimit->raise();
+        return;
+    }
+    // Modal to the window but not waited for: the event loop goes on and the answer comes back.
+    auto* dialog = new TFrmLimit(this, Limit);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    FrmLimit = dialog;
+    connect(dialog, &QDialog::finished, this, [this] { FrmLimit = nullptr; });
+    Connect(dialog, &QDialog::accepted, [this, dialog] {
+        Limit = dialog->Limit();
+        Prefs.SetLimit(Limit);
+        ShowSize();
+    });
+    dialog->open();
+}
+
+void TFrmMain::BtnCheckClick() {
+    SaveOpenTexts();
+    std::optional<SavedMessage> saved;
+    mms::CheckReport report;
+    if (!RunCommand([&] {
+            saved = ReadSavedMessage(xdoc, spath);
+            report = mms::CheckMessage(saved->message, saved->source);
+            mms::CheckBudget(report, Session.PackageBytes(), Limit.bytes);
+        }))
+        return;
+    if (!FrmCheck) {
+        FrmCheck = new TFrmCheck(this);
+        Connect(FrmCheck, &TFrmCheck::ItemChosen,
+                [this](int frame, const QString& region) { GoToItem(frame, region); });
+    }
+    FrmCheck->ShowReport(report, saved->message, Session.PackageBytes(), Limit.bytes);
+    FrmCheck->show();
+    FrmCheck->raise();
+}
+
+void TFrmMain::BtnFitClick() {
+    SaveOpenTexts();
+    mms::FitPlan plan;
+    if (!RunCommand([&] {
+            const SavedMessage saved = ReadSavedMessage(xdoc, spath);
+            plan = mms::FitToBudget(saved.message, saved.source, Session.PackageBytes(), Limit.bytes);
+        }))
+        return;
+    if (!plan.files.empty()) {
+        // Every picture it re-encoded is one step, taken back by one undo.
+        RunCommand([&] {
+            Session.Edit(QStringLiteral("压缩到限额"), [&] {
+                for (const auto& [name, bytes] : plan.files) Session.WriteMedia(name, bytes);
+            });
+        });
+        ShowSession();
+    }
+    ShowInfo(mms::FitSummary(plan.report), false);
+}
+
+bool TFrmMain::ConfirmBudget() {
+    // Typed text counts: it is what the save writes.
+    SaveOpenTexts();
+    const qint64 bytes = Session.PackageBytes();
+    if (bytes > Limit.bytes)
+        return AskYesNoCancel(QStringLiteral("彩信超出限额 (%1), 仍然保存?").arg(SizeAgainstLimit(bytes, Limit.bytes))) == 6;
+    mms::CheckReport report;
+    try {
+        const SavedMessage saved = ReadSavedMessage(xdoc, spath);
+        // An item without its file fails the save, which says so itself: no question before that.
+        for (const mms::Frame& frame : saved.message.frames)
+            for (const mms::Item& item : frame.items)
+                if (item.entry < 0) return true;
+        report = mms::CheckMessage(saved.message, saved.source);
+    } catch (const mms::MessageError&) {
+        return true;  // a file that cannot be read: the save reports it
+    }
+    if (report.exitStatus() < 2) return true;
+    const auto errors = std::count_if(report.findings.begin(), report.findings.end(),
+                                      [](const mms::Finding& f) { return f.severity == mms::Severity::Error; });
+    return AskYesNoCancel(QStringLiteral("彩信有%1个错误, 手机可能无法显示 (详见“检查”), 仍然保存?").arg(errors)) == 6;
+}
+
+void TFrmMain::GoToItem(int frame, const QString& region) {
+    if (frame < 0 || frame >= FrameX.size()) return;
+    Page1->setCurrentWidget(Sheet1);
+    if (FrameX[frame] != curFrame) GroupXClick(FrameX[frame]);
+    if (region.isEmpty()) return;
+    for (const ElementEditor& editor : Editors())
+        if (editor.panel->isVisibleTo(this) && Hint(editor.panel) == region) {
+            SelectElement(editor, nullptr);
+            editor.control->setFocus();
+            return;
+        }
+}
