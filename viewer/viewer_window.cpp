@@ -296,8 +296,11 @@ int RunWindow(const QStringList& arguments) {
     }
     QString path;
     if (arguments.isEmpty()) {
-        const auto chosen = ui::modal().openFile(
-            nullptr, QCoreApplication::translate("Lumaret", "TMS(*.tms)|*.tms|All files|*"), QString());
+        const auto chosen =
+            ui::modal().openFile(nullptr,
+                                 QCoreApplication::translate(
+                                     "Lumaret", "Messages (*.tms *.mms *.eml)|*.tms;*.mms;*.eml|All files|*"),
+                                 QString());
         if (!chosen) return 0;
         path = *chosen;
     } else {

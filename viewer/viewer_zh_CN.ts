@@ -95,8 +95,8 @@ cannot be played.
         <translation>用法: Lumaret [包.tms]</translation>
     </message>
     <message>
-        <source>TMS(*.tms)|*.tms|All files|*</source>
-        <translation>TMS(*.tms)|*.tms|所有文件|*</translation>
+        <source>Messages (*.tms *.mms *.eml)|*.tms;*.mms;*.eml|All files|*</source>
+        <translation>彩信 (*.tms *.mms *.eml)|*.tms;*.mms;*.eml|所有文件|*</translation>
     </message>
 </context>
 </TS>
