@@ -48,6 +48,8 @@ MessageSource MessageSource::package(const QString& path) {
     package::FileSource bytes(file);
     package::StreamWalker walker(bytes, std::size_t(file.size()));
     package::EntryHead head;
+    // Each distinct name is decoded once: a package may repeat one name thousands of times.
+    QHash<QByteArray, EntryTarget> decoded;
     try {
         // Entry by entry, names judged as the editor's reader judges them: the walk stops at the
         // first entry the reader refuses.
@@ -55,7 +57,10 @@ MessageSource MessageSource::package(const QString& path) {
             if (head.nameCut)
                 throw malformed(EntryMessage(head.name, head.offset, true,
                                              QStringLiteral("名称超过%1字节").arg(qulonglong(package::kMaxStreamName))));
-            const EntryTarget target = EntryFileName(head.name);
+            const QByteArray raw = QByteArray::fromStdString(head.name);
+            auto known = decoded.constFind(raw);
+            if (known == decoded.constEnd()) known = decoded.insert(raw, EntryFileName(head.name));
+            const EntryTarget& target = *known;
             if (!target.fault.isEmpty()) throw malformed(EntryMessage(head.name, head.offset, false, target.fault));
             source.entries_.push_back({target.name, qint64(head.length), qint64(head.offset), qint64(head.contentOffset)});
         }
