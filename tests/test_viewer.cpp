@@ -187,7 +187,7 @@ TEST_F(Viewer, ReceivedMessagesPlayWithTheirSubjectAsTitle) {
         EXPECT_EQ(QDir(opened.mediaFolder()).entryList(QDir::Files, QDir::Name),
                   QStringList({"hello.txt", "photo.jpg", "pres.smil", "second.txt"}));
         EXPECT_EQ(codepage::decodeText(ReadAll(opened.mediaFolder() + "hello.txt")), received::kFirstText);
-        ViewerWindow window(std::move(opened), std::make_unique<FakeClock>(),
+        ViewerWindow window(std::move(opened), std::make_unique<SteppedClock>(),
                             std::make_unique<FakeMedia>(calls_));
         EXPECT_EQ(window.windowTitle(), received::kSubject);
     }
