@@ -152,8 +152,18 @@ TEST_F(SavedMessageTest, OpensWithATilePerFrameShowingItsLayout) {
     open(first);
     EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
     expectTiles(5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(tilePicture(form->FrameX[i])->Picture(), layouts()[i]->Picture()) << i;
+    // A frame still holding what its layout started it with shows that layout; frame 0, whose text
+    // was typed, and frame 3, whose lower picture was replaced, are drawn as they are.
+    for (int i : {1, 2, 4}) EXPECT_EQ(tilePicture(form->FrameX[i])->Picture(), layouts()[i]->Picture()) << i;
+    for (int i : {0, 3}) EXPECT_NE(tilePicture(form->FrameX[i])->Picture(), layouts()[i]->Picture()) << i;
+    const QImage replaced = tilePicture(form->FrameX[3])->Picture();
+    bool darkGreen = false;
+    for (int y = 0; y < replaced.height() && !darkGreen; ++y)
+        for (int x = 0; x < replaced.width() && !darkGreen; ++x) {
+            const QColor c = replaced.pixelColor(x, y);
+            darkGreen = c.green() > 90 && c.green() < 160 && c.red() < 40 && c.blue() < 40;
+        }
+    EXPECT_TRUE(darkGreen) << "frame 3's tile does not show its new picture";
     EXPECT_TRUE(form->HasSave());
     EXPECT_TRUE(form->PanelX->isEnabled());
 
@@ -399,7 +409,9 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
         QStringList durations;
         QStringList texts;     // text editor 1 of each frame; empty: no text
         QList<bool> pictures;  // each frame shows a picture in picture editor 1
-        QStringList layouts;   // the palette picture on each tile; empty: a drawing of the frame
+        QStringList layouts;   // the layout each frame took; its tile draws the frame, not that palette
+                               // picture, as no frame holds a placeholder; empty: none, the picture
+                               // below fills the lower half
         bool errors = false;   // a file no phone takes: the save asks whether to go on
     } cases[] = {
         {"phone",
@@ -465,7 +477,7 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
         for (int i = 0; i < c.layouts.size(); ++i) {
             const QImage tile = tilePicture(form->FrameX[i])->Picture();
             if (!c.layouts[i].isEmpty()) {
-                EXPECT_EQ(tile, form->findChild<TImage*>(c.layouts[i])->Picture()) << i;
+                EXPECT_NE(tile, form->findChild<TImage*>(c.layouts[i])->Picture()) << i;
                 continue;
             }
             // The frame as drawn: the picture fills the lower half.

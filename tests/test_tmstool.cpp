@@ -208,10 +208,16 @@ TEST_F(Tmstool, ListAndCheckReadReceivedMessages) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out.startsWith(header)) << r.out;
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts).mid(3);
-        ASSERT_EQ(lines.size(), received::kFiles.size() + 1) << r.out;
+        ASSERT_EQ(lines.size(), received::kFiles.size() + 2) << r.out;
         for (qsizetype i = 0; i < received::kFiles.size(); ++i)
             EXPECT_TRUE(lines[i].endsWith("  " + received::kFiles[i])) << lines[i];
-        EXPECT_TRUE(lines.last().endsWith("total, 4 entries")) << r.out;
+        EXPECT_TRUE(lines[lines.size() - 2].endsWith("total, 4 entries")) << r.out;
+        // The size of the package the import would write, as a phone counts it.
+        const QString imported = path("imported.tms");
+        QFile::remove(imported);
+        ASSERT_EQ(Tool({"import", file, imported}).status, 0);
+        EXPECT_TRUE(lines.last().trimmed().startsWith(QString::number(QFileInfo(imported).size()) + "  package bytes"))
+            << lines.last() << " against " << QFileInfo(imported).size();
 
         r = Tool({"list", "--json", file});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -1299,7 +1305,12 @@ TEST_F(MemoryLimit, FourGibPackageUnderOneGib) {
 
     Result r = ToolUnderMemoryLimit({"list", pkg}, kGiB, path("result"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.endsWith(total + "  total, 3 entries\n")) << r.out;
+    const qint64 bytes = QFileInfo(pkg).size();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("%1  total, 3 entries\n%2  package bytes as a phone counts them (%3K)\n")
+                                   .arg(total)
+                                   .arg(bytes, 12)
+                                   .arg((bytes + 1023) / 1024)))
+        << r.out;
 
     r = ToolUnderMemoryLimit({"check", pkg}, kGiB, path("result"));
     EXPECT_EQ(r.status, 2) << r.err;  // far beyond every content class

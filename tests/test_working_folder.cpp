@@ -187,7 +187,8 @@ TEST_F(SwappedFolderTest, FolderSwappedForALinkBetweenTwoCommandsIsNeverFollowed
          false},
         {"Save",
          [&] {
-             modal->expectSaveFile(again).expectInformation().expectInformation();
+             // The text is tried again by the save itself, after the budget's check has tried it.
+             modal->expectSaveFile(again).expectInformation().expectInformation().expectInformation();
              form->BtnSave->click();
          },
          true},
