@@ -71,27 +71,15 @@ Strip measure(int frames, int repeats) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int repeats = 15;
     BenchEditor editor;
 
-    std::vector<Strip> small, large;
-    for (int p = 0; p < pairs; ++p) {
-        small.push_back(measure(100, repeats));
-        large.push_back(measure(1000, repeats));
-    }
-    std::printf("pairs %d\n", pairs);
-    const auto row = [&](const char* name, const char* a, const char* b, Cost Strip::*figure) {
-        std::vector<Cost> x, y;
-        for (int p = 0; p < pairs; ++p) {
-            x.push_back(small[p].*figure);
-            y.push_back(large[p].*figure);
-        }
-        PrintRatio(name, a, b, x, y);
-    };
-    row("build", "100 frames", "1,000 frames", &Strip::build);
-    row("append", "at 100", "at 1,000", &Strip::append);
-    row("delete", "at 100", "at 1,000", &Strip::remove);
-    row("tile click", "at 100", "at 1,000", &Strip::click);
+    const Pairs<Strip> pairs(count, [&](int frames) { return measure(frames, repeats); });
+    std::printf("pairs %d\n", count);
+    pairs.print("build", "100 frames", "1,000 frames", &Strip::build);
+    pairs.print("append", "at 100", "at 1,000", &Strip::append);
+    pairs.print("delete", "at 100", "at 1,000", &Strip::remove);
+    pairs.print("tile click", "at 100", "at 1,000", &Strip::click);
     return 0;
 }

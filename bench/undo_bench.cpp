@@ -70,29 +70,17 @@ Figures measure(int frames, int repeats) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int repeats = 9;
     BenchEditor editor;
 
-    std::vector<Figures> small, large;
-    for (int p = 0; p < pairs; ++p) {
-        small.push_back(measure(100, repeats));
-        large.push_back(measure(1000, repeats));
-    }
-    std::printf("pairs %d\n", pairs);
-    const auto row = [&](const char* name, Cost Figures::*figure) {
-        std::vector<Cost> x, y;
-        for (int p = 0; p < pairs; ++p) {
-            x.push_back(small[p].*figure);
-            y.push_back(large[p].*figure);
-        }
-        PrintRatio(name, "at 100", "at 1,000", x, y);
-    };
-    row("undo append", &Figures::undoAppend);
-    row("redo append", &Figures::redoAppend);
-    row("undo delete", &Figures::undoDelete);
-    row("redo delete", &Figures::redoDelete);
-    row("undo typing", &Figures::undoTyping);
-    row("redo typing", &Figures::redoTyping);
+    const Pairs<Figures> pairs(count, [&](int frames) { return measure(frames, repeats); });
+    std::printf("pairs %d\n", count);
+    pairs.print("undo append", "at 100", "at 1,000", &Figures::undoAppend);
+    pairs.print("redo append", "at 100", "at 1,000", &Figures::redoAppend);
+    pairs.print("undo delete", "at 100", "at 1,000", &Figures::undoDelete);
+    pairs.print("redo delete", "at 100", "at 1,000", &Figures::redoDelete);
+    pairs.print("undo typing", "at 100", "at 1,000", &Figures::undoTyping);
+    pairs.print("redo typing", "at 100", "at 1,000", &Figures::redoTyping);
     return 0;
 }

@@ -48,3 +48,29 @@ private:
 // same for CPU time.
 void PrintRatio(const char* name, const char* atSmall, const char* atLarge, const std::vector<Cost>& small,
                 const std::vector<Cost>& large);
+
+// The figures of `measure(frames)` at 100 and at 1,000 frames, taken alternately `count` times so
+// that a drift of the machine's speed falls on both.
+template <typename Figures>
+class Pairs {
+public:
+    template <typename Measure>
+    Pairs(int count, Measure measure) {
+        for (int p = 0; p < count; ++p) {
+            small_.push_back(measure(100));
+            large_.push_back(measure(1000));
+        }
+    }
+    // PrintRatio of one figure.
+    void print(const char* name, const char* atSmall, const char* atLarge, Cost Figures::*figure) const {
+        std::vector<Cost> x, y;
+        for (std::size_t p = 0; p < small_.size(); ++p) {
+            x.push_back(small_[p].*figure);
+            y.push_back(large_[p].*figure);
+        }
+        PrintRatio(name, atSmall, atLarge, x, y);
+    }
+
+private:
+    std::vector<Figures> small_, large_;
+};

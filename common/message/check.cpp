@@ -1,6 +1,8 @@
 #include "common/message/check.h"
 
+#include "common/codepage/codepage.h"
 #include "common/message/texts.h"
+#include "common/package/package_format.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -203,6 +205,28 @@ CheckReport CheckMessage(const Message& message, const MessageSource& source) {
 }
 
 qint64 KilobytesUp(qint64 bytes) { return (bytes + 1023) / 1024; }
+
+qint64 PackageEntryBytes(const QString& name, qint64 contentBytes) {
+    try {
+        return qint64(package::entrySize(std::size_t(codepage::toAnsiStrict(name).size()), std::size_t(contentBytes)));
+    } catch (const codepage::Unrepresentable&) {
+        throw MessageError(QStringLiteral("%1: the name has no code page 936 form").arg(name));
+    }
+}
+
+qint64 ParseByteSize(const QString& text) {
+    QString digits = text.trimmed();
+    qint64 unit = 1;
+    if (digits.endsWith(u'k', Qt::CaseInsensitive))
+        unit = 1024;
+    else if (digits.endsWith(u'm', Qt::CaseInsensitive))
+        unit = 1024 * 1024;
+    if (unit > 1) digits.chop(1);
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    if (!ok || n <= 0 || digits.startsWith(u'+') || n > (qint64(1) << 40) / unit) return -1;
+    return n * unit;
+}
 
 void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget) {
     if (packageBytes > budget)

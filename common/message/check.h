@@ -42,6 +42,13 @@ CheckReport CheckMessage(const Message& message, const MessageSource& source);
 // Kilobytes as the editor reports a package's size: 1024 bytes each, rounded up.
 qint64 KilobytesUp(qint64 bytes);
 
+// Bytes one package entry takes: its name in code page 936, the terminator, the length field and
+// `contentBytes`. Throws MessageError when the name has no code page 936 form.
+qint64 PackageEntryBytes(const QString& name, qint64 contentBytes);
+
+// "300K", "300k", "307200", "1M" (1024-based) as bytes; -1 when it is no size.
+qint64 ParseByteSize(const QString& text);
+
 // Adds an error to `report` when the package, `packageBytes` as a phone counts it, is over `budget`.
 void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget);
 

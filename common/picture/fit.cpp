@@ -1,7 +1,5 @@
 #include "common/picture/fit.h"
 
-#include "common/codepage/codepage.h"
-#include "common/package/package_format.h"
 #include "common/picture/jpeg_reader.h"
 #include "common/picture/jpeg_writer.h"
 
@@ -262,28 +260,6 @@ QString FitSummary(const FitReport& report) {
         names << QStringLiteral("%1 %2").arg(report.biggest[i].first, kilobytes(report.biggest[i].second));
     if (!names.isEmpty()) text += QStringLiteral("; 最大的文件: %1").arg(names.join(QStringLiteral(", ")));
     return text + QStringLiteral(" (视频和音频不重新编码)");
-}
-
-qint64 PackageEntryBytes(const QString& name, qint64 contentBytes) {
-    try {
-        return qint64(package::entrySize(std::size_t(codepage::toAnsiStrict(name).size()), std::size_t(contentBytes)));
-    } catch (const codepage::Unrepresentable&) {
-        throw MessageError(QStringLiteral("%1: the name has no code page 936 form").arg(name));
-    }
-}
-
-qint64 ParseByteSize(const QString& text) {
-    QString digits = text.trimmed();
-    qint64 unit = 1;
-    if (digits.endsWith(u'k', Qt::CaseInsensitive))
-        unit = 1024;
-    else if (digits.endsWith(u'm', Qt::CaseInsensitive))
-        unit = 1024 * 1024;
-    if (unit > 1) digits.chop(1);
-    bool ok = false;
-    const qint64 n = digits.toLongLong(&ok);
-    if (!ok || n <= 0 || digits.startsWith(u'+') || n > (qint64(1) << 40) / unit) return -1;
-    return n * unit;
 }
 
 }  // namespace mms

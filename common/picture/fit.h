@@ -54,11 +54,4 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
 // the biggest files left.
 QString FitSummary(const FitReport& report);
 
-// Bytes one package entry takes: its name in code page 936, the terminator, the length field and
-// `contentBytes`. Throws MessageError when the name has no code page 936 form.
-qint64 PackageEntryBytes(const QString& name, qint64 contentBytes);
-
-// "300K", "300k", "307200", "1M" (1024-based) as bytes; -1 when it is no size.
-qint64 ParseByteSize(const QString& text);
-
 }  // namespace mms

@@ -375,34 +375,30 @@ void EditSession::LoadText(const QString& text) {
 void EditSession::Undo() {
     if (!CanUndo()) return;
     SealTyping();
-    const Step& step = steps_[index_ - 1];
-    RestoreFiles(step, true);
-    const TextPatch& t = step.text;
-    if (t.changed) {
-        text_ = text_.left(t.prefix) + t.before + text_.right(t.suffix);
-        LoadText(text_);
-        ApplyText(t.after, t.before);
-    }
-    ApplyStep(step, true);
-    CurrentFrame = step.frameBefore;
+    TakeStep(steps_[index_ - 1], true);
     --index_;
     Changed();
 }
 
 void EditSession::Redo() {
     if (!CanRedo()) return;
-    const Step& step = steps_[index_];
-    RestoreFiles(step, false);
-    const TextPatch& t = step.text;
-    if (t.changed) {
-        text_ = text_.left(t.prefix) + t.after + text_.right(t.suffix);
-        LoadText(text_);
-        ApplyText(t.before, t.after);
-    }
-    ApplyStep(step, false);
-    CurrentFrame = step.frameAfter;
+    TakeStep(steps_[index_], false);
     ++index_;
     Changed();
+}
+
+void EditSession::TakeStep(const Step& step, bool back) {
+    RestoreFiles(step, back);
+    const TextPatch& t = step.text;
+    if (t.changed) {
+        const QString& from = back ? t.after : t.before;
+        const QString& to = back ? t.before : t.after;
+        text_ = text_.left(t.prefix) + to + text_.right(t.suffix);
+        LoadText(text_);
+        ApplyText(from, to);
+    }
+    ApplyStep(step, back);
+    CurrentFrame = back ? step.frameBefore : step.frameAfter;
 }
 
 void EditSession::MarkSaved(const QString& path) {

@@ -130,6 +130,9 @@ private:
     // Writes the files of `step` as they were (`before`) or became; on failure puts back those
     // already written and throws.
     void RestoreFiles(const Step& step, bool before);
+    // Takes `step` back (`back`) or does it again: its files, the document, the size and the
+    // current frame; Undo and Redo move the history around it.
+    void TakeStep(const Step& step, bool back);
     void LoadText(const QString& text);
     void Changed();
     // Inside an Edit: `item` is about to be removed (-1) or has just been added (+1), or its src is
