@@ -3,6 +3,7 @@
 #include "common/picture/fit.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/check.h"
 #include "common/message/message.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/test_files.h"

@@ -152,9 +152,10 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
 TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_EQ(ReadAll(path(kProgramFolder + QStringLiteral("smil.tpl"))),
               ReadAll(QStringLiteral(RESOURCES_DIR "/smil.tpl")));
-    // The editor's modules, in modules/ beside it.
+    // The programs' modules, in modules/ beside them.
     for (const auto& [name, symbol] :
-         {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"}}) {
+         {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
+          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
@@ -317,6 +318,41 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         EXPECT_TRUE(unpack.err.contains(l.systemError)) << l.lang << ' ' << unpack.err.constData();
         EXPECT_TRUE(unpack.err.contains(QByteArray(l.lang).startsWith("zh") ? "无法写入" : "cannot write"))
             << l.lang << ' ' << unpack.err.constData();
+    }
+}
+
+// tmstool starts on Qt Core alone: the fit's picture coders and the MIME reader's GMime are modules
+// loaded by the commands that need them, found beside the installed program through its link.
+TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
+    QTemporaryDir work;
+    const QString text = work.filePath(QStringLiteral("a.txt"));
+    WriteFile(text, "hi");
+    const QString package = work.filePath(QStringLiteral("p.tms"));
+    const QString mime = work.filePath(QStringLiteral("m.eml"));
+    WriteFile(mime,
+              "Subject: hi\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nhello\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_EQ(
+        RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), package, text}, env).status,
+        0);
+    // The dynamic loader names every library it loads.
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const struct {
+        QStringList arguments;
+        int status;
+        bool gui, gmime;
+    } commands[] = {
+        {{"list", package}, 0, false, false},
+        {{"check", package}, 1, false, false},  // warns: the package has no SMIL document
+        {{"list", mime}, 0, false, true},
+        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, true, false},
+    };
+    for (const auto& c : commands) {
+        const Finished run = RunProgram(path(QStringLiteral("bin/tmstool")), c.arguments, env);
+        const std::string shown = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.status, c.status) << shown << ' ' << run.err.right(2000).constData();
+        EXPECT_EQ(run.err.contains("libQt6Gui.so"), c.gui) << shown;
+        EXPECT_EQ(run.err.contains("libgmime-3.0.so"), c.gmime) << shown;
     }
 }
 

@@ -416,3 +416,83 @@ TEST_F(MessageCore, ClipLengthsFromTheClipsThemselves) {
         EXPECT_FALSE(mms::IsPlayableVideo(type)) << name.toStdString();
     }
 }
+
+// A file's type and picture size come from its first few KB when they settle them, and from the
+// longer head otherwise: the answer is always the one the longer head gives.
+TEST(MessageCoreSniff, FirstBytesGiveTheLongHeadsAnswer) {
+    const auto segment = [](char marker, int length) {  // a JPEG marker segment of `length` bytes
+        return QByteArray("\xFF", 1) + marker + char(length >> 8) + char(length & 0xFF) +
+               QByteArray(length - 2, 'x');
+    };
+    const QByteArray frame("\xFF\xC0\x00\x11\x08\x00\x78\x00\xA0", 9);  // 160x120
+    const QByteArray jpegStart("\xFF\xD8", 2);
+    QByteArray wbmp("\0\0", 2);
+    wbmp += char(0x83) + QByteArray("\x20", 1) + char(100);  // 416 wide (52 bytes a row), 100 high
+    wbmp += QByteArray(52 * 100, '\xAA');
+    const QByteArray text = QByteArray(10000, 'a'),
+                     controlLate = QByteArray(10000, 'a') + '\x01' + QByteArray(100, 'a');
+    const struct {
+        const char* label;
+        QString name;
+        QByteArray bytes;
+        qint64 mostRead;  // the longest read asked for
+        mms::MediaType type;
+        QSize picture;
+    } cases[] = {
+        {"a JPEG's size in its first bytes",
+         "a.jpg",
+         jpegStart + segment('\xE0', 16) + frame + QByteArray(300000, 'z'),
+         4096,
+         mms::MediaType::Jpeg,
+         {160, 120}},
+        {"a JPEG's size after 120 KB of metadata",
+         "b.jpg",
+         jpegStart + segment('\xE1', 60000) + segment('\xE2', 60000) + frame + QByteArray(1000, 'z'),
+         mms::kSniffBytes,
+         mms::MediaType::Jpeg,
+         {160, 120}},
+        {"a JPEG cut in its metadata",
+         "c.jpg",
+         jpegStart + segment('\xE1', 60000).left(5000),
+         mms::kSniffBytes,
+         mms::MediaType::Jpeg,
+         {}},
+        {"a PNG",
+         "p.png",
+         Png({300, 200}, Qt::red) + QByteArray(10000, '\0'),
+         4096,
+         mms::MediaType::Png,
+         {300, 200}},
+        {"an AMR clip",
+         "s.amr",
+         QByteArray("#!AMR\n") + QByteArray(20000, '\x3C'),
+         4096,
+         mms::MediaType::Amr,
+         {}},
+        {"a WBMP of 5 KB", "w.wbmp", wbmp, mms::kSniffBytes, mms::MediaType::Wbmp, {416, 100}},
+        {"a text of 10 KB", "t.txt", text, mms::kSniffBytes, mms::MediaType::Text, {}},
+        {"a control character after 10 KB",
+         "t.txt",
+         controlLate,
+         mms::kSniffBytes,
+         mms::MediaType::Unknown,
+         {}},
+        {"a short file", "s.txt", "hello", 4096, mms::MediaType::Text, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qint64 mostRead = 0;
+        const mms::MediaInfo quick = mms::SniffFile(
+            [&](qint64 offset, qint64 length) {
+                mostRead = std::max(mostRead, length);
+                return c.bytes.mid(offset, length);
+            },
+            c.name, false);
+        const mms::MediaInfo whole = mms::SniffMedia(c.bytes.left(mms::kSniffBytes), c.name, false);
+        EXPECT_EQ(quick.type, whole.type);
+        EXPECT_EQ(quick.picture, whole.picture);
+        EXPECT_EQ(quick.type, c.type);
+        EXPECT_EQ(quick.picture, c.picture);
+        EXPECT_EQ(mostRead, c.mostRead);
+    }
+}

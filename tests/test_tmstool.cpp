@@ -4,6 +4,7 @@
 #include "tmstool/tool.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/check.h"
 #include "common/message/message.h"
 #include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"

@@ -7,7 +7,8 @@
 #include "common/package/package_files.h"
 #include "common/package/package_format.h"
 #include "common/package/package_reader.h"
-#include "common/picture/fit.h"
+#include "common/picture/fit_report.h"
+#include "common/program/modules.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
 #include "tmstool/import.h"
@@ -349,13 +350,27 @@ int check(const Arguments& a, QTextStream& out) {
     return report.exitStatus();
 }
 
+// The fit from its module: only this command loads Qt Gui and libjpeg.
+mms::FitPlan fitToBudget(const mms::MessageSource& source, qint64 packageBytes, qint64 budget) {
+    using Fit =
+        bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64, mms::FitPlan&, QString&);
+    QString error;
+    const auto fit =
+        reinterpret_cast<Fit>(program::ResolveModule("tmstool_fit", "FitMessageToBudget", error));
+    if (!fit) throw ToolError(error);
+    mms::FitPlan plan;
+    if (!fit(mms::ReadMessage(source), source, packageBytes, budget, plan, error))
+        throw mms::MessageError(error);
+    return plan;
+}
+
 int fit(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("fit"), a, 2, 2);
     const std::optional<qint64> limit = budget(a);
     if (!limit) throw UsageError(QCoreApplication::translate("tmstool", "fit: --budget SIZE is missing"));
     const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
     const qint64 packageBytes = QFileInfo(source.path()).size();
-    const mms::FitPlan plan = mms::FitToBudget(mms::ReadMessage(source), source, packageBytes, *limit);
+    const mms::FitPlan plan = fitToBudget(source, packageBytes, *limit);
 
     // The same entries with the same name bytes in the same order, copied one at a time; a
     // picture's new bytes go into the entry its name stands for, the last of that name.

@@ -195,6 +195,9 @@ bool isRepresentable(const QString& text) {
 }
 
 QString fromAnsi(const QByteArray& bytes) {
+    // GBK keeps ASCII byte for byte: most names need no converter loaded.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QByteArray out;
     static const QByteArray fffd("\xFD\xFF", 2);
     convert("UTF-16LE", kAnsi, bytes, out, &fffd, 1);

@@ -49,10 +49,9 @@ QByteArray MakePresentation(const MessageSource& source) {
     for (int i = 0; i < int(entries.size()); ++i) {
         const Entry& e = entries[std::size_t(i)];
         if (e.shadowed) continue;
-        const MediaInfo media = SniffMedia(source.read(i, 0, kSniffBytes), e.name, false);
-        const auto clip = [&] {
-            return ClipLength(media.type, e.size, [&](qint64 offset, qint64 length) { return source.read(i, offset, length); });
-        };
+        const auto read = [&](qint64 offset, qint64 length) { return source.read(i, offset, length); };
+        const MediaInfo media = SniffFile(read, e.name, false);
+        const auto clip = [&] { return ClipLength(media.type, e.size, read); };
         switch (KindOf(media.type)) {
             case MediaKind::Picture:
             case MediaKind::Video: {

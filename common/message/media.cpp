@@ -145,6 +145,19 @@ MediaInfo SniffMedia(const QByteArray& b, const QString& name, bool textExpected
     return info;
 }
 
+MediaInfo SniffFile(const ReadAt& read, const QString& name, bool textExpected) {
+    // Marks lie in the first bytes; a JPEG's size follows its metadata, usually within a few KB.
+    constexpr qsizetype kQuickBytes = 4096;
+    const QByteArray head = read(0, kQuickBytes);
+    const MediaInfo quick = SniffMedia(head, name, textExpected);
+    if (head.size() < kQuickBytes) return quick;  // the whole file
+    // Texts and WBMP pictures are judged on all the bytes there are: the rest must be read.
+    const bool byMark = quick.type != MediaType::Unknown && quick.type != MediaType::Text &&
+                        quick.type != MediaType::Smil && quick.type != MediaType::Wbmp;
+    if (byMark && (KindOf(quick.type) != MediaKind::Picture || quick.picture.isValid())) return quick;
+    return SniffMedia(read(0, kSniffBytes), name, textExpected);
+}
+
 bool IsPlayableAudio(MediaType type) { return KindOf(type) == MediaKind::Audio; }
 
 bool IsPlayableVideo(MediaType type) { return KindOf(type) == MediaKind::Video; }

@@ -45,6 +45,11 @@ MediaInfo SniffMedia(const QByteArray& head, const QString& name, bool textExpec
 // Reads `length` bytes of a file from `offset`; fewer at its end.
 using ReadAt = std::function<QByteArray(qint64 offset, qint64 length)>;
 
+// SniffMedia's answer for a file read through `read`, from its first few KB when they settle it
+// (a format's mark, a picture's size) and from kSniffBytes only when not: a check of 200 pictures
+// then reads 200 small heads.
+MediaInfo SniffFile(const ReadAt& read, const QString& name, bool textExpected);
+
 // How long the clip of `type` in a file of `size` bytes plays, in milliseconds, from its own
 // headers and frames (AMR, AMR-WB, MP3, WAV, MIDI, 3GP, MP4); -1 when it cannot be told.
 qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read);

@@ -178,7 +178,10 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     } else {
         const Entry& entry = source_.entries()[std::size_t(item.entry)];
         item.file = source_.filePath(item.entry);
-        item.media = SniffMedia(source_.read(item.entry, 0, kSniffBytes), entry.name, item.kind == ItemKind::Text);
+        const auto read = [&](qint64 offset, qint64 length) {
+            return source_.read(item.entry, offset, length);
+        };
+        item.media = SniffFile(read, entry.name, item.kind == ItemKind::Text);
     }
     if (item.kind == ItemKind::Audio) return item;
 

@@ -70,11 +70,15 @@ bool Walker::next(Entry& entry) {
 
 StreamWalker::StreamWalker(Source& source, std::size_t size)
     // No bigger than the package: a small one costs no large buffer.
-    : source_(source), size_(size), buf_(std::max<std::size_t>(1, std::min<std::size_t>(size, 64 * 1024))) {}
+    : source_(source),
+      size_(size),
+      buf_(std::max<std::size_t>(1, std::min<std::size_t>(size, 64 * 1024))),
+      nextFill_(buf_.size()) {}
 
 bool StreamWalker::fill() {
     if (taken_ >= size_) return false;
-    const std::size_t got = source_.read(buf_.data(), std::min(buf_.size(), size_ - taken_));
+    const std::size_t got = source_.read(buf_.data(), std::min(nextFill_, size_ - taken_));
+    nextFill_ = buf_.size();
     if (got == 0) throw SourceEnded();
     taken_ += got;
     at_ = 0;
@@ -95,6 +99,8 @@ bool StreamWalker::next(EntryHead& head) {
     if (contentLeft_ > 0 && source_.skip(contentLeft_)) {
         taken_ += contentLeft_;
         contentLeft_ = 0;
+        // Most names are short; a longer one takes more fills.
+        nextFill_ = std::min<std::size_t>(buf_.size(), 4096);
     }
     while (contentLeft_ > 0) {
         if (at_ == end_) fill();

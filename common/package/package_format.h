@@ -183,6 +183,9 @@ private:
     std::size_t taken_ = 0;         // bytes read from the source so far
     std::size_t pos_ = 0;
     std::size_t contentLeft_ = 0;
+    // What the next fill reads: after content passed over in the source, only enough for a head,
+    // so that listing large entries does not copy 64 KiB of each.
+    std::size_t nextFill_ = 0;
     WalkError error_;
 };
 

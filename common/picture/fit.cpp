@@ -177,8 +177,6 @@ private:
     bool changed_ = false;
 };
 
-QString kilobytes(qint64 bytes) { return QString::number(KilobytesUp(bytes)) + u'K'; }
-
 }  // namespace
 
 FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 packageBytes, qint64 budget) {
@@ -239,27 +237,6 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
                          [](const auto& a, const auto& b) { return a.second > b.second; });
     }
     return plan;
-}
-
-QString FitSummary(const FitReport& report) {
-    QString text = report.pictures.empty()
-                       ? (report.reached ? QStringLiteral("没有图片需要压缩, 彩信大小 %1")
-                                         : QStringLiteral("没有图片可以压缩, 彩信大小 %1"))
-                             .arg(kilobytes(report.after))
-                       : QStringLiteral("%1 张图片已压缩, %2 → %3")
-                             .arg(report.pictures.size())
-                             .arg(kilobytes(report.before), kilobytes(report.after));
-    int below = 0;
-    for (const PictureFit& p : report.pictures) below += p.belowRegion;
-    if (below > 0) text += QStringLiteral(", 其中 %1 张小于所在区域").arg(below);
-    if (report.reached) return text;
-    text += QStringLiteral("; 仍超出限额 %1 (%2 / %3)")
-                .arg(kilobytes(report.after - report.budget), kilobytes(report.after), kilobytes(report.budget));
-    QStringList names;
-    for (std::size_t i = 0; i < report.biggest.size() && i < 3; ++i)
-        names << QStringLiteral("%1 %2").arg(report.biggest[i].first, kilobytes(report.biggest[i].second));
-    if (!names.isEmpty()) text += QStringLiteral("; 最大的文件: %1").arg(names.join(QStringLiteral(", ")));
-    return text + QStringLiteral(" (视频和音频不重新编码)");
 }
 
 }  // namespace mms

@@ -1,6 +1,6 @@
 #include "composer/window/heif_reader.h"
 
-#include "composer/window/modules.h"
+#include "common/program/modules.h"
 
 #include <QtEndian>
 #include <stdexcept>
@@ -26,14 +26,15 @@ bool HeifReadable() {
     QString error;
     using Readable = bool (*)();
     const auto readable =
-        reinterpret_cast<Readable>(ResolveModule("composer_heif", "HeifDecoderReadable", error));
+        reinterpret_cast<Readable>(program::ResolveModule("composer_heif", "HeifDecoderReadable", error));
     return readable && readable();
 }
 
 HeifPicture::HeifPicture(const QByteArray& bytes) {
     QString error;
     using Open = HeifDecoder* (*)(const QByteArray&);
-    const auto open = reinterpret_cast<Open>(ResolveModule("composer_heif", "OpenHeifDecoder", error));
+    const auto open =
+        reinterpret_cast<Open>(program::ResolveModule("composer_heif", "OpenHeifDecoder", error));
     if (!open) throw std::runtime_error(error.toStdString());
     decoder_.reset(open(bytes));
 }

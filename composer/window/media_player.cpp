@@ -1,7 +1,7 @@
 #include "composer/window/media_player.h"
 
+#include "common/program/modules.h"
 #include "common/ui/guard.h"
-#include "composer/window/modules.h"
 
 #include <QStyle>
 #include <QToolButton>
@@ -42,7 +42,8 @@ private:
         if (loaded_ || tried_) return loaded_.get();
         tried_ = true;
         using Make = MediaBackend* (*)();
-        auto make = reinterpret_cast<Make>(ResolveModule("composer_media", "MakeMediaBackend", error_));
+        auto make =
+            reinterpret_cast<Make>(program::ResolveModule("composer_media", "MakeMediaBackend", error_));
         if (!make) return nullptr;
         loaded_.reset(make());
         loaded_->OnFailure = [this](const QString& text) {

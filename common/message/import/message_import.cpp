@@ -133,7 +133,7 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
 
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
     try {
-        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes) : ReadMime(bytes));
+        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes) : ReadMimeFromModule(bytes));
     } catch (const DecodeError& e) {
         ImportedMessage failed;
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());

@@ -14,4 +14,8 @@ namespace message_import {
 // kMaxNesting.
 ReceivedMessage ReadMime(const QByteArray& bytes);
 
+// ReadMime from the module "message_mime", so that a program loads GMime only when it reads a MIME
+// message. Also throws DecodeError, naming the module's file, when the module does not load.
+ReceivedMessage ReadMimeFromModule(const QByteArray& bytes);
+
 }  // namespace message_import
