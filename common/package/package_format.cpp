@@ -68,17 +68,22 @@ bool Walker::next(Entry& entry) {
     return true;
 }
 
+// Most names are short; a longer one takes more fills.
+constexpr std::size_t kHeadRead = 4096;
+
 StreamWalker::StreamWalker(Source& source, std::size_t size)
     // No bigger than the package: a small one costs no large buffer.
     : source_(source),
       size_(size),
-      buf_(std::max<std::size_t>(1, std::min<std::size_t>(size, 64 * 1024))),
-      nextFill_(buf_.size()) {}
+      capacity_(std::max<std::size_t>(1, std::min<std::size_t>(size, 64 * 1024))),
+      nextFill_(std::min<std::size_t>(capacity_, kHeadRead)) {
+    buf_.reset(new char[capacity_]);
+}
 
 bool StreamWalker::fill() {
     if (taken_ >= size_) return false;
-    const std::size_t got = source_.read(buf_.data(), std::min(nextFill_, size_ - taken_));
-    nextFill_ = buf_.size();
+    const std::size_t got = source_.read(buf_.get(), std::min(nextFill_, size_ - taken_));
+    nextFill_ = capacity_;
     if (got == 0) throw SourceEnded();
     taken_ += got;
     at_ = 0;
@@ -99,8 +104,7 @@ bool StreamWalker::next(EntryHead& head) {
     if (contentLeft_ > 0 && source_.skip(contentLeft_)) {
         taken_ += contentLeft_;
         contentLeft_ = 0;
-        // Most names are short; a longer one takes more fills.
-        nextFill_ = std::min<std::size_t>(buf_.size(), 4096);
+        nextFill_ = std::min(capacity_, kHeadRead);
     }
     while (contentLeft_ > 0) {
         if (at_ == end_) fill();
@@ -114,7 +118,7 @@ bool StreamWalker::next(EntryHead& head) {
     head.nameCut = false;
     for (;;) {
         if (at_ == end_ && !fill()) return fail(Fault::NameUnterminated, pos_);
-        const char* from = buf_.data() + at_;
+        const char* from = buf_.get() + at_;
         const void* zero = std::memchr(from, layout::kTerminator, end_ - at_);
         const std::size_t run = zero ? std::size_t(static_cast<const char*>(zero) - from) : end_ - at_;
         const std::size_t keep = std::min(run, kMaxStreamName - head.name.size());
@@ -155,9 +159,9 @@ std::size_t StreamWalker::readContent(char* to, std::size_t max) {
     std::size_t got = 0;
     if (at_ < end_) {
         got = std::min(want, end_ - at_);
-        std::memcpy(to, buf_.data() + at_, got);
+        std::memcpy(to, buf_.get() + at_, got);
         at_ += got;
-    } else if (want >= buf_.size()) {
+    } else if (want >= capacity_) {
         // Large reads go straight to the caller's buffer.
         got = source_.read(to, want);
         if (got == 0) throw SourceEnded();

@@ -178,13 +178,15 @@ private:
 
     Source& source_;
     std::size_t size_;
-    std::vector<char> buf_;
+    // Left uninitialised: a walk that reads only heads touches a few of its pages.
+    std::unique_ptr<char[]> buf_;
+    std::size_t capacity_;
     std::size_t at_ = 0, end_ = 0;  // unread bytes of the buffer
     std::size_t taken_ = 0;         // bytes read from the source so far
     std::size_t pos_ = 0;
     std::size_t contentLeft_ = 0;
-    // What the next fill reads: after content passed over in the source, only enough for a head,
-    // so that listing large entries does not copy 64 KiB of each.
+    // What the next fill reads: at the start and after content passed over in the source, only
+    // enough for a head, so that listing large entries does not copy 64 KiB of each.
     std::size_t nextFill_ = 0;
     WalkError error_;
 };

@@ -174,7 +174,12 @@ bool IsReceivedMessage(const QByteArray& head) {
 bool IsReceivedMessageFile(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-    return IsReceivedMessage(file.read(kHeadBytes));
+    // A package's first name ends in a 0 byte within a few bytes, and a PDU shows itself in two:
+    // only a MIME header block may need more to be told.
+    QByteArray head = file.read(4096);
+    if (IsReceivedMessage(head)) return true;
+    if (head.size() < 4096 || head.contains('\0')) return false;
+    return IsReceivedMessage(head + file.read(kHeadBytes - head.size()));
 }
 
 void WriteFiles(const ImportedMessage& message, const QString& folder) {
