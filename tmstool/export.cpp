@@ -2,10 +2,11 @@
 
 #include "common/codepage/codepage.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <sstream>
+#include <gcrypt.h>
+#include <cstring>
+#include <memory>
 
 namespace tmstool {
 
@@ -30,8 +31,9 @@ struct StringWriter : pugi::xml_writer {
 
 QString Ms(qint64 ms) { return QStringLiteral("%1ms").arg(ms); }
 
-// Bytes read from an entry at a time: a multiple of 57, the bytes of one base64 line.
-constexpr qint64 kPiece = 57 * 1024;
+// Bytes read from an entry at a time: a multiple of 57, the bytes of one base64 line, and large
+// enough that the calls per piece cost nothing beside the bytes.
+constexpr qint64 kPiece = 57 * 16384;
 
 // Entry `entry` handed to `take` piece by piece.
 void readPieces(const mms::MessageSource& source, int entry, const PieceTaker& take) {
@@ -105,8 +107,10 @@ codepage::TextEncoding textEncoding(const mms::MessageSource& source, int entry)
     const QByteArray start = source.read(entry, 0, 3);
     if (codepage::textEncoding(start, false) != codepage::TextEncoding::Gb18030)
         return codepage::textEncoding(start, false);
+    // Read only until the first byte that is no UTF-8, where code page 936 text usually fails.
     codepage::Utf8Check check;
-    readPieces(source, entry, [&check](const QByteArray& piece, bool) { check.add(piece); });
+    const qint64 size = source.entries()[std::size_t(entry)].size;
+    for (qint64 at = 0; at < size && !check.failed(); at += kPiece) check.add(source.read(entry, at, kPiece));
     return codepage::textEncoding(start, check.result());
 }
 
@@ -144,12 +148,8 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             if (type == mms::MediaType::Text) {
                 part.utf8 = true;
                 part.encoding = textEncoding(source, item.entry);
-                // Only valid UTF-8 keeps its size.
-                if (part.encoding != codepage::TextEncoding::Utf8) {
-                    part.size = 0;
-                    SendBody(part, source,
-                             [&part](const QByteArray& piece, bool) { part.size += piece.size(); });
-                }
+                // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
+                if (part.encoding != codepage::TextEncoding::Utf8) part.size = -1;
             }
             parts.push_back(part);
         }
@@ -172,10 +172,25 @@ void SendBody(const Part& part, const mms::MessageSource& source, const PieceTak
 }
 
 QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    // libgcrypt's SHA-1 runs on the processor's SHA instructions where there are any: the hash is
+    // the largest share of a media export.
+    static const bool ready = [] {
+        gcry_check_version(nullptr);
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    (void)ready;
+    gcry_md_hd_t opened = nullptr;
+    if (gcry_md_open(&opened, GCRY_MD_SHA1, 0) != 0)
+        throw ToolError(QStringLiteral("%1: SHA-1 is not available").arg(source.path()));
+    const std::unique_ptr<gcry_md_handle, void (*)(gcry_md_hd_t)> hash(opened, gcry_md_close);
     for (const Part& p : parts)
-        SendBody(p, source, [&hash](const QByteArray& piece, bool) { hash.addData(piece); });
-    return hash.result();
+        SendBody(p, source, [&hash](const QByteArray& piece, bool) {
+            gcry_md_write(hash.get(), piece.constData(), std::size_t(piece.size()));
+        });
+    return QByteArray(reinterpret_cast<const char*>(gcry_md_read(hash.get(), GCRY_MD_SHA1)),
+                      int(gcry_md_get_algo_dlen(GCRY_MD_SHA1)));
 }
 
 // --- MMS encapsulation (WAP-230 WSP encodings) ---
@@ -314,7 +329,12 @@ void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::Mes
         headers += char(kContentLocation);
         headers += textString(p.location.toLatin1());
         uintvar(out, quint32(headers.size()));
-        uintvar(out, quint32(p.size));
+        qint64 size = p.size;
+        if (size < 0) {
+            size = 0;
+            SendBody(p, source, [&size](const QByteArray& piece, bool) { size += piece.size(); });
+        }
+        uintvar(out, quint32(size));
         out += headers;
         sink(out);
         out.clear();
@@ -327,72 +347,140 @@ void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::Mes
 namespace {
 
 // Base64 in lines of 76 characters, separated by CRLF, given the body piece by piece: the bytes
-// of a line not yet complete wait for the next piece.
+// of a line not yet complete wait for the next piece. Each piece is encoded whole into one buffer
+// that is kept from piece to piece.
 class Base64Lines {
 public:
-    QByteArray add(const QByteArray& piece, bool last) {
-        carry_ += piece;
-        const qsizetype whole = last ? carry_.size() : carry_.size() / 57 * 57;
-        QByteArray out;
-        out.reserve(whole / 57 * 78 + 80);
+    const QByteArray& add(const QByteArray& piece, bool last) {
+        if (!carry_.isEmpty()) carry_ += piece;
+        const QByteArray& in = carry_.isEmpty() ? piece : carry_;
+        const qsizetype whole = last ? in.size() : in.size() / 57 * 57;
+        out_.resize((whole + 56) / 57 * 78);
+        char* o = out_.data();
+        const auto* p = reinterpret_cast<const quint8*>(in.constData());
         for (qsizetype i = 0; i < whole; i += 57) {
-            if (started_) out += "\r\n";
+            if (started_) o = std::copy_n("\r\n", 2, o);
             started_ = true;
-            out += carry_.mid(i, 57).toBase64();
+            o = line(p + i, std::min<qsizetype>(57, whole - i), o);
         }
-        carry_.remove(0, whole);
-        return out;
+        out_.truncate(o - out_.constData());
+        carry_ = in.mid(whole);
+        return out_;
     }
 
 private:
-    QByteArray carry_;
+    // The base64 of `n` bytes (a line's worth or fewer), padded with "=".
+    static char* line(const quint8* p, qsizetype n, char* o) {
+        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        qsizetype i = 0;
+        for (; i + 3 <= n; i += 3) {
+            const quint32 v = quint32(p[i]) << 16 | quint32(p[i + 1]) << 8 | p[i + 2];
+            *o++ = digits[v >> 18];
+            *o++ = digits[(v >> 12) & 63];
+            *o++ = digits[(v >> 6) & 63];
+            *o++ = digits[v & 63];
+        }
+        if (i < n) {
+            const quint32 v = quint32(p[i]) << 16 | (i + 1 < n ? quint32(p[i + 1]) << 8 : 0);
+            *o++ = digits[v >> 18];
+            *o++ = digits[(v >> 12) & 63];
+            *o++ = i + 1 < n ? digits[(v >> 6) & 63] : '=';
+            *o++ = '=';
+        }
+        return o;
+    }
+
+    QByteArray carry_, out_;
     bool started_ = false;
 };
 
 // Quoted-printable keeps text readable. Line breaks are encoded too, so that the text comes back
 // byte for byte whatever breaks it used; "=" is always encoded, so "=_" never occurs in it. Given
 // the text piece by piece; only its very last byte may not be a plain space or tab, so a space or
-// tab ending a piece waits for the next.
+// tab ending a piece waits for the next. Each piece is encoded whole into one buffer that is kept
+// from piece to piece.
 class QuotedPrintable {
 public:
-    QByteArray add(QByteArray piece, bool last) {
-        piece.prepend(pending_);
-        pending_.clear();
-        if (!last && (piece.endsWith(' ') || piece.endsWith('\t'))) {
-            pending_ = piece.right(1);
-            piece.chop(1);
+    const QByteArray& add(const QByteArray& piece, bool last) {
+        const qsizetype n = piece.size();
+        const bool held = pending_ >= 0;
+        const qsizetype total = n + (held ? 1 : 0);
+        const char end = n ? piece[n - 1] : held ? char(pending_) : '\0';
+        const bool hold = !last && total > 0 && (end == ' ' || end == '\t');
+        const qsizetype count = total - (hold ? 1 : 0);
+        // At most three characters a byte, a soft break after each line break, one every 24 more.
+        out_.resize(count * 7 + 16);
+        char* o = out_.data();
+        if (held && count > 0) o = put(quint8(pending_), last && count == 1, o);
+        const auto* p = reinterpret_cast<const quint8*>(piece.constData());
+        const qsizetype fromPiece = count - (held ? 1 : 0);
+        if (fromPiece > 0) {
+            // Only the text's very last byte is told apart; the rest go through the table.
+            const Table& table = codes();
+            for (qsizetype i = 0; i + 1 < fromPiece; ++i) o = put(p[i], table, o);
+            o = put(p[fromPiece - 1], last, o);
         }
-        QByteArray out;
-        out.reserve(piece.size() * 3 + piece.size() / 25 * 3);
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            const auto c = quint8(piece[i]);
-            const bool plain = (c >= 33 && c <= 126 && c != '=') ||
-                               ((c == ' ' || c == '\t') && !(last && i + 1 == piece.size()));
-            const int width = plain ? 1 : 3;
-            if (column_ + width > 75) {
-                out += "=\r\n";
-                column_ = 0;
-            }
-            if (plain) {
-                out += char(c);
-            } else {
-                static const char hex[] = "0123456789ABCDEF";
-                out += '=';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-            column_ += width;
-            if (c == '\n') {  // a soft break after each line keeps the lines of the text visible
-                out += "=\r\n";
-                column_ = 0;
-            }
-        }
-        return out;
+        out_.truncate(o - out_.constData());
+        pending_ = hold ? quint8(end) : -1;
+        return out_;
     }
 
 private:
+    // Each byte's encoding, written four bytes at once, and its width.
+    struct Table {
+        quint32 code[256];
+        quint8 width[256];
+    };
+    static const Table& codes() {
+        static const Table table = [] {
+            Table t{};
+            static const char hex[] = "0123456789ABCDEF";
+            for (int c = 0; c < 256; ++c) {
+                const bool plain = (c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t';
+                const char bytes[4] = {plain ? char(c) : '=', hex[c >> 4], hex[c & 15], 0};
+                std::memcpy(&t.code[c], bytes, 4);
+                t.width[c] = plain ? 1 : 3;
+            }
+            return t;
+        }();
+        return table;
+    }
+
+    // A byte that is not the text's last: a space or tab stays plain.
+    char* put(quint8 c, const Table& table, char* o) {
+        const int width = table.width[c];
+        if (column_ + width > 75) {
+            o = std::copy_n("=\r\n", 3, o);
+            column_ = 0;
+        }
+        std::memcpy(o, &table.code[c], 4);
+        o += width;
+        column_ += width;
+        if (c == '\n') {  // a soft break after each line keeps the lines of the text visible
+            o = std::copy_n("=\r\n", 3, o);
+            column_ = 0;
+        }
+        return o;
+    }
+
+    // Any byte; the text's last (`final`) may not be a plain space or tab.
+    char* put(quint8 c, bool final, char* o) {
+        if (!final || (c != ' ' && c != '\t')) return put(c, codes(), o);
+        if (column_ + 3 > 75) {
+            o = std::copy_n("=\r\n", 3, o);
+            column_ = 0;
+        }
+        static const char hex[] = "0123456789ABCDEF";
+        *o++ = '=';
+        *o++ = hex[c >> 4];
+        *o++ = hex[c & 15];
+        column_ += 3;
+        return o;
+    }
+
     int column_ = 0;
-    QByteArray pending_;
+    int pending_ = -1;  // a space or tab held back from the end of the last piece
+    QByteArray out_;
 };
 
 // RFC 2047 encoded words for a header, in pieces short enough for one line each.

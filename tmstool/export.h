@@ -30,12 +30,13 @@ struct Part {
     int entry = -1;       // the package entry the body is read from; -1: the body is held in `body`
     codepage::TextEncoding encoding = codepage::TextEncoding::Utf8;  // how a text entry reads
     QByteArray body;                                                 // the standard SMIL document
-    qint64 size = 0;                                                 // bytes of the body as sent
+    qint64 size = 0;  // bytes of the body as sent; -1 for a text converted to UTF-8, not yet measured
 };
 
 // The SMIL part first, then each file the message uses, once, in frame order, each with the size
-// its body is sent in. Media stay in the package: a text is read through once to tell its size as
-// UTF-8. A message whose files are missing or unrecognised throws ToolError.
+// its body is sent in. Media stay in the package: a text is read until its encoding is known, and
+// one that is converted is measured only by EncodeMms, which needs its length before its bytes.
+// A message whose files are missing or unrecognised throws ToolError.
 std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSource& source);
 
 // The body of `part` as sent, handed to `take` piece by piece in bounded memory; `last` on the
@@ -62,8 +63,8 @@ struct Envelope {
 // Where an encoded message goes, piece by piece.
 using Sink = std::function<void(const QByteArray& bytes)>;
 
-// An m-send-req PDU, MMS encapsulation 1.2; the parts' lengths come from their sizes, so each body
-// goes out as it is read.
+// An m-send-req PDU, MMS encapsulation 1.2; the parts' lengths come from their sizes (a converted
+// text is read through once to measure it), so each body goes out as it is read.
 void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
                const Sink& out);
 
