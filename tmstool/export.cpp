@@ -1,11 +1,13 @@
 #include "tmstool/export.h"
 
 #include "common/codepage/codepage.h"
+#include "common/package/file_io.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <gcrypt.h>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace tmstool {
@@ -35,17 +37,20 @@ QString Ms(qint64 ms) { return QStringLiteral("%1ms").arg(ms); }
 // enough that the calls per piece cost nothing beside the bytes.
 constexpr qint64 kPiece = 57 * 16384;
 
+// The package ended before an entry's last byte.
+ToolError changedWhileRead(const mms::MessageSource& source, const mms::Entry& e) {
+    return ToolError(QStringLiteral("%1: %2: the package ended before the file's last byte; it changed while "
+                                    "being read")
+                         .arg(source.path(), e.name));
+}
+
 // Entry `entry` handed to `take` piece by piece.
 void readPieces(const mms::MessageSource& source, int entry, const PieceTaker& take) {
     const mms::Entry& e = source.entries()[std::size_t(entry)];
     qint64 at = 0;
     do {
         const QByteArray piece = source.read(entry, at, kPiece);
-        if (piece.isEmpty() && at < e.size)
-            throw ToolError(
-                QStringLiteral("%1: %2: the package ended before the file's last byte; it changed while "
-                               "being read")
-                    .arg(source.path(), e.name));
+        if (piece.isEmpty() && at < e.size) throw changedWhileRead(source, e);
         at += piece.size();
         take(piece, at >= e.size);
     } while (at < e.size);
@@ -171,7 +176,8 @@ void SendBody(const Part& part, const mms::MessageSource& source, const PieceTak
                [&](const QByteArray& piece, bool last) { take(text.convert(piece, last), last); });
 }
 
-QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source) {
+QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source,
+                  const std::atomic<bool>* cancel) {
     // libgcrypt's SHA-1 runs on the processor's SHA instructions where there are any: the hash is
     // the largest share of a media export.
     static const bool ready = [] {
@@ -185,12 +191,28 @@ QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& sour
     if (gcry_md_open(&opened, GCRY_MD_SHA1, 0) != 0)
         throw ToolError(QStringLiteral("%1: SHA-1 is not available").arg(source.path()));
     const std::unique_ptr<gcry_md_handle, void (*)(gcry_md_hd_t)> hash(opened, gcry_md_close);
-    for (const Part& p : parts)
-        SendBody(p, source, [&hash](const QByteArray& piece, bool) {
-            gcry_md_write(hash.get(), piece.constData(), std::size_t(piece.size()));
-        });
+    struct Cancelled {};
+    try {
+        for (const Part& p : parts)
+            SendBody(p, source, [&](const QByteArray& piece, bool) {
+                if (cancel && *cancel) throw Cancelled();
+                gcry_md_write(hash.get(), piece.constData(), std::size_t(piece.size()));
+            });
+    } catch (const Cancelled&) {
+        return {};
+    }
     return QByteArray(reinterpret_cast<const char*>(gcry_md_read(hash.get(), GCRY_MD_SHA1)),
                       int(gcry_md_get_algo_dlen(GCRY_MD_SHA1)));
+}
+
+void SetDigest(Envelope& envelope, const QByteArray& digest) {
+    const QByteArray hex = digest.toHex();
+    envelope.transactionId = QStringLiteral("tmstool-") + QString::fromLatin1(hex.left(16));
+    envelope.boundary = "=_tmstool_" + hex.left(24);
+}
+
+void Output::writeBody(const Part& part, const mms::MessageSource& source) {
+    SendBody(part, source, [this](const QByteArray& piece, bool) { write(piece); });
 }
 
 // --- MMS encapsulation (WAP-230 WSP encodings) ---
@@ -288,12 +310,17 @@ QString address(const QString& to) {
 }  // namespace
 
 void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::MessageSource& source,
-               const Sink& sink) {
+               Output& sink) {
     QByteArray out;
     out += char(kMessageType);
     out += char(kSendReq);
     out += char(kTransactionId);
-    out += textString(e.transactionId.toLatin1());
+    // The ID as a Text-string, its text apart.
+    const QByteArray id = e.transactionId.toLatin1();
+    if (!id.isEmpty() && quint8(id[0]) >= 0x80) out += char(0x7F);
+    sink.write(out);
+    sink.writeDigested(id);
+    out = QByteArray(1, '\0');
     out += char(kVersion);
     out += char(kVersion12);
     out += char(kFrom);
@@ -336,10 +363,30 @@ void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::Mes
         }
         uintvar(out, quint32(size));
         out += headers;
-        sink(out);
+        sink.write(out);
         out.clear();
-        SendBody(p, source, [&sink](const QByteArray& piece, bool) { sink(piece); });
+        sink.writeBody(p, source);
     }
+}
+
+namespace {
+
+// An Output handing everything to a Sink.
+class SinkOutput : public Output {
+public:
+    explicit SinkOutput(const Sink& sink) : sink_(sink) {}
+    void write(const QByteArray& bytes) override { sink_(bytes); }
+
+private:
+    const Sink& sink_;
+};
+
+}  // namespace
+
+void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
+               const Sink& sink) {
+    SinkOutput out(sink);
+    EncodeMms(envelope, parts, source, out);
 }
 
 // --- MIME ---
@@ -508,10 +555,14 @@ QByteArray headerText(const QString& text) {
 }  // namespace
 
 void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::MessageSource& source,
-                const Sink& sink) {
-    const QByteArray boundary = "=_tmstool_" + e.digest.toHex().left(24);
-
+                Output& sink) {
     QByteArray out;
+    // The boundary after what `out` holds.
+    const auto boundary = [&] {
+        sink.write(out);
+        sink.writeDigested(e.boundary);
+        out.clear();
+    };
     out += "MIME-Version: 1.0\r\n";
     if (!e.to.isEmpty()) {
         QStringList addresses;
@@ -519,12 +570,15 @@ void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::Me
         out += "To: " + headerText(addresses.join(QStringLiteral(", "))) + "\r\n";
     }
     if (!e.subject.isEmpty()) out += "Subject: " + headerText(e.subject) + "\r\n";
-    out += "Content-Type: multipart/related; boundary=\"" + boundary + "\";\r\n type=\"" +
-           parts.front().contentType.toLatin1() + "\"; start=\"<" + parts.front().contentId.toLatin1() +
-           ">\"\r\n";
+    out += "Content-Type: multipart/related; boundary=\"";
+    boundary();
+    out += "\";\r\n type=\"" + parts.front().contentType.toLatin1() + "\"; start=\"<" +
+           parts.front().contentId.toLatin1() + ">\"\r\n";
     out += "\r\nThis is a multimedia message in MIME format.\r\n";
     for (const Part& p : parts) {
-        out += "\r\n--" + boundary + "\r\n";
+        out += "\r\n--";
+        boundary();
+        out += "\r\n";
         out += "Content-Type: " + p.contentType.toLatin1();
         if (p.utf8) out += "; charset=utf-8";
         out += "\r\n";
@@ -532,18 +586,108 @@ void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::Me
         out += "Content-Location: " + p.location.toLatin1() + "\r\n";
         out += p.utf8 ? "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
                       : "Content-Transfer-Encoding: base64\r\n\r\n";
-        sink(out);
+        sink.write(out);
         out.clear();
         if (p.utf8) {
             QuotedPrintable encoder;
-            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink(encoder.add(piece, last)); });
+            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink.write(encoder.add(piece, last)); });
         } else {
             Base64Lines encoder;
-            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink(encoder.add(piece, last)); });
+            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink.write(encoder.add(piece, last)); });
         }
     }
-    out += "\r\n--" + boundary + "--\r\n";
-    sink(out);
+    out += "\r\n--";
+    boundary();
+    out += "--\r\n";
+    sink.write(out);
+}
+
+// --- the file ---
+
+namespace {
+
+// An Output into a file through one buffer; media bodies copied from the package by the system.
+// Where the digest's text went is kept, to be written over once it is known.
+class FileOutput : public Output {
+public:
+    explicit FileOutput(package::SaveFile& file) : file_(file) { buffer_.reserve(kBuffer); }
+
+    void write(const QByteArray& bytes) override {
+        if (buffer_.size() + bytes.size() > kBuffer) flush();
+        if (bytes.size() >= kBuffer) {
+            file_.write(bytes.constData(), std::size_t(bytes.size()));
+            written_ += std::uint64_t(bytes.size());
+        } else {
+            buffer_ += bytes;
+        }
+    }
+
+    void writeDigested(const QByteArray& bytes) override {
+        digested_.push_back({written_ + std::uint64_t(buffer_.size()), bytes});
+        write(bytes);
+    }
+
+    void writeBody(const Part& part, const mms::MessageSource& source) override {
+        const package::File* package = source.packageFile();
+        if (part.entry < 0 || part.utf8 || !package) return Output::writeBody(part, source);
+        flush();
+        const mms::Entry& e = source.entries()[std::size_t(part.entry)];
+        const std::uint64_t size = std::uint64_t(e.size);
+        if (file_.copyFrom(*package, std::uint64_t(e.contentOffset), size) < size) throw changedWhileRead(source, e);
+        written_ += size;
+    }
+
+    // Everything written, the digest's text of `placeholder` replaced by that of `envelope`.
+    void finish(const Envelope& placeholder, const Envelope& envelope) {
+        flush();
+        for (const auto& [at, text] : digested_) {
+            const QByteArray now =
+                text == placeholder.boundary ? envelope.boundary : envelope.transactionId.toLatin1();
+            file_.writeAt(at, now.constData(), std::size_t(now.size()));
+        }
+    }
+
+private:
+    void flush() {
+        file_.write(buffer_.constData(), std::size_t(buffer_.size()));
+        written_ += std::uint64_t(buffer_.size());
+        buffer_.clear();
+    }
+
+    static constexpr qsizetype kBuffer = qsizetype(1) << 18;
+    package::SaveFile& file_;
+    QByteArray buffer_;
+    std::uint64_t written_ = 0;
+    std::vector<std::pair<std::uint64_t, QByteArray>> digested_;
+};
+
+}  // namespace
+
+void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
+                  const mms::MessageSource& source) {
+    SetDigest(envelope, QByteArray(20, '\0'));  // a SHA-1's length: the real one is filled in
+    const Envelope placeholder = envelope;
+    std::atomic<bool> cancel{false};
+    std::future<QByteArray> digest =
+        std::async(std::launch::async, [&] { return Digest(parts, source, &cancel); });
+    // On every way out the digest is told to stop before its thread is waited for.
+    const struct Stop {
+        std::atomic<bool>& cancel;
+        ~Stop() { cancel = true; }
+    } stop{cancel};
+    try {
+        package::SaveFile file(path);
+        FileOutput out(file);
+        if (format == Format::Mms)
+            EncodeMms(envelope, parts, source, out);
+        else
+            EncodeMime(envelope, parts, source, out);
+        SetDigest(envelope, digest.get());
+        out.finish(placeholder, envelope);
+        file.commit();
+    } catch (const package::FileError& e) {
+        throw ToolError(QString::fromUtf8(e.what()));
+    }
 }
 
 }  // namespace tmstool

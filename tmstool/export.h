@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -45,8 +46,9 @@ using PieceTaker = std::function<void(const QByteArray& piece, bool last)>;
 void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take);
 
 // SHA-1 of the parts' bodies in order: the same message always gets the same transaction ID and
-// MIME boundary.
-QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source);
+// MIME boundary. With `cancel`, gives up soon after it is set, returning nothing.
+QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source,
+                  const std::atomic<bool>* cancel = nullptr);
 
 // The message as phones read it: its size and places in pixels, colours as "#RRGGBB", every
 // frame's duration as the viewer plays it in milliseconds, only the elements and attributes of the
@@ -57,7 +59,23 @@ struct Envelope {
     QStringList to;
     QString subject;
     QString transactionId;
-    QByteArray digest;  // Digest() of the parts: the MIME boundary is made from it
+    QByteArray boundary;  // the MIME boundary
+};
+
+// The transaction ID and the MIME boundary made from a Digest() of the parts; their lengths do not
+// depend on it.
+void SetDigest(Envelope& envelope, const QByteArray& digest);
+
+// Where an encoded message goes, in order.
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void write(const QByteArray& bytes) = 0;
+    // Bytes made from the digest (the transaction ID, a MIME boundary): an output that puts the
+    // message out before the digest is known fills them in afterwards.
+    virtual void writeDigested(const QByteArray& bytes) { write(bytes); }
+    // The body of `part` as sent, unencoded; an output may copy an entry without reading it.
+    virtual void writeBody(const Part& part, const mms::MessageSource& source);
 };
 
 // Where an encoded message goes, piece by piece.
@@ -66,11 +84,22 @@ using Sink = std::function<void(const QByteArray& bytes)>;
 // An m-send-req PDU, MMS encapsulation 1.2; the parts' lengths come from their sizes (a converted
 // text is read through once to measure it), so each body goes out as it is read.
 void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
+               Output& out);
+void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
                const Sink& out);
 
 // A MIME message: multipart/related with type and start, base64 for binary parts and
 // quoted-printable for texts, encoded piece by piece.
 void EncodeMime(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
-                const Sink& out);
+                Output& out);
+
+enum class Format { Mms, Mime };
+
+// The message in `format` written to the file `path`, which is replaced only once all of it is on
+// disk. The parts go out while a second thread takes their Digest(); its text is filled in before
+// the file gets its name, so the bytes are those of SetDigest(envelope, Digest(...)) followed by
+// the encoding. `envelope`'s recipients and subject are used. Throws ToolError (the old file stays).
+void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
+                  const mms::MessageSource& source);
 
 }  // namespace tmstool
