@@ -1220,6 +1220,32 @@ TEST_F(Export, SameBytesAsBeforeStreaming) {
     }
 }
 
+// A PDU's media are copied by the system within a filesystem and through a buffer onto another
+// (tmpfs here, which the system cannot copy into from disk): the same bytes either way, pictures
+// larger than the buffer included, each whole in its place.
+TEST_F(Export, PduOntoAnotherFilesystemIsTheSame) {
+    struct stat here {}, shm {};
+    if (::stat(QFile::encodeName(dir.path()).constData(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+        here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no /dev/shm on another filesystem than " << dir.path().toStdString();
+    QTemporaryDir other(QStringLiteral("/dev/shm/tmstool-test-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    const QByteArray big = Jpeg(64, 48) + Varied(3 << 20, 11), small = Jpeg(16, 8) + Varied(1000, 5);
+    const QString pkg =
+        message("m.tms",
+                Document(kImgRegion, "<par dur=\"1s\"><img src=\"big.jpg\" region=\"p\"/></par>"
+                                     "<par dur=\"1s\"><img src=\"small.jpg\" region=\"p\"/></par>"),
+                {{"big.jpg", big}, {"small.jpg", small}});
+    ASSERT_EQ(Tool({"export", pkg, "--mms", path("here.mms")}).status, 0);
+    const Result r = Tool({"export", pkg, "--mms", other.filePath("there.mms")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QByteArray pdu = ReadAll(path("here.mms"));
+    EXPECT_TRUE(ReadAll(other.filePath("there.mms")) == pdu);
+    EXPECT_TRUE(pdu.endsWith(small));
+    const qsizetype at = pdu.indexOf(big);
+    EXPECT_TRUE(at > 0 && pdu.indexOf(small, at + big.size()) > at) << "each picture whole, in frame order";
+}
+
 // --- under a memory limit ---
 
 // tmstool's command run in a child process whose address space may grow by no more than `room`

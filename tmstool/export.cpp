@@ -1,11 +1,14 @@
 #include "tmstool/export.h"
 
 #include "common/codepage/codepage.h"
+#include "common/package/file_io.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <sstream>
+#include <gcrypt.h>
+#include <cstring>
+#include <future>
+#include <memory>
 
 namespace tmstool {
 
@@ -30,8 +33,16 @@ struct StringWriter : pugi::xml_writer {
 
 QString Ms(qint64 ms) { return QStringLiteral("%1ms").arg(ms); }
 
-// Bytes read from an entry at a time: a multiple of 57, the bytes of one base64 line.
-constexpr qint64 kPiece = 57 * 1024;
+// Bytes read from an entry at a time: a multiple of 57, the bytes of one base64 line, and large
+// enough that the calls per piece cost nothing beside the bytes.
+constexpr qint64 kPiece = 57 * 16384;
+
+// The package ended before an entry's last byte.
+ToolError changedWhileRead(const mms::MessageSource& source, const mms::Entry& e) {
+    return ToolError(QStringLiteral("%1: %2: the package ended before the file's last byte; it changed while "
+                                    "being read")
+                         .arg(source.path(), e.name));
+}
 
 // Entry `entry` handed to `take` piece by piece.
 void readPieces(const mms::MessageSource& source, int entry, const PieceTaker& take) {
@@ -39,11 +50,7 @@ void readPieces(const mms::MessageSource& source, int entry, const PieceTaker& t
     qint64 at = 0;
     do {
         const QByteArray piece = source.read(entry, at, kPiece);
-        if (piece.isEmpty() && at < e.size)
-            throw ToolError(
-                QStringLiteral("%1: %2: the package ended before the file's last byte; it changed while "
-                               "being read")
-                    .arg(source.path(), e.name));
+        if (piece.isEmpty() && at < e.size) throw changedWhileRead(source, e);
         at += piece.size();
         take(piece, at >= e.size);
     } while (at < e.size);
@@ -105,8 +112,10 @@ codepage::TextEncoding textEncoding(const mms::MessageSource& source, int entry)
     const QByteArray start = source.read(entry, 0, 3);
     if (codepage::textEncoding(start, false) != codepage::TextEncoding::Gb18030)
         return codepage::textEncoding(start, false);
+    // Read only until the first byte that is no UTF-8, where code page 936 text usually fails.
     codepage::Utf8Check check;
-    readPieces(source, entry, [&check](const QByteArray& piece, bool) { check.add(piece); });
+    const qint64 size = source.entries()[std::size_t(entry)].size;
+    for (qint64 at = 0; at < size && !check.failed(); at += kPiece) check.add(source.read(entry, at, kPiece));
     return codepage::textEncoding(start, check.result());
 }
 
@@ -144,12 +153,8 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             if (type == mms::MediaType::Text) {
                 part.utf8 = true;
                 part.encoding = textEncoding(source, item.entry);
-                // Only valid UTF-8 keeps its size.
-                if (part.encoding != codepage::TextEncoding::Utf8) {
-                    part.size = 0;
-                    SendBody(part, source,
-                             [&part](const QByteArray& piece, bool) { part.size += piece.size(); });
-                }
+                // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
+                if (part.encoding != codepage::TextEncoding::Utf8) part.size = -1;
             }
             parts.push_back(part);
         }
@@ -171,11 +176,43 @@ void SendBody(const Part& part, const mms::MessageSource& source, const PieceTak
                [&](const QByteArray& piece, bool last) { take(text.convert(piece, last), last); });
 }
 
-QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const Part& p : parts)
-        SendBody(p, source, [&hash](const QByteArray& piece, bool) { hash.addData(piece); });
-    return hash.result();
+QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source,
+                  const std::atomic<bool>* cancel) {
+    // libgcrypt's SHA-1 runs on the processor's SHA instructions where there are any: the hash is
+    // the largest share of a media export.
+    static const bool ready = [] {
+        gcry_check_version(nullptr);
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    (void)ready;
+    gcry_md_hd_t opened = nullptr;
+    if (gcry_md_open(&opened, GCRY_MD_SHA1, 0) != 0)
+        throw ToolError(QStringLiteral("%1: SHA-1 is not available").arg(source.path()));
+    const std::unique_ptr<gcry_md_handle, void (*)(gcry_md_hd_t)> hash(opened, gcry_md_close);
+    struct Cancelled {};
+    try {
+        for (const Part& p : parts)
+            SendBody(p, source, [&](const QByteArray& piece, bool) {
+                if (cancel && *cancel) throw Cancelled();
+                gcry_md_write(hash.get(), piece.constData(), std::size_t(piece.size()));
+            });
+    } catch (const Cancelled&) {
+        return {};
+    }
+    return QByteArray(reinterpret_cast<const char*>(gcry_md_read(hash.get(), GCRY_MD_SHA1)),
+                      int(gcry_md_get_algo_dlen(GCRY_MD_SHA1)));
+}
+
+void SetDigest(Envelope& envelope, const QByteArray& digest) {
+    const QByteArray hex = digest.toHex();
+    envelope.transactionId = QStringLiteral("tmstool-") + QString::fromLatin1(hex.left(16));
+    envelope.boundary = "=_tmstool_" + hex.left(24);
+}
+
+void Output::writeBody(const Part& part, const mms::MessageSource& source) {
+    SendBody(part, source, [this](const QByteArray& piece, bool) { write(piece); });
 }
 
 // --- MMS encapsulation (WAP-230 WSP encodings) ---
@@ -273,12 +310,17 @@ QString address(const QString& to) {
 }  // namespace
 
 void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::MessageSource& source,
-               const Sink& sink) {
+               Output& sink) {
     QByteArray out;
     out += char(kMessageType);
     out += char(kSendReq);
     out += char(kTransactionId);
-    out += textString(e.transactionId.toLatin1());
+    // The ID as a Text-string, its text apart.
+    const QByteArray id = e.transactionId.toLatin1();
+    if (!id.isEmpty() && quint8(id[0]) >= 0x80) out += char(0x7F);
+    sink.write(out);
+    sink.writeDigested(id);
+    out = QByteArray(1, '\0');
     out += char(kVersion);
     out += char(kVersion12);
     out += char(kFrom);
@@ -314,12 +356,37 @@ void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::Mes
         headers += char(kContentLocation);
         headers += textString(p.location.toLatin1());
         uintvar(out, quint32(headers.size()));
-        uintvar(out, quint32(p.size));
+        qint64 size = p.size;
+        if (size < 0) {
+            size = 0;
+            SendBody(p, source, [&size](const QByteArray& piece, bool) { size += piece.size(); });
+        }
+        uintvar(out, quint32(size));
         out += headers;
-        sink(out);
+        sink.write(out);
         out.clear();
-        SendBody(p, source, [&sink](const QByteArray& piece, bool) { sink(piece); });
+        sink.writeBody(p, source);
     }
+}
+
+namespace {
+
+// An Output handing everything to a Sink.
+class SinkOutput : public Output {
+public:
+    explicit SinkOutput(const Sink& sink) : sink_(sink) {}
+    void write(const QByteArray& bytes) override { sink_(bytes); }
+
+private:
+    const Sink& sink_;
+};
+
+}  // namespace
+
+void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
+               const Sink& sink) {
+    SinkOutput out(sink);
+    EncodeMms(envelope, parts, source, out);
 }
 
 // --- MIME ---
@@ -327,72 +394,140 @@ void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::Mes
 namespace {
 
 // Base64 in lines of 76 characters, separated by CRLF, given the body piece by piece: the bytes
-// of a line not yet complete wait for the next piece.
+// of a line not yet complete wait for the next piece. Each piece is encoded whole into one buffer
+// that is kept from piece to piece.
 class Base64Lines {
 public:
-    QByteArray add(const QByteArray& piece, bool last) {
-        carry_ += piece;
-        const qsizetype whole = last ? carry_.size() : carry_.size() / 57 * 57;
-        QByteArray out;
-        out.reserve(whole / 57 * 78 + 80);
+    const QByteArray& add(const QByteArray& piece, bool last) {
+        if (!carry_.isEmpty()) carry_ += piece;
+        const QByteArray& in = carry_.isEmpty() ? piece : carry_;
+        const qsizetype whole = last ? in.size() : in.size() / 57 * 57;
+        out_.resize((whole + 56) / 57 * 78);
+        char* o = out_.data();
+        const auto* p = reinterpret_cast<const quint8*>(in.constData());
         for (qsizetype i = 0; i < whole; i += 57) {
-            if (started_) out += "\r\n";
+            if (started_) o = std::copy_n("\r\n", 2, o);
             started_ = true;
-            out += carry_.mid(i, 57).toBase64();
+            o = line(p + i, std::min<qsizetype>(57, whole - i), o);
         }
-        carry_.remove(0, whole);
-        return out;
+        out_.truncate(o - out_.constData());
+        carry_ = in.mid(whole);
+        return out_;
     }
 
 private:
-    QByteArray carry_;
+    // The base64 of `n` bytes (a line's worth or fewer), padded with "=".
+    static char* line(const quint8* p, qsizetype n, char* o) {
+        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        qsizetype i = 0;
+        for (; i + 3 <= n; i += 3) {
+            const quint32 v = quint32(p[i]) << 16 | quint32(p[i + 1]) << 8 | p[i + 2];
+            *o++ = digits[v >> 18];
+            *o++ = digits[(v >> 12) & 63];
+            *o++ = digits[(v >> 6) & 63];
+            *o++ = digits[v & 63];
+        }
+        if (i < n) {
+            const quint32 v = quint32(p[i]) << 16 | (i + 1 < n ? quint32(p[i + 1]) << 8 : 0);
+            *o++ = digits[v >> 18];
+            *o++ = digits[(v >> 12) & 63];
+            *o++ = i + 1 < n ? digits[(v >> 6) & 63] : '=';
+            *o++ = '=';
+        }
+        return o;
+    }
+
+    QByteArray carry_, out_;
     bool started_ = false;
 };
 
 // Quoted-printable keeps text readable. Line breaks are encoded too, so that the text comes back
 // byte for byte whatever breaks it used; "=" is always encoded, so "=_" never occurs in it. Given
 // the text piece by piece; only its very last byte may not be a plain space or tab, so a space or
-// tab ending a piece waits for the next.
+// tab ending a piece waits for the next. Each piece is encoded whole into one buffer that is kept
+// from piece to piece.
 class QuotedPrintable {
 public:
-    QByteArray add(QByteArray piece, bool last) {
-        piece.prepend(pending_);
-        pending_.clear();
-        if (!last && (piece.endsWith(' ') || piece.endsWith('\t'))) {
-            pending_ = piece.right(1);
-            piece.chop(1);
+    const QByteArray& add(const QByteArray& piece, bool last) {
+        const qsizetype n = piece.size();
+        const bool held = pending_ >= 0;
+        const qsizetype total = n + (held ? 1 : 0);
+        const char end = n ? piece[n - 1] : held ? char(pending_) : '\0';
+        const bool hold = !last && total > 0 && (end == ' ' || end == '\t');
+        const qsizetype count = total - (hold ? 1 : 0);
+        // At most three characters a byte, a soft break after each line break, one every 24 more.
+        out_.resize(count * 7 + 16);
+        char* o = out_.data();
+        if (held && count > 0) o = put(quint8(pending_), last && count == 1, o);
+        const auto* p = reinterpret_cast<const quint8*>(piece.constData());
+        const qsizetype fromPiece = count - (held ? 1 : 0);
+        if (fromPiece > 0) {
+            // Only the text's very last byte is told apart; the rest go through the table.
+            const Table& table = codes();
+            for (qsizetype i = 0; i + 1 < fromPiece; ++i) o = put(p[i], table, o);
+            o = put(p[fromPiece - 1], last, o);
         }
-        QByteArray out;
-        out.reserve(piece.size() * 3 + piece.size() / 25 * 3);
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            const auto c = quint8(piece[i]);
-            const bool plain = (c >= 33 && c <= 126 && c != '=') ||
-                               ((c == ' ' || c == '\t') && !(last && i + 1 == piece.size()));
-            const int width = plain ? 1 : 3;
-            if (column_ + width > 75) {
-                out += "=\r\n";
-                column_ = 0;
-            }
-            if (plain) {
-                out += char(c);
-            } else {
-                static const char hex[] = "0123456789ABCDEF";
-                out += '=';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-            column_ += width;
-            if (c == '\n') {  // a soft break after each line keeps the lines of the text visible
-                out += "=\r\n";
-                column_ = 0;
-            }
-        }
-        return out;
+        out_.truncate(o - out_.constData());
+        pending_ = hold ? quint8(end) : -1;
+        return out_;
     }
 
 private:
+    // Each byte's encoding, written four bytes at once, and its width.
+    struct Table {
+        quint32 code[256];
+        quint8 width[256];
+    };
+    static const Table& codes() {
+        static const Table table = [] {
+            Table t{};
+            static const char hex[] = "0123456789ABCDEF";
+            for (int c = 0; c < 256; ++c) {
+                const bool plain = (c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t';
+                const char bytes[4] = {plain ? char(c) : '=', hex[c >> 4], hex[c & 15], 0};
+                std::memcpy(&t.code[c], bytes, 4);
+                t.width[c] = plain ? 1 : 3;
+            }
+            return t;
+        }();
+        return table;
+    }
+
+    // A byte that is not the text's last: a space or tab stays plain.
+    char* put(quint8 c, const Table& table, char* o) {
+        const int width = table.width[c];
+        if (column_ + width > 75) {
+            o = std::copy_n("=\r\n", 3, o);
+            column_ = 0;
+        }
+        std::memcpy(o, &table.code[c], 4);
+        o += width;
+        column_ += width;
+        if (c == '\n') {  // a soft break after each line keeps the lines of the text visible
+            o = std::copy_n("=\r\n", 3, o);
+            column_ = 0;
+        }
+        return o;
+    }
+
+    // Any byte; the text's last (`final`) may not be a plain space or tab.
+    char* put(quint8 c, bool final, char* o) {
+        if (!final || (c != ' ' && c != '\t')) return put(c, codes(), o);
+        if (column_ + 3 > 75) {
+            o = std::copy_n("=\r\n", 3, o);
+            column_ = 0;
+        }
+        static const char hex[] = "0123456789ABCDEF";
+        *o++ = '=';
+        *o++ = hex[c >> 4];
+        *o++ = hex[c & 15];
+        column_ += 3;
+        return o;
+    }
+
     int column_ = 0;
-    QByteArray pending_;
+    int pending_ = -1;  // a space or tab held back from the end of the last piece
+    QByteArray out_;
 };
 
 // RFC 2047 encoded words for a header, in pieces short enough for one line each.
@@ -420,10 +555,14 @@ QByteArray headerText(const QString& text) {
 }  // namespace
 
 void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::MessageSource& source,
-                const Sink& sink) {
-    const QByteArray boundary = "=_tmstool_" + e.digest.toHex().left(24);
-
+                Output& sink) {
     QByteArray out;
+    // The boundary after what `out` holds.
+    const auto boundary = [&] {
+        sink.write(out);
+        sink.writeDigested(e.boundary);
+        out.clear();
+    };
     out += "MIME-Version: 1.0\r\n";
     if (!e.to.isEmpty()) {
         QStringList addresses;
@@ -431,12 +570,15 @@ void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::Me
         out += "To: " + headerText(addresses.join(QStringLiteral(", "))) + "\r\n";
     }
     if (!e.subject.isEmpty()) out += "Subject: " + headerText(e.subject) + "\r\n";
-    out += "Content-Type: multipart/related; boundary=\"" + boundary + "\";\r\n type=\"" +
-           parts.front().contentType.toLatin1() + "\"; start=\"<" + parts.front().contentId.toLatin1() +
-           ">\"\r\n";
+    out += "Content-Type: multipart/related; boundary=\"";
+    boundary();
+    out += "\";\r\n type=\"" + parts.front().contentType.toLatin1() + "\"; start=\"<" +
+           parts.front().contentId.toLatin1() + ">\"\r\n";
     out += "\r\nThis is a multimedia message in MIME format.\r\n";
     for (const Part& p : parts) {
-        out += "\r\n--" + boundary + "\r\n";
+        out += "\r\n--";
+        boundary();
+        out += "\r\n";
         out += "Content-Type: " + p.contentType.toLatin1();
         if (p.utf8) out += "; charset=utf-8";
         out += "\r\n";
@@ -444,18 +586,108 @@ void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::Me
         out += "Content-Location: " + p.location.toLatin1() + "\r\n";
         out += p.utf8 ? "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
                       : "Content-Transfer-Encoding: base64\r\n\r\n";
-        sink(out);
+        sink.write(out);
         out.clear();
         if (p.utf8) {
             QuotedPrintable encoder;
-            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink(encoder.add(piece, last)); });
+            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink.write(encoder.add(piece, last)); });
         } else {
             Base64Lines encoder;
-            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink(encoder.add(piece, last)); });
+            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink.write(encoder.add(piece, last)); });
         }
     }
-    out += "\r\n--" + boundary + "--\r\n";
-    sink(out);
+    out += "\r\n--";
+    boundary();
+    out += "--\r\n";
+    sink.write(out);
+}
+
+// --- the file ---
+
+namespace {
+
+// An Output into a file through one buffer; media bodies copied from the package by the system.
+// Where the digest's text went is kept, to be written over once it is known.
+class FileOutput : public Output {
+public:
+    explicit FileOutput(package::SaveFile& file) : file_(file) { buffer_.reserve(kBuffer); }
+
+    void write(const QByteArray& bytes) override {
+        if (buffer_.size() + bytes.size() > kBuffer) flush();
+        if (bytes.size() >= kBuffer) {
+            file_.write(bytes.constData(), std::size_t(bytes.size()));
+            written_ += std::uint64_t(bytes.size());
+        } else {
+            buffer_ += bytes;
+        }
+    }
+
+    void writeDigested(const QByteArray& bytes) override {
+        digested_.push_back({written_ + std::uint64_t(buffer_.size()), bytes});
+        write(bytes);
+    }
+
+    void writeBody(const Part& part, const mms::MessageSource& source) override {
+        const package::File* package = source.packageFile();
+        if (part.entry < 0 || part.utf8 || !package) return Output::writeBody(part, source);
+        flush();
+        const mms::Entry& e = source.entries()[std::size_t(part.entry)];
+        const std::uint64_t size = std::uint64_t(e.size);
+        if (file_.copyFrom(*package, std::uint64_t(e.contentOffset), size) < size) throw changedWhileRead(source, e);
+        written_ += size;
+    }
+
+    // Everything written, the digest's text of `placeholder` replaced by that of `envelope`.
+    void finish(const Envelope& placeholder, const Envelope& envelope) {
+        flush();
+        for (const auto& [at, text] : digested_) {
+            const QByteArray now =
+                text == placeholder.boundary ? envelope.boundary : envelope.transactionId.toLatin1();
+            file_.writeAt(at, now.constData(), std::size_t(now.size()));
+        }
+    }
+
+private:
+    void flush() {
+        file_.write(buffer_.constData(), std::size_t(buffer_.size()));
+        written_ += std::uint64_t(buffer_.size());
+        buffer_.clear();
+    }
+
+    static constexpr qsizetype kBuffer = qsizetype(1) << 18;
+    package::SaveFile& file_;
+    QByteArray buffer_;
+    std::uint64_t written_ = 0;
+    std::vector<std::pair<std::uint64_t, QByteArray>> digested_;
+};
+
+}  // namespace
+
+void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
+                  const mms::MessageSource& source) {
+    SetDigest(envelope, QByteArray(20, '\0'));  // a SHA-1's length: the real one is filled in
+    const Envelope placeholder = envelope;
+    std::atomic<bool> cancel{false};
+    std::future<QByteArray> digest =
+        std::async(std::launch::async, [&] { return Digest(parts, source, &cancel); });
+    // On every way out the digest is told to stop before its thread is waited for.
+    const struct Stop {
+        std::atomic<bool>& cancel;
+        ~Stop() { cancel = true; }
+    } stop{cancel};
+    try {
+        package::SaveFile file(path);
+        FileOutput out(file);
+        if (format == Format::Mms)
+            EncodeMms(envelope, parts, source, out);
+        else
+            EncodeMime(envelope, parts, source, out);
+        SetDigest(envelope, digest.get());
+        out.finish(placeholder, envelope);
+        file.commit();
+    } catch (const package::FileError& e) {
+        throw ToolError(QString::fromUtf8(e.what()));
+    }
 }
 
 }  // namespace tmstool

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -30,12 +31,13 @@ struct Part {
     int entry = -1;       // the package entry the body is read from; -1: the body is held in `body`
     codepage::TextEncoding encoding = codepage::TextEncoding::Utf8;  // how a text entry reads
     QByteArray body;                                                 // the standard SMIL document
-    qint64 size = 0;                                                 // bytes of the body as sent
+    qint64 size = 0;  // bytes of the body as sent; -1 for a text converted to UTF-8, not yet measured
 };
 
 // The SMIL part first, then each file the message uses, once, in frame order, each with the size
-// its body is sent in. Media stay in the package: a text is read through once to tell its size as
-// UTF-8. A message whose files are missing or unrecognised throws ToolError.
+// its body is sent in. Media stay in the package: a text is read until its encoding is known, and
+// one that is converted is measured only by EncodeMms, which needs its length before its bytes.
+// A message whose files are missing or unrecognised throws ToolError.
 std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSource& source);
 
 // The body of `part` as sent, handed to `take` piece by piece in bounded memory; `last` on the
@@ -44,8 +46,9 @@ using PieceTaker = std::function<void(const QByteArray& piece, bool last)>;
 void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take);
 
 // SHA-1 of the parts' bodies in order: the same message always gets the same transaction ID and
-// MIME boundary.
-QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source);
+// MIME boundary. With `cancel`, gives up soon after it is set, returning nothing.
+QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source,
+                  const std::atomic<bool>* cancel = nullptr);
 
 // The message as phones read it: its size and places in pixels, colours as "#RRGGBB", every
 // frame's duration as the viewer plays it in milliseconds, only the elements and attributes of the
@@ -56,20 +59,47 @@ struct Envelope {
     QStringList to;
     QString subject;
     QString transactionId;
-    QByteArray digest;  // Digest() of the parts: the MIME boundary is made from it
+    QByteArray boundary;  // the MIME boundary
+};
+
+// The transaction ID and the MIME boundary made from a Digest() of the parts; their lengths do not
+// depend on it.
+void SetDigest(Envelope& envelope, const QByteArray& digest);
+
+// Where an encoded message goes, in order.
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void write(const QByteArray& bytes) = 0;
+    // Bytes made from the digest (the transaction ID, a MIME boundary): an output that puts the
+    // message out before the digest is known fills them in afterwards.
+    virtual void writeDigested(const QByteArray& bytes) { write(bytes); }
+    // The body of `part` as sent, unencoded; an output may copy an entry without reading it.
+    virtual void writeBody(const Part& part, const mms::MessageSource& source);
 };
 
 // Where an encoded message goes, piece by piece.
 using Sink = std::function<void(const QByteArray& bytes)>;
 
-// An m-send-req PDU, MMS encapsulation 1.2; the parts' lengths come from their sizes, so each body
-// goes out as it is read.
+// An m-send-req PDU, MMS encapsulation 1.2; the parts' lengths come from their sizes (a converted
+// text is read through once to measure it), so each body goes out as it is read.
+void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
+               Output& out);
 void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
                const Sink& out);
 
 // A MIME message: multipart/related with type and start, base64 for binary parts and
 // quoted-printable for texts, encoded piece by piece.
 void EncodeMime(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
-                const Sink& out);
+                Output& out);
+
+enum class Format { Mms, Mime };
+
+// The message in `format` written to the file `path`, which is replaced only once all of it is on
+// disk. The parts go out while a second thread takes their Digest(); its text is filled in before
+// the file gets its name, so the bytes are those of SetDigest(envelope, Digest(...)) followed by
+// the encoding. `envelope`'s recipients and subject are used. Throws ToolError (the old file stays).
+void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
+                  const mms::MessageSource& source);
 
 }  // namespace tmstool

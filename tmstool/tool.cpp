@@ -167,31 +167,6 @@ void expectCount(const QString& command, const Arguments& a, qsizetype least, qs
                              .arg(command, a.positional[most]));
 }
 
-// Replaces `path` with what `encode` gives its sink, written as it comes through one buffer, only
-// once it is all on disk.
-void writeStreaming(const QString& path, const std::function<void(const Sink&)>& encode) {
-    constexpr qsizetype kBuffer = qsizetype(1) << 18;
-    try {
-        package::SaveFile out(path);
-        QByteArray buffer;
-        buffer.reserve(kBuffer);
-        encode([&](const QByteArray& bytes) {
-            if (buffer.size() + bytes.size() > kBuffer) {
-                out.write(buffer.constData(), std::size_t(buffer.size()));
-                buffer.clear();
-            }
-            if (bytes.size() >= kBuffer)
-                out.write(bytes.constData(), std::size_t(bytes.size()));
-            else
-                buffer += bytes;
-        });
-        out.write(buffer.constData(), std::size_t(buffer.size()));
-        out.commit();
-    } catch (const package::FileError& e) {
-        throw ToolError(QString::fromUtf8(e.what()));
-    }
-}
-
 // The package's bytes as a phone counts them; for a received message, those of the package it
 // would become.
 qint64 packageSize(const mms::MessageSource& source) {
@@ -436,13 +411,10 @@ int exportMessage(const Arguments& a) {
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
     envelope.subject = subject.value(0);
-    envelope.digest = Digest(parts, source);
-    envelope.transactionId =
-        QStringLiteral("tmstool-") + QString::fromLatin1(envelope.digest.toHex().left(16));
     if (!mms.isEmpty())
-        writeStreaming(mms[0], [&](const Sink& out) { EncodeMms(envelope, parts, source, out); });
+        WriteMessage(mms[0], Format::Mms, envelope, parts, source);
     else
-        writeStreaming(mime[0], [&](const Sink& out) { EncodeMime(envelope, parts, source, out); });
+        WriteMessage(mime[0], Format::Mime, envelope, parts, source);
     return 0;
 }
 

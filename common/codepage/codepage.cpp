@@ -1,11 +1,13 @@
 #include "common/codepage/codepage.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,97 @@ QString decodeUtf8Piece(QByteArray& carry, bool& started, const QByteArray& piec
 
 QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// GB18030 to UTF-8 as convert() does it through iconv (a refused byte becomes U+FFFD, or the euro
+// sign for 0x80, and the next byte is read anew), without a call into iconv for the common
+// characters: ASCII is copied and a two-byte character is looked up in a table made once from
+// iconv itself; only four-byte sequences still go through iconv, one at a time.
+constexpr int kFirstLead = 0x81, kTrails = 0xFF - 0x40;
+
+bool isLead(quint8 c) { return c >= kFirstLead && c <= 0xFE; }
+
+// The UTF-8 of every lead and trail byte pair, its length in the top byte; 0 where iconv refuses
+// the pair (a trail byte out of range included).
+const std::vector<quint32>& twoByteTable() {
+    static const std::vector<quint32> table = [] {
+        std::vector<quint32> t(std::size_t(0xFE - kFirstLead + 1) * kTrails, 0);
+        iconv_t cd = descriptor("UTF-8", kTextItems);
+        if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+        for (int lead = kFirstLead; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F) continue;
+                char in[2] = {char(lead), char(trail)}, out[8];
+                char* inPtr = in;
+                char* outPtr = out;
+                size_t inLeft = 2, outLeft = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) continue;
+                const auto n = quint32(outPtr - out);
+                if (n == 0 || n > 3) continue;
+                quint32 packed = n << 24;
+                for (quint32 i = 0; i < n; ++i) packed |= quint32(quint8(out[i])) << (8 * i);
+                t[std::size_t(lead - kFirstLead) * kTrails + std::size_t(trail - 0x40)] = packed;
+            }
+        return t;
+    }();
+    return table;
+}
+
+// Converts `in` to UTF-8 at `out` (room for three bytes a byte in, and one more), returns the end
+// written; a sequence cut by the end of `in` is left unconverted when `keepCut`, its length in
+// `kept`.
+char* gb18030ToUtf8(const char* in, qsizetype n, char* out, bool keepCut, qsizetype& kept) {
+    const std::vector<quint32>& table = twoByteTable();
+    static const char replacement[] = "\xEF\xBF\xBD", euro[] = "\xE2\x82\xAC";
+    kept = 0;
+    const auto* p = reinterpret_cast<const quint8*>(in);
+    for (qsizetype i = 0; i < n;) {
+        const quint8 c = p[i];
+        if (c < 0x80) {
+            // ASCII eight bytes at a time while it lasts.
+            quint64 eight;
+            while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080u) == 0)) {
+                std::memcpy(out, &eight, 8);
+                out += 8;
+                i += 8;
+            }
+            while (i < n && p[i] < 0x80) *out++ = char(p[i++]);
+            continue;
+        }
+        if (isLead(c)) {
+            const bool fourBytes = i + 1 < n && p[i + 1] >= 0x30 && p[i + 1] <= 0x39;
+            if (i + (fourBytes ? 4 : 2) > n && keepCut) {
+                kept = n - i;  // a character the next piece completes, or refuses then
+                break;
+            }
+            if (fourBytes && i + 4 <= n) {
+                iconv_t cd = descriptor("UTF-8", kTextItems);
+                char* inPtr = const_cast<char*>(in + i);
+                char* outPtr = out;
+                size_t inLeft = 4, outLeft = 8;
+                if (cd != reinterpret_cast<iconv_t>(-1) &&
+                    iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
+                    out = outPtr;
+                    i += 4;
+                    continue;
+                }
+            } else if (!fourBytes && i + 1 < n && p[i + 1] >= 0x40 && p[i + 1] <= 0xFE) {
+                if (const quint32 utf8 = table[std::size_t(c - kFirstLead) * kTrails + (p[i + 1] - 0x40)]) {
+                    // All four bytes at once; the length byte after them is written over next.
+                    const quint32 little = qToLittleEndian(utf8);
+                    std::memcpy(out, &little, 4);
+                    out += utf8 >> 24;
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        const char* r = c == 0x80 ? euro : replacement;
+        out = std::copy(r, r + 3, out);
+        ++i;
+    }
+    return out;
 }
 
 }  // namespace
@@ -264,16 +357,18 @@ QByteArray TextToUtf8::convert(const QByteArray& piece, bool last) {
     const QByteArray rest = piece.mid(dropped);
     if (encoding_ == TextEncoding::Utf8WithMark)
         return decodeUtf8Piece(carry_, started_, rest, last).toUtf8();
-    QByteArray in = carry_ + rest;
+    const QByteArray in = carry_.isEmpty() ? rest : carry_ + rest;
     qsizetype kept = 0;
+    if (encoding_ == TextEncoding::Gb18030) {
+        QByteArray utf8(in.size() * 3 + 1, Qt::Uninitialized);
+        utf8.truncate(gb18030ToUtf8(in.constData(), in.size(), utf8.data(), !last, kept) - utf8.constData());
+        carry_ = in.right(kept);
+        return utf8;
+    }
     QByteArray utf16le;
     static const QByteArray fffd("\xFD\xFF", 2);
-    if (encoding_ == TextEncoding::Gb18030)
-        codepage::convert("UTF-16LE", kTextItems, in, utf16le, &fffd, 1, nullptr, true,
-                          last ? nullptr : &kept);
-    else
-        codepage::convert("UTF-16LE", encoding_ == TextEncoding::Utf16Le ? "UTF-16LE" : "UTF-16BE", in,
-                          utf16le, &fffd, 1, nullptr, false, last ? nullptr : &kept);
+    codepage::convert("UTF-16LE", encoding_ == TextEncoding::Utf16Le ? "UTF-16LE" : "UTF-16BE", in, utf16le,
+                      &fffd, 1, nullptr, false, last ? nullptr : &kept);
     carry_ = in.right(kept);
     return QString(reinterpret_cast<const QChar*>(utf16le.constData()), utf16le.size() / 2).toUtf8();
 }

@@ -54,6 +54,8 @@ public:
     void add(const QByteArray& piece, bool last = false);
     // After the last piece.
     bool result();
+    // True once the bytes so far are no UTF-8: result() is false whatever follows.
+    bool failed() const { return invalid_; }
 
 private:
     QByteArray carry_;  // a sequence cut by the end of a piece

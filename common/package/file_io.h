@@ -56,6 +56,11 @@ public:
     // Writes all `count` bytes or throws FileError with the system's reason (a short write is
     // followed up until the system says why it stopped).
     void write(const char* from, std::size_t count);
+    // Writes all `count` bytes at `offset`, leaving the position of write() alone. Throws FileError.
+    void writeAt(std::uint64_t offset, const char* from, std::size_t count);
+    // Appends up to `count` bytes of `from`, read from `offset`, copied by the system without
+    // passing through this process where it can; fewer only where `from` ends. Throws FileError.
+    std::uint64_t copyFrom(const File& from, std::uint64_t offset, std::uint64_t count);
     // Flushes the file to the disk. Throws FileError.
     void sync();
     // Closes, reporting what only the close learns (delayed write errors). Throws FileError.
@@ -99,6 +104,10 @@ public:
 
     // Throws FileError naming the target.
     void write(const char* from, std::size_t count);
+    // Bytes already written, written again at `offset`. Throws FileError naming the target.
+    void writeAt(std::uint64_t offset, const char* from, std::size_t count);
+    // As File::copyFrom. Throws FileError naming the target.
+    std::uint64_t copyFrom(const File& from, std::uint64_t offset, std::uint64_t count);
     // Flushes (unless Flush::No), closes and renames over the target. Throws FileError naming the
     // target.
     void commit();
