@@ -155,7 +155,8 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     // The programs' modules, in modules/ beside them.
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
-          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"}}) {
+          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
+          std::pair{"tmstool_sha1", "Sha1Of"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
@@ -321,8 +322,9 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
     }
 }
 
-// tmstool starts on Qt Core alone: the fit's picture coders and the MIME reader's GMime are modules
-// loaded by the commands that need them, found beside the installed program through its link.
+// tmstool starts on Qt Core alone: the fit's picture coders, the export's libgcrypt and the MIME
+// reader's GMime are modules loaded by the commands that need them, found beside the installed
+// program through its link.
 TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
     QTemporaryDir work;
     const QString text = work.filePath(QStringLiteral("a.txt"));
@@ -340,19 +342,21 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
     const struct {
         QStringList arguments;
         int status;
-        bool gui, gmime;
+        const char* loaded;  // the one library of the three loaded, or none
     } commands[] = {
-        {{"list", package}, 0, false, false},
-        {{"check", package}, 1, false, false},  // warns: the package has no SMIL document
-        {{"list", mime}, 0, false, true},
-        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, true, false},
+        {{"list", package}, 0, nullptr},
+        {{"check", package}, 1, nullptr},  // warns: the package has no SMIL document
+        {{"list", mime}, 0, "libgmime-3.0.so"},
+        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, "libQt6Gui.so"},
+        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, "libgcrypt.so"},
     };
     for (const auto& c : commands) {
         const Finished run = RunProgram(path(QStringLiteral("bin/tmstool")), c.arguments, env);
         const std::string shown = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(run.status, c.status) << shown << ' ' << run.err.right(2000).constData();
-        EXPECT_EQ(run.err.contains("libQt6Gui.so"), c.gui) << shown;
-        EXPECT_EQ(run.err.contains("libgmime-3.0.so"), c.gmime) << shown;
+        for (const char* library : {"libQt6Gui.so", "libgmime-3.0.so", "libgcrypt.so"})
+            EXPECT_EQ(run.err.contains(library), c.loaded && qstrcmp(c.loaded, library) == 0)
+                << shown << ' ' << library;
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "common/codepage/codepage.h"
 #include "common/package/file_io.h"
+#include "common/program/modules.h"
 
 #include <QRegularExpression>
 #include <QSet>
-#include <gcrypt.h>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -178,31 +178,28 @@ void SendBody(const Part& part, const mms::MessageSource& source, const PieceTak
 
 QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source,
                   const std::atomic<bool>* cancel) {
-    // libgcrypt's SHA-1 runs on the processor's SHA instructions where there are any: the hash is
-    // the largest share of a media export.
-    static const bool ready = [] {
-        gcry_check_version(nullptr);
-        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-        return true;
-    }();
-    (void)ready;
-    gcry_md_hd_t opened = nullptr;
-    if (gcry_md_open(&opened, GCRY_MD_SHA1, 0) != 0)
-        throw ToolError(QStringLiteral("%1: SHA-1 is not available").arg(source.path()));
-    const std::unique_ptr<gcry_md_handle, void (*)(gcry_md_hd_t)> hash(opened, gcry_md_close);
+    using Write = std::function<void(const char*, std::size_t)>;
+    using Sha1 = bool (*)(const std::function<void(const Write&)>&, QByteArray&, QString&);
+    QString error;
+    const auto sha1 = reinterpret_cast<Sha1>(program::ResolveModule("tmstool_sha1", "Sha1Of", error));
+    if (!sha1) throw ToolError(error);
     struct Cancelled {};
+    QByteArray digest;
     try {
-        for (const Part& p : parts)
-            SendBody(p, source, [&](const QByteArray& piece, bool) {
-                if (cancel && *cancel) throw Cancelled();
-                gcry_md_write(hash.get(), piece.constData(), std::size_t(piece.size()));
-            });
+        const bool made = sha1(
+            [&](const Write& write) {
+                for (const Part& p : parts)
+                    SendBody(p, source, [&](const QByteArray& piece, bool) {
+                        if (cancel && *cancel) throw Cancelled();
+                        write(piece.constData(), std::size_t(piece.size()));
+                    });
+            },
+            digest, error);
+        if (!made) throw ToolError(QStringLiteral("%1: %2").arg(source.path(), error));
     } catch (const Cancelled&) {
         return {};
     }
-    return QByteArray(reinterpret_cast<const char*>(gcry_md_read(hash.get(), GCRY_MD_SHA1)),
-                      int(gcry_md_get_algo_dlen(GCRY_MD_SHA1)));
+    return digest;
 }
 
 void SetDigest(Envelope& envelope, const QByteArray& digest) {
