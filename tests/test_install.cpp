@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -339,24 +340,27 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
         0);
     // The dynamic loader names every library it loads.
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so", *gcrypt = "libgcrypt.so";
     const struct {
         QStringList arguments;
         int status;
-        const char* loaded;  // the one library of the three loaded, or none
+        std::vector<const char*> loaded, notLoaded;
     } commands[] = {
-        {{"list", package}, 0, nullptr},
-        {{"check", package}, 1, nullptr},  // warns: the package has no SMIL document
-        {{"list", mime}, 0, "libgmime-3.0.so"},
-        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, "libQt6Gui.so"},
-        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, "libgcrypt.so"},
+        {{"list", package}, 0, {}, {gui, gmime, gcrypt}},
+        {{"check", package}, 1, {}, {gui, gmime, gcrypt}},  // warns: the package has no SMIL document
+        {{"list", mime}, 0, {gmime}, {gui}},
+        // Qt Gui brings libgcrypt of its own (through D-Bus and systemd).
+        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, {gui}, {gmime}},
+        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {gcrypt}, {gui, gmime}},
     };
     for (const auto& c : commands) {
         const Finished run = RunProgram(path(QStringLiteral("bin/tmstool")), c.arguments, env);
         const std::string shown = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(run.status, c.status) << shown << ' ' << run.err.right(2000).constData();
-        for (const char* library : {"libQt6Gui.so", "libgmime-3.0.so", "libgcrypt.so"})
-            EXPECT_EQ(run.err.contains(library), c.loaded && qstrcmp(c.loaded, library) == 0)
-                << shown << ' ' << library;
+        for (const char* library : c.loaded)
+            EXPECT_TRUE(run.err.contains(library)) << shown << ' ' << library;
+        for (const char* library : c.notLoaded)
+            EXPECT_FALSE(run.err.contains(library)) << shown << ' ' << library;
     }
 }
 
