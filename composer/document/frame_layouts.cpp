@@ -13,8 +13,7 @@
 
 namespace {
 
-pugi::xml_node requireNode(const pugi::xml_document& doc, const char* xpath, const char* what) {
-    pugi::xml_node node = SelectNode(doc.document_element(), xpath);
+pugi::xml_node requireNode(pugi::xml_node node, const char* what) {
     if (!node)
         throw EDocumentError(
             QStringLiteral("文档中没有%1元素，无法添加帧").arg(QLatin1String(what)).toStdString());
@@ -74,7 +73,7 @@ const FrameLayout* MatchFrameLayout(pugi::xml_node par) {
 
 pugi::xml_node AddRegion(pugi::xml_document& doc, const QString& left, const QString& top,
                          const QString& width, const QString& height, const QString& id, int zIndex) {
-    pugi::xml_node layout = requireNode(doc, "//head/layout", "head/layout");
+    pugi::xml_node layout = requireNode(FindLayout(doc), "head/layout");
     pugi::xml_node region = layout.append_child("region");
     SetAttrText(region, "left", left);
     SetAttrText(region, "top", top);
@@ -183,8 +182,8 @@ int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
 
 pugi::xml_node AddFrame(pugi::xml_document& doc, const FrameLayout& layout, const QString& dur, int before,
                         int number, const StartingMedia& media) {
-    requireNode(doc, "//head/layout", "head/layout");
-    pugi::xml_node body = requireNode(doc, "//body", "body");
+    requireNode(FindLayout(doc), "head/layout");
+    pugi::xml_node body = requireNode(FindBody(doc), "body");
 
     pugi::xml_node next = before < 0 ? pugi::xml_node() : GetParNode(doc, before);
     pugi::xml_node par = next ? next.parent().insert_child_before("par", next) : body.append_child("par");
