@@ -49,6 +49,7 @@ std::vector<std::string> topLevelGaps(const pugi::xml_document& doc, const QByte
 
 void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sourceName) {
     const QByteArray utf8 = text.toUtf8();
+    ++doc.loads;
     doc.gaps.clear();
     pugi::xml_parse_result r =
         doc.load_buffer(utf8.constData(), utf8.size(), kParseOptions, pugi::encoding_utf8);

@@ -22,6 +22,8 @@ class SmilDocument : public pugi::xml_document {
 public:
     // Whitespace before each top-level node, then the whitespace after the last one.
     std::vector<std::string> gaps;
+    // Texts loaded into it so far: a holder of its nodes or its text can tell it was replaced.
+    unsigned long long loads = 0;
 };
 
 // Replaces the whole content of `doc` with the file at `path`. The bytes are decoded by their
