@@ -154,23 +154,35 @@ int frameNumberOf(const char* text) {
 
 }  // namespace
 
-int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
-    // One walk over the regions and the frames' items, however many frames there are.
-    std::vector<int> used;
+void FrameNumbersOf(pugi::xml_node child, std::vector<int>& numbers) {
     const auto take = [&](const pugi::xml_attribute& a) {
         const int number = frameNumberOf(a.value());
-        if (number >= atLeast) used.push_back(number);
+        if (number >= 0) numbers.push_back(number);
+    };
+    const QLatin1String parent(child.parent().name()), name(child.name());
+    if (parent == QLatin1String("layout") && name == QLatin1String("region")) take(child.attribute("id"));
+    if (parent == QLatin1String("body") && name == QLatin1String("par"))
+        for (pugi::xml_node item : child.children()) {
+            take(item.attribute("region"));
+            take(item.attribute("src"));
+        }
+}
+
+int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
+    // One walk over the regions and the frames' items, however many frames there are.
+    std::vector<int> used, numbers;
+    const auto take = [&](pugi::xml_node child) {
+        numbers.clear();
+        FrameNumbersOf(child, numbers);
+        for (int number : numbers)
+            if (number >= atLeast) used.push_back(number);
     };
     const pugi::xml_node root = doc.document_element();
     for (pugi::xml_node head : root.children("head"))
         for (pugi::xml_node layout : head.children("layout"))
-            for (pugi::xml_node region : layout.children("region")) take(region.attribute("id"));
+            for (pugi::xml_node region : layout.children("region")) take(region);
     for (pugi::xml_node body : root.children("body"))
-        for (pugi::xml_node par : body.children("par"))
-            for (pugi::xml_node item : par.children()) {
-                take(item.attribute("region"));
-                take(item.attribute("src"));
-            }
+        for (pugi::xml_node par : body.children("par")) take(par);
     std::sort(used.begin(), used.end());
     int number = atLeast;
     for (int n : used) {

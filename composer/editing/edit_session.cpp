@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <set>
 
 QString EditSession::MarkerPath(const QString& folder) {
@@ -221,10 +222,16 @@ std::vector<EditSession::Hunk> EditSession::Rewrite(Reach reach) {
             for (size_t i = p; i < was.size() - q; ++i) removed += span.lengths[i];
             QString added;
             std::vector<qsizetype> lengths;
+            std::vector<std::vector<int>> numbers(is.size() - q - p);
+            for (size_t i = p; i < was.size() - q; ++i)
+                for (int number : span.numbers[i])
+                    if (--numbers_[number] == 0) numbers_.erase(number);
             for (size_t i = p; i < is.size() - q; ++i) {
                 const QString markup = NodeMarkup(is[i]);
                 lengths.push_back(markup.size());
                 added += markup;
+                FrameNumbersOf(is[i], numbers[i - p]);
+                for (int number : numbers[i - p]) ++numbers_[number];
             }
             hunks.push_back({at, text_.mid(at, removed), added});
             text_.replace(at, removed, added);
@@ -232,6 +239,11 @@ std::vector<EditSession::Hunk> EditSession::Rewrite(Reach reach) {
             span.lengths.erase(span.lengths.begin() + std::ptrdiff_t(p),
                                span.lengths.begin() + std::ptrdiff_t(was.size() - q));
             span.lengths.insert(span.lengths.begin() + std::ptrdiff_t(p), lengths.begin(), lengths.end());
+            span.numbers.erase(span.numbers.begin() + std::ptrdiff_t(p),
+                               span.numbers.begin() + std::ptrdiff_t(was.size() - q));
+            span.numbers.insert(span.numbers.begin() + std::ptrdiff_t(p),
+                                std::make_move_iterator(numbers.begin()),
+                                std::make_move_iterator(numbers.end()));
             span.children = is;
         }
         Q_ASSERT_X(text_ == SerializeDocument(Document), "EditSession::Rewrite",
@@ -258,14 +270,17 @@ std::vector<EditSession::Hunk> EditSession::Rewrite(Reach reach) {
 
 void EditSession::Outline() {
     outline_.reset();
-    // The layout and the body the commands change; a document with more of either is written
-    // out whole.
+    numbers_.clear();
+    // The layout and the body the commands change, where FreeFrameNumber looks for them; a
+    // document with more of either is written out whole.
     const pugi::xpath_node_set layouts = Document.select_nodes("//head/layout");
     const pugi::xpath_node_set bodies = Document.select_nodes("//body");
     if (layouts.size() != 1 || bodies.size() != 1) return;
     std::array<Span, 2> spans;
     spans[0].node = layouts.first().node();
     spans[1].node = bodies.first().node();
+    const pugi::xml_node root = Document.document_element();
+    if (spans[0].node.parent().parent() != root || spans[1].node.parent() != root) return;
     qsizetype end = 0;
     for (Span& span : spans) {
         if (!span.node.first_child()) return;
@@ -277,10 +292,33 @@ void EditSession::Outline() {
             span.children.push_back(child);
             span.lengths.push_back(NodeMarkup(child).size());
             end += span.lengths.back();
+            span.numbers.emplace_back();
+            FrameNumbersOf(child, span.numbers.back());
         }
     }
     if (end > text_.size()) return;
+    for (const Span& span : spans)
+        for (const std::vector<int>& numbers : span.numbers)
+            for (int number : numbers) ++numbers_[number];
     outline_ = std::move(spans);
+}
+
+int EditSession::FreeFrameNumber(int atLeast) const {
+    // The outline answers while the document still has the children it holds: a step open
+    // through commands only has not changed them yet.
+    const bool outlined = outline_ && Document.loads == textLoads_ &&
+                          (!open_ || open_->reach == Reach::CommandsOnly) &&
+                          std::all_of(outline_->begin(), outline_->end(), [](const Span& span) {
+                              auto child = span.children.begin();
+                              for (pugi::xml_node now : span.node.children())
+                                  if (child == span.children.end() || *child++ != now) return false;
+                              return child == span.children.end();
+                          });
+    if (!outlined) return ::FreeFrameNumber(Document, atLeast);
+    int number = atLeast;
+    for (auto it = numbers_.lower_bound(atLeast); it != numbers_.end() && it->first == number; ++it) ++number;
+    Q_ASSERT(number == ::FreeFrameNumber(Document, atLeast));
+    return number;
 }
 
 void EditSession::WriteText() const {

@@ -97,6 +97,9 @@ public:
     void Redo();
     // Steps that can be undone.
     size_t UndoSteps() const { return index_; }
+    // FreeFrameNumber of the document, without a walk over every frame while only commands have
+    // changed it.
+    int FreeFrameNumber(int atLeast) const;
     // The document's text after the last step done, as the working folder holds it.
     const QString& Text() const { return text_; }
 
@@ -146,6 +149,7 @@ private:
         qsizetype start = 0;
         std::vector<pugi::xml_node> children;
         std::vector<qsizetype> lengths;
+        std::vector<std::vector<int>> numbers;  // each child's FrameNumbersOf
     };
 
     void Push(Step step);
@@ -184,6 +188,7 @@ private:
     // The layout and the body, in the order of the text, while only commands changed the
     // document since they were taken; none after any other change.
     std::optional<std::array<Span, 2>> outline_;
+    std::map<int, int> numbers_;  // how many times the outline's children use each frame number
     // Document.loads when the text was last taken from the document: a document loaded since,
     // behind the session's back, is written out whole.
     unsigned long long textLoads_ = 0;

@@ -189,7 +189,7 @@ bool TFrmMain::BuildFrameFromLayout(TImage* layout) {
         // A new tile that is not the last takes the place of the frame that was there.
         const int before = Tag(curFrame) != FrameX.size() - 1 ? Tag(curFrame) : -1;
         // The tile count names the frame unless a remaining frame already uses that number.
-        const int number = FreeFrameNumber(xdoc, FrameX.size());
+        const int number = Session.FreeFrameNumber(FrameX.size());
         Session.AddFrame(*areas, EDUR->text() + QStringLiteral("s"), before, number,
                          StartingMedia{spath, placeholderJpeg(), FitModeText()});
 
