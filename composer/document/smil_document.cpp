@@ -130,6 +130,11 @@ pugi::xml_node FindBody(const pugi::xml_document& doc) {
     return firstElement(doc, [](pugi::xml_node n) { return named(n, "body"); });
 }
 
+pugi::xml_node FindRootLayout(const pugi::xml_document& doc) {
+    return firstElement(doc,
+                        [](pugi::xml_node n) { return named(n, "root-layout") && isLayout(n.parent()); });
+}
+
 pugi::xml_node GetParNode(const pugi::xml_document& doc, int index) {
     pugi::xml_node body = FindBody(doc);
     int counter = -1;

@@ -45,11 +45,12 @@ void WriteDocumentFile(const QString& text, const QString& folder);
 // The markup of one node, as the document would write it.
 QString NodeMarkup(pugi::xml_node node);
 
-// The first layout in a head and the first body in document order, as "//head/layout" and
-// "//body" find them, without building XPath's node sets: every frame command looks them up.
-// Null nodes when there are none.
+// The first layout in a head, the first body and the first root-layout of a head's layout in
+// document order, as "//head/layout", "//body" and "//head/layout/root-layout" find them, without
+// building XPath's node sets: every frame command looks them up. Null nodes when there are none.
 pugi::xml_node FindLayout(const pugi::xml_document& doc);
 pugi::xml_node FindBody(const pugi::xml_document& doc);
+pugi::xml_node FindRootLayout(const pugi::xml_document& doc);
 
 // The `par` of frame `index` (from 0) among the markup children of `body`, or a null node.
 pugi::xml_node GetParNode(const pugi::xml_document& doc, int index);
