@@ -530,6 +530,75 @@ TEST_F(HistoryTest, WorkLeftByAKilledEditorIsOfferedAtTheNextStart) {
     EXPECT_TRUE(modal->done());
 }
 
+TEST_F(HistoryTest, FrameCommandsKeepTheTextOfAMessageOfAnyShapeOnDisk) {
+    // Frame commands change only the frames and regions in the text; whatever surrounds the layout
+    // and the body must stay byte for byte, on disk after every step and after undo and redo.
+    const char* const documents[] = {
+        // A declaration, a comment and CR LF around the root, a Chinese element before the layout,
+        // whitespace and a comment between the frames.
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<!-- 手写的 -->\r\n<smil>\r\n<head>\r\n"
+        "<meta name=\"作者\" content=\"张三\"/>\r\n"
+        "<layout>\r\n<root-layout width=\"240\" height=\"320\"/>\r\n"
+        "<region id=\"id1_text\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\"/>\r\n</layout>\r\n"
+        "</head>\r\n<body>\r\n<par dur=\"5s\"><text region=\"id1_text\" src=\"id1_text.txt\"/></par>\r\n"
+        "<!-- 第一帧 -->\r\n</body>\r\n</smil>\r\n",
+        // Nothing between the elements.
+        "<smil><head><layout><root-layout width=\"240\" height=\"320\"/><region id=\"id1_text\" left=\"0%\" "
+        "top=\"0%\" width=\"100%\" height=\"100%\"/></layout></head><body><par dur=\"5s\"><text "
+        "region=\"id1_text\" src=\"id1_text.txt\"/></par></body></smil>",
+        // The body before the head.
+        "<smil><body><par dur=\"5s\"><text region=\"id1_text\" src=\"id1_text.txt\"/></par></body><head>"
+        "<layout><root-layout width=\"240\" height=\"320\"/><region id=\"id1_text\" left=\"0%\" top=\"0%\" "
+        "width=\"100%\" height=\"100%\"/></layout></head></smil>",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        form->Session.MarkSaved(QString());
+        form.reset();
+        putWorkFile(QStringLiteral("smil.smil"), codepage::toAnsi(QString::fromUtf8(document)));
+        putWorkFile(QStringLiteral("id1_text.txt"), codepage::encodeText(QStringLiteral("一")));
+        WriteFile(EditSession::MarkerPath(workPath()), QByteArray());
+        modal->expectQuestion(6);
+        StartEditor();
+        ASSERT_TRUE(modal->done());
+        ASSERT_EQ(form->FrameX.size(), 1);
+        const QString start = form->Memo1->Text();
+        ASSERT_EQ(codepage::toAnsi(start), workFile(QStringLiteral("smil.smil")));
+        const auto expectOnDisk = [&](const char* after) {
+            const QString text = SerializeDocument(form->xdoc);
+            EXPECT_EQ(form->Memo1->Text(), text) << after;
+            EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(text)) << after;
+        };
+        press(form->BtnAppendFrame);
+        expectOnDisk("append");
+        show(1);
+        press(form->BtnInsertFrame);
+        expectOnDisk("insert");
+        show(2);
+        press(form->BtnForwardFrame);
+        expectOnDisk("move");
+        show(1);
+        press(form->BtnDelFrame);
+        expectOnDisk("delete in the middle");
+        ASSERT_EQ(form->FrameX.size(), 2);
+        const QString end = form->Memo1->Text();
+        for (int i = 0; i < 4; ++i) {
+            undo();
+            expectOnDisk("undo");
+        }
+        EXPECT_EQ(form->Memo1->Text(), start);
+        for (int i = 0; i < 4; ++i) {
+            redo();
+            expectOnDisk("redo");
+        }
+        EXPECT_EQ(form->Memo1->Text(), end);
+        // Once more after the reloads of undo and redo.
+        press(form->BtnAppendFrame);
+        expectOnDisk("append after redo");
+        EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
+    }
+}
+
 TEST_F(HistoryTest, EditorProcessKilledWithUnsavedWorkHasItOfferedBack) {
     // This editor lets the folder go, so that the other process takes it.
     form->Session.MarkSaved(QString());

@@ -13,8 +13,7 @@
 
 namespace {
 
-pugi::xml_node requireNode(const pugi::xml_document& doc, const char* xpath, const char* what) {
-    pugi::xml_node node = SelectNode(doc.document_element(), xpath);
+pugi::xml_node requireNode(pugi::xml_node node, const char* what) {
     if (!node)
         throw EDocumentError(
             QStringLiteral("文档中没有%1元素，无法添加帧").arg(QLatin1String(what)).toStdString());
@@ -74,7 +73,7 @@ const FrameLayout* MatchFrameLayout(pugi::xml_node par) {
 
 pugi::xml_node AddRegion(pugi::xml_document& doc, const QString& left, const QString& top,
                          const QString& width, const QString& height, const QString& id, int zIndex) {
-    pugi::xml_node layout = requireNode(doc, "//head/layout", "head/layout");
+    pugi::xml_node layout = requireNode(FindLayout(doc), "head/layout");
     pugi::xml_node region = layout.append_child("region");
     SetAttrText(region, "left", left);
     SetAttrText(region, "top", top);
@@ -155,23 +154,35 @@ int frameNumberOf(const char* text) {
 
 }  // namespace
 
-int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
-    // One walk over the regions and the frames' items, however many frames there are.
-    std::vector<int> used;
+void FrameNumbersOf(pugi::xml_node child, std::vector<int>& numbers) {
     const auto take = [&](const pugi::xml_attribute& a) {
         const int number = frameNumberOf(a.value());
-        if (number >= atLeast) used.push_back(number);
+        if (number >= 0) numbers.push_back(number);
+    };
+    const QLatin1String parent(child.parent().name()), name(child.name());
+    if (parent == QLatin1String("layout") && name == QLatin1String("region")) take(child.attribute("id"));
+    if (parent == QLatin1String("body") && name == QLatin1String("par"))
+        for (pugi::xml_node item : child.children()) {
+            take(item.attribute("region"));
+            take(item.attribute("src"));
+        }
+}
+
+int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
+    // One walk over the regions and the frames' items, however many frames there are.
+    std::vector<int> used, numbers;
+    const auto take = [&](pugi::xml_node child) {
+        numbers.clear();
+        FrameNumbersOf(child, numbers);
+        for (int number : numbers)
+            if (number >= atLeast) used.push_back(number);
     };
     const pugi::xml_node root = doc.document_element();
     for (pugi::xml_node head : root.children("head"))
         for (pugi::xml_node layout : head.children("layout"))
-            for (pugi::xml_node region : layout.children("region")) take(region.attribute("id"));
+            for (pugi::xml_node region : layout.children("region")) take(region);
     for (pugi::xml_node body : root.children("body"))
-        for (pugi::xml_node par : body.children("par"))
-            for (pugi::xml_node item : par.children()) {
-                take(item.attribute("region"));
-                take(item.attribute("src"));
-            }
+        for (pugi::xml_node par : body.children("par")) take(par);
     std::sort(used.begin(), used.end());
     int number = atLeast;
     for (int n : used) {
@@ -183,8 +194,8 @@ int FreeFrameNumber(const pugi::xml_document& doc, int atLeast) {
 
 pugi::xml_node AddFrame(pugi::xml_document& doc, const FrameLayout& layout, const QString& dur, int before,
                         int number, const StartingMedia& media) {
-    requireNode(doc, "//head/layout", "head/layout");
-    pugi::xml_node body = requireNode(doc, "//body", "body");
+    requireNode(FindLayout(doc), "head/layout");
+    pugi::xml_node body = requireNode(FindBody(doc), "body");
 
     pugi::xml_node next = before < 0 ? pugi::xml_node() : GetParNode(doc, before);
     pugi::xml_node par = next ? next.parent().insert_child_before("par", next) : body.append_child("par");

@@ -60,6 +60,9 @@ void AddMediaItem(pugi::xml_document& doc, pugi::xml_node par, const QString& id
 // The smallest frame number from `atLeast` on whose ids ("id" + number + "_") nothing in the
 // document uses yet, so that a new frame never takes over another frame's regions and files.
 int FreeFrameNumber(const pugi::xml_document& doc, int atLeast);
+// The frame numbers FreeFrameNumber counts in `child` of a layout or a body: a region's id, the
+// regions and files of a par's items; appended to `numbers`.
+void FrameNumbersOf(pugi::xml_node child, std::vector<int>& numbers);
 
 // Adds a frame of `layout`: a `par` with `dur`, put before frame `before` (appended when `before`
 // is -1 or names no frame), then a region and an item per area, ids "id" + `number` + suffix.

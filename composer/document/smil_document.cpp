@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 
@@ -48,6 +49,7 @@ std::vector<std::string> topLevelGaps(const pugi::xml_document& doc, const QByte
 
 void LoadDocumentText(SmilDocument& doc, const QString& text, const QString& sourceName) {
     const QByteArray utf8 = text.toUtf8();
+    ++doc.loads;
     doc.gaps.clear();
     pugi::xml_parse_result r =
         doc.load_buffer(utf8.constData(), utf8.size(), kParseOptions, pugi::encoding_utf8);
@@ -107,8 +109,34 @@ QString NodeMarkup(pugi::xml_node node) {
     return QString::fromStdString(w.out);
 }
 
+namespace {
+
+// The first element in document order that `matches`.
+template <typename Match>
+pugi::xml_node firstElement(const pugi::xml_document& doc, Match matches) {
+    return doc.find_node([&](pugi::xml_node n) { return n.type() == pugi::node_element && matches(n); });
+}
+
+bool named(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+
+// A layout element of a head element.
+bool isLayout(pugi::xml_node node) { return named(node, "layout") && named(node.parent(), "head"); }
+
+}  // namespace
+
+pugi::xml_node FindLayout(const pugi::xml_document& doc) { return firstElement(doc, isLayout); }
+
+pugi::xml_node FindBody(const pugi::xml_document& doc) {
+    return firstElement(doc, [](pugi::xml_node n) { return named(n, "body"); });
+}
+
+pugi::xml_node FindRootLayout(const pugi::xml_document& doc) {
+    return firstElement(doc,
+                        [](pugi::xml_node n) { return named(n, "root-layout") && isLayout(n.parent()); });
+}
+
 pugi::xml_node GetParNode(const pugi::xml_document& doc, int index) {
-    pugi::xml_node body = SelectNode(doc.document_element(), "//body");
+    pugi::xml_node body = FindBody(doc);
     int counter = -1;
     for (pugi::xml_node child : body.children()) {
         // Whitespace between frames is text without markup; everything else counts.
@@ -119,10 +147,12 @@ pugi::xml_node GetParNode(const pugi::xml_document& doc, int index) {
 }
 
 pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id) {
-    pugi::xpath_variable_set vars;
-    vars.set("id", id.toUtf8().constData());
-    pugi::xpath_query q("//head/layout/region[@id=$id]", &vars);
-    return doc.select_node(q).node();
+    const QByteArray utf8 = id.toUtf8();
+    return firstElement(doc, [&](pugi::xml_node n) {
+        if (!named(n, "region") || !isLayout(n.parent())) return false;
+        const pugi::xml_attribute a = n.attribute("id");
+        return a && std::strcmp(a.value(), utf8.constData()) == 0;
+    });
 }
 
 void WriteDocumentFile(const QString& text, const QString& folder) {

@@ -22,6 +22,8 @@ class SmilDocument : public pugi::xml_document {
 public:
     // Whitespace before each top-level node, then the whitespace after the last one.
     std::vector<std::string> gaps;
+    // Texts loaded into it so far: a holder of its nodes or its text can tell it was replaced.
+    unsigned long long loads = 0;
 };
 
 // Replaces the whole content of `doc` with the file at `path`. The bytes are decoded by their
@@ -43,10 +45,17 @@ void WriteDocumentFile(const QString& text, const QString& folder);
 // The markup of one node, as the document would write it.
 QString NodeMarkup(pugi::xml_node node);
 
+// The first layout in a head, the first body and the first root-layout of a head's layout in
+// document order, as "//head/layout", "//body" and "//head/layout/root-layout" find them, without
+// building XPath's node sets: every frame command looks them up. Null nodes when there are none.
+pugi::xml_node FindLayout(const pugi::xml_document& doc);
+pugi::xml_node FindBody(const pugi::xml_document& doc);
+pugi::xml_node FindRootLayout(const pugi::xml_document& doc);
+
 // The `par` of frame `index` (from 0) among the markup children of `body`, or a null node.
 pugi::xml_node GetParNode(const pugi::xml_document& doc, int index);
 
-// The region element with the given id, or a null node. The id travels as an XPath variable.
+// The first region of a head's layout with the given id, or a null node.
 pugi::xml_node FindRegion(const pugi::xml_document& doc, const QString& id);
 
 // The first node that `xpath` selects from `context`, or a null node.

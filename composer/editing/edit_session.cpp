@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <set>
 
 QString EditSession::MarkerPath(const QString& folder) {
@@ -62,6 +64,30 @@ pugi::xml_node firstElement(pugi::xml_node par) {
     return {};
 }
 
+// Where the text of `node` begins in the text of `doc`.
+qsizetype textOffset(const SmilDocument& doc, pugi::xml_node node) {
+    const pugi::xml_node parent = node.parent();
+    if (parent.type() == pugi::node_document) {
+        // The whitespace between top-level nodes as SerializeDocument puts it.
+        qsizetype at = 0;
+        size_t i = 0;
+        for (pugi::xml_node top : doc.children()) {
+            if (i + 1 < doc.gaps.size()) at += qsizetype(doc.gaps[i].size());
+            if (top == node) return at;
+            at += NodeMarkup(top).size();
+            ++i;
+        }
+        return -1;
+    }
+    // The parent's start tag is its text without its children and its end tag.
+    qsizetype at =
+        textOffset(doc, parent) + NodeMarkup(parent).size() - (QString::fromUtf8(parent.name()).size() + 3);
+    for (pugi::xml_node child : parent.children()) at -= NodeMarkup(child).size();
+    for (pugi::xml_node before = parent.first_child(); before != node; before = before.next_sibling())
+        at += NodeMarkup(before).size();
+    return at;
+}
+
 }  // namespace
 
 QString FileExtension(const QString& path) {
@@ -101,61 +127,202 @@ void EditSession::Restart(bool modified) {
     index_ = 0;
     clean_ = modified ? std::nullopt : std::optional<size_t>(0);
     text_ = SerializeDocument(Document);
+    textLoads_ = Document.loads;
+    outline_.reset();
     CountPackage();
     Changed();
 }
 
-void EditSession::Edit(const QString& name, const std::function<void()>& change) {
+void EditSession::Edit(const QString& name, Reach reach, const std::function<void()>& change) {
     if (depth_ > 0) {
+        if (reach == Reach::Anything) open_->reach = Reach::Anything;
         change();
         return;
     }
+    if (Document.loads != textLoads_) reach = Reach::Anything;
+    // Taken before the change: the outline says where the children stood.
+    if (reach == Reach::CommandsOnly && !outline_) Outline();
     Step step;
     step.name = name;
     step.frameBefore = CurrentFrame;
+    step.reach = reach;
     open_ = std::move(step);
     depth_ = 1;
     // Whatever the change did before it failed is a step too, so that it can be taken back.
-    auto close = [this] {
+    auto close = [this](bool failed) {
         depth_ = 0;
         Step done = std::move(*open_);
         open_.reset();
         for (auto& [file, change] : done.files) change.after = readState(Folder + file);
-        const QString after = SerializeDocument(Document);
         done.frameAfter = CurrentFrame;
         const bool filesChanged = std::any_of(done.files.begin(), done.files.end(), [](const auto& f) {
             return f.second.before != f.second.after;
         });
         for (auto it = done.references.begin(); it != done.references.end();)
             it = it->second == 0 ? done.references.erase(it) : std::next(it);
-        if (after == text_ && !filesChanged) return;
-        // Only what lies between the shared start and end is kept; never half a surrogate pair, so
-        // that the kept parts measure as the whole text does.
-        const qsizetype n = std::min(text_.size(), after.size());
-        qsizetype p = 0;
-        while (p < n && text_[p] == after[p]) ++p;
-        if (p > 0 && text_[p - 1].isHighSurrogate()) --p;
-        qsizetype s = 0;
-        while (s < n - p && text_[text_.size() - 1 - s] == after[after.size() - 1 - s]) ++s;
-        if (s > 0 && text_[text_.size() - s].isLowSurrogate()) --s;
-        done.text = {after != text_, p, s, text_.mid(p, text_.size() - p - s),
-                     after.mid(p, after.size() - p - s)};
-        text_ = after;
+        done.text = Rewrite(done.reach);
+        if (done.text.empty() && !filesChanged) return;
+        // The text reaches the folder before the marker can say there is work to recover.
+        std::exception_ptr unwritten;
+        if (!done.text.empty()) {
+            try {
+                WriteText();
+            } catch (...) {
+                unwritten = std::current_exception();
+            }
+        }
         QStringList written;
         for (const auto& [file, change] : done.files)
             if (change.before != change.after) written << file;
-        ApplyText(done.text.before, done.text.after);
+        for (const Hunk& hunk : done.text) ApplyText(hunk.before, hunk.after);
         ApplyStep(done, false);
         Push(std::move(done));
         if (!written.isEmpty()) emit FilesChanged(written);
+        // A change that failed reports its own error.
+        if (unwritten && !failed) std::rethrow_exception(unwritten);
     };
     try {
         change();
     } catch (...) {
-        close();
+        close(true);
         throw;
     }
-    close();
+    close(false);
+}
+
+std::vector<EditSession::Hunk> EditSession::Rewrite(Reach reach) {
+    std::vector<Hunk> hunks;
+    std::array<std::vector<pugi::xml_node>, 2> now;
+    const bool outlined = reach == Reach::CommandsOnly && outline_ && [&] {
+        for (size_t k = 0; k < now.size(); ++k) {
+            for (pugi::xml_node child : (*outline_)[k].node.children()) now[k].push_back(child);
+            // "<body/>" has no place for children: the whole text is written out again.
+            if (now[k].empty()) return false;
+        }
+        return true;
+    }();
+    if (outlined) {
+        // Only the children between those the step left at either end are written out again.
+        qsizetype shift = 0;
+        for (size_t k = 0; k < now.size(); ++k) {
+            Span& span = (*outline_)[k];
+            span.start += shift;
+            const std::vector<pugi::xml_node>& was = span.children;
+            const std::vector<pugi::xml_node>& is = now[k];
+            size_t p = 0;
+            while (p < was.size() && p < is.size() && was[p] == is[p]) ++p;
+            size_t q = 0;
+            while (q < was.size() - p && q < is.size() - p &&
+                   was[was.size() - 1 - q] == is[is.size() - 1 - q])
+                ++q;
+            if (p == was.size() && p == is.size()) continue;
+            qsizetype at = span.start;
+            for (size_t i = 0; i < p; ++i) at += span.lengths[i];
+            qsizetype removed = 0;
+            for (size_t i = p; i < was.size() - q; ++i) removed += span.lengths[i];
+            QString added;
+            std::vector<qsizetype> lengths;
+            std::vector<std::vector<int>> numbers(is.size() - q - p);
+            for (size_t i = p; i < was.size() - q; ++i)
+                for (int number : span.numbers[i])
+                    if (--numbers_[number] == 0) numbers_.erase(number);
+            for (size_t i = p; i < is.size() - q; ++i) {
+                const QString markup = NodeMarkup(is[i]);
+                lengths.push_back(markup.size());
+                added += markup;
+                FrameNumbersOf(is[i], numbers[i - p]);
+                for (int number : numbers[i - p]) ++numbers_[number];
+            }
+            hunks.push_back({at, text_.mid(at, removed), added});
+            text_.replace(at, removed, added);
+            shift += added.size() - removed;
+            span.lengths.erase(span.lengths.begin() + std::ptrdiff_t(p),
+                               span.lengths.begin() + std::ptrdiff_t(was.size() - q));
+            span.lengths.insert(span.lengths.begin() + std::ptrdiff_t(p), lengths.begin(), lengths.end());
+            span.numbers.erase(span.numbers.begin() + std::ptrdiff_t(p),
+                               span.numbers.begin() + std::ptrdiff_t(was.size() - q));
+            span.numbers.insert(span.numbers.begin() + std::ptrdiff_t(p),
+                                std::make_move_iterator(numbers.begin()),
+                                std::make_move_iterator(numbers.end()));
+            span.children = is;
+        }
+        Q_ASSERT_X(text_ == SerializeDocument(Document), "EditSession::Rewrite",
+                   "a step that reached only through commands changed more than their children");
+        return hunks;
+    }
+    outline_.reset();
+    textLoads_ = Document.loads;
+    const QString after = SerializeDocument(Document);
+    if (after == text_) return hunks;
+    // Only what lies between the shared start and end is kept; never half a surrogate pair, so
+    // that the kept parts measure as the whole text does.
+    const qsizetype n = std::min(text_.size(), after.size());
+    qsizetype p = 0;
+    while (p < n && text_[p] == after[p]) ++p;
+    if (p > 0 && text_[p - 1].isHighSurrogate()) --p;
+    qsizetype s = 0;
+    while (s < n - p && text_[text_.size() - 1 - s] == after[after.size() - 1 - s]) ++s;
+    if (s > 0 && text_[text_.size() - s].isLowSurrogate()) --s;
+    hunks.push_back({p, text_.mid(p, text_.size() - p - s), after.mid(p, after.size() - p - s)});
+    text_ = after;
+    return hunks;
+}
+
+void EditSession::Outline() {
+    outline_.reset();
+    numbers_.clear();
+    // The layout and the body the commands change, where FreeFrameNumber looks for them; a
+    // document with more of either is written out whole.
+    const pugi::xpath_node_set layouts = Document.select_nodes("//head/layout");
+    const pugi::xpath_node_set bodies = Document.select_nodes("//body");
+    if (layouts.size() != 1 || bodies.size() != 1) return;
+    std::array<Span, 2> spans;
+    spans[0].node = layouts.first().node();
+    spans[1].node = bodies.first().node();
+    const pugi::xml_node root = Document.document_element();
+    if (spans[0].node.parent().parent() != root || spans[1].node.parent() != root) return;
+    qsizetype end = 0;
+    for (Span& span : spans) {
+        if (!span.node.first_child()) return;
+        span.start = textOffset(Document, span.node.first_child());
+        // In the order of the text, neither inside the other.
+        if (span.start < end) return;
+        end = span.start;
+        for (pugi::xml_node child : span.node.children()) {
+            span.children.push_back(child);
+            span.lengths.push_back(NodeMarkup(child).size());
+            end += span.lengths.back();
+            span.numbers.emplace_back();
+            FrameNumbersOf(child, span.numbers.back());
+        }
+    }
+    if (end > text_.size()) return;
+    for (const Span& span : spans)
+        for (const std::vector<int>& numbers : span.numbers)
+            for (int number : numbers) ++numbers_[number];
+    outline_ = std::move(spans);
+}
+
+int EditSession::FreeFrameNumber(int atLeast) const {
+    // The outline answers while the document still has the children it holds: a step open
+    // through commands only has not changed them yet.
+    const bool outlined = outline_ && Document.loads == textLoads_ &&
+                          (!open_ || open_->reach == Reach::CommandsOnly) &&
+                          std::all_of(outline_->begin(), outline_->end(), [](const Span& span) {
+                              auto child = span.children.begin();
+                              for (pugi::xml_node now : span.node.children())
+                                  if (child == span.children.end() || *child++ != now) return false;
+                              return child == span.children.end();
+                          });
+    if (!outlined) return ::FreeFrameNumber(Document, atLeast);
+    int number = atLeast;
+    for (auto it = numbers_.lower_bound(atLeast); it != numbers_.end() && it->first == number; ++it) ++number;
+    Q_ASSERT(number == ::FreeFrameNumber(Document, atLeast));
+    return number;
+}
+
+void EditSession::WriteText() const {
+    if (!Folder.isEmpty()) WriteDocumentFile(text_, Folder);
 }
 
 void EditSession::Keep(const QString& name) {
@@ -186,7 +353,7 @@ void EditSession::Push(Step step) {
 pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int before, int number,
                                      const StartingMedia& media) {
     pugi::xml_node par;
-    Edit(QStringLiteral("追加帧"), [&] {
+    Edit(QStringLiteral("追加帧"), Reach::CommandsOnly, [&] {
         // A file of a deleted frame may lie under the new frame's names: undo brings it back.
         const QString prefix = QStringLiteral("id") + QString::number(number);
         for (const LayoutArea& area : layout.areas) {
@@ -203,7 +370,7 @@ pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& d
 }
 
 void EditSession::DeleteFrame(int index) {
-    Edit(QStringLiteral("删除帧"), [&] {
+    Edit(QStringLiteral("删除帧"), Reach::CommandsOnly, [&] {
         pugi::xml_node par = GetParNode(Document, index);
         if (!par) return;
         for (pugi::xml_node item : par.children()) {
@@ -221,7 +388,7 @@ void EditSession::DeleteFrame(int index) {
 bool EditSession::MoveFrame(int a, int b) {
     pugi::xml_node A = GetParNode(Document, a), B = GetParNode(Document, b);
     if (!A || !B) return false;
-    Edit(QStringLiteral("移动帧"), [&] {
+    Edit(QStringLiteral("移动帧"), Reach::CommandsOnly, [&] {
         // Copies take each other's place, so the whitespace between frames stays where it was.
         pugi::xml_node body = A.parent();
         body.insert_copy_before(B, A);
@@ -254,7 +421,7 @@ void EditSession::TypeText(const QString& name, const QString& text) {
         }
     }
     const quint64 pushed = pushes_;
-    Edit(QStringLiteral("输入文字"), [&] {
+    Edit(QStringLiteral("输入文字"), Reach::CommandsOnly, [&] {
         Keep(name);
         WriteBytesFile(bytes, Folder + name);
     });
@@ -269,7 +436,7 @@ void EditSession::SealTyping() {
 }
 
 void EditSession::WriteMedia(const QString& name, const QByteArray& bytes) {
-    Edit(QStringLiteral("替换图片"), [&] {
+    Edit(QStringLiteral("替换图片"), Reach::CommandsOnly, [&] {
         Keep(name);
         WriteBytesFile(bytes, Folder + name);
     });
@@ -369,33 +536,43 @@ void EditSession::RestoreFiles(const Step& step, bool before) {
 }
 
 void EditSession::LoadText(const QString& text) {
+    outline_.reset();
     LoadDocumentText(Document, text, Folder + QLatin1String(kDocumentFile));
+    textLoads_ = Document.loads;
 }
 
 void EditSession::Undo() {
     if (!CanUndo()) return;
     SealTyping();
+    const bool text = !steps_[index_ - 1].text.empty();
     TakeStep(steps_[index_ - 1], true);
     --index_;
     Changed();
+    // The step is taken back whether or not its text reaches the folder.
+    if (text) WriteText();
 }
 
 void EditSession::Redo() {
     if (!CanRedo()) return;
+    const bool text = !steps_[index_].text.empty();
     TakeStep(steps_[index_], false);
     ++index_;
     Changed();
+    if (text) WriteText();
 }
 
 void EditSession::TakeStep(const Step& step, bool back) {
     RestoreFiles(step, back);
-    const TextPatch& t = step.text;
-    if (t.changed) {
-        const QString& from = back ? t.after : t.before;
-        const QString& to = back ? t.before : t.after;
-        text_ = text_.left(t.prefix) + to + text_.right(t.suffix);
+    if (!step.text.empty()) {
+        // Back, the hunks are taken back last first.
+        for (size_t i = 0; i < step.text.size(); ++i) {
+            const Hunk& hunk = step.text[back ? step.text.size() - 1 - i : i];
+            const QString& from = back ? hunk.after : hunk.before;
+            const QString& to = back ? hunk.before : hunk.after;
+            text_.replace(hunk.at, from.size(), to);
+            ApplyText(from, to);
+        }
         LoadText(text_);
-        ApplyText(from, to);
     }
     ApplyStep(step, back);
     CurrentFrame = back ? step.frameBefore : step.frameAfter;

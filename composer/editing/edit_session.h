@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -39,14 +40,24 @@ public:
     Selection Selected;
     QString PackagePath;  // the package the message came from or was last saved to; empty when new
 
+    // What the code of an Edit may change in the document itself: anything (the whole text is
+    // written out again when the step ends), or nothing, the document changing only through the
+    // session's commands (only the regions and frames they added or removed are written out).
+    enum class Reach { Anything, CommandsOnly };
+
     // Starts the history afresh from the document as it is now (New, Open, recovery). With
     // `modified` the message counts as changed until it is saved.
     void Restart(bool modified = false);
 
     // Runs `change` as one step named `name`: the document before and after it, the files it
     // declared with Keep before writing them, and the current frame before and after. An Edit run
-    // inside another joins it. A change that throws still leaves a step for what it did.
-    void Edit(const QString& name, const std::function<void()>& change);
+    // inside another joins it. A change that throws still leaves a step for what it did. A step
+    // that changed the document writes its text into the working folder; a failed write throws
+    // EInOutError naming the file, the step staying done.
+    void Edit(const QString& name, const std::function<void()>& change) {
+        Edit(name, Reach::Anything, change);
+    }
+    void Edit(const QString& name, Reach reach, const std::function<void()>& change);
     // Inside an Edit: the file `name` of the working folder is about to be written or removed.
     void Keep(const QString& name);
 
@@ -86,6 +97,11 @@ public:
     void Redo();
     // Steps that can be undone.
     size_t UndoSteps() const { return index_; }
+    // FreeFrameNumber of the document, without a walk over every frame while only commands have
+    // changed it.
+    int FreeFrameNumber(int atLeast) const;
+    // The document's text after the last step done, as the working folder holds it.
+    const QString& Text() const { return text_; }
 
     // True while the message has changes no package holds.
     bool Modified() const { return !clean_ || *clean_ != index_; }
@@ -106,10 +122,10 @@ signals:
     void FilesChanged(const QStringList& names);
 
 private:
-    struct TextPatch {
-        bool changed = false;
-        qsizetype prefix = 0, suffix = 0;  // what before and after share at either end
-        QString before, after;             // what lies between
+    // One change of the text: `before` at `at` became `after`. A step's hunks apply in turn.
+    struct Hunk {
+        qsizetype at = 0;
+        QString before, after;
     };
     struct FileChange {
         std::optional<QByteArray> before, after;  // none: no such file
@@ -118,12 +134,22 @@ private:
     using References = std::map<QString, int>;
     struct Step {
         QString name;
-        TextPatch text;
+        std::vector<Hunk> text;
         std::map<QString, FileChange> files;
         References references;
         int frameBefore = -1, frameAfter = -1;
         bool typing = false;  // a typing step that may still grow
         quint32 lastKey = 0;
+        Reach reach = Reach::Anything;
+    };
+    // The children of the layout or of the body as the text holds them: where the first begins
+    // and the length of each.
+    struct Span {
+        pugi::xml_node node;
+        qsizetype start = 0;
+        std::vector<pugi::xml_node> children;
+        std::vector<qsizetype> lengths;
+        std::vector<std::vector<int>> numbers;  // each child's FrameNumbersOf
     };
 
     void Push(Step step);
@@ -134,6 +160,14 @@ private:
     // current frame; Undo and Redo move the history around it.
     void TakeStep(const Step& step, bool back);
     void LoadText(const QString& text);
+    // The hunks that turn the text into the document as it is now: from the outline when the step
+    // reached only through commands, else from the whole text written out again.
+    std::vector<Hunk> Rewrite(Reach reach);
+    // Makes the outline of the document as the text holds it; none when the document has no
+    // layout or body with children.
+    void Outline();
+    // Puts the text into the working folder.
+    void WriteText() const;
     void Changed();
     // Inside an Edit: `item` is about to be removed (-1) or has just been added (+1), or its src is
     // about to change (-1) or has changed (+1).
@@ -151,7 +185,14 @@ private:
     size_t index_ = 0;                 // steps done
     std::optional<size_t> clean_ = 0;  // index_ when the message was saved; none when out of reach
     QString text_;                     // the document text after the last step done
-    std::optional<Step> open_;         // the Edit running
+    // The layout and the body, in the order of the text, while only commands changed the
+    // document since they were taken; none after any other change.
+    std::optional<std::array<Span, 2>> outline_;
+    std::map<int, int> numbers_;  // how many times the outline's children use each frame number
+    // Document.loads when the text was last taken from the document: a document loaded since,
+    // behind the session's back, is written out whole.
+    unsigned long long textLoads_ = 0;
+    std::optional<Step> open_;  // the Edit running
     int depth_ = 0;
     quint64 pushes_ = 0;
     bool markerWritten_ = false;

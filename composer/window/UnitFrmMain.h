@@ -66,6 +66,8 @@ public:
     void BtnNewClick();
     // Writes the document to the SMIL tab and to "smil.smil".
     void CommitDocument();
+    // Shows in the SMIL tab the text the session's last step left; the session wrote "smil.smil".
+    void ShowDocument();
 
     // package_commands.cpp: Save, Open and preview, the message as one package file and back.
     void BtnSaveClick();
@@ -112,8 +114,11 @@ public:
     QMenu* RecentMenu;  // the recent packages, offered by a right click on "打开"
 
     // frame_strip.cpp: the frame strip and the layout palette.
-    // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current.
-    void BuildFrameFromLayout(TImage* layout);
+    // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current;
+    // false when it failed (and said so).
+    bool BuildFrameFromLayout(TImage* layout);
+    // Runs `addFrame` (AddFrameTile and BuildFrameFromLayout) as the frame command `name`.
+    void RunAddFrame(const QString& name, const std::function<bool()>& addFrame);
     // Adds a tile and makes it current: at the end for -1, else at the current index + `position`.
     void AddFrameTile(int position);
     // Captions and places every tile, marks the current one and scrolls it into view.

@@ -137,3 +137,5 @@ void TFrmMain::CommitDocument() {
     Memo1->SetText(text);
     WriteDocumentFile(text, spath);
 }
+
+void TFrmMain::ShowDocument() { Memo1->SetText(Session.Text()); }

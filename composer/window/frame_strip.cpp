@@ -178,8 +178,7 @@ void TFrmMain::RefreshFrameStrip() {
     Session.CurrentFrame = curFrame ? Tag(curFrame) : -1;
 }
 
-void TFrmMain::BuildFrameFromLayout(TImage* layout) {
-    const size_t framesBefore = SelectFrames(xdoc).size();
+bool TFrmMain::BuildFrameFromLayout(TImage* layout) {
     try {
         const FrameLayout* areas = layout ? FindFrameLayout(layout->objectName()) : nullptr;
         if (!areas || !curFrame) throw EDocumentError("没有选择帧的版式");
@@ -190,25 +189,49 @@ void TFrmMain::BuildFrameFromLayout(TImage* layout) {
         // A new tile that is not the last takes the place of the frame that was there.
         const int before = Tag(curFrame) != FrameX.size() - 1 ? Tag(curFrame) : -1;
         // The tile count names the frame unless a remaining frame already uses that number.
-        const int number = FreeFrameNumber(xdoc, FrameX.size());
+        const int number = Session.FreeFrameNumber(FrameX.size());
         Session.AddFrame(*areas, EDUR->text() + QStringLiteral("s"), before, number,
                          StartingMedia{spath, placeholderJpeg(), FitModeText()});
-        CommitDocument();
 
         const bool video = layout == ImgVideo || layout == ImgVideoText;
         BtnAudio->setEnabled(!video);
         BtnAudioClear->setEnabled(!video);
         MediaPlayer1->hide();
+        return true;
     } catch (const ui::SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // A tile whose frame never reached the document would put the strip out of step.
-        if (curFrame && SelectFrames(xdoc).size() == framesBefore) {
+        // A tile whose frame never reached the document would put the strip out of step: the
+        // strip had a tile per frame before the command added one.
+        if (curFrame && SelectFrames(xdoc).size() < size_t(FrameX.size())) {
             dropTile(*this, curFrame);
             RefreshFrameStrip();
         }
         ShowInfo(QString::fromUtf8(e.what()), false);
     }
+    return false;
+}
+
+void TFrmMain::RunAddFrame(const QString& name, const std::function<bool()>& addFrame) {
+    // A new frame holds what its layout starts with and shows the layout's picture already; no
+    // other frame changed, so the tiles are not drawn again for it, unless something before it
+    // asked for that.
+    const bool tilesDue = TileTimer.isActive();
+    bool made = false;
+    try {
+        Session.Edit(name, EditSession::Reach::CommandsOnly, [&] { made = addFrame(); });
+    } catch (const ui::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A frame that failed has said why; its text fails to reach the folder for that reason.
+        if (made) ShowInfo(QString::fromUtf8(e.what()), false);
+    }
+    if (made && !tilesDue) TileTimer.stop();
+    ShowDocument();
+    // The canvas follows the new current frame, so that no command works on one frame's par
+    // with the editors of another.
+    ResetEditors();
+    ShowCurrentFrame();
 }
 
 void TFrmMain::BtnAppendFrameClick(QObject* Sender) {
@@ -219,29 +242,27 @@ void TFrmMain::BtnAppendFrameClick(QObject* Sender) {
         markLayout(*this, ImgText);
         TX = GetTickCount();
     }
-    Session.Edit(Sender == BtnAppendFrame ? QStringLiteral("追加帧") : QStringLiteral("插入帧"), [&] {
+    RunAddFrame(Sender == BtnAppendFrame ? QStringLiteral("追加帧") : QStringLiteral("插入帧"), [&] {
         if (!curFrame)
             AddFrameTile(-1);
         else
             AddFrameTile(Sender == BtnAppendFrame ? 1 : 0);
-        BuildFrameFromLayout(CurImg);
+        return BuildFrameFromLayout(CurImg);
     });
-    // The canvas follows the new current frame, so that no command works on one frame's par
-    // with the editors of another.
-    ResetEditors();
-    ShowCurrentFrame();
 }
 
 void TFrmMain::BtnDelFrameClick(QObject*) {
     if (!curFrame) return;
     SaveOpenTexts();
-    Session.Edit(QStringLiteral("删除帧"), [&] {
-        Session.DeleteFrame(Tag(curFrame));
-        dropTile(*this, curFrame);
-        RefreshFrameStrip();
+    RunCommand([&] {
+        Session.Edit(QStringLiteral("删除帧"), EditSession::Reach::CommandsOnly, [&] {
+            Session.DeleteFrame(Tag(curFrame));
+            dropTile(*this, curFrame);
+            RefreshFrameStrip();
+        });
     });
     ResetEditors();
-    CommitDocument();
+    ShowDocument();
     ShowCurrentFrame();
 }
 
@@ -252,12 +273,12 @@ void TFrmMain::BtnForwardFrameClick(QObject* Sender) {
     if (b < 0 || b >= FrameX.size()) return;
 
     SaveOpenTexts();
-    Session.Edit(QStringLiteral("移动帧"), [&] {
+    Session.Edit(QStringLiteral("移动帧"), EditSession::Reach::CommandsOnly, [&] {
         if (!Session.MoveFrame(a, b)) throw EDocumentError("帧与文档不一致，无法移动");
         FrameX.swapItemsAt(a, b);
         RefreshFrameStrip();
     });
-    CommitDocument();
+    ShowDocument();
 }
 
 void TFrmMain::GroupXClick(QObject* Sender) {
@@ -279,12 +300,10 @@ void TFrmMain::ImgSel(QObject* Sender) {
     // Unsigned, so that a tick count that wrapped around still measures the gap.
     if (t - TX <= static_cast<quint32>(GetDoubleClickTime())) {
         SaveOpenTexts();
-        Session.Edit(QStringLiteral("追加帧"), [&] {
+        RunAddFrame(QStringLiteral("追加帧"), [&] {
             AddFrameTile(curFrame ? 1 : -1);
-            BuildFrameFromLayout(image);
+            return BuildFrameFromLayout(image);
         });
-        ResetEditors();
-        ShowCurrentFrame();
     }
     // Counted from the end of this click, so a third quick click makes one more frame.
     TX = GetTickCount();

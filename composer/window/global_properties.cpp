@@ -8,10 +8,6 @@
 
 namespace {
 
-pugi::xml_node rootLayout(const SmilDocument& doc) {
-    return SelectNode(doc.document_element(), "//head/layout/root-layout");
-}
-
 // A root-layout as the first child of layout, with layout and head made as needed; a null node
 // when the document has no document element.
 pugi::xml_node makeRootLayout(SmilDocument& doc) {
@@ -37,7 +33,7 @@ void TFrmMain::ApplyGlobalProperties() {
 
     // A document made elsewhere may lack root-layout: it gets one, so that the fields always reach
     // the document. Only an empty document (a template that failed to load) has nowhere to put it.
-    pugi::xml_node root = rootLayout(xdoc);
+    pugi::xml_node root = FindRootLayout(xdoc);
     if (!root) root = makeRootLayout(xdoc);
     if (root) {
         SetAttrText(root, "width", EWIDTH->text());
@@ -61,7 +57,7 @@ void TFrmMain::ShowMessageArea(qint32 width, qint32 height) {
 }
 
 void TFrmMain::TakeGlobalProperties() {
-    const pugi::xml_node root = rootLayout(xdoc);
+    const pugi::xml_node root = FindRootLayout(xdoc);
     qint32 side = 0;
     // Below 100 pixels the apply would refuse it anyway.
     if (TryStrToInt(GetAttrText(root, "width"), side) && side >= 100) EWIDTH->setText(QString::number(side));
@@ -179,7 +175,7 @@ QString styleText(pugi::xml_node region, pugi::xml_node root, const char* name) 
 }  // namespace
 
 void TFrmMain::ApplyTextStyle(TMemo* memo, pugi::xml_node region) {
-    const pugi::xml_node root = rootLayout(xdoc);
+    const pugi::xml_node root = FindRootLayout(xdoc);
     const qint32 background = styleColor(region, root, "background-color");
     memo->SetColor(background != -1 ? background : clWindow);
 
@@ -199,6 +195,6 @@ void TFrmMain::ApplyTextStyle(TMemo* memo, pugi::xml_node region) {
 }
 
 void TFrmMain::ApplyBackground(TPanel* panel, pugi::xml_node region) {
-    const qint32 c = styleColor(region, rootLayout(xdoc), "background-color");
+    const qint32 c = styleColor(region, FindRootLayout(xdoc), "background-color");
     panel->SetColor(c != -1 ? c : clWindow);
 }

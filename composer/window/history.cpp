@@ -27,7 +27,7 @@ void TFrmMain::RedoClick() {
 
 void TFrmMain::ShowSession() {
     QWidget* typing = focusWidget();
-    CommitDocument();
+    ShowDocument();
     // The size, colour and font of the message as the document now has them.
     TakeGlobalProperties();
     qint32 width = 240, height = 320;
