@@ -64,7 +64,8 @@ public:
     // document_commands.cpp: start, New and committing.
     void FormCreate();
     void BtnNewClick();
-    // Writes the document to the SMIL tab and to "smil.smil".
+    // Writes the document to the SMIL tab and to "smil.smil": for a document loaded outside a
+    // session step. After a step, ShowDocument.
     void CommitDocument();
     // Shows in the SMIL tab the text the session's last step left; the session wrote "smil.smil".
     void ShowDocument();

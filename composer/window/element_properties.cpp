@@ -79,7 +79,7 @@ void TFrmMain::BtnUpdXClick() {
             SetAttrText(region, "fit", FitModeText());
         }
     });
-    CommitDocument();
+    ShowDocument();
     ResetEditors();
     ShowCurrentFrame();
     // The selection handler of the element, in the order of the editors, with no sender.

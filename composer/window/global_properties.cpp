@@ -106,7 +106,7 @@ void TFrmMain::btnUpdLayOutClick() {
             }
         }
     });
-    CommitDocument();
+    ShowDocument();
     ResetEditors();
     ShowCurrentFrame();
 }

@@ -35,7 +35,7 @@ void TFrmMain::PanelVideoDblClick() {
         if (!GetParNode(xdoc, Tag(curFrame)).child("video")) return;
         Session.ChooseVideo(Tag(curFrame), Hint(PanelVideo), chosen);
         changed = true;
-        CommitDocument();
+        ShowDocument();
     });
     if (!changed) return;
     MediaPlayer1->SetDisplay(PanelVideo);
@@ -54,7 +54,7 @@ void TFrmMain::BtnAudioClick() {
         if (!GetParNode(xdoc, Tag(curFrame))) return;
         Session.ChooseAudio(Tag(curFrame), chosen);
         changed = true;
-        CommitDocument();
+        ShowDocument();
     });
     if (!changed) return;
     playChosen(MediaPlayer1, chosen,
@@ -68,7 +68,7 @@ void TFrmMain::BtnAudioClearClick() {
         // Nothing to clear, and whatever plays goes on.
         if (!Session.ClearAudio(Tag(curFrame))) return;
         removed = true;
-        CommitDocument();
+        ShowDocument();
     });
     if (!removed) return;
     // The file stays in the working folder; no item names it, so no package takes it.
