@@ -4,8 +4,8 @@
 # `tar -tf` of the same files; tmstool export (--mms of messages of 180 JPEGs, 50 and 200 MB;
 # --mime of a message holding one 50 MB text) against `cat` of the package into a file flushed to
 # disk as the export's file is; the --mime export also against the same work done by Debian's
-# tools (the text converted to UTF-8 by iconv and quoted-printable encoded by qprint, into a file
-# flushed to disk), as its output is three times the text. Each as a whole process: the two
+# tools (the text converted to UTF-8 by iconv and base64 encoded in lines of 76, into a file
+# flushed to disk), as its output is nearly twice the text. Each as a whole process: the two
 # commands run alternately, A B A B ..., and the script prints the median of the per-pair ratios
 # (A/B) of wall and of CPU time with their spread, and each command's largest peak memory.
 # Measure a Release build: bench/tmstool_bench.sh build-rel/bin/tmstool [pairs] [export]
@@ -95,13 +95,9 @@ for m in m50 m200; do
 done
 compare "mime text" "rm -f $work/o.eml" "exec '$tool' export $work/t50.tms --mime $work/o.eml" \
     "rm -f $work/c.out" "cat $work/t50.tms >$work/c.out && exec sync -d $work/c.out"
-# The same work by Debian's tools: GB18030 to UTF-8, every line break and byte beyond ASCII
-# quoted-printable encoded (qprint -b), flushed; its output is within a few percent of the export's.
-if command -v qprint >/dev/null; then
-    compare "mime equal" "rm -f $work/o.eml" "exec '$tool' export $work/t50.tms --mime $work/o.eml" \
-        "rm -f $work/q.out" "iconv -f GB18030 -t UTF-8 $work/text/t.txt | qprint -e -b >$work/q.out && exec sync -d $work/q.out"
-else
-    echo "mime equal   skipped: needs qprint (apt-get install qprint)"
-fi
+# The same work by Debian's tools: GB18030 to UTF-8, base64 in lines of 76, flushed; its output is
+# within a few percent of the export's (its lines end in LF, the export's in CRLF).
+compare "mime equal" "rm -f $work/o.eml" "exec '$tool' export $work/t50.tms --mime $work/o.eml" \
+    "rm -f $work/q.out" "iconv -f GB18030 -t UTF-8 $work/text/t.txt | base64 -w 76 >$work/q.out && exec sync -d $work/q.out"
 echo "sizes: $(stat -c '%n %s' "$work"/m50.tms "$work"/m200.tms "$work"/t50.tms "$work"/o.mms "$work"/o.eml \
     $(ls "$work"/q.out 2>/dev/null) | tr '\n' ' ')"

@@ -156,8 +156,7 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     // The programs' modules, in modules/ beside them.
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
-          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
-          std::pair{"tmstool_sha1", "Sha1Of"}}) {
+          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
@@ -323,9 +322,8 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
     }
 }
 
-// tmstool starts on Qt Core alone: the fit's picture coders, the export's libgcrypt and the MIME
-// reader's GMime are modules loaded by the commands that need them, found beside the installed
-// program through its link.
+// tmstool starts on Qt Core alone: the fit's picture coders and the MIME reader's GMime are modules
+// loaded by the commands that need them, found beside the installed program through its link.
 TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
     QTemporaryDir work;
     const QString text = work.filePath(QStringLiteral("a.txt"));
@@ -340,18 +338,17 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
         0);
     // The dynamic loader names every library it loads.
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so", *gcrypt = "libgcrypt.so";
+    const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so";
     const struct {
         QStringList arguments;
         int status;
         std::vector<const char*> loaded, notLoaded;
     } commands[] = {
-        {{"list", package}, 0, {}, {gui, gmime, gcrypt}},
-        {{"check", package}, 1, {}, {gui, gmime, gcrypt}},  // warns: the package has no SMIL document
+        {{"list", package}, 0, {}, {gui, gmime}},
+        {{"check", package}, 1, {}, {gui, gmime}},  // warns: the package has no SMIL document
         {{"list", mime}, 0, {gmime}, {gui}},
-        // Qt Gui brings libgcrypt of its own (through D-Bus and systemd).
         {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, {gui}, {gmime}},
-        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {gcrypt}, {gui, gmime}},
+        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {}, {gui, gmime}},
     };
     for (const auto& c : commands) {
         const Finished run = RunProgram(path(QStringLiteral("bin/tmstool")), c.arguments, env);

@@ -1146,9 +1146,10 @@ QByteArray Varied(int size, quint32 seed) {
 // Texts longer than any buffer the export uses, their characters of one to four bytes cut at
 // every place a piece may end: GBK, GB18030 (four-byte characters, a lone euro byte, a lead byte
 // at the very end), UTF-8 without and with a byte-order mark, UTF-16 both ways; lines ending in
-// spaces, "=" signs and lines longer than a quoted-printable line.
-std::vector<std::pair<QString, QByteArray>> ExportTexts() {
-    QString line = QStringLiteral("第%1行：天气 = 晴，风 a=b 𠀀 ☀ 25℃ trailing spaces   \r\n");
+// spaces, "=" signs and lines longer than a quoted-printable line. `line` holds a "%1" for the
+// line's number; `prefix` starts the files' names; `brief` is a short text beside them.
+std::vector<std::pair<QString, QByteArray>> ExportTexts(const QString& line, const QString& prefix,
+                                                       const QString& brief) {
     QString lines;
     for (int i = 0; i < 3000; ++i) lines += line.arg(i);
     lines += QString(200, u'长') + QStringLiteral("\n\tend\t");
@@ -1158,35 +1159,63 @@ std::vector<std::pair<QString, QByteArray>> ExportTexts() {
         utf16le += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
         utf16be += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xFF));
     }
-    return {{QStringLiteral("长文.txt"), gb + "\x80" + "end\x81"},
-            {"utf8.txt", lines.toUtf8()},
-            {"bom.txt", "\xEF\xBB\xBF" + lines.toUtf8() + "\xE4\xB8"},
-            {"le.txt", utf16le},
-            {"be.txt", utf16be + "\xD8"},
-            {"short.txt", codepage::toAnsi(QStringLiteral("你好=\r\n"))}};
+    return {{prefix + QStringLiteral("长文.txt"), gb + "\x80" + "end\x81"},
+            {prefix + "utf8.txt", lines.toUtf8()},
+            {prefix + "bom.txt", "\xEF\xBB\xBF" + lines.toUtf8() + "\xE4\xB8"},
+            {prefix + "le.txt", utf16le},
+            {prefix + "be.txt", utf16be + "\xD8"},
+            {prefix + "short.txt", codepage::toAnsi(brief)}};
+}
+
+// Texts mostly in Chinese, which the MIME export sends as base64, and mostly in ASCII, which it
+// sends as quoted-printable.
+std::vector<std::pair<QString, QByteArray>> ChineseTexts() {
+    return ExportTexts(QStringLiteral("第%1行：天气 = 晴，风 a=b 𠀀 ☀ 25℃ trailing spaces   \r\n"), QString(),
+                       QStringLiteral("你好=\r\n"));
+}
+std::vector<std::pair<QString, QByteArray>> AsciiTexts() {
+    return ExportTexts(
+        QStringLiteral("Line %1 of the weather report: fine = sunny all day, 25℃ 𠀀, and trailing spaces   \r\n"),
+        QStringLiteral("en"), QStringLiteral("see you at 5 = 好, tonight at the usual place \r\n"));
+}
+
+// An export with the digest's text (the transaction ID, the MIME boundary) written over: what
+// stays when the bodies' digest changes.
+QByteArray WithoutDigest(QByteArray bytes) {
+    static const QRegularExpression digested(QStringLiteral("tmstool-[0-9a-f]{16}|=_tmstool_[0-9a-f]{24}"));
+    QString text = QString::fromLatin1(bytes);
+    text.replace(digested, QStringLiteral("(digest)"));
+    return text.toLatin1();
 }
 
 // The export's bytes, as the export wrote them before it streamed, for messages of every kind of
-// part: a change in how the parts are read or encoded shows here as another hash.
+// part: a change in how the parts are read or encoded shows here as another hash. The digest's
+// text is left out: it is now XXH3's, where it was SHA-1's. The Chinese texts as MIME have their
+// own hash: they went as quoted-printable before, and go as base64 since, a third shorter.
 TEST_F(Export, SameBytesAsBeforeStreaming) {
-    std::vector<std::pair<QString, QByteArray>> files = ExportTexts();
+    std::vector<std::pair<QString, QByteArray>> files = ChineseTexts();
     files.push_back({"big.jpg", Jpeg(64, 48) + Varied(300001, 7)});
     files.push_back({"p.png", Png(8, 8)});
     files.push_back({"s.amr", Amr(40)});
     files.push_back({"v.3gp", ThreeGpp(5000)});
-    QString pars;
-    for (const auto& [name, bytes] : files) {
-        const QString kind = name.endsWith(".txt")   ? "text"
-                             : name.endsWith(".amr") ? "audio"
-                             : name.endsWith(".3gp") ? "video"
-                                                     : "img";
-        pars += QStringLiteral("<par dur=\"2s\"><%1 src=\"%2\"%3/></par>")
-                    .arg(kind, name,
-                         kind == "audio"  ? ""
-                         : kind == "text" ? " region=\"t\""
-                                          : " region=\"p\"");
-    }
-    const QString all = message("all.tms", Document(kTextRegion + kImgRegion, pars), files);
+    // A package whose texts, pictures, clips and videos each get a frame of their own.
+    const auto everyKind = [this](const QString& name, const std::vector<std::pair<QString, QByteArray>>& files) {
+        QString pars;
+        for (const auto& [file, bytes] : files) {
+            const QString kind = file.endsWith(".txt")   ? "text"
+                                 : file.endsWith(".amr") ? "audio"
+                                 : file.endsWith(".3gp") ? "video"
+                                                         : "img";
+            pars += QStringLiteral("<par dur=\"2s\"><%1 src=\"%2\"%3/></par>")
+                        .arg(kind, file,
+                             kind == "audio"  ? ""
+                             : kind == "text" ? " region=\"t\""
+                                              : " region=\"p\"");
+        }
+        return message(name, Document(kTextRegion + kImgRegion, pars), files);
+    };
+    const QString all = everyKind("all.tms", files);
+    const QString ascii = everyKind("ascii.tms", AsciiTexts());
     const QString small = message(
         "small.tms", Document(kTextRegion, "<par dur=\"1s\"><text src=\"a.txt\" region=\"t\"/></par>"),
         {{"a.txt", "hi"}});
@@ -1198,31 +1227,57 @@ TEST_F(Export, SameBytesAsBeforeStreaming) {
         {"every kind of part as a PDU",
          {"export", all, "--mms", path("out"), "--to", "+8613800138000", "--to", "a@b.cn", "--subject",
           QStringLiteral("每日新闻 第1期")},
-         "ea5b060ec428b361b0541659ba55681e7e095100034193ef101f3b6e02fe9e29"},
-        {"every kind of part as MIME",
+         "6700e90c638ad84855f8928769e093896b19b3f6302f1796b330f2022807bcb5"},
+        {"every kind of part as MIME, the Chinese texts in base64",
          {"export", all, "--mime", path("out"), "--to", "13800138000", "--subject",
           QStringLiteral("今日新闻 — daily news, a long subject that needs more than one encoded word")},
-         "ee0db0868f99625e85d2668c8e65ca6a755a2d2f58901229dbe5423b6a2a0cda"},
-        {"one short text as a PDU",
-         {"export", small, "--mms", path("out")},
-         "21b9c858efaa75af2b598a4e045b0f8d30b4031a0b6d00f023ede818f6a013e7"},
-        {"one short text as MIME",
-         {"export", small, "--mime", path("out")},
-         "b35a77236587f3d4037b8f87fb2739023a28e35fc478e4af31fcfb4313cbc94f"},
+         "314f982ea605438e08952665c508044698841d416d979605f40d4917a316cee2"},
+        {"texts mostly in ASCII as MIME, in quoted-printable", {"export", ascii, "--mime", path("out")}, "799b2f37bcebb9c0155bee03b1908dcf9abccc61dc02d57f0ce5b228164664f1"},
+        {"one short text as a PDU", {"export", small, "--mms", path("out")}, "a00e9a36a2d50d910d5fb1e0ca68111e8eb3a5f9459fca7f4fd2c51180d27b11"},
+        {"one short text as MIME", {"export", small, "--mime", path("out")}, "72406ef474f477937a724ec761206207834ce056b32d499e6152e850eefa892a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r = Tool(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(QString::fromLatin1(
-                      QCryptographicHash::hash(ReadAll(path("out")), QCryptographicHash::Sha256).toHex()),
+        const QByteArray out = ReadAll(path("out"));
+        EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(WithoutDigest(out), QCryptographicHash::Sha256).toHex()),
                   QString::fromLatin1(c.sha256));
     }
 }
 
-// A PDU's media are copied by the system within a filesystem and through a buffer onto another
-// (tmpfs here, which the system cannot copy into from disk): the same bytes either way, pictures
-// larger than the buffer included, each whole in its place.
+// The transaction ID and the MIME boundary come from the bodies: the same message exports to the
+// same bytes, and a message that differs in the last byte of one picture gets other ones, of the
+// same length.
+TEST_F(Export, DigestFollowsTheBodies) {
+    const QByteArray picture = Jpeg(64, 48) + Varied(300001, 3);
+    QByteArray changed = picture;
+    changed[changed.size() - 1] = char(changed[changed.size() - 1] ^ 1);
+    const auto one = [this](const QString& name, const QByteArray& jpeg) {
+        return message(name, Document(kTextRegion + kImgRegion,
+                                      "<par dur=\"1s\"><text src=\"a.txt\" region=\"t\"/><img src=\"p.jpg\" "
+                                      "region=\"p\"/></par>"),
+                       {{"a.txt", codepage::toAnsi(QStringLiteral("今日新闻"))}, {"p.jpg", jpeg}});
+    };
+    const QString first = one("first.tms", picture), second = one("second.tms", changed);
+    static const QRegularExpression digested(QStringLiteral("tmstool-[0-9a-f]{16}|=_tmstool_[0-9a-f]{24}"));
+    for (const char* format : {"--mms", "--mime"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(Tool({"export", first, format, path("a")}).status, 0);
+        ASSERT_EQ(Tool({"export", first, format, path("again")}).status, 0);
+        ASSERT_EQ(Tool({"export", second, format, path("b")}).status, 0);
+        const QByteArray a = ReadAll(path("a")), b = ReadAll(path("b"));
+        EXPECT_TRUE(ReadAll(path("again")) == a);
+        const QString digestA = digested.match(QString::fromLatin1(a)).captured();
+        const QString digestB = digested.match(QString::fromLatin1(b)).captured();
+        ASSERT_FALSE(digestA.isEmpty());
+        EXPECT_NE(digestA, digestB);
+        EXPECT_EQ(a.size(), b.size());
+    }
+}
+
+// A PDU written onto another filesystem (tmpfs here) has the same bytes, pictures larger than a
+// piece included, each whole in its place.
 TEST_F(Export, PduOntoAnotherFilesystemIsTheSame) {
     struct stat here {}, shm {};
     if (::stat(QFile::encodeName(dir.path()).constData(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||

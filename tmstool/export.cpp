@@ -2,13 +2,14 @@
 
 #include "common/codepage/codepage.h"
 #include "common/package/file_io.h"
-#include "common/program/modules.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QSet>
+#include <array>
 #include <cstring>
-#include <future>
-#include <memory>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace tmstool {
 
@@ -48,8 +49,9 @@ ToolError changedWhileRead(const mms::MessageSource& source, const mms::Entry& e
 void readPieces(const mms::MessageSource& source, int entry, const PieceTaker& take) {
     const mms::Entry& e = source.entries()[std::size_t(entry)];
     qint64 at = 0;
+    QByteArray piece;
     do {
-        const QByteArray piece = source.read(entry, at, kPiece);
+        source.read(entry, at, kPiece, piece);
         if (piece.isEmpty() && at < e.size) throw changedWhileRead(source, e);
         at += piece.size();
         take(piece, at >= e.size);
@@ -176,40 +178,10 @@ void SendBody(const Part& part, const mms::MessageSource& source, const PieceTak
                [&](const QByteArray& piece, bool last) { take(text.convert(piece, last), last); });
 }
 
-QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source,
-                  const std::atomic<bool>* cancel) {
-    using Write = std::function<void(const char*, std::size_t)>;
-    using Sha1 = bool (*)(const std::function<void(const Write&)>&, QByteArray&, QString&);
-    QString error;
-    const auto sha1 = reinterpret_cast<Sha1>(program::ResolveModule("tmstool_sha1", "Sha1Of", error));
-    if (!sha1) throw ToolError(error);
-    struct Cancelled {};
-    QByteArray digest;
-    try {
-        const bool made = sha1(
-            [&](const Write& write) {
-                for (const Part& p : parts)
-                    SendBody(p, source, [&](const QByteArray& piece, bool) {
-                        if (cancel && *cancel) throw Cancelled();
-                        write(piece.constData(), std::size_t(piece.size()));
-                    });
-            },
-            digest, error);
-        if (!made) throw ToolError(QStringLiteral("%1: %2").arg(source.path(), error));
-    } catch (const Cancelled&) {
-        return {};
-    }
-    return digest;
-}
-
 void SetDigest(Envelope& envelope, const QByteArray& digest) {
     const QByteArray hex = digest.toHex();
     envelope.transactionId = QStringLiteral("tmstool-") + QString::fromLatin1(hex.left(16));
     envelope.boundary = "=_tmstool_" + hex.left(24);
-}
-
-void Output::writeBody(const Part& part, const mms::MessageSource& source) {
-    SendBody(part, source, [this](const QByteArray& piece, bool) { write(piece); });
 }
 
 // --- MMS encapsulation (WAP-230 WSP encodings) ---
@@ -362,7 +334,10 @@ void EncodeMms(const Envelope& e, const std::vector<Part>& parts, const mms::Mes
         out += headers;
         sink.write(out);
         out.clear();
-        sink.writeBody(p, source);
+        SendBody(p, source, [&sink](const QByteArray& piece, bool) {
+            sink.body(piece);
+            sink.write(piece);
+        });
     }
 }
 
@@ -396,42 +371,71 @@ namespace {
 class Base64Lines {
 public:
     const QByteArray& add(const QByteArray& piece, bool last) {
-        if (!carry_.isEmpty()) carry_ += piece;
-        const QByteArray& in = carry_.isEmpty() ? piece : carry_;
-        const qsizetype whole = last ? in.size() : in.size() / 57 * 57;
-        out_.resize((whole + 56) / 57 * 78);
+        out_.resize((carry_.size() + piece.size() + 56) / 57 * 78);
         char* o = out_.data();
-        const auto* p = reinterpret_cast<const quint8*>(in.constData());
-        for (qsizetype i = 0; i < whole; i += 57) {
-            if (started_) o = std::copy_n("\r\n", 2, o);
-            started_ = true;
-            o = line(p + i, std::min<qsizetype>(57, whole - i), o);
+        const auto* p = reinterpret_cast<const quint8*>(piece.constData());
+        qsizetype n = piece.size();
+        if (!carry_.isEmpty()) {  // the line the last piece began
+            const qsizetype take = std::min<qsizetype>(57 - carry_.size(), n);
+            carry_.append(piece.constData(), take);
+            p += take;
+            n -= take;
+            if (carry_.size() == 57 || last) {
+                o = line(reinterpret_cast<const quint8*>(carry_.constData()), carry_.size(), o);
+                carry_.clear();
+            }
         }
+        const qsizetype whole = last ? n : n / 57 * 57;
+        for (qsizetype i = 0; i < whole; i += 57) o = line(p + i, std::min<qsizetype>(57, whole - i), o);
+        carry_.append(reinterpret_cast<const char*>(p) + whole, n - whole);
         out_.truncate(o - out_.constData());
-        carry_ = in.mid(whole);
         return out_;
     }
 
 private:
-    // The base64 of `n` bytes (a line's worth or fewer), padded with "=".
-    static char* line(const quint8* p, qsizetype n, char* o) {
-        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // The base64 of `n` bytes (a line's worth or fewer), padded with "=", after the line break
+    // that ends the line before.
+    char* line(const quint8* p, qsizetype n, char* o) {
+        if (started_) o = std::copy_n("\r\n", 2, o);
+        started_ = true;
+        const Pairs& pairs = digitPairs();
         qsizetype i = 0;
+        // Six bytes at a time from one load while eight can be read.
+        for (; i + 8 <= n; i += 6) {
+            const quint64 v = qFromBigEndian<quint64>(p + i);
+            const auto first = quint32(v >> 40), second = quint32(v >> 16) & 0xFFFFFF;
+            std::memcpy(o, &pairs[first >> 12], 2);
+            std::memcpy(o + 2, &pairs[first & 0xFFF], 2);
+            std::memcpy(o + 4, &pairs[second >> 12], 2);
+            std::memcpy(o + 6, &pairs[second & 0xFFF], 2);
+            o += 8;
+        }
         for (; i + 3 <= n; i += 3) {
             const quint32 v = quint32(p[i]) << 16 | quint32(p[i + 1]) << 8 | p[i + 2];
-            *o++ = digits[v >> 18];
-            *o++ = digits[(v >> 12) & 63];
-            *o++ = digits[(v >> 6) & 63];
-            *o++ = digits[v & 63];
+            std::memcpy(o, &pairs[v >> 12], 2);
+            std::memcpy(o + 2, &pairs[v & 0xFFF], 2);
+            o += 4;
         }
         if (i < n) {
             const quint32 v = quint32(p[i]) << 16 | (i + 1 < n ? quint32(p[i + 1]) << 8 : 0);
-            *o++ = digits[v >> 18];
-            *o++ = digits[(v >> 12) & 63];
-            *o++ = i + 1 < n ? digits[(v >> 6) & 63] : '=';
-            *o++ = '=';
+            std::memcpy(o, &pairs[v >> 12], 2);
+            o[2] = i + 1 < n ? pairs[v & 0xFFF][0] : '=';
+            o[3] = '=';
+            o += 4;
         }
         return o;
+    }
+
+    // The two digits of every 12 bits, so that three bytes take two lookups.
+    using Pairs = std::array<std::array<char, 2>, 4096>;
+    static const Pairs& digitPairs() {
+        static const Pairs pairs = [] {
+            static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            Pairs t{};
+            for (std::size_t v = 0; v < t.size(); ++v) t[v] = {digits[v >> 6], digits[v & 63]};
+            return t;
+        }();
+        return pairs;
     }
 
     QByteArray carry_, out_;
@@ -467,6 +471,14 @@ public:
         out_.truncate(o - out_.constData());
         pending_ = hold ? quint8(end) : -1;
         return out_;
+    }
+
+    // How many bytes of `text` are encoded as three characters.
+    static qsizetype escaped(const QByteArray& text) {
+        const Table& table = codes();
+        qsizetype n = 0;
+        for (const char c : text) n += table.width[quint8(c)] == 3;
+        return n;
     }
 
 private:
@@ -527,6 +539,19 @@ private:
     QByteArray out_;
 };
 
+// Quoted-printable keeps a mostly ASCII text readable, but takes each other byte as three
+// characters where base64 takes three bytes as four: a text with more than a sixth of such bytes
+// (a Chinese one: each character is three of them) goes shorter as base64. Told from the text's
+// first piece, so that a long text is not converted once more.
+bool shorterInBase64(const Part& p, const mms::MessageSource& source) {
+    QByteArray start = p.body.left(kPiece);
+    if (p.entry >= 0) {
+        const bool whole = source.entries()[std::size_t(p.entry)].size <= kPiece;
+        start = codepage::TextToUtf8(p.encoding).convert(source.read(p.entry, 0, kPiece), whole);
+    }
+    return 6 * QuotedPrintable::escaped(start) > start.size();
+}
+
 // RFC 2047 encoded words for a header, in pieces short enough for one line each.
 QByteArray headerText(const QString& text) {
     bool ascii = true;
@@ -581,17 +606,21 @@ void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::Me
         out += "\r\n";
         out += "Content-ID: <" + p.contentId.toLatin1() + ">\r\n";
         out += "Content-Location: " + p.location.toLatin1() + "\r\n";
-        out += p.utf8 ? "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
-                      : "Content-Transfer-Encoding: base64\r\n\r\n";
+        const bool base64 = !p.utf8 || shorterInBase64(p, source);
+        out += base64 ? "Content-Transfer-Encoding: base64\r\n\r\n"
+                      : "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
         sink.write(out);
         out.clear();
-        if (p.utf8) {
-            QuotedPrintable encoder;
-            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink.write(encoder.add(piece, last)); });
-        } else {
-            Base64Lines encoder;
-            SendBody(p, source, [&](const QByteArray& piece, bool last) { sink.write(encoder.add(piece, last)); });
-        }
+        const auto send = [&](auto&& encoder) {
+            SendBody(p, source, [&](const QByteArray& piece, bool last) {
+                sink.body(piece);
+                sink.write(encoder.add(piece, last));
+            });
+        };
+        if (base64)
+            send(Base64Lines());
+        else
+            send(QuotedPrintable());
     }
     out += "\r\n--";
     boundary();
@@ -603,11 +632,14 @@ void EncodeMime(const Envelope& e, const std::vector<Part>& parts, const mms::Me
 
 namespace {
 
-// An Output into a file through one buffer; media bodies copied from the package by the system.
-// Where the digest's text went is kept, to be written over once it is known.
+// An Output into a file through one buffer, taking the digest of the bodies as they pass. Where
+// the digest's text went is kept, to be written over once it is known.
 class FileOutput : public Output {
 public:
-    explicit FileOutput(package::SaveFile& file) : file_(file) { buffer_.reserve(kBuffer); }
+    explicit FileOutput(package::SaveFile& file) : file_(file) {
+        buffer_.reserve(kBuffer);
+        XXH3_128bits_reset(&digest_);
+    }
 
     void write(const QByteArray& bytes) override {
         if (buffer_.size() + bytes.size() > kBuffer) flush();
@@ -624,14 +656,15 @@ public:
         write(bytes);
     }
 
-    void writeBody(const Part& part, const mms::MessageSource& source) override {
-        const package::File* package = source.packageFile();
-        if (part.entry < 0 || part.utf8 || !package) return Output::writeBody(part, source);
-        flush();
-        const mms::Entry& e = source.entries()[std::size_t(part.entry)];
-        const std::uint64_t size = std::uint64_t(e.size);
-        if (file_.copyFrom(*package, std::uint64_t(e.contentOffset), size) < size) throw changedWhileRead(source, e);
-        written_ += size;
+    void body(const QByteArray& piece) override {
+        XXH3_128bits_update(&digest_, piece.constData(), std::size_t(piece.size()));
+    }
+
+    // The digest of every body so far.
+    QByteArray digest() const {
+        XXH128_canonical_t bytes;
+        XXH128_canonicalFromHash(&bytes, XXH3_128bits_digest(&digest_));
+        return QByteArray(reinterpret_cast<const char*>(bytes.digest), sizeof bytes.digest);
     }
 
     // Everything written, the digest's text of `placeholder` replaced by that of `envelope`.
@@ -656,30 +689,24 @@ private:
     QByteArray buffer_;
     std::uint64_t written_ = 0;
     std::vector<std::pair<std::uint64_t, QByteArray>> digested_;
+    // XXH3 at 128 bits: fast enough to take beside the writing, so each body is read only once.
+    XXH3_state_t digest_;
 };
 
 }  // namespace
 
 void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
                   const mms::MessageSource& source) {
-    SetDigest(envelope, QByteArray(20, '\0'));  // a SHA-1's length: the real one is filled in
-    const Envelope placeholder = envelope;
-    std::atomic<bool> cancel{false};
-    std::future<QByteArray> digest =
-        std::async(std::launch::async, [&] { return Digest(parts, source, &cancel); });
-    // On every way out the digest is told to stop before its thread is waited for.
-    const struct Stop {
-        std::atomic<bool>& cancel;
-        ~Stop() { cancel = true; }
-    } stop{cancel};
+    Envelope placeholder = envelope;
+    SetDigest(placeholder, QByteArray(16, '\0'));  // the digest's length: the real one is filled in
     try {
         package::SaveFile file(path);
         FileOutput out(file);
         if (format == Format::Mms)
-            EncodeMms(envelope, parts, source, out);
+            EncodeMms(placeholder, parts, source, out);
         else
-            EncodeMime(envelope, parts, source, out);
-        SetDigest(envelope, digest.get());
+            EncodeMime(placeholder, parts, source, out);
+        SetDigest(envelope, out.digest());
         out.finish(placeholder, envelope);
         file.commit();
     } catch (const package::FileError& e) {

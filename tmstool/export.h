@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -45,11 +44,6 @@ std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSour
 using PieceTaker = std::function<void(const QByteArray& piece, bool last)>;
 void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take);
 
-// SHA-1 of the parts' bodies in order: the same message always gets the same transaction ID and
-// MIME boundary. With `cancel`, gives up soon after it is set, returning nothing.
-QByteArray Digest(const std::vector<Part>& parts, const mms::MessageSource& source,
-                  const std::atomic<bool>* cancel = nullptr);
-
 // The message as phones read it: its size and places in pixels, colours as "#RRGGBB", every
 // frame's duration as the viewer plays it in milliseconds, only the elements and attributes of the
 // MMS SMIL profile, src naming the parts' Content-Location (by entry).
@@ -62,8 +56,9 @@ struct Envelope {
     QByteArray boundary;  // the MIME boundary
 };
 
-// The transaction ID and the MIME boundary made from a Digest() of the parts; their lengths do not
-// depend on it.
+// The transaction ID and the MIME boundary made from a digest of the parts' bodies in order (at
+// least 12 bytes), so that the same message always gets the same ones; their lengths do not depend
+// on it.
 void SetDigest(Envelope& envelope, const QByteArray& digest);
 
 // Where an encoded message goes, in order.
@@ -74,8 +69,9 @@ public:
     // Bytes made from the digest (the transaction ID, a MIME boundary): an output that puts the
     // message out before the digest is known fills them in afterwards.
     virtual void writeDigested(const QByteArray& bytes) { write(bytes); }
-    // The body of `part` as sent, unencoded; an output may copy an entry without reading it.
-    virtual void writeBody(const Part& part, const mms::MessageSource& source);
+    // A piece of a part's body as sent, before its transfer encoding, in order: what such an
+    // output takes the digest of. Each piece is handed here once, before its encoding is written.
+    virtual void body(const QByteArray& piece) { (void)piece; }
 };
 
 // Where an encoded message goes, piece by piece.
@@ -88,17 +84,17 @@ void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const m
 void EncodeMms(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
                const Sink& out);
 
-// A MIME message: multipart/related with type and start, base64 for binary parts and
-// quoted-printable for texts, encoded piece by piece.
+// A MIME message: multipart/related with type and start, encoded piece by piece: base64 for
+// binary parts and for texts mostly beyond ASCII, quoted-printable for the other texts.
 void EncodeMime(const Envelope& envelope, const std::vector<Part>& parts, const mms::MessageSource& source,
                 Output& out);
 
 enum class Format { Mms, Mime };
 
 // The message in `format` written to the file `path`, which is replaced only once all of it is on
-// disk. The parts go out while a second thread takes their Digest(); its text is filled in before
-// the file gets its name, so the bytes are those of SetDigest(envelope, Digest(...)) followed by
-// the encoding. `envelope`'s recipients and subject are used. Throws ToolError (the old file stays).
+// disk. Each body is read once: the digest of the bodies (xxHash's XXH3, 128 bits) is taken as
+// they go out, and its text filled in before the file gets its name. `envelope`'s recipients and
+// subject are used. Throws ToolError (the old file stays).
 void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
                   const mms::MessageSource& source);
 

@@ -138,12 +138,12 @@ QByteArray utf16(const QString& text) {
 // sign for 0x80, and the next byte is read anew), without a call into iconv for the common
 // characters: ASCII is copied and a two-byte character is looked up in a table made once from
 // iconv itself; only four-byte sequences still go through iconv, one at a time.
-constexpr int kFirstLead = 0x81, kTrails = 0xFF - 0x40;
+constexpr int kFirstLead = 0x81, kTrails = 0x100 - 0x40;
 
 bool isLead(quint8 c) { return c >= kFirstLead && c <= 0xFE; }
 
-// The UTF-8 of every lead and trail byte pair, its length in the top byte; 0 where iconv refuses
-// the pair (a trail byte out of range included).
+// The UTF-8 of every lead and trail byte pair from 0x40 on, its length in the top byte; 0 where
+// iconv refuses the pair (0x7F and 0xFF as trail bytes included).
 const std::vector<quint32>& twoByteTable() {
     static const std::vector<quint32> table = [] {
         std::vector<quint32> t(std::size_t(0xFE - kFirstLead + 1) * kTrails, 0);
@@ -173,11 +173,22 @@ const std::vector<quint32>& twoByteTable() {
 // written; a sequence cut by the end of `in` is left unconverted when `keepCut`, its length in
 // `kept`.
 char* gb18030ToUtf8(const char* in, qsizetype n, char* out, bool keepCut, qsizetype& kept) {
-    const std::vector<quint32>& table = twoByteTable();
+    const quint32* table = twoByteTable().data();
     static const char replacement[] = "\xEF\xBF\xBD", euro[] = "\xE2\x82\xAC";
     kept = 0;
     const auto* p = reinterpret_cast<const quint8*>(in);
     for (qsizetype i = 0; i < n;) {
+        // Two-byte characters while they last: all four bytes of each at once, the length byte
+        // after them written over by the next.
+        quint32 utf8 = 0;
+        while (i + 1 < n && isLead(p[i]) && p[i + 1] >= 0x40 &&
+               (utf8 = table[std::size_t(p[i] - kFirstLead) * kTrails + (p[i + 1] - 0x40)])) {
+            const quint32 little = qToLittleEndian(utf8);
+            std::memcpy(out, &little, 4);
+            out += utf8 >> 24;
+            i += 2;
+        }
+        if (i >= n) break;
         const quint8 c = p[i];
         if (c < 0x80) {
             // ASCII eight bytes at a time while it lasts.
@@ -205,15 +216,6 @@ char* gb18030ToUtf8(const char* in, qsizetype n, char* out, bool keepCut, qsizet
                     iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
                     out = outPtr;
                     i += 4;
-                    continue;
-                }
-            } else if (!fourBytes && i + 1 < n && p[i + 1] >= 0x40 && p[i + 1] <= 0xFE) {
-                if (const quint32 utf8 = table[std::size_t(c - kFirstLead) * kTrails + (p[i + 1] - 0x40)]) {
-                    // All four bytes at once; the length byte after them is written over next.
-                    const quint32 little = qToLittleEndian(utf8);
-                    std::memcpy(out, &little, 4);
-                    out += utf8 >> 24;
-                    i += 2;
                     continue;
                 }
             }
@@ -360,10 +362,10 @@ QByteArray TextToUtf8::convert(const QByteArray& piece, bool last) {
     const QByteArray in = carry_.isEmpty() ? rest : carry_ + rest;
     qsizetype kept = 0;
     if (encoding_ == TextEncoding::Gb18030) {
-        QByteArray utf8(in.size() * 3 + 1, Qt::Uninitialized);
-        utf8.truncate(gb18030ToUtf8(in.constData(), in.size(), utf8.data(), !last, kept) - utf8.constData());
+        out_.resize(in.size() * 3 + 1);
+        out_.truncate(gb18030ToUtf8(in.constData(), in.size(), out_.data(), !last, kept) - out_.constData());
         carry_ = in.right(kept);
-        return utf8;
+        return out_;
     }
     QByteArray utf16le;
     static const QByteArray fffd("\xFD\xFF", 2);

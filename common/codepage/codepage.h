@@ -74,6 +74,7 @@ public:
 private:
     TextEncoding encoding_;
     QByteArray carry_;  // a character cut by the end of a piece
+    QByteArray out_;    // the room a GB18030 piece is converted into, kept from piece to piece
     int skip_ = -1;     // mark bytes still to drop; -1 before the first piece
     bool started_ = false;
 };

@@ -126,11 +126,17 @@ QStringList MessageSource::names() const {
 }
 
 QByteArray MessageSource::read(int index, qint64 offset, qint64 length) const {
+    QByteArray bytes;
+    read(index, offset, length, bytes);
+    return bytes;
+}
+
+void MessageSource::read(int index, qint64 offset, qint64 length, QByteArray& bytes) const {
     const Entry& e = entries_.at(std::size_t(index));
     offset = std::clamp<qint64>(offset, 0, e.size);
     const qint64 n = length < 0 ? e.size - offset : std::min(length, e.size - offset);
     try {
-        QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+        bytes.resize(qsizetype(n));
         std::size_t got = 0;
         if (received_) {
             bytes = held_.at(std::size_t(index)).mid(qsizetype(offset), qsizetype(n));
@@ -142,7 +148,6 @@ QByteArray MessageSource::read(int index, qint64 offset, qint64 length) const {
             got = file.readAt(std::uint64_t(offset), bytes.data(), std::size_t(n));
         }
         bytes.resize(qsizetype(got));
-        return bytes;
     } catch (const package::FileError& e) {
         throw MessageError(QString::fromUtf8(e.what()));
     } catch (const std::bad_alloc&) {

@@ -70,11 +70,10 @@ public:
     // `length` bytes (all when -1) of entry `index` from `offset`. Throws MessageError naming the
     // file and the reason.
     QByteArray read(int index, qint64 offset = 0, qint64 length = -1) const;
+    // As read(), into `bytes`, whose room is kept: a body read piece by piece into one buffer.
+    void read(int index, qint64 offset, qint64 length, QByteArray& bytes) const;
     // The file of entry `index` in a folder; empty for a package.
     QString filePath(int index) const;
-    // The opened package whose bytes read() gives (entries at their contentOffset), for a copy
-    // that need not pass through memory; null for a folder or a received message.
-    const package::File* packageFile() const { return received_ ? nullptr : file_.get(); }
 
     // The entry a file of `name` comes from when unpacked (the last of that name), or -1.
     int find(const QString& name) const;

@@ -367,34 +367,6 @@ void File::writeAt(std::uint64_t offset, const char* from, std::size_t count) {
     }
 }
 
-std::uint64_t File::copyFrom(const File& from, std::uint64_t offset, std::uint64_t count) {
-    std::uint64_t copied = 0;
-    loff_t at = loff_t(offset);
-    while (copied < count) {
-        const ssize_t n = ::copy_file_range(from.fd_, &at, fd_, nullptr,
-                                            std::min<std::uint64_t>(count - copied, 1u << 30), 0);
-        if (n > 0) {
-            copied += std::uint64_t(n);
-            continue;
-        }
-        if (n == 0) return copied;  // the end of `from`
-        if (errno == EINTR) continue;
-        // Where the system cannot copy between these files, through a buffer.
-        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) fail("写入", errno);
-        std::vector<char> buffer(std::size_t(1) << 20);
-        while (copied < count) {
-            const std::size_t got =
-                from.readAt(std::uint64_t(at), buffer.data(), std::min<std::uint64_t>(count - copied, buffer.size()));
-            if (got == 0) break;
-            write(buffer.data(), got);
-            at += loff_t(got);
-            copied += got;
-        }
-        return copied;
-    }
-    return copied;
-}
-
 void File::sync() {
     if (::fdatasync(fd_) != 0) fail("写入", errno);
 }
@@ -476,10 +448,6 @@ void SaveFile::write(const char* from, std::size_t count) { out_.write(from, cou
 
 void SaveFile::writeAt(std::uint64_t offset, const char* from, std::size_t count) {
     out_.writeAt(offset, from, count);
-}
-
-std::uint64_t SaveFile::copyFrom(const File& from, std::uint64_t offset, std::uint64_t count) {
-    return out_.copyFrom(from, offset, count);
 }
 
 void SaveFile::useUnnamedFiles(bool use) { unnamedFiles = use; }

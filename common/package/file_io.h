@@ -58,9 +58,6 @@ public:
     void write(const char* from, std::size_t count);
     // Writes all `count` bytes at `offset`, leaving the position of write() alone. Throws FileError.
     void writeAt(std::uint64_t offset, const char* from, std::size_t count);
-    // Appends up to `count` bytes of `from`, read from `offset`, copied by the system without
-    // passing through this process where it can; fewer only where `from` ends. Throws FileError.
-    std::uint64_t copyFrom(const File& from, std::uint64_t offset, std::uint64_t count);
     // Flushes the file to the disk. Throws FileError.
     void sync();
     // Closes, reporting what only the close learns (delayed write errors). Throws FileError.
@@ -106,8 +103,6 @@ public:
     void write(const char* from, std::size_t count);
     // Bytes already written, written again at `offset`. Throws FileError naming the target.
     void writeAt(std::uint64_t offset, const char* from, std::size_t count);
-    // As File::copyFrom. Throws FileError naming the target.
-    std::uint64_t copyFrom(const File& from, std::uint64_t offset, std::uint64_t count);
     // Flushes (unless Flush::No), closes and renames over the target. Throws FileError naming the
     // target.
     void commit();
