@@ -762,6 +762,18 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          {{"a.txt", "x"}},
          {"warning: frame 1, text a.txt: region \"nowhere\" is not in the layout"},
          1},
+        // A region's faults are told once, with the first item in it; an item whose region is
+        // missing lies over the whole message, unlike one in a region without an id.
+        {"regions shared, missing and without an id",
+         Document("<region id=\"q\" left=\"x\" top=\"0\" width=\"240\" height=\"100\"/>"
+                  "<region left=\"300\" top=\"0\" width=\"10\" height=\"10\"/>",
+                  "<par dur=\"5s\"><text src=\"a.txt\" region=\"q\"/></par><par dur=\"5s\"><text src=\"a.txt\" "
+                  "region=\"q\"/><text src=\"a.txt\" region=\"nowhere\"/><img src=\"p.jpg\" region=\"\"/></par>"),
+         {{"a.txt", "x"}, {"p.jpg", pic}},
+         {"warning: frame 1, text a.txt: region \"q\": left \"x\" is no length",
+          "warning: frame 2, text a.txt: region \"nowhere\" is not in the layout",
+          "error: frame 2, img p.jpg: region \"\" (300,0 10x10) lies outside the root layout (240x320)"},
+         2},
         {"text with a font and a colour of its own",
          Document("<region id=\"t\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" color=\"#FF0000\" "
                   "font-family=\"SimSun\"/>",

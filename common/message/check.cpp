@@ -68,11 +68,11 @@ private:
             for (const Item& item : m_.frames[f].items) {
                 if (item.entry < 0) continue;  // reported while reading
                 used_.insert(item.entry);
-                const QString where = ItemLabel(f, item);
+                const auto where = [&] { return ItemLabel(f, item); };  // for a finding only
                 const MediaType type = item.media.type;
                 if (type == MediaType::Unknown) {
                     ++mediaErrors_;
-                    add(Severity::Error, f, where,
+                    add(Severity::Error, f, where(),
                         item.kind == ItemKind::Text ? Texts::tr("file is not plain text")
                                                     : Texts::tr("content is no picture, audio or video "
                                                                 "format an MMS message can carry"));
@@ -80,21 +80,21 @@ private:
                 }
                 if (KindOf(type) != expectedKind(item.kind)) {
                     ++mediaErrors_;
-                    add(Severity::Error, f, where,
+                    add(Severity::Error, f, where(),
                         Texts::tr("<%1> holds %2").arg(item.element, ContentType(type)));
                     continue;
                 }
                 if (type == MediaType::Mp3)
-                    add(Severity::Warning, f, where,
+                    add(Severity::Warning, f, where(),
                         Texts::tr("MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones "
                                   "play it"));
                 const QString suffix =
                     QFileInfo(s_.entries()[std::size_t(item.entry)].name).suffix().toLower();
                 if (KindOf(type) != MediaKind::Text && !suffix.isEmpty() && !sameType(suffix, type))
-                    add(Severity::Warning, f, where,
+                    add(Severity::Warning, f, where(),
                         Texts::tr("named .%1 but holds %2").arg(suffix, ContentType(type)));
                 if (KindOf(type) == MediaKind::Picture && !item.media.picture.isValid())
-                    add(Severity::Warning, f, where, Texts::tr("the picture's size cannot be read"));
+                    add(Severity::Warning, f, where(), Texts::tr("the picture's size cannot be read"));
             }
     }
 
@@ -102,15 +102,15 @@ private:
         QSet<QString> seen;
         for (std::size_t i = 0; i < s_.entries().size(); ++i) {
             const Entry& e = s_.entries()[i];
-            const QString where = Texts::tr("entry %1").arg(e.name);
+            const auto where = [&] { return Texts::tr("entry %1").arg(e.name); };
             if (seen.contains(e.name))
-                add(Severity::Warning, -1, where,
+                add(Severity::Warning, -1, where(),
                     Texts::tr("the name appears more than once; the last one is used"));
             seen.insert(e.name);
             // A document read or not, it is no media file to use.
             if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
                 !used_.contains(int(i)))
-                add(Severity::Warning, -1, where, Texts::tr("not used by the document"));
+                add(Severity::Warning, -1, where(), Texts::tr("not used by the document"));
         }
     }
 

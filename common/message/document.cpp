@@ -3,7 +3,6 @@
 #include "common/codepage/codepage.h"
 #include "common/message/values.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
@@ -14,12 +13,37 @@ namespace {
 // Hand-written documents may nest groups; deeper than this is not a message.
 constexpr int kMaxNesting = 16;
 
-// The encoding named by an XML declaration at the start of `bytes`, if any.
+// ASCII classes, whatever the locale.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool IsWordChar(char c) { return IsAlnum(c) || c == '_'; }
+bool IsNameChar(char c) { return IsAlnum(c) || c == '.' || c == '_' || c == ':' || c == '-'; }
+
+// The encoding named by an XML declaration at the start of `bytes`, if any: blanks, "<?xml", and
+// before its ">" the word "encoding", "=" between blanks and a quoted name. Read by hand: a pattern
+// would be compiled anew by every program for the one document it reads.
 QString DeclaredEncoding(const QByteArray& bytes) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*<\?xml[^>]*?\bencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
-    auto m = re.match(QString::fromLatin1(bytes.left(256)));
-    return m.hasMatch() ? m.captured(1) : QString();
+    const QByteArray head = bytes.left(256);
+    qsizetype start = 0;
+    while (start < head.size() && IsBlank(head[start])) ++start;
+    if (!QByteArrayView(head).sliced(start).startsWith("<?xml")) return {};
+    const qsizetype close = head.indexOf('>', start);
+    const qsizetype end = close < 0 ? head.size() : close;
+    for (qsizetype at = head.indexOf("encoding", start + 5); at >= 0 && at < end;
+         at = head.indexOf("encoding", at + 1)) {
+        if (IsWordChar(head[at - 1])) continue;
+        qsizetype i = at + 8;
+        while (i < head.size() && IsBlank(head[i])) ++i;
+        if (i >= head.size() || head[i] != '=') continue;
+        ++i;
+        while (i < head.size() && IsBlank(head[i])) ++i;
+        if (i >= head.size() || (head[i] != '"' && head[i] != '\'')) continue;
+        const qsizetype name = ++i;
+        while (i < head.size() && IsNameChar(head[i])) ++i;
+        if (i > name && i < head.size() && (head[i] == '"' || head[i] == '\''))
+            return QString::fromLatin1(head.mid(name, i - name));
+    }
+    return {};
 }
 
 void CollectFrames(pugi::xml_node container, std::vector<FrameSource>& frames, int depth) {
@@ -102,16 +126,26 @@ std::vector<FrameSource> FrameSources(const pugi::xml_document& doc) {
 }
 
 bool IsEditorRegionId(const QString& id, int* number) {
-    static const QRegularExpression editorId(
-        QStringLiteral("^id([0-9]+)_(text|text1|text2|textx|img1|img2|imgx|video)$"));
-    const QRegularExpressionMatch m = editorId.match(id);
-    if (m.hasMatch() && number) *number = m.captured(1).toInt();
-    return m.hasMatch();
+    // "id", the frame's number, "_" and the item's suffix; told by hand, as every visual item of
+    // every message read asks.
+    static const QLatin1String suffixes[] = {QLatin1String("text"), QLatin1String("text1"), QLatin1String("text2"),
+                                             QLatin1String("textx"), QLatin1String("img1"), QLatin1String("img2"),
+                                             QLatin1String("imgx"), QLatin1String("video")};
+    if (!id.startsWith(QLatin1String("id"))) return false;
+    qsizetype digits = 0;
+    while (2 + digits < id.size() && id[2 + digits] >= u'0' && id[2 + digits] <= u'9') ++digits;
+    if (digits == 0 || 2 + digits >= id.size() || id[2 + digits] != u'_') return false;
+    const QStringView suffix = QStringView(id).mid(3 + digits);
+    if (std::find(std::begin(suffixes), std::end(suffixes), suffix) == std::end(suffixes)) return false;
+    if (number) *number = QStringView(id).mid(2, digits).toInt();
+    return true;
 }
 
-bool IsEditorForm(const pugi::xml_document& doc) {
+bool IsEditorForm(const pugi::xml_document& doc) { return IsEditorForm(doc, FrameSources(doc)); }
+
+bool IsEditorForm(const pugi::xml_document& doc, const std::vector<FrameSource>& frames) {
     bool anyVisual = false;
-    for (const FrameSource& frame : FrameSources(doc))
+    for (const FrameSource& frame : frames)
         for (pugi::xml_node item : frame.items) {
             if (KindOf(item) == ItemKind::Audio) continue;
             anyVisual = true;

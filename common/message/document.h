@@ -44,7 +44,8 @@ std::vector<FrameSource> FrameSources(const pugi::xml_document& doc);
 // editor's suffixes ("_text", "_text1", "_text2", "_textx", "_img1", "_img2", "_imgx", "_video").
 // A document without such items counts as the editor's when its root-layout carries the editor's
 // font attributes. The editor's documents write colours in its own notation, others in the
-// standard one.
+// standard one. `frames` are FrameSources(doc), when the caller has them already.
+bool IsEditorForm(const pugi::xml_document& doc, const std::vector<FrameSource>& frames);
 bool IsEditorForm(const pugi::xml_document& doc);
 
 // The region ids the editor gives: "id", a frame number and a suffix naming the canvas's slot.

@@ -28,8 +28,8 @@ QString FrameLabel(int frame) { return Texts::tr("frame %1").arg(frame + 1); }
 class Reader {
 public:
     Reader(const pugi::xml_document& doc, const MessageSource& source, Message& message)
-        : doc_(doc), source_(source), m_(message) {
-        m_.editorForm = IsEditorForm(doc);
+        : doc_(doc), source_(source), m_(message), sources_(FrameSources(doc)) {
+        m_.editorForm = IsEditorForm(doc, sources_);
         root_ = RootLayout(doc);
         for (pugi::xml_node r : root_ ? root_.parent().children("region")
                                       : doc.document_element().child("head").child("layout").children("region")) {
@@ -59,8 +59,8 @@ private:
         return own.isEmpty() ? Attr(root_, name) : own;
     }
     void readSize();
-    std::optional<int> side(pugi::xml_node region, const char* name, int whole, const QString& where, int frame);
-    QRect place(pugi::xml_node region, const QString& where, int frame);
+    std::optional<int> side(pugi::xml_node region, const char* name, int whole, int frame, const Item& item);
+    QRect place(pugi::xml_node region, int frame, const Item& item);
     TextStyle textStyle(pugi::xml_node region) const;
     Item readItem(pugi::xml_node element, int frame, qint64& itemsMs);
     void readDuration(Frame& frame, pugi::xml_node par, int index, qint64 itemsMs);
@@ -68,9 +68,11 @@ private:
     const pugi::xml_document& doc_;
     const MessageSource& source_;
     Message& m_;
+    const std::vector<FrameSource> sources_;
     pugi::xml_node root_;
     QHash<QString, pugi::xml_node> regions_;
-    QHash<QString, bool> regionChecked_;
+    // By region element (none for an item without one): each is placed, its faults noted, once.
+    QHash<const void*, QRect> placed_;
 };
 
 void Reader::readSize() {
@@ -110,14 +112,13 @@ void Reader::readSize() {
     m_.rootLayoutInPixels = pixels;
 }
 
-std::optional<int> Reader::side(pugi::xml_node region, const char* name, int whole, const QString& where,
-                                int frame) {
+std::optional<int> Reader::side(pugi::xml_node region, const char* name, int whole, int frame,
+                                const Item& item) {
     const QString text = Attr(region, name);
     if (text.trimmed().isEmpty()) return std::nullopt;
     const auto length = ParseLength(text);
     if (!length) {
-        if (!regionChecked_.value(Attr(region, "id")))
-            finding(Severity::Warning, frame, where,
+        finding(Severity::Warning, frame, ItemLabel(frame, item),
                     Texts::tr("region \"%1\": %2 \"%3\" is no length")
                         .arg(Attr(region, "id"), QLatin1String(name), text));
         return std::nullopt;
@@ -129,14 +130,16 @@ std::optional<int> Reader::side(pugi::xml_node region, const char* name, int who
     return Clamp(double(*percent) * whole / 100.0);
 }
 
-QRect Reader::place(pugi::xml_node region, const QString& where, int frame) {
+// Where the region lies in the message; the first item placed in it is named in its faults.
+QRect Reader::place(pugi::xml_node region, int frame, const Item& item) {
+    const void* const key = region.internal_object();
+    if (const auto known = placed_.constFind(key); known != placed_.cend()) return *known;
     const QSize message = m_.size;
-    const int left = side(region, "left", message.width(), where, frame).value_or(0);
-    const int top = side(region, "top", message.height(), where, frame).value_or(0);
-    const int width = side(region, "width", message.width(), where, frame).value_or(message.width() - left);
-    const int height = side(region, "height", message.height(), where, frame).value_or(message.height() - top);
-    regionChecked_.insert(Attr(region, "id"), true);
-    return {left, top, std::max(width, 0), std::max(height, 0)};
+    const int left = side(region, "left", message.width(), frame, item).value_or(0);
+    const int top = side(region, "top", message.height(), frame, item).value_or(0);
+    const int width = side(region, "width", message.width(), frame, item).value_or(message.width() - left);
+    const int height = side(region, "height", message.height(), frame, item).value_or(message.height() - top);
+    return *placed_.insert(key, {left, top, std::max(width, 0), std::max(height, 0)});
 }
 
 TextStyle Reader::textStyle(pugi::xml_node region) const {
@@ -164,17 +167,18 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     item.begin = ParseClock(Attr(element, "begin"));
     item.end = ParseClock(Attr(element, "end"));
     item.alt = Attr(element, "alt");
-    const QString where = ItemLabel(frame, item);
+    // Made only for a finding: most items have none.
+    const auto where = [&] { return ItemLabel(frame, item); };
     if (const Clock dur = ParseClock(Attr(element, "dur")); dur.kind == Clock::Value && dur.ms > 0)
         itemsMs = std::max(itemsMs, dur.ms);
     if (item.element != QLatin1String(KindName(item.kind)))
-        finding(Severity::Warning, frame, where,
+        finding(Severity::Warning, frame, where(),
                 Texts::tr("element <%1> is not part of the MMS SMIL profile; phones may skip it").arg(item.element));
 
     if (item.src.trimmed().isEmpty()) {
-        finding(Severity::Error, frame, where, Texts::tr("no file (src is empty)"));
+        finding(Severity::Error, frame, where(), Texts::tr("no file (src is empty)"));
     } else if ((item.entry = source_.resolve(item.src)) < 0) {
-        finding(Severity::Error, frame, where, Texts::tr("file \"%1\" is not among the message's files").arg(item.src));
+        finding(Severity::Error, frame, where(), Texts::tr("file \"%1\" is not among the message's files").arg(item.src));
     } else {
         const Entry& entry = source_.entries()[std::size_t(item.entry)];
         item.file = source_.filePath(item.entry);
@@ -188,11 +192,11 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     const QString regionId = Attr(element, "region");
     const pugi::xml_node region = regions_.value(regionId);
     if (!region)
-        finding(Severity::Warning, frame, where,
+        finding(Severity::Warning, frame, where(),
                 regionId.isEmpty() ? Texts::tr("no region; phones place it over the whole message")
                                    : Texts::tr("region \"%1\" is not in the layout").arg(regionId));
     item.region.id = regionId;
-    item.region.rect = place(region, where, frame);
+    item.region.rect = place(region, frame, item);
     const QString fit = Attr(region, "fit");
     // The editor gives videos no fit and shows them over the whole region, proportions kept.
     item.region.fit = item.kind == ItemKind::Video && fit.isEmpty() ? Fit::Meet : ParseFit(fit);
@@ -213,12 +217,12 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
 void Reader::readDuration(Frame& frame, pugi::xml_node par, int index, qint64 itemsMs) {
     frame.dur = Attr(par, "dur");
     const Clock dur = ParseClock(frame.dur);
-    const QString where = FrameLabel(index);
     if (dur.kind == Clock::Value && dur.ms > 0) {
         frame.durationMs = dur.ms;
         frame.durationSource = DurationSource::Written;
         return;
     }
+    const QString where = FrameLabel(index);
     if (itemsMs > 0) {
         frame.durationMs = itemsMs;
         frame.durationSource = DurationSource::Items;
@@ -251,11 +255,10 @@ void Reader::read() {
     readSize();
     m_.background = color(root_, "background-color");
     if (!m_.background) m_.background = 0xFFFFFFFFu;
-    const std::vector<FrameSource> sources = FrameSources(doc_);
-    if (sources.empty())
+    if (sources_.empty())
         finding(Severity::Error, -1, Texts::tr("message"), QStringLiteral("the body has no frame: nothing to show"));
     int index = 0;
-    for (const FrameSource& source : sources) {
+    for (const FrameSource& source : sources_) {
         Frame frame;
         QVector<Item> audio;
         qint64 itemsMs = -1;

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -25,26 +24,59 @@ std::optional<double> Number(const QString& text) {
     return v;
 }
 
-// [hours:]minutes:seconds[.fraction], minutes and seconds below 60.
-std::optional<double> ClockSeconds(const QString& s) {
-    static const QRegularExpression clock(
-        QStringLiteral(R"(^(?:([0-9]+):)?([0-9]{1,2}):([0-9]{1,2}(?:\.[0-9]+)?)$)"));
-    const QRegularExpressionMatch m = clock.match(s);
-    if (!m.hasMatch()) return std::nullopt;
-    const double minutes = m.captured(2).toDouble(), seconds = QLocale::c().toDouble(m.captured(3));
-    if (minutes >= 60 || seconds >= 60) return std::nullopt;
-    return (m.captured(1).isEmpty() ? 0.0 : m.captured(1).toDouble()) * 3600 + minutes * 60 + seconds;
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The ASCII digits of `s` from `at` on.
+qsizetype DigitsAt(QStringView s, qsizetype at) {
+    qsizetype n = 0;
+    while (at + n < s.size() && IsDigit(s[at + n])) ++n;
+    return n;
 }
 
-// A number with an optional metric: h, min, s or ms; a bare number is seconds.
-std::optional<double> TimecountSeconds(const QString& s) {
-    static const QRegularExpression timecount(
-        QStringLiteral(R"(^([0-9]*\.?[0-9]+(?:e[+-]?[0-9]+)?)\s*(h|min|s|ms)?$)"));
-    const QRegularExpressionMatch m = timecount.match(s);
-    if (!m.hasMatch()) return std::nullopt;
-    const auto n = Number(m.captured(1));
+// Whether `s` is one or more ASCII digits.
+bool AllDigits(QStringView s) { return !s.isEmpty() && DigitsAt(s, 0) == s.size(); }
+
+// [hours:]minutes:seconds[.fraction], minutes and seconds below 60. Read by hand, as the timecount
+// below: a pattern would be compiled anew by every program that reads a message, for a few short
+// values.
+std::optional<double> ClockSeconds(QStringView s) {
+    const QList<QStringView> parts = s.split(u':');
+    if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+    const QStringView hours = parts.size() == 3 ? parts[0] : QStringView();
+    const QStringView minutes = parts[parts.size() - 2], seconds = parts.back();
+    const qsizetype whole = DigitsAt(seconds, 0);  // then nothing, or a point and digits
+    const bool secondsRead = whole >= 1 && whole <= 2 &&
+                             (whole == seconds.size() || (seconds[whole] == u'.' && AllDigits(seconds.mid(whole + 1))));
+    if ((parts.size() == 3 && !AllDigits(hours)) || !AllDigits(minutes) || minutes.size() > 2 || !secondsRead)
+        return std::nullopt;
+    const double m = minutes.toDouble(), sec = QLocale::c().toDouble(seconds);
+    if (m >= 60 || sec >= 60) return std::nullopt;
+    return (hours.isEmpty() ? 0.0 : hours.toDouble()) * 3600 + m * 60 + sec;
+}
+
+// A number (digits with at most one point, a digit last, then an optional exponent) with an
+// optional metric after optional blanks: h, min, s or ms; a bare number is seconds.
+std::optional<double> TimecountSeconds(QStringView s) {
+    qsizetype i = DigitsAt(s, 0);
+    if (i < s.size() && s[i] == u'.') {
+        const qsizetype fraction = DigitsAt(s, i + 1);
+        if (fraction < 1) return std::nullopt;
+        i += 1 + fraction;
+    } else if (i < 1) {
+        return std::nullopt;
+    }
+    if (i < s.size() && s[i] == u'e') {
+        const qsizetype sign = i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-') ? 1 : 0;
+        const qsizetype exponent = DigitsAt(s, i + 1 + sign);
+        if (exponent < 1) return std::nullopt;
+        i += 1 + sign + exponent;
+    }
+    const auto n = Number(s.left(i).toString());
     if (!n) return std::nullopt;
-    const QString unit = m.captured(2);
+    qsizetype u = i;
+    while (u < s.size() && (s[u] == u' ' || (s[u] >= u'\t' && s[u] <= u'\r'))) ++u;
+    const QStringView unit = s.mid(u);
+    if (!unit.isEmpty() && unit != u"h" && unit != u"min" && unit != u"s" && unit != u"ms") return std::nullopt;
     const double scale = unit == u"h" ? 3600 : unit == u"min" ? 60 : unit == u"ms" ? 0.001 : 1;
     return *n * scale;
 }
