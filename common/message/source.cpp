@@ -136,14 +136,15 @@ void MessageSource::read(int index, qint64 offset, qint64 length, QByteArray& by
     offset = std::clamp<qint64>(offset, 0, e.size);
     const qint64 n = length < 0 ? e.size - offset : std::min(length, e.size - offset);
     try {
-        bytes.resize(qsizetype(n));
         std::size_t got = 0;
         if (received_) {
             bytes = held_.at(std::size_t(index)).mid(qsizetype(offset), qsizetype(n));
             got = std::size_t(bytes.size());
         } else if (file_) {
+            bytes.resize(qsizetype(n));
             got = file_->readAt(std::uint64_t(e.contentOffset + offset), bytes.data(), std::size_t(n));
         } else {
+            bytes.resize(qsizetype(n));
             package::File file = package::File::openForReading(filePath(index), package::Links::Follow);
             got = file.readAt(std::uint64_t(offset), bytes.data(), std::size_t(n));
         }
