@@ -1159,11 +1159,12 @@ QByteArray Varied(int size, quint32 seed) {
 // every place a piece may end: GBK, GB18030 (four-byte characters, a lone euro byte, a lead byte
 // at the very end), UTF-8 without and with a byte-order mark, UTF-16 both ways; lines ending in
 // spaces, "=" signs and lines longer than a quoted-printable line. `line` holds a "%1" for the
-// line's number; `prefix` starts the files' names; `brief` is a short text beside them.
+// line's number, repeated `count` times; `prefix` starts the files' names; `brief` is a short text
+// beside them.
 std::vector<std::pair<QString, QByteArray>> ExportTexts(const QString& line, const QString& prefix,
-                                                       const QString& brief) {
+                                                       const QString& brief, int count = 3000) {
     QString lines;
-    for (int i = 0; i < 3000; ++i) lines += line.arg(i);
+    for (int i = 0; i < count; ++i) lines += line.arg(i);
     lines += QString(200, u'长') + QStringLiteral("\n\tend\t");
     const QByteArray gb = codepage::encodeText(lines);
     QByteArray utf16le("\xFF\xFE"), utf16be("\xFE\xFF");
@@ -1487,6 +1488,35 @@ TEST_F(Export, EveryExportImportsBack) {
                     << name;
             }
         }
+    }
+}
+
+// Texts of several pieces, each read and converted a piece ahead of its writing, come back whole
+// from either export; a write that fails part-way through one leaves the old file.
+TEST_F(Export, LongTextsComeBackWhole) {
+    std::vector<std::pair<QString, QByteArray>> texts = ExportTexts(
+        QStringLiteral("第%1行：天气 = 晴，风 a=b 𠀀 ☀ 25℃ trailing spaces   \r\n"), QString(), QStringLiteral("短"), 40000);
+    QString pars;
+    for (const auto& [name, bytes] : texts)
+        pars += QStringLiteral("<par dur=\"2s\"><text src=\"%1\" region=\"t\"/></par>").arg(name);
+    const QString pkg = message("long.tms", Document(kTextRegion, pars), texts);
+    const auto original = DecodedEntries(pkg);
+    for (const char* format : {"--mms", "--mime"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(Tool({"export", pkg, format, path("sent")}).status, 0);
+        ASSERT_EQ(Tool({"import", path("sent"), path("back.tms")}).status, 0);
+        const auto back = DecodedEntries(path("back.tms"));
+        ASSERT_EQ(back.size(), original.size());
+        for (std::size_t i = 1; i < original.size(); ++i)
+            EXPECT_TRUE(back[i].second == codepage::encodeText(codepage::decodeText(original[i].second)))
+                << original[i].first.toStdString();
+
+        WriteFile(path("out"), "old");
+        const Result r = ToolUnderMemoryLimit({"export", pkg, format, path("out")}, kGiB, path("result"), 1 << 20);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(path("out")) && r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << r.err;
+        EXPECT_EQ(ReadAll(path("out")), "old");
     }
 }
 

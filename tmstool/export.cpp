@@ -7,7 +7,11 @@
 #include <QtEndian>
 #include <QSet>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -170,9 +174,82 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
     return parts;
 }
 
+namespace {
+
+// A long text read and converted a piece ahead on a second thread, while the caller encodes and
+// writes the piece before it: converting takes about as long as encoding and writing.
+void SendConvertedAhead(const Part& part, const mms::MessageSource& source, const PieceTaker& take) {
+    struct Slot {
+        QByteArray bytes;
+        bool last = false, full = false;
+    } handoff[2];
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::exception_ptr failed;
+    bool stopped = false;  // the caller gave up
+    struct Stopped {};
+    std::thread reader([&] {
+        try {
+            codepage::TextToUtf8 text(part.encoding);
+            int next = 0;
+            readPieces(source, part.entry, [&](const QByteArray& piece, bool last) {
+                const QByteArray utf8 = text.convert(piece, last);
+                Slot& slot = handoff[next];
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopped || !slot.full; });
+                if (stopped) throw Stopped();
+                lock.unlock();  // the caller holds only the other slot
+                // A copy: the converter's room takes the next piece.
+                slot.bytes.resize(utf8.size());
+                std::memcpy(slot.bytes.data(), utf8.constData(), std::size_t(utf8.size()));
+                slot.last = last;
+                lock.lock();
+                slot.full = true;
+                changed.notify_all();
+                next ^= 1;
+            });
+        } catch (const Stopped&) {
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            failed = std::current_exception();
+            changed.notify_all();
+        }
+    });
+    // On every way out the reader is told to stop before it is waited for.
+    const struct Join {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stopped;
+        std::thread& reader;
+        ~Join() {
+            {
+                const std::lock_guard lock(mutex);
+                stopped = true;
+            }
+            changed.notify_all();
+            reader.join();
+        }
+    } join{mutex, changed, stopped, reader};
+    for (int at = 0;; at ^= 1) {
+        Slot& slot = handoff[at];
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return slot.full || failed; });
+        if (!slot.full) std::rethrow_exception(failed);
+        lock.unlock();
+        take(slot.bytes, slot.last);
+        if (slot.last) return;
+        lock.lock();
+        slot.full = false;
+        changed.notify_all();
+    }
+}
+
+}  // namespace
+
 void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take) {
     if (part.entry < 0) return take(part.body, true);
     if (!part.utf8) return readPieces(source, part.entry, take);
+    if (source.entries()[std::size_t(part.entry)].size > kPiece) return SendConvertedAhead(part, source, take);
     codepage::TextToUtf8 text(part.encoding);
     readPieces(source, part.entry,
                [&](const QByteArray& piece, bool last) { take(text.convert(piece, last), last); });

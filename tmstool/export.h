@@ -40,7 +40,8 @@ struct Part {
 std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSource& source);
 
 // The body of `part` as sent, handed to `take` piece by piece in bounded memory; `last` on the
-// final piece. Throws ToolError when the package no longer holds the entry's bytes.
+// final piece. A text longer than a piece is read and converted on a second thread, a piece ahead
+// of `take`. Throws ToolError when the package no longer holds the entry's bytes.
 using PieceTaker = std::function<void(const QByteArray& piece, bool last)>;
 void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take);
 
