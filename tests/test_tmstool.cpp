@@ -765,35 +765,38 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
         // A region's faults are told once, with the first item in it; an item whose region is
         // missing lies over the whole message, unlike one in a region without an id.
         {"regions shared, missing and without an id",
-         Document("<region id=\"q\" left=\"x\" top=\"0\" width=\"240\" height=\"100\"/>"
-                  "<region left=\"300\" top=\"0\" width=\"10\" height=\"10\"/>",
-                  "<par dur=\"5s\"><text src=\"a.txt\" region=\"q\"/></par><par dur=\"5s\"><text src=\"a.txt\" "
-                  "region=\"q\"/><text src=\"a.txt\" region=\"nowhere\"/><img src=\"p.jpg\" region=\"\"/></par>"),
+         Document(
+             "<region id=\"q\" left=\"x\" top=\"0\" width=\"240\" height=\"100\"/>"
+             "<region left=\"300\" top=\"0\" width=\"10\" height=\"10\"/>",
+             "<par dur=\"5s\"><text src=\"a.txt\" region=\"q\"/></par><par dur=\"5s\"><text src=\"a.txt\" "
+             "region=\"q\"/><text src=\"a.txt\" region=\"nowhere\"/><img src=\"p.jpg\" region=\"\"/></par>"),
          {{"a.txt", "x"}, {"p.jpg", pic}},
          {"warning: frame 1, text a.txt: region \"q\": left \"x\" is no length",
           "warning: frame 2, text a.txt: region \"nowhere\" is not in the layout",
           "error: frame 2, img p.jpg: region \"\" (300,0 10x10) lies outside the root layout (240x320)"},
          2},
         {"text with a font and a colour of its own",
-         Document("<region id=\"t\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" color=\"#FF0000\" "
-                  "font-family=\"SimSun\"/>",
-                  "<par dur=\"5s\"><text src=\"a.txt\" region=\"t\"/></par><par dur=\"5s\"><text src=\"a.txt\" "
-                  "region=\"t\"/></par>"),
+         Document(
+             "<region id=\"t\" left=\"0\" top=\"0\" width=\"240\" height=\"160\" color=\"#FF0000\" "
+             "font-family=\"SimSun\"/>",
+             "<par dur=\"5s\"><text src=\"a.txt\" region=\"t\"/></par><par dur=\"5s\"><text src=\"a.txt\" "
+             "region=\"t\"/></par>"),
          {{"a.txt", "x"}},
-         {"note: message: text fonts and colours are kept in the package and shown by the viewer but are not part "
-          "of standard MMS: a message exported for a phone loses them"},
+         {"note: message: text fonts and colours are kept in the package and shown by the viewer but are not "
+          "part of standard MMS: a message exported for a phone loses them"},
          0},
         {"text coloured by the root layout",
          Document(kTextRegion, "<par dur=\"5s\"><text src=\"a.txt\" region=\"t\"/></par>",
                   "width=\"240\" height=\"320\" color=\"#00FF00\""),
          {{"a.txt", "x"}},
-         {"note: message: text fonts and colours are kept in the package and shown by the viewer but are not part "
-          "of standard MMS: a message exported for a phone loses them"},
+         {"note: message: text fonts and colours are kept in the package and shown by the viewer but are not "
+          "part of standard MMS: a message exported for a phone loses them"},
          0},
         {"document that does not parse",
          "<smil><head>",
          {},
-         {"error: entry smil.smil: the document is no XML", "error: message: the body has no frame: nothing to show"},
+         {"error: entry smil.smil: the document is no XML",
+          "error: message: the body has no frame: nothing to show"},
          2},
     };
     for (const auto& c : cases) {
@@ -1162,7 +1165,7 @@ QByteArray Varied(int size, quint32 seed) {
 // line's number, repeated `count` times; `prefix` starts the files' names; `brief` is a short text
 // beside them.
 std::vector<std::pair<QString, QByteArray>> ExportTexts(const QString& line, const QString& prefix,
-                                                       const QString& brief, int count = 3000) {
+                                                        const QString& brief, int count = 3000) {
     QString lines;
     for (int i = 0; i < count; ++i) lines += line.arg(i);
     lines += QString(200, u'长') + QStringLiteral("\n\tend\t");
@@ -1188,7 +1191,8 @@ std::vector<std::pair<QString, QByteArray>> ChineseTexts() {
 }
 std::vector<std::pair<QString, QByteArray>> AsciiTexts() {
     return ExportTexts(
-        QStringLiteral("Line %1 of the weather report: fine = sunny all day, 25℃ 𠀀, and trailing spaces   \r\n"),
+        QStringLiteral(
+            "Line %1 of the weather report: fine = sunny all day, 25℃ 𠀀, and trailing spaces   \r\n"),
         QStringLiteral("en"), QStringLiteral("see you at 5 = 好, tonight at the usual place \r\n"));
 }
 
@@ -1212,7 +1216,8 @@ TEST_F(Export, SameBytesAsBeforeStreaming) {
     files.push_back({"s.amr", Amr(40)});
     files.push_back({"v.3gp", ThreeGpp(5000)});
     // A package whose texts, pictures, clips and videos each get a frame of their own.
-    const auto everyKind = [this](const QString& name, const std::vector<std::pair<QString, QByteArray>>& files) {
+    const auto everyKind = [this](const QString& name,
+                                  const std::vector<std::pair<QString, QByteArray>>& files) {
         QString pars;
         for (const auto& [file, bytes] : files) {
             const QString kind = file.endsWith(".txt")   ? "text"
@@ -1245,16 +1250,23 @@ TEST_F(Export, SameBytesAsBeforeStreaming) {
          {"export", all, "--mime", path("out"), "--to", "13800138000", "--subject",
           QStringLiteral("今日新闻 — daily news, a long subject that needs more than one encoded word")},
          "314f982ea605438e08952665c508044698841d416d979605f40d4917a316cee2"},
-        {"texts mostly in ASCII as MIME, in quoted-printable", {"export", ascii, "--mime", path("out")}, "799b2f37bcebb9c0155bee03b1908dcf9abccc61dc02d57f0ce5b228164664f1"},
-        {"one short text as a PDU", {"export", small, "--mms", path("out")}, "a00e9a36a2d50d910d5fb1e0ca68111e8eb3a5f9459fca7f4fd2c51180d27b11"},
-        {"one short text as MIME", {"export", small, "--mime", path("out")}, "72406ef474f477937a724ec761206207834ce056b32d499e6152e850eefa892a"},
+        {"texts mostly in ASCII as MIME, in quoted-printable",
+         {"export", ascii, "--mime", path("out")},
+         "799b2f37bcebb9c0155bee03b1908dcf9abccc61dc02d57f0ce5b228164664f1"},
+        {"one short text as a PDU",
+         {"export", small, "--mms", path("out")},
+         "a00e9a36a2d50d910d5fb1e0ca68111e8eb3a5f9459fca7f4fd2c51180d27b11"},
+        {"one short text as MIME",
+         {"export", small, "--mime", path("out")},
+         "72406ef474f477937a724ec761206207834ce056b32d499e6152e850eefa892a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r = Tool(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         const QByteArray out = ReadAll(path("out"));
-        EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(WithoutDigest(out), QCryptographicHash::Sha256).toHex()),
+        EXPECT_EQ(QString::fromLatin1(
+                      QCryptographicHash::hash(WithoutDigest(out), QCryptographicHash::Sha256).toHex()),
                   QString::fromLatin1(c.sha256));
     }
 }
@@ -1267,9 +1279,10 @@ TEST_F(Export, DigestFollowsTheBodies) {
     QByteArray changed = picture;
     changed[changed.size() - 1] = char(changed[changed.size() - 1] ^ 1);
     const auto one = [this](const QString& name, const QByteArray& jpeg) {
-        return message(name, Document(kTextRegion + kImgRegion,
-                                      "<par dur=\"1s\"><text src=\"a.txt\" region=\"t\"/><img src=\"p.jpg\" "
-                                      "region=\"p\"/></par>"),
+        return message(name,
+                       Document(kTextRegion + kImgRegion,
+                                "<par dur=\"1s\"><text src=\"a.txt\" region=\"t\"/><img src=\"p.jpg\" "
+                                "region=\"p\"/></par>"),
                        {{"a.txt", codepage::toAnsi(QStringLiteral("今日新闻"))}, {"p.jpg", jpeg}});
     };
     const QString first = one("first.tms", picture), second = one("second.tms", changed);
@@ -1494,8 +1507,9 @@ TEST_F(Export, EveryExportImportsBack) {
 // Texts of several pieces, each read and converted a piece ahead of its writing, come back whole
 // from either export; a write that fails part-way through one leaves the old file.
 TEST_F(Export, LongTextsComeBackWhole) {
-    std::vector<std::pair<QString, QByteArray>> texts = ExportTexts(
-        QStringLiteral("第%1行：天气 = 晴，风 a=b 𠀀 ☀ 25℃ trailing spaces   \r\n"), QString(), QStringLiteral("短"), 40000);
+    std::vector<std::pair<QString, QByteArray>> texts =
+        ExportTexts(QStringLiteral("第%1行：天气 = 晴，风 a=b 𠀀 ☀ 25℃ trailing spaces   \r\n"), QString(),
+                    QStringLiteral("短"), 40000);
     QString pars;
     for (const auto& [name, bytes] : texts)
         pars += QStringLiteral("<par dur=\"2s\"><text src=\"%1\" region=\"t\"/></par>").arg(name);
@@ -1512,9 +1526,11 @@ TEST_F(Export, LongTextsComeBackWhole) {
                 << original[i].first.toStdString();
 
         WriteFile(path("out"), "old");
-        const Result r = ToolUnderMemoryLimit({"export", pkg, format, path("out")}, kGiB, path("result"), 1 << 20);
+        const Result r =
+            ToolUnderMemoryLimit({"export", pkg, format, path("out")}, kGiB, path("result"), 1 << 20);
         EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.err.contains(path("out")) && r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        EXPECT_TRUE(r.err.contains(path("out")) &&
+                    r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
             << r.err;
         EXPECT_EQ(ReadAll(path("out")), "old");
     }

@@ -4,8 +4,8 @@
 #include "common/package/file_io.h"
 
 #include <QRegularExpression>
-#include <QtEndian>
 #include <QSet>
+#include <QtEndian>
 #include <array>
 #include <condition_variable>
 #include <cstring>
@@ -249,7 +249,8 @@ void SendConvertedAhead(const Part& part, const mms::MessageSource& source, cons
 void SendBody(const Part& part, const mms::MessageSource& source, const PieceTaker& take) {
     if (part.entry < 0) return take(part.body, true);
     if (!part.utf8) return readPieces(source, part.entry, take);
-    if (source.entries()[std::size_t(part.entry)].size > kPiece) return SendConvertedAhead(part, source, take);
+    if (source.entries()[std::size_t(part.entry)].size > kPiece)
+        return SendConvertedAhead(part, source, take);
     codepage::TextToUtf8 text(part.encoding);
     readPieces(source, part.entry,
                [&](const QByteArray& piece, bool last) { take(text.convert(piece, last), last); });

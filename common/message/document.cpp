@@ -128,9 +128,9 @@ std::vector<FrameSource> FrameSources(const pugi::xml_document& doc) {
 bool IsEditorRegionId(const QString& id, int* number) {
     // "id", the frame's number, "_" and the item's suffix; told by hand, as every visual item of
     // every message read asks.
-    static const QLatin1String suffixes[] = {QLatin1String("text"), QLatin1String("text1"), QLatin1String("text2"),
-                                             QLatin1String("textx"), QLatin1String("img1"), QLatin1String("img2"),
-                                             QLatin1String("imgx"), QLatin1String("video")};
+    static const QLatin1String suffixes[] = {
+        QLatin1String("text"), QLatin1String("text1"), QLatin1String("text2"), QLatin1String("textx"),
+        QLatin1String("img1"), QLatin1String("img2"),  QLatin1String("imgx"),  QLatin1String("video")};
     if (!id.startsWith(QLatin1String("id"))) return false;
     qsizetype digits = 0;
     while (2 + digits < id.size() && id[2 + digits] >= u'0' && id[2 + digits] <= u'9') ++digits;

@@ -119,8 +119,8 @@ std::optional<int> Reader::side(pugi::xml_node region, const char* name, int who
     const auto length = ParseLength(text);
     if (!length) {
         finding(Severity::Warning, frame, ItemLabel(frame, item),
-                    Texts::tr("region \"%1\": %2 \"%3\" is no length")
-                        .arg(Attr(region, "id"), QLatin1String(name), text));
+                Texts::tr("region \"%1\": %2 \"%3\" is no length")
+                    .arg(Attr(region, "id"), QLatin1String(name), text));
         return std::nullopt;
     }
     if (!m_.editorForm) return Clamp(length->pixels(whole));
@@ -173,12 +173,14 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
         itemsMs = std::max(itemsMs, dur.ms);
     if (item.element != QLatin1String(KindName(item.kind)))
         finding(Severity::Warning, frame, where(),
-                Texts::tr("element <%1> is not part of the MMS SMIL profile; phones may skip it").arg(item.element));
+                Texts::tr("element <%1> is not part of the MMS SMIL profile; phones may skip it")
+                    .arg(item.element));
 
     if (item.src.trimmed().isEmpty()) {
         finding(Severity::Error, frame, where(), Texts::tr("no file (src is empty)"));
     } else if ((item.entry = source_.resolve(item.src)) < 0) {
-        finding(Severity::Error, frame, where(), Texts::tr("file \"%1\" is not among the message's files").arg(item.src));
+        finding(Severity::Error, frame, where(),
+                Texts::tr("file \"%1\" is not among the message's files").arg(item.src));
     } else {
         const Entry& entry = source_.entries()[std::size_t(item.entry)];
         item.file = source_.filePath(item.entry);

@@ -45,8 +45,9 @@ std::optional<double> ClockSeconds(QStringView s) {
     const QStringView hours = parts.size() == 3 ? parts[0] : QStringView();
     const QStringView minutes = parts[parts.size() - 2], seconds = parts.back();
     const qsizetype whole = DigitsAt(seconds, 0);  // then nothing, or a point and digits
-    const bool secondsRead = whole >= 1 && whole <= 2 &&
-                             (whole == seconds.size() || (seconds[whole] == u'.' && AllDigits(seconds.mid(whole + 1))));
+    const bool secondsRead =
+        whole >= 1 && whole <= 2 &&
+        (whole == seconds.size() || (seconds[whole] == u'.' && AllDigits(seconds.mid(whole + 1))));
     if ((parts.size() == 3 && !AllDigits(hours)) || !AllDigits(minutes) || minutes.size() > 2 || !secondsRead)
         return std::nullopt;
     const double m = minutes.toDouble(), sec = QLocale::c().toDouble(seconds);
@@ -76,7 +77,8 @@ std::optional<double> TimecountSeconds(QStringView s) {
     qsizetype u = i;
     while (u < s.size() && (s[u] == u' ' || (s[u] >= u'\t' && s[u] <= u'\r'))) ++u;
     const QStringView unit = s.mid(u);
-    if (!unit.isEmpty() && unit != u"h" && unit != u"min" && unit != u"s" && unit != u"ms") return std::nullopt;
+    if (!unit.isEmpty() && unit != u"h" && unit != u"min" && unit != u"s" && unit != u"ms")
+        return std::nullopt;
     const double scale = unit == u"h" ? 3600 : unit == u"min" ? 60 : unit == u"ms" ? 0.001 : 1;
     return *n * scale;
 }
