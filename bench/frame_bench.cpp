@@ -3,7 +3,7 @@
 // the median cost of one append, one delete and one tile click on each strip, each as wall time
 // and as the process's CPU time. The two strips are built in turn, 100 then 1,000, as many pairs
 // as asked; each figure is the median over the pairs, each ratio the median of the pairs' ratios.
-// Its working folder is the build folder's "Editor".
+// It works in a temporary program folder of its own.
 //   cmake --build build-rel --target bench_frames
 //   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_frames [pairs, default 7]
 // Measure a Release build without sanitizers; nothing here is a test.

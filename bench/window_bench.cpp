@@ -3,6 +3,7 @@
 #include "common/program/translations.h"
 #include "composer/window/UnitFrmMain.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -28,8 +29,11 @@ Cost Median(const std::vector<Cost>& costs) {
     return {Middle(wall), Middle(cpu)};
 }
 
-BenchEditor::BenchEditor() : global_(QCoreApplication::applicationFilePath(), {}) {
-    SetGlobal(&global_);
+BenchEditor::BenchEditor() {
+    const QString program = folder_.path() + u'/';
+    QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), program + QStringLiteral("smil.tpl"));
+    global_ = std::make_unique<TGlobal>(program + QStringLiteral("composer"), QStringList());
+    SetGlobal(global_.get());
     program::InstallChineseTranslations();
     ApplySkin();
 }

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 // Wall time and the process's CPU time of one stretch, in milliseconds. The wall time also holds
@@ -33,14 +35,17 @@ double Middle(std::vector<double> values);
 Cost Median(const std::vector<Cost>& costs);
 
 // The editor's globals, translations and skin, as the program starts them, in the QApplication
-// already made. The working folder is the build folder's "Editor".
+// already made. The program folder is a temporary one holding the template, so that a benchmark
+// never empties the build folder's working folder, nor waits for an answer about the work an
+// editor that was killed there left behind.
 class BenchEditor {
 public:
     BenchEditor();
     ~BenchEditor();
 
 private:
-    TGlobal global_;
+    QTemporaryDir folder_;
+    std::unique_ptr<TGlobal> global_;
 };
 
 // One line: the median wall time over the pairs at 100 (`small`) and at 1,000 frames (`large`),
