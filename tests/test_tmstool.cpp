@@ -579,6 +579,15 @@ const QString kImgRegion =
 const QString kVideoRegion =
     QStringLiteral("<region id=\"v\" left=\"0%\" top=\"50%\" width=\"100%\" height=\"50%\"/>");
 
+// The element a file of the tests' messages goes in: text (.txt), video (.3gp), audio (.amr),
+// else img.
+QString ElementFor(const QString& name) {
+    return name.endsWith(".txt")   ? "text"
+           : name.endsWith(".3gp") ? "video"
+           : name.endsWith(".amr") ? "audio"
+                                   : "img";
+}
+
 class Check : public Tmstool {
 protected:
     // A message of one frame; `files` are named in the frame as text (.txt), img (.jpg, .png),
@@ -586,10 +595,7 @@ protected:
     QString frame(const std::vector<std::pair<QString, QByteArray>>& files, const QString& extraPar = {}) {
         QString items;
         for (const auto& [name, bytes] : files) {
-            const QString kind = name.endsWith(".txt")   ? "text"
-                                 : name.endsWith(".3gp") ? "video"
-                                 : name.endsWith(".amr") ? "audio"
-                                                         : "img";
+            const QString kind = ElementFor(name);
             const QString region = kind == "text" ? "t" : kind == "video" ? "v" : kind == "audio" ? "" : "p";
             items += QStringLiteral("<%1 src=\"%2\"%3/>")
                          .arg(kind, name,
@@ -1220,10 +1226,7 @@ TEST_F(Export, SameBytesAsBeforeStreaming) {
                                   const std::vector<std::pair<QString, QByteArray>>& files) {
         QString pars;
         for (const auto& [file, bytes] : files) {
-            const QString kind = file.endsWith(".txt")   ? "text"
-                                 : file.endsWith(".amr") ? "audio"
-                                 : file.endsWith(".3gp") ? "video"
-                                                         : "img";
+            const QString kind = ElementFor(file);
             pars += QStringLiteral("<par dur=\"2s\"><%1 src=\"%2\"%3/></par>")
                         .arg(kind, file,
                              kind == "audio"  ? ""
