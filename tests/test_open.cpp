@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <map>
@@ -510,6 +511,47 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
         expectOpened(c.durations.size());
         form->BtnNew->click();
     }
+}
+
+// A package of a text and a picture with no document, as phones send them and `tmstool pack`
+// makes them: the presentation made of them becomes the editor's document, typed into, saved and
+// opened again with the picture as it came.
+TEST_F(OpenMessageTest, MessageWithoutDocumentOpensEditsAndSaves) {
+    const QString media = outPath(QStringLiteral("素材"));
+    QDir().mkpath(media);
+    const QByteArray photo = Jpeg({64, 48}, Qt::red);
+    WriteFile(media + QStringLiteral("/note.txt"), QStringLiteral("原来的字").toUtf8());
+    WriteFile(media + QStringLiteral("/photo.jpg"), photo);
+    const QString path = outPath(QStringLiteral("无文档.tms"));
+    QProcess tool;
+    tool.start(QStringLiteral(TMSTOOL), {QStringLiteral("pack"), path, media + QStringLiteral("/note.txt"),
+                                         media + QStringLiteral("/photo.jpg")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    modal->shown.clear();
+    open(path);
+    ASSERT_TRUE(modal->done());
+    expectOpened(1);
+    EXPECT_EQ(ReadAll(workPath() + QStringLiteral("smil.smil")), codepage::toAnsi(form->Memo1->Text()));
+    EXPECT_EQ(shownEditors(), QStringList({QStringLiteral("PanelE1"), QStringLiteral("PanelImgE1")}));
+    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("原来的字"));
+    form->MemoE1->SetText(QStringLiteral("新写的字"));
+    form->MemoE1KeyUp();
+
+    const QString saved = outPath(QStringLiteral("存好.tms"));
+    modal->shown.clear();
+    save(saved);
+    ASSERT_TRUE(modal->done());
+    ASSERT_TRUE(modal->messages().last().startsWith(QStringLiteral("保存成功")))
+        << modal->messages().join(u'\n').toStdString();
+    form->BtnNew->click();
+    modal->shown.clear();
+    open(saved);
+    EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
+    expectOpened(1);
+    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("新写的字"));
+    EXPECT_EQ(workFile(Hint(form->ImageE1)), photo);
 }
 
 TEST_F(OpenMessageTest, KeysRunTheDocumentCommands) {

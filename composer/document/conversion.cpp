@@ -204,6 +204,9 @@ bool IsInEditorForm(const pugi::xml_document& doc) {
     for (const FrameSource& frame : mms::FrameSources(doc)) {
         if (!frame.par || frame.par.parent() != body) return false;
         if (!usableDuration(GetAttrText(frame.par, "dur"))) return false;
+        // The editor takes every child of a frame for an item: whitespace there breaks the save.
+        for (pugi::xml_node child : frame.par.children())
+            if (child.type() != pugi::node_element) return false;
         for (pugi::xml_node item : frame.items) {
             // A Content-ID or a path names a file the working folder holds under another name.
             const QString src = GetAttrText(item, "src");

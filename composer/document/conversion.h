@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <pugixml.hpp>
 
-// True when `doc` is in the editor's form: the body holds only frames (`par`), every text, picture
+// True when `doc` is in the editor's form: the body holds only frames (`par`), a frame only its
+// items, every text, picture
 // and video item has a region of its own whose id is "id", a number and one of the editor's
 // suffixes, and every frame lasts a whole number of seconds ("5s").
 bool IsInEditorForm(const pugi::xml_document& doc);

@@ -195,12 +195,17 @@ QString TFrmMain::DocumentFile() {
     const int entry = mms::DocumentEntry(files.names());
     if (entry >= 0) return files.names()[entry];
     // Texts and pictures without a document, as phones send them: a presentation is made of them.
+    // It is the editor's own document from the start: in its form, its texts in its code page.
     const QByteArray made = mms::MakePresentation(files);
-    pugi::xml_document doc;
-    if (!doc.load_buffer(made.constData(), std::size_t(made.size())) || !mms::Body(doc).child("par")) return {};
-    const QString name = QStringLiteral("smil.smil");
-    if (!RunCommand([&] { WriteBytesFile(made, spath + name); })) return {};
-    return name;
+    SmilDocument doc;
+    if (!RunCommand([&] {
+            LoadDocumentText(doc, QString::fromUtf8(made), spath + QLatin1String(kDocumentFile));
+            ConvertToEditorForm(doc, spath);
+        }) ||
+        !mms::Body(doc).child("par"))
+        return {};
+    if (!RunCommand([&] { WriteDocumentFile(SerializeDocument(doc), spath); })) return {};
+    return QLatin1String(kDocumentFile);
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
