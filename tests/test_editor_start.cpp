@@ -186,7 +186,7 @@ TEST_F(StartTest, UnwritableWorkingFolderShowsTheErrorText) {
 
 TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
     StartEditor();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器[*]"));
     EXPECT_EQ(form->size(), QSize(752, 586));
     const struct {
         const char* name;
@@ -236,7 +236,7 @@ TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheFo
     StartEditor();
     QScrollArea window;
     ShowEditorWindow(window, *form);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("彩信编辑器[*]"));
     EXPECT_EQ(window.size(), QSize(752, 586));  // the screen has room for the whole form
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_LT(window.minimumSizeHint().width(), 752);

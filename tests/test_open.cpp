@@ -329,7 +329,8 @@ TEST_F(OpenMessageTest, ReceivedMessagesOpenAsNewConvertedMessages) {
         EXPECT_TRUE(form->Session.Modified());
         EXPECT_FALSE(form->HasSave());
         EXPECT_TRUE(form->Session.PackagePath.isEmpty());
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器[*]"));
+        EXPECT_TRUE(form->isWindowModified());
 
         // Ctrl+S asks for a package name; the received file is not written.
         const QString saved = outPath(QStringLiteral("转存.tms"));
@@ -552,6 +553,61 @@ TEST_F(OpenMessageTest, MessageWithoutDocumentOpensEditsAndSaves) {
     expectOpened(1);
     EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("新写的字"));
     EXPECT_EQ(workFile(Hint(form->ImageE1)), photo);
+}
+
+// A message sized in pixels with a unit keeps its size: the fields, the canvas and the document
+// say 320 × 480, and the caption at its foot lies inside it.
+TEST_F(OpenMessageTest, RootLayoutInPixelsWithAUnitKeepsItsSize) {
+    const QString path = outPath(QStringLiteral("px.tms"));
+    WriteFile(path, Package({{"smil.smil",
+                              "<smil><head><layout><root-layout width=\"320px\" height=\"480px\"/>"
+                              "<region id=\"Image\" left=\"0\" top=\"0\" width=\"320\" height=\"320\"/>"
+                              "<region id=\"Text\" left=\"0\" top=\"320\" width=\"320\" height=\"160\"/>"
+                              "</layout></head><body><par dur=\"3s\"><img src=\"p.jpg\" region=\"Image\"/>"
+                              "<text src=\"t.txt\" region=\"Text\"/></par></body></smil>"},
+                             {"p.jpg", Jpeg({32, 32}, Qt::blue)},
+                             {"t.txt", "caption"}}));
+    open(path, 1);
+    ASSERT_TRUE(modal->done());
+    expectOpened(1);
+    EXPECT_EQ(form->EWIDTH->text(), QStringLiteral("320"));
+    EXPECT_EQ(form->EHEIGHT->text(), QStringLiteral("480"));
+    EXPECT_EQ(form->PanelE->size(), QSize(320, 480));
+    const pugi::xml_node root = FindRootLayout(form->xdoc);
+    EXPECT_EQ(GetAttrText(root, "width"), QStringLiteral("320"));
+    EXPECT_EQ(GetAttrText(root, "height"), QStringLiteral("480"));
+    // Through whole percentages of the message, as every reader places the editor's regions.
+    EXPECT_EQ(form->PanelE1->geometry(), QRect(0, 316, 320, 158));
+    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("caption"));
+}
+
+// Open's dialog cancelled after the save question: the strip, the canvas and the document stay,
+// and the next frame joins them.
+TEST_F(OpenMessageTest, CancelledOpenLeavesTheMessageAsShown) {
+    for (TImage* image : {form->ImgText, form->ImgImg, form->ImgTextImg}) makeFrame(image);
+    form->GroupXClick(form->FrameX[1]);
+    const QString document = form->Memo1->Text();
+    const std::map<QString, QByteArray> files = snapshot();
+    modal->expectQuestion(7);
+    modal->expectOpenFile(std::nullopt);
+    form->BtnOpen->click();
+    ASSERT_TRUE(modal->done());
+    expectTiles(3);
+    EXPECT_EQ(form->curFrame, form->FrameX[1]);
+    EXPECT_EQ(shownEditors(), QStringList{QStringLiteral("PanelImgE1")});
+    EXPECT_EQ(form->Memo1->Text(), document);
+    EXPECT_EQ(snapshot(), files);
+    EXPECT_TRUE(form->Session.Modified());
+    EXPECT_TRUE(form->Session.CanUndo());
+
+    press(form->BtnAppendFrame);
+    expectTiles(4);
+    const QString saved = outPath(QStringLiteral("四帧.tms"));
+    save(saved);
+    ASSERT_TRUE(modal->done());
+    form->BtnNew->click();
+    open(saved);
+    expectOpened(4);
 }
 
 TEST_F(OpenMessageTest, KeysRunTheDocumentCommands) {

@@ -69,7 +69,9 @@ bool frameDuration(const FrameSource& frame, const mms::Frame& timed, QString& d
 
 // A text file another program wrote (with a byte-order mark, or UTF-8 beyond ASCII) written again
 // in the text items' code page.
-void convertTextFile(const QString& path) {
+void convertTextFile(const QString& folder, const QString& name,
+                     const std::function<void(const QString&)>& rewriting) {
+    const QString path = folder + name;
     QByteArray bytes;
     try {
         package::File file = package::File::openForReading(path, package::Links::Refuse);
@@ -82,6 +84,7 @@ void convertTextFile(const QString& path) {
         bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     const bool ascii = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) > 127; });
     if (!marked && (ascii || !codepage::isUtf8(bytes))) return;
+    if (rewriting) rewriting(name);
     WriteBytesFile(codepage::encodeText(codepage::decodeText(bytes)), path);
 }
 
@@ -220,7 +223,8 @@ bool IsInEditorForm(const pugi::xml_document& doc) {
     return true;
 }
 
-ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder) {
+ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder,
+                                     const std::function<void(const QString&)>& rewriting) {
     ConversionReport report;
     if (IsInEditorForm(doc)) return report;
     report.converted = true;
@@ -316,7 +320,7 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
         if (!src.isEmpty() && !src.contains(u'/')) {
             // A text that cannot be rewritten stays as it was; the rest of the message is converted.
             try {
-                convertTextFile(folder + src);
+                convertTextFile(folder, src, rewriting);
             } catch (const EInOutError& e) {
                 report.kept << QString::fromUtf8(e.what());
             }

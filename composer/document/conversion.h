@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <pugixml.hpp>
 
 // True when `doc` is in the editor's form: the body holds only frames (`par`), a frame only its
@@ -29,4 +30,6 @@ struct ConversionReport {
 // colours ("#RRGGBB", names) are written as the editor writes them; whitespace between a frame's
 // items goes; a text file with a byte-order mark, or valid UTF-8 beyond ASCII, is rewritten in the
 // text items' code page (one that cannot be rewritten stays as it was and is reported).
-ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder);
+// `rewriting` hears of each file of `folder` just before it is written again.
+ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder,
+                                     const std::function<void(const QString& name)>& rewriting = {});

@@ -495,17 +495,10 @@ bool EditSession::ClearAudio(int frame) {
 ConversionReport EditSession::ConvertOpened(const std::function<void()>& thenInView) {
     ConversionReport report;
     Edit(QStringLiteral("转换格式"), [&] {
-        // The conversion may write text files again in the editor's code page.
-        for (const pugi::xpath_node& n : Document.select_nodes("//body//*[@src]")) {
-            const QString src = GetAttrText(n.node(), "src");
-            if (src.isEmpty() || src.contains(u'/')) continue;
-            if (QLatin1String(n.node().name()) == QLatin1String("text") ||
-                src.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-                Keep(src);
-        }
         // The conversion may name other files: every item is counted again.
         ReferAll(-1);
-        report = ConvertToEditorForm(Document, Folder);
+        // Every file it writes again is kept first, so that the step takes it back.
+        report = ConvertToEditorForm(Document, Folder, [this](const QString& name) { Keep(name); });
         ReferAll(+1);
         if (thenInView) thenInView();
     });

@@ -187,7 +187,7 @@ public:
 
     // pictures.cpp: picture items.
     // Gives the panel its region's place and draws the item's picture by the region's fit.
-    void PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region);
+    void PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node region);
     // EYS as a quality from 1 to 100; 70 for anything else.
     int GetImageQuality();
     // Replaces the picture of the editor whose picture control is `Sender` (ImageE1 or ImageE2).

@@ -64,12 +64,10 @@ void TFrmMain::BtnUpdXClick() {
         WriteStyle(region, ECOLORX->Color(), EFONTX->Font());
 
         pugi::xml_node par = item.parent();
-        if (IsValidValue(EDURX->text(), 1)) {
-            SetAttrText(par, "dur", EDURX->text() + u's');
-        } else {
-            const QString dur = GetAttrText(par, "dur");
-            EDURX->setText(dur.isEmpty() ? QString() : dur.chopped(1));
-        }
+        if (const QString dur = DurationFromField(EDURX->text()); !dur.isEmpty())
+            SetAttrText(par, "dur", dur);
+        else
+            EDURX->setText(DurationFieldText(GetAttrText(par, "dur")));
 
         if (QLatin1String(editor.element) == QLatin1String("img")) {
             if (EFITX->currentIndex() < 0) {

@@ -1,6 +1,7 @@
 // The message's size, background colour and default font, written into root-layout.
 
 #include "common/codepage/text_fields.h"
+#include "common/message/message.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
@@ -58,11 +59,12 @@ void TFrmMain::ShowMessageArea(qint32 width, qint32 height) {
 
 void TFrmMain::TakeGlobalProperties() {
     const pugi::xml_node root = FindRootLayout(xdoc);
-    qint32 side = 0;
-    // Below 100 pixels the apply would refuse it anyway.
-    if (TryStrToInt(GetAttrText(root, "width"), side) && side >= 100) EWIDTH->setText(QString::number(side));
-    if (TryStrToInt(GetAttrText(root, "height"), side) && side >= 100)
-        EHEIGHT->setText(QString::number(side));
+    // Pixels in any unit the core reads ("320", "320px"); below 100 the apply would refuse them.
+    for (const auto& [name, field] : {std::pair{"width", EWIDTH}, std::pair{"height", EHEIGHT}}) {
+        const std::optional<mms::Length> side = mms::ParseLength(GetAttrText(root, name));
+        if (side && !side->percent && side->value >= 100)
+            field->setText(QString::number(qint32(side->value)));
+    }
     if (const qint32 c = ParseColor(GetAttrText(root, "background-color")); c != clNoColor) {
         ECOLOR->SetColor(c);
         EFONT->SetColor(c);

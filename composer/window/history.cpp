@@ -52,10 +52,9 @@ void TFrmMain::ShowSession() {
 void TFrmMain::ShowEditState() {
     const QString package = Session.PackagePath;
     // "[*]" is where Qt puts the "*" of a changed message.
-    setWindowTitle(package.isEmpty() ? QStringLiteral("彩信编辑器")
+    setWindowTitle(package.isEmpty() ? QStringLiteral("彩信编辑器[*]")
                                      : QFileInfo(package).fileName() + QStringLiteral("[*] — 彩信编辑器"));
-    // A new message has no name for the "*" to follow.
-    setWindowModified(!package.isEmpty() && Session.Modified());
+    setWindowModified(Session.Modified());
     ActUndo->setEnabled(Session.CanUndo());
     ActRedo->setEnabled(Session.CanRedo());
     ShowSize();

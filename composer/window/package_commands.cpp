@@ -129,12 +129,9 @@ bool TFrmMain::ReadPackage(bool received) {
 
 void TFrmMain::BtnOpenClick() {
     if (!ConfirmDiscard()) return;
+    // Cancelled, the message stays as it is shown: strip, canvas and document.
+    if (!RunDialog(OpenDialogTms, QStringLiteral("package"))) return;
     ClearFrameStrip();
-    if (!RunDialog(OpenDialogTms, QStringLiteral("package"))) {
-        // The strip is empty now: what it showed went with the question's answer.
-        Session.Restart();
-        return;
-    }
     OpenPackage(OpenDialogTms.FileName);
 }
 
