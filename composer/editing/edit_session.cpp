@@ -21,6 +21,11 @@ QString EditSession::MarkerPath(const QString& folder) {
     return folder.chopped(1) + QStringLiteral(".unsaved");
 }
 
+QString EditSession::HistoryFolder(const QString& folder) {
+    // Beside the folder, as the marker: one per working folder, and the folder's lock guards it too.
+    return folder.chopped(1) + QStringLiteral(".history/");
+}
+
 namespace {
 
 // Bytes of a file of the working folder; none when it is missing. A file that exists but cannot
@@ -31,14 +36,6 @@ std::optional<QByteArray> readState(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("无法读取“%1”: %2").arg(path, file.errorString()).toStdString());
     return file.readAll();
-}
-
-void writeState(const QString& path, const std::optional<QByteArray>& bytes) {
-    if (bytes) {
-        WriteBytesFile(*bytes, path);
-    } else if (QFile::exists(path) && !QFile::remove(path)) {
-        throw EInOutError(QStringLiteral("无法删除“%1”").arg(path).toStdString());
-    }
 }
 
 // The one element child of `par` named `name`.
@@ -153,7 +150,7 @@ void EditSession::Edit(const QString& name, Reach reach, const std::function<voi
         depth_ = 0;
         Step done = std::move(*open_);
         open_.reset();
-        for (auto& [file, change] : done.files) change.after = readState(Folder + file);
+        for (auto& [file, change] : done.files) change.after = KeepFile(file);
         done.frameAfter = CurrentFrame;
         const bool filesChanged = std::any_of(done.files.begin(), done.files.end(), [](const auto& f) {
             return f.second.before != f.second.after;
@@ -327,7 +324,12 @@ void EditSession::WriteText() const {
 
 void EditSession::Keep(const QString& name) {
     if (!open_ || open_->files.count(name)) return;
-    open_->files[name].before = readState(Folder + name);
+    open_->files[name].before = KeepFile(name);
+}
+
+KeptFiles::Handle EditSession::KeepFile(const QString& name) {
+    if (kept_.Folder() != HistoryFolder(Folder)) kept_.SetFolder(HistoryFolder(Folder));
+    return kept_.Keep(Folder + name);
 }
 
 void EditSession::Push(Step step) {
@@ -337,7 +339,9 @@ void EditSession::Push(Step step) {
     steps_.push_back(std::move(step));
     ++index_;
     ++pushes_;
-    if (steps_.size() > size_t(kHistoryLimit)) {
+    // The oldest steps go, never the one just done; their files go with them, and the working
+    // folder is not touched.
+    while (index_ > 1 && (steps_.size() > size_t(kHistoryLimit) || kept_.Bytes() > KeptLimit)) {
         steps_.pop_front();
         --index_;
         if (clean_) {
@@ -409,7 +413,7 @@ void EditSession::TypeText(const QString& name, const QString& text) {
         if (top.typing && top.files.size() == 1 && top.files.count(name) &&
             tick - top.lastKey <= kTypingPause && top.frameAfter == CurrentFrame) {
             WriteBytesFile(bytes, Folder + name);
-            top.files[name].after = bytes;
+            top.files[name].after = kept_.KeepBytes(bytes);
             top.lastKey = tick;
             // The step grew: so did the package.
             Step grown;
@@ -509,14 +513,14 @@ void EditSession::RestoreFiles(const Step& step, bool before) {
     std::vector<const std::pair<const QString, FileChange>*> written;
     try {
         for (const auto& file : step.files) {
-            writeState(Folder + file.first, before ? file.second.before : file.second.after);
+            KeptFiles::Restore(before ? file.second.before : file.second.after, Folder + file.first);
             written.push_back(&file);
         }
     } catch (const std::exception& e) {
         // Put back what was already written, so that the folder matches the history again.
         for (const auto* file : written) {
             try {
-                writeState(Folder + file->first, before ? file->second.after : file->second.before);
+                KeptFiles::Restore(before ? file->second.after : file->second.before, Folder + file->first);
             } catch (const std::exception&) {
             }
         }

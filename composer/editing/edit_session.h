@@ -6,6 +6,7 @@
 #include "composer/document/conversion.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
+#include "composer/editing/kept_files.h"
 
 #include <QObject>
 #include <QString>
@@ -26,19 +27,24 @@ struct Selection {
 class EditSession : public QObject {
     Q_OBJECT
 public:
-    // At least this many steps can be taken back.
+    // At least this many steps can be taken back, while the files they keep take no more than
+    // kKeptLimit bytes; the oldest steps go first.
     static constexpr int kHistoryLimit = 100;
+    static constexpr qint64 kKeptLimit = 256LL * 1024 * 1024;
     // Keys typed into one text with no longer pause than this (milliseconds) are one step.
     static constexpr quint32 kTypingPause = 1500;
     // The marker of unsaved changes beside the working folder `folder` (ending with "/"), as its
     // lock lies beside it; it holds the package path, if any.
     static QString MarkerPath(const QString& folder);
+    // Where the history keeps the files its steps replaced, beside the working folder `folder`.
+    static QString HistoryFolder(const QString& folder);
 
     SmilDocument Document;
     QString Folder;         // the working folder, ending with "/"
     int CurrentFrame = -1;  // index of the current frame, -1 for none; the view keeps it
     Selection Selected;
     QString PackagePath;  // the package the message came from or was last saved to; empty when new
+    qint64 KeptLimit = kKeptLimit;  // bytes of kept files past which the oldest steps go
 
     // What the code of an Edit may change in the document itself: anything (the whole text is
     // written out again when the step ends), or nothing, the document changing only through the
@@ -97,6 +103,8 @@ public:
     void Redo();
     // Steps that can be undone.
     size_t UndoSteps() const { return index_; }
+    // Bytes of the files the history keeps on disk.
+    qint64 KeptBytes() const { return kept_.Bytes(); }
     // FreeFrameNumber of the document, without a walk over every frame while only commands have
     // changed it.
     int FreeFrameNumber(int atLeast) const;
@@ -128,7 +136,7 @@ private:
         QString before, after;
     };
     struct FileChange {
-        std::optional<QByteArray> before, after;  // none: no such file
+        KeptFiles::Handle before, after;  // none: no such file
     };
     // Items naming each file that a step added (positive) or removed (negative).
     using References = std::map<QString, int>;
@@ -153,6 +161,8 @@ private:
     };
 
     void Push(Step step);
+    // The content of the working folder's file `name`, kept on disk.
+    KeptFiles::Handle KeepFile(const QString& name);
     // Writes the files of `step` as they were (`before`) or became; on failure puts back those
     // already written and throws.
     void RestoreFiles(const Step& step, bool before);
@@ -181,6 +191,7 @@ private:
     void CountPackage();
     // Bytes the entries of `name` take in the package, for every item naming it.
     qint64 EntriesOf(const QString& name) const;
+    KeptFiles kept_;  // before the steps holding its files, so that it outlives them
     std::deque<Step> steps_;
     size_t index_ = 0;                 // steps done
     std::optional<size_t> clean_ = 0;  // index_ when the message was saved; none when out of reach
