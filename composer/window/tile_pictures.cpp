@@ -26,15 +26,26 @@ void appendElement(TileKey& key, pugi::xml_node node) {
 }  // namespace
 
 void TileKey::mix(const char* text) {
-    // Two seeded hashes, each also taking the length, so that ("ab", "c") is not ("a", "bc").
-    const size_t n = text ? std::strlen(text) : 0;
-    a = qHash(n, qHashBits(text, n, a));
-    b = qHash(n, qHashBits(text, n, b ^ 0x9E3779B97F4A7C15ULL));
+    // Two FNV-1a runs of different primes over the bytes and a closing mark, so that ("ab", "c")
+    // is not ("a", "bc"); inline, as it runs over every frame after each command.
+    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    for (; *p; ++p) {
+        a = (a ^ *p) * 0x100000001B3ULL;
+        b = (b ^ *p) * 0x9E3779B97F4A7C15ULL;
+    }
+    a = (a ^ 0x1F) * 0x100000001B3ULL;
+    b = (b ^ 0x1F) * 0x9E3779B97F4A7C15ULL;
+    if (!text) {
+        a = (a ^ 0x1E) * 0x100000001B3ULL;
+        b = (b ^ 0x1E) * 0x9E3779B97F4A7C15ULL;
+    }
 }
 
 void TileKey::mix(quint64 number) {
-    a = qHash(number, a);
-    b = qHash(number, b ^ 0x9E3779B97F4A7C15ULL);
+    for (int i = 0; i < 8; ++i, number >>= 8) {
+        a = (a ^ (number & 0xFF)) * 0x100000001B3ULL;
+        b = (b ^ (number & 0xFF)) * 0x9E3779B97F4A7C15ULL;
+    }
 }
 
 TilePictures::TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture)

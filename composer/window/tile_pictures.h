@@ -17,7 +17,7 @@
 
 // What a tile's picture was drawn from, as a 128-bit digest.
 struct TileKey {
-    quint64 a = 0, b = 0;
+    quint64 a = 0xCBF29CE484222325ULL, b = 0x84222325CBF29CE4ULL;
     // Mixes in a text (none: a mark between elements) or a number.
     void mix(const char* text);
     void mix(quint64 number);
