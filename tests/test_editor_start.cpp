@@ -123,9 +123,16 @@ TEST_F(StartTest, SizeFieldsAreCheckedAndTheCanvasCentred) {
         const char* kept;
         int left;
     } cases[] = {
-        {"abc", "240", 63},         {"99", "240", 63},          {"-5", "240", 63},
-        {" 300 ", "300", 33},       {"100", "100", 133},        {"5000", "5000", 0},
-        {"99999999999", "240", 63}, {"0x100000000", "240", 63}, {"$1F4", "$1F4", 0},
+        {"abc", "240", 63},
+        {"99", "240", 63},
+        {"-5", "240", 63},
+        {" 300 ", "300", 33},
+        {"100", "100", 133},
+        {"5000", "5000", 0},
+        {"99999999999", "240", 63},
+        {"0x100000000", "240", 63},
+        // Written in decimal, as every reader takes a size.
+        {"$1F4", "500", 0},
     };
     for (const auto& c : cases) {
         form->EWIDTH->setText(QString::fromLatin1(c.typed));

@@ -5,6 +5,7 @@
 #include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/style_values.h"
 #include "composer/system_clock.h"
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <iterator>
 #include <set>
+#include <string>
 
 QString EditSession::MarkerPath(const QString& folder) {
     // Beside the folder: the folder holds the message and nothing else.
@@ -126,6 +128,7 @@ void EditSession::Restart(bool modified) {
     text_ = SerializeDocument(Document);
     textLoads_ = Document.loads;
     outline_.reset();
+    Size = AppliedSize(Document);
     CountPackage();
     Changed();
 }
@@ -496,7 +499,49 @@ bool EditSession::ClearAudio(int frame) {
     return true;
 }
 
-ConversionReport EditSession::ConvertOpened(const std::function<void()>& thenInView) {
+void EditSession::ApplyGlobals(const GlobalProperties& globals) {
+    const bool sizeKept = globals.size == Size;
+    Edit(QStringLiteral("更改全局属性"), [&] {
+        WriteGlobals(Document, globals);
+        Size = globals.size;
+        for (const pugi::xpath_node& frame : SelectFrames(Document))
+            for (pugi::xml_node item : frame.node().children()) {
+                // The audio item has no region; whitespace between items is no item.
+                if (item.type() != pugi::node_element || QLatin1String(item.name()) == QLatin1String("audio"))
+                    continue;
+                if (const pugi::xml_attribute rid = item.attribute("region"))
+                    RegionToPixels(FindRegion(Document, QString::fromUtf8(rid.value())), Size, sizeKept);
+            }
+    });
+}
+
+bool EditSession::ApplyElement(int frame, const QString& region, const char* element,
+                               const ElementProperties& props) {
+    const pugi::xml_node par = GetParNode(Document, frame);
+    if (!par) return false;
+    // The id travels as an XPath variable, never inside the expression.
+    pugi::xpath_variable_set vars;
+    vars.set("id", region.toUtf8().constData());
+    const pugi::xpath_query query((std::string(element) + "[@region=$id]").c_str(), &vars);
+    const pugi::xml_node item = par.select_node(query).node();
+    pugi::xml_node place = FindRegion(Document, GetAttrText(item, "region"));
+    // A document made elsewhere may name a region it lacks: there is nothing to write to.
+    if (!item || !place) return false;
+    Edit(QStringLiteral("更改元素属性"), [&] {
+        static const char* const names[] = {"left", "top", "width", "height"};
+        for (size_t i = 0; i < props.sides.size(); ++i)
+            if (props.sides[i] && IsValidValue(*props.sides[i], 1))
+                SetAttrText(place, names[i], *props.sides[i] + u'%');
+        WriteLook(place, props.look);
+        if (const QString dur = DurationFromField(props.duration); !dur.isEmpty())
+            SetAttrText(par, "dur", dur);
+        if (QLatin1String(element) == QLatin1String("img"))
+            SetAttrText(place, "fit", props.fit.isEmpty() ? QStringLiteral("meet") : props.fit);
+    });
+    return true;
+}
+
+ConversionReport EditSession::ConvertOpened(const std::function<GlobalProperties()>& globals) {
     ConversionReport report;
     Edit(QStringLiteral("转换格式"), [&] {
         // The conversion may name other files: every item is counted again.
@@ -504,7 +549,11 @@ ConversionReport EditSession::ConvertOpened(const std::function<void()>& thenInV
         // Every file it writes again is kept first, so that the step takes it back.
         report = ConvertToEditorForm(Document, Folder, [this](const QString& name) { Keep(name); });
         ReferAll(+1);
-        if (thenInView) thenInView();
+        if (globals) {
+            const GlobalProperties applied = globals();
+            WriteGlobals(Document, applied);
+            Size = applied.size;
+        }
     });
     return report;
 }
@@ -570,6 +619,7 @@ void EditSession::TakeStep(const Step& step, bool back) {
             ApplyText(from, to);
         }
         LoadText(text_);
+        Size = AppliedSize(Document);
     }
     ApplyStep(step, back);
     CurrentFrame = back ? step.frameBefore : step.frameAfter;

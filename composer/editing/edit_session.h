@@ -7,6 +7,7 @@
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
 #include "composer/editing/kept_files.h"
+#include "composer/editing/properties.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,7 @@ public:
     SmilDocument Document;
     QString Folder;         // the working folder, ending with "/"
     int CurrentFrame = -1;  // index of the current frame, -1 for none; the view keeps it
+    QSize Size{240, 320};   // the message's size in pixels as last applied (AppliedSize)
     Selection Selected;
     QString PackagePath;  // the package the message came from or was last saved to; empty when new
     qint64 KeptLimit = kKeptLimit;  // bytes of kept files past which the oldest steps go
@@ -90,9 +92,17 @@ public:
     QString ChooseAudio(int frame, const QString& chosen);
     // Removes frame `frame`'s audio item (its file stays); false when it has none.
     bool ClearAudio(int frame);
-    // Open's conversion into the editor's form, with `thenInView` (what the view takes from the
-    // converted document) in the same step.
-    ConversionReport ConvertOpened(const std::function<void()>& thenInView);
+    // "更改" of the global group: root-layout takes the size and the look, and every item's region
+    // becomes whole pixels of that size (a side in pixels keeps its text while the size stays).
+    void ApplyGlobals(const GlobalProperties& globals);
+    // "更改" of the element panel for the item of frame `frame` that `element` ("text", "img" or
+    // "video") shows in region `region`: each side given and typed as a whole number, the look,
+    // the frame's duration when it is one every reader plays (DurationFromField), a picture's fit
+    // ("meet" when none). False, nothing written, when the item or its region is missing.
+    bool ApplyElement(int frame, const QString& region, const char* element, const ElementProperties& props);
+    // Open's conversion into the editor's form, then in the same step the global properties
+    // `globals` gives (the view's fields, once they took the converted document's) written back.
+    ConversionReport ConvertOpened(const std::function<GlobalProperties()>& globals);
 
     bool CanUndo() const { return index_ > 0; }
     bool CanRedo() const { return index_ < steps_.size(); }

@@ -158,17 +158,18 @@ public:
     void SaveOpenTexts();
 
     // global_properties.cpp: the message's size, colour, font, and the styles the canvas shows.
+    // Writes the global fields into a document just loaded, before its history starts (New, Open).
     void ApplyGlobalProperties();
     // Fills the global fields from the document's root-layout, where it gives a usable value.
     void TakeGlobalProperties();
     // Sizes, centres and colours the canvas for the message of `width` × `height` (TW, TH).
     void ShowMessageArea(qint32 width, qint32 height);
-    // "更改" of the global group: applies it and turns every frame's regions into whole pixels.
+    // "更改" of the global group: the session's step that applies it and turns every frame's
+    // regions into whole pixels.
     void btnUpdLayOutClick();
-    // Rewrites the geometry of the item's region as whole pixels of the message size. A region with
-    // a side that is missing or no whole number is left alone. With `keepPixels` (the message size
-    // did not change) a side already in pixels keeps its text, so that applying again moves nothing.
-    void ConvertRegionToPixels(pugi::xml_node item, qint32 refW, qint32 refH, bool keepPixels = false);
+    // The global fields as the session takes them; a size that is no whole number of at least 100
+    // goes back to its default in its field first.
+    GlobalProperties GlobalFields();
     void ECOLORClick();  // colour dialog for the message's background
     void EFONTClick();   // font dialog for the message's default font
     // The memo's colours and font from the region's style, root-layout's behind it.
@@ -382,14 +383,14 @@ private:
     // The texts the selection put into ELEFTX, ETOPX, EWIDTHX and EHEIGHTX: a field still showing
     // its text was not edited, and the apply leaves that side of the region as it is.
     std::array<QString, 4> SelectedGeometry;
-    // global_properties.cpp: the background colour and the font attributes of a region or of
-    // root-layout, in the order the document carries them.
-    void WriteStyle(pugi::xml_node element, qint32 background, const TFont& font);
     // The shared colour dialog for a swatch and the background of its font sample; the shared font
     // dialog for a font sample. Nothing changes when the user cancels.
     void PickColor(TLabel* swatch, TLabel* sample);
     void PickFont(TLabel* sample);
 };
+
+// The look a swatch's colour and a font sample give, as the session writes it.
+Look LookOf(qint32 background, const TFont& font);
 
 // The editor's look, for the whole application: one style and one palette with every role set,
 // so that it reads the same under a light or a dark desktop theme.

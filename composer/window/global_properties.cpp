@@ -7,18 +7,20 @@
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
 
-namespace {
-
-// A root-layout as the first child of layout, with layout and head made as needed; a null node
-// when the document has no document element.
-pugi::xml_node makeRootLayout(SmilDocument& doc) {
-    pugi::xml_node layout = MakeLayout(doc);
-    return layout ? layout.prepend_child("root-layout") : pugi::xml_node();
+Look LookOf(qint32 background, const TFont& font) {
+    Look look;
+    look.background = background;
+    look.family = font.Name;
+    look.points = font.Size;
+    look.color = font.Color;
+    look.italic = font.Italic;
+    look.bold = font.Bold;
+    // A proportional font picked in the font dialog has variable pitch.
+    look.smallCaps = font.Pitch == TFontPitch::Variable;
+    return look;
 }
 
-}  // namespace
-
-void TFrmMain::ApplyGlobalProperties() {
+GlobalProperties TFrmMain::GlobalFields() {
     EWIDTH->setText(TrimControls(EWIDTH->text()));
     EHEIGHT->setText(TrimControls(EHEIGHT->text()));
     // Not a whole number, beyond 32 bits or below 100: back to the defaults.
@@ -31,17 +33,16 @@ void TFrmMain::ApplyGlobalProperties() {
         EHEIGHT->setText(QStringLiteral("320"));
         height = 320;
     }
+    // In decimal, as every reader takes a size ("$1F4" is no length to them).
+    EWIDTH->setText(QString::number(width));
+    EHEIGHT->setText(QString::number(height));
+    return {QSize(width, height), LookOf(ECOLOR->Color(), EFONT->Font())};
+}
 
-    // A document made elsewhere may lack root-layout: it gets one, so that the fields always reach
-    // the document. Only an empty document (a template that failed to load) has nowhere to put it.
-    pugi::xml_node root = FindRootLayout(xdoc);
-    if (!root) root = makeRootLayout(xdoc);
-    if (root) {
-        SetAttrText(root, "width", EWIDTH->text());
-        SetAttrText(root, "height", EHEIGHT->text());
-        WriteStyle(root, ECOLOR->Color(), EFONT->Font());
-    }
-    ShowMessageArea(width, height);
+void TFrmMain::ApplyGlobalProperties() {
+    const GlobalProperties globals = GlobalFields();
+    WriteGlobals(xdoc, globals);
+    ShowMessageArea(globals.size.width(), globals.size.height());
     CommitDocument();
 }
 
@@ -81,62 +82,14 @@ void TFrmMain::TakeGlobalProperties() {
     EFONT->SetFont(font);
 }
 
-void TFrmMain::WriteStyle(pugi::xml_node element, qint32 background, const TFont& font) {
-    SetAttrText(element, "background-color", ColorToHex(background));
-    SetAttrText(element, "color", ColorToHex(font.Color));
-    SetAttrText(element, "font-size", QString::number(font.Size));
-    SetAttrText(element, "font-family", font.Name);
-    SetAttrText(element, "font-style", font.Italic ? QStringLiteral("italic") : QString());
-    SetAttrText(element, "font-variant",
-                font.Pitch == TFontPitch::Variable ? QStringLiteral("small-caps") : QString());
-    SetAttrText(element, "font-weight", font.Bold ? QStringLiteral("bold") : QString());
-}
-
 void TFrmMain::btnUpdLayOutClick() {
     SaveOpenTexts();
-    Session.Edit(QStringLiteral("更改全局属性"), [&] {
-        const qint32 oldW = TW, oldH = TH;
-        ApplyGlobalProperties();
-        const bool sizeKept = TW == oldW && TH == oldH;
-        for (const pugi::xpath_node& frame : SelectFrames(xdoc)) {
-            for (pugi::xml_node child : frame.node().children()) {
-                // The audio item has no region; whitespace between items is no item.
-                if (child.type() != pugi::node_element || !child.attribute("region") ||
-                    QLatin1String(child.name()) == QLatin1String("audio"))
-                    continue;
-                ConvertRegionToPixels(child, TW, TH, sizeKept);
-            }
-        }
-    });
+    const GlobalProperties globals = GlobalFields();
+    Session.ApplyGlobals(globals);
+    ShowMessageArea(globals.size.width(), globals.size.height());
     ShowDocument();
     ResetEditors();
     ShowCurrentFrame();
-}
-
-void TFrmMain::ConvertRegionToPixels(pugi::xml_node item, qint32 refW, qint32 refH, bool keepPixels) {
-    qint32 EW = 0, EH = 0;
-    TryStrToInt(EWIDTH->text(), EW);
-    TryStrToInt(EHEIGHT->text(), EH);
-    pugi::xml_node region = FindRegion(xdoc, GetAttrText(item, "region"));
-    if (!region) return;
-
-    const struct {
-        const char* name;
-        qint32 size, E, ref;
-    } sides[] = {
-        {"left", TW, EW, refW}, {"top", TH, EH, refH}, {"width", TW, EW, refW}, {"height", TH, EH, refH}};
-    // Every side is read before any is written: a region with one unusable side keeps all four.
-    QString pixels[4];
-    for (int i = 0; i < 4; ++i) {
-        qint32 percent = 0;
-        if (!TryStrToInt(GetPercentAttr(region, QLatin1String(sides[i].name), TW, TH), percent)) return;
-        // GetPercentAttr took the text, so one without "%" is a whole number of pixels already.
-        if (keepPixels && !GetAttrText(region, sides[i].name).endsWith(u'%')) continue;
-        const qint32 px = MulDivTrunc(percent, sides[i].size, 100);
-        pixels[i] = QString::number(MulDivTrunc(px, sides[i].E, sides[i].ref));
-    }
-    for (int i = 0; i < 4; ++i)
-        if (!pixels[i].isNull()) SetAttrText(region, sides[i].name, pixels[i]);
 }
 
 void TFrmMain::ECOLORClick() { PickColor(ECOLOR, EFONT); }

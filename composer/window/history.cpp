@@ -30,10 +30,7 @@ void TFrmMain::ShowSession() {
     ShowDocument();
     // The size, colour and font of the message as the document now has them.
     TakeGlobalProperties();
-    qint32 width = 240, height = 320;
-    TryStrToInt(EWIDTH->text(), width);
-    TryStrToInt(EHEIGHT->text(), height);
-    ShowMessageArea(width, height);
+    ShowMessageArea(Session.Size.width(), Session.Size.height());
 
     // Tiles follow the frames: the count, then each one's picture.
     const int frames = int(SelectFrames(xdoc).size());

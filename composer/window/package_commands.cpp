@@ -170,8 +170,10 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
         // A message made elsewhere becomes the editor's in one step that can be taken back.
         conversion = Session.ConvertOpened([this] {
             TakeGlobalProperties();
-            ApplyGlobalProperties();
+            return GlobalFields();
         });
+        ShowMessageArea(Session.Size.width(), Session.Size.height());
+        ShowDocument();
         MediaPlayer1->hide();
         BuildFrameStrip();
     });
