@@ -7,6 +7,7 @@
 //   bench_choose_clip --reference COUNT [MiB]
 // writes and removes the same clips without choosing them. Nothing here is a test.
 
+#include "bench/bench_answers.h"
 #include "common/ui/modal.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/window/UnitFrmMain.h"
@@ -15,34 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <optional>
 
 namespace {
-
-// Picks the clip it was given; anything else it is asked is a failure of the run.
-class Answers : public ui::Modal {
-public:
-    QString clip;
-    bool failed = false;
-    void information(QWidget*, const QString&, const QString& text) override { fail(text); }
-    int question(QWidget*, const QString&, const QString& text) override {
-        fail(text);
-        return ui::Cancel;
-    }
-    void error(QWidget*, const QString& text) override { fail(text); }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return clip; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<ui::FontChoice> font(QWidget*, const ui::FontChoice&) override { return std::nullopt; }
-    std::optional<QColor> color(QWidget*, const QColor&) override { return std::nullopt; }
-
-private:
-    void fail(const QString& text) {
-        std::fprintf(stderr, "bench_choose_clip: %s\n", qPrintable(text));
-        failed = true;
-    }
-};
 
 // Playing is no part of what is measured.
 class SilentPlayer : public MediaBackend {
@@ -85,19 +60,18 @@ int main(int argc, char** argv) {
     QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), appPath + QStringLiteral("smil.tpl"));
     TGlobal global(appPath + QStringLiteral("composer"), QStringList());
     SetGlobal(&global);
-    Answers answers;
+    BenchAnswers answers("bench_choose_clip", appPath + QStringLiteral("clip.amr"));
     ui::setModal(&answers);
     {
         TFrmMain form;
         form.MediaPlayer1->SetBackend(std::make_unique<SilentPlayer>());
         form.CurImg = form.ImgText;
         form.BtnAppendFrame->click();
-        answers.clip = appPath + QStringLiteral("clip.amr");
         for (int i = 0; i < count; ++i) {
-            writeClip(answers.clip, i, bytes);
+            writeClip(answers.file, i, bytes);
             if (!reference) form.BtnAudio->click();
             QCoreApplication::processEvents();
-            QFile::remove(answers.clip);
+            QFile::remove(answers.file);
         }
         if (!reference && form.Session.UndoSteps() == 0) {
             std::fprintf(stderr, "bench_choose_clip: no choice became a step\n");
