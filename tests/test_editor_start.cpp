@@ -136,14 +136,14 @@ TEST_F(StartTest, SizeFieldsAreCheckedAndTheCanvasCentred) {
     };
     for (const auto& c : cases) {
         form->EWIDTH->setText(QString::fromLatin1(c.typed));
-        form->ApplyGlobalProperties();
+        form->btnUpdLayOutClick();
         EXPECT_EQ(form->EWIDTH->text(), QString::fromLatin1(c.kept)) << c.typed;
         EXPECT_EQ(GetAttrText(RootLayout(*form), "width"), QString::fromLatin1(c.kept)) << c.typed;
         EXPECT_EQ(form->PanelE->x(), c.left) << c.typed;
         EXPECT_EQ(form->PanelE->width(), form->TW) << c.typed;
     }
     form->EHEIGHT->setText(QStringLiteral("-2147483649"));
-    form->ApplyGlobalProperties();
+    form->btnUpdLayOutClick();
     EXPECT_EQ(form->EHEIGHT->text(), QStringLiteral("320"));
     EXPECT_EQ(form->TH, 320);
 }
@@ -168,7 +168,7 @@ TEST_F(StartTest, MissingOrBrokenTemplateIsReportedAndNothingCrashes) {
         EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("smil.tpl"))) << c.name;
         EXPECT_TRUE(form->HasSave());
         // The empty document takes further commands without a crash.
-        form->ApplyGlobalProperties();
+        form->btnUpdLayOutClick();
         EXPECT_EQ(form->TW, 240);
         EXPECT_FALSE(GetParNode(form->xdoc, 0));
         modal->expectInformation();

@@ -365,7 +365,7 @@ TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
             message = modal->messages().value(0);
         } else {
             try {
-                form->CommitDocument();
+                CommitDocument(*form);
             } catch (const std::exception& e) {
                 message = QString::fromUtf8(e.what());
             }

@@ -9,6 +9,7 @@
 #include "composer/system_clock.h"
 
 #include <sys/stat.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -131,6 +132,30 @@ void EditSession::Restart(bool modified) {
     Size = AppliedSize(Document);
     CountPackage();
     Changed();
+}
+
+void EditSession::New(const QString& templatePath, const GlobalProperties& globals) {
+    if (!QDir(Folder).exists()) QDir().mkpath(Folder);
+    EmptyFolder(Folder);
+    PackagePath.clear();
+    CurrentFrame = -1;
+    Load(templatePath, false, [&] { return globals; });
+}
+
+void EditSession::Load(const QString& path, bool changed, const std::function<GlobalProperties()>& globals) {
+    try {
+        LoadDocument(Document, path);
+    } catch (const EDocumentError&) {
+        // The document is empty now, and so is the working folder's.
+        Restart();
+        WriteText();
+        throw;
+    }
+    const GlobalProperties applied = globals();
+    WriteGlobals(Document, applied);
+    CurrentFrame = SelectFrames(Document).empty() ? -1 : 0;
+    Restart(changed);
+    WriteText();
 }
 
 void EditSession::Edit(const QString& name, Reach reach, const std::function<void()>& change) {

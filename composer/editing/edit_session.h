@@ -57,6 +57,17 @@ public:
     // `modified` the message counts as changed until it is saved.
     void Restart(bool modified = false);
 
+    // New: the working folder made and emptied, the template at `templatePath` loaded with
+    // `globals` written into it, no frame current, the history afresh. A template that cannot be
+    // loaded leaves the document empty (its file says so too) and throws EDocumentError.
+    void New(const QString& templatePath, const GlobalProperties& globals);
+    // The document at `path` in the working folder (unpacked or recovered) becomes the message:
+    // loaded, the global properties `globals` gives once it is (the view takes the document's own
+    // first) written into it, its first frame current, the history afresh; with `changed` it counts
+    // as changed until saved. A document that cannot be loaded leaves it empty and throws
+    // EDocumentError.
+    void Load(const QString& path, bool changed, const std::function<GlobalProperties()>& globals);
+
     // Runs `change` as one step named `name`: the document before and after it, the files it
     // declared with Keep before writing them, and the current frame before and after. An Edit run
     // inside another joins it. A change that throws still leaves a step for what it did. A step

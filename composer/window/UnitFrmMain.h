@@ -61,12 +61,9 @@ public:
     Preferences Prefs;                      // recent packages and dialog folders of the user
     QStringList UnpackedFiles;              // the last package read, its entries in package order
 
-    // document_commands.cpp: start, New and committing.
+    // document_commands.cpp: start and New.
     void FormCreate();
     void BtnNewClick();
-    // Writes the document to the SMIL tab and to "smil.smil": for a document loaded outside a
-    // session step. After a step, ShowDocument.
-    void CommitDocument();
     // Shows in the SMIL tab the text the session's last step left; the session wrote "smil.smil".
     void ShowDocument();
 
@@ -158,8 +155,6 @@ public:
     void SaveOpenTexts();
 
     // global_properties.cpp: the message's size, colour, font, and the styles the canvas shows.
-    // Writes the global fields into a document just loaded, before its history starts (New, Open).
-    void ApplyGlobalProperties();
     // Fills the global fields from the document's root-layout, where it gives a usable value.
     void TakeGlobalProperties();
     // Sizes, centres and colours the canvas for the message of `width` × `height` (TW, TH).
@@ -361,9 +356,6 @@ private:
     // history.cpp: the right-click menu of the strip and the canvas, and the recent packages.
     void CreateEditMenu();
     void FillRecentMenu();
-    // Loads the document at `path` and commits it; a document that cannot be loaded is committed
-    // empty (so the SMIL tab and "smil.smil" agree) and its error thrown.
-    void LoadCommitted(const QString& path);
     // frame_strip.cpp: a tile for frame `index` at its place, its clicks connected.
     QGroupBox* MakeFrameTile(int index);
     // Gives every tile the picture of its frame: its layout's, else the frame as the viewer draws it.

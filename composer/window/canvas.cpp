@@ -2,6 +2,8 @@
 // selection of one of them for the property panel.
 
 #include "common/message/message.h"
+
+#include <algorithm>
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
@@ -40,6 +42,7 @@ void TFrmMain::ResetEditors() {
         SetHint(e.control, QString());
     }
     MediaPlayer1->Close();
+    Session.Selected = {};
     PanelX->setEnabled(false);
     BtnAudio->setEnabled(false);
     BtnAudioClear->setEnabled(false);
@@ -55,6 +58,7 @@ void TFrmMain::ShowCurrentFrame() {
     BtnAudio->setEnabled(true);
     BtnAudioClear->setEnabled(true);
     Curctl = nullptr;
+    Session.Selected = {};
     ClearHighlight();
 
     const pugi::xml_node par = GetParNode(xdoc, Tag(curFrame));
@@ -151,6 +155,12 @@ void TFrmMain::SelectElement(const ElementEditor& editor, QObject* Sender) {
     PanelX->setEnabled(true);
     SetBevel(editor.bevel, TBevel::Soft);
     Curctl = editor.control;
+    // The editors in the order of Selection's.
+    const std::array<ElementEditor, 5> editors = Editors();
+    const auto index = std::find_if(editors.begin(), editors.end(),
+                                    [&](const ElementEditor& e) { return e.control == editor.control; });
+    Session.Selected = {Selection::Editor(Selection::Picture1 + (index - editors.begin())),
+                        Hint(editor.panel)};
 
     const QRect g = editor.panel->geometry();
     ELEFTX->setText(QString::number(MulDivTrunc(g.left(), 100, TW)));

@@ -15,11 +15,9 @@ QString TFrmMain::FitModeText() const {
 }
 
 void TFrmMain::BtnUpdXClick() {
-    if (!curFrame || !Curctl) return;
+    if (!curFrame || !Curctl || Session.Selected.editor == Selection::None) return;
     const std::array<ElementEditor, 5> editors = Editors();
-    size_t selected = 0;
-    while (selected < editors.size() && editors[selected].control != Curctl) ++selected;
-    if (selected == editors.size()) return;
+    const size_t selected = size_t(Session.Selected.editor - Selection::Picture1);
     const ElementEditor& editor = editors[selected];
 
     SaveOpenTexts();
@@ -40,7 +38,7 @@ void TFrmMain::BtnUpdXClick() {
     }
     // A document made elsewhere may name a region it lacks: nothing is written, and the panel
     // stays as the user left it.
-    if (!Session.ApplyElement(Tag(curFrame), Hint(editor.panel), editor.element, props)) return;
+    if (!Session.ApplyElement(Tag(curFrame), Session.Selected.region, editor.element, props)) return;
     ShowDocument();
     ResetEditors();
     ShowCurrentFrame();

@@ -39,13 +39,6 @@ GlobalProperties TFrmMain::GlobalFields() {
     return {QSize(width, height), LookOf(ECOLOR->Color(), EFONT->Font())};
 }
 
-void TFrmMain::ApplyGlobalProperties() {
-    const GlobalProperties globals = GlobalFields();
-    WriteGlobals(xdoc, globals);
-    ShowMessageArea(globals.size.width(), globals.size.height());
-    CommitDocument();
-}
-
 void TFrmMain::ShowMessageArea(qint32 width, qint32 height) {
     TW = width;
     TH = height;

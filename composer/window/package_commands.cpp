@@ -160,23 +160,20 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
     ConversionReport conversion;
     Session.PackagePath = received ? QString() : path;
-    const bool loaded = RunCommand([&] {
-        LoadCommitted(spath + smil);
-        // The message keeps its own size, colour and font; the fields show them.
+    // The message keeps its own size, colour and font; the fields show them.
+    const auto fields = [this] {
         TakeGlobalProperties();
-        ApplyGlobalProperties();
-        Session.CurrentFrame = SelectFrames(xdoc).empty() ? -1 : 0;
-        Session.Restart(received);
+        return GlobalFields();
+    };
+    const bool loaded = RunCommand([&] {
+        Session.Load(spath + smil, received, fields);
         // A message made elsewhere becomes the editor's in one step that can be taken back.
-        conversion = Session.ConvertOpened([this] {
-            TakeGlobalProperties();
-            return GlobalFields();
-        });
+        conversion = Session.ConvertOpened(fields);
         ShowMessageArea(Session.Size.width(), Session.Size.height());
-        ShowDocument();
         MediaPlayer1->hide();
         BuildFrameStrip();
     });
+    ShowDocument();
     if (loaded) Prefs.AddRecentFile(path);
     if (!loaded) Session.Restart();
     if (conversion.converted) {
