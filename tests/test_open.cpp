@@ -581,6 +581,33 @@ TEST_F(OpenMessageTest, RootLayoutInPixelsWithAUnitKeepsItsSize) {
     EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("caption"));
 }
 
+// A message that gives no look of its own opens with the one every reader shows, not with what the
+// global fields held for the message before.
+TEST_F(OpenMessageTest, MessageWithoutALookTakesTheReadersNotTheLastMessages) {
+    form->ECOLOR->SetColor(0x0000FF00);
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Bold = true;
+    form->EFONT->SetFont(font);
+    const QString path = outPath(QStringLiteral("plain.tms"));
+    WriteFile(path,
+              Package({{"smil.smil",
+                        "<smil><head><layout><root-layout width=\"240\" height=\"320\"/>"
+                        "<region id=\"id1_text\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\"/>"
+                        "</layout></head><body><par dur=\"5s\"><text src=\"id1_text.txt\" "
+                        "region=\"id1_text\"/></par></body></smil>"},
+                       {"id1_text.txt", "plain"}}));
+    open(path);
+    ASSERT_TRUE(modal->done());
+    expectOpened(1);
+    EXPECT_EQ(form->ECOLOR->Color(), 0x00FFFFFF);
+    const pugi::xml_node root = FindRootLayout(form->xdoc);
+    EXPECT_EQ(GetAttrText(root, "background-color"), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(GetAttrText(root, "font-family"), QStringLiteral("Tahoma"));
+    EXPECT_EQ(GetAttrText(root, "font-weight"), QString());
+    EXPECT_EQ(form->MemoE1->Font().Name, QStringLiteral("Tahoma"));
+}
+
 // Open's dialog cancelled after the save question: the strip, the canvas and the document stay,
 // and the next frame joins them.
 TEST_F(OpenMessageTest, CancelledOpenLeavesTheMessageAsShown) {

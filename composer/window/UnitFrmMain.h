@@ -155,7 +155,8 @@ public:
     void SaveOpenTexts();
 
     // global_properties.cpp: the message's size, colour, font, and the styles the canvas shows.
-    // Fills the global fields from the document's root-layout, where it gives a usable value.
+    // Fills the global fields from the document's root-layout: its size where it gives a usable one,
+    // its look, or the look every reader shows where it gives none.
     void TakeGlobalProperties();
     // Sizes, centres and colours the canvas for the message of `width` × `height` (TW, TH).
     void ShowMessageArea(qint32 width, qint32 height);

@@ -59,19 +59,20 @@ void TFrmMain::TakeGlobalProperties() {
         if (side && !side->percent && side->value >= 100)
             field->setText(QString::number(qint32(side->value)));
     }
-    if (const qint32 c = ParseColor(GetAttrText(root, "background-color")); c != clNoColor) {
-        ECOLOR->SetColor(c);
-        EFONT->SetColor(c);
-    }
-    TFont font = EFONT->Font();
+    // Where the message gives no look of its own, the one every reader shows (white, Tahoma 8
+    // points), not what the fields held for the message before it.
+    qint32 ground = ParseColor(GetAttrText(root, "background-color"));
+    if (ground == clNoColor) ground = 0x00FFFFFF;
+    ECOLOR->SetColor(ground);
+    EFONT->SetColor(ground);
+    TFont font;
     if (const qint32 c = ParseColor(GetAttrText(root, "color")); c != clNoColor) font.Color = c;
     if (const int size = ParseFontSize(GetAttrText(root, "font-size")); size != -1) font.Size = size;
     if (const QString family = GetAttrText(root, "font-family"); !family.isEmpty()) font.Name = family;
-    if (root.attribute("font-style")) font.Italic = GetAttrText(root, "font-style") == u"italic";
-    if (root.attribute("font-variant"))
-        font.Pitch =
-            GetAttrText(root, "font-variant") == u"small-caps" ? TFontPitch::Variable : TFontPitch::Default;
-    if (root.attribute("font-weight")) font.Bold = GetAttrText(root, "font-weight") == u"bold";
+    font.Italic = GetAttrText(root, "font-style") == u"italic";
+    font.Pitch =
+        GetAttrText(root, "font-variant") == u"small-caps" ? TFontPitch::Variable : TFontPitch::Default;
+    font.Bold = GetAttrText(root, "font-weight") == u"bold";
     EFONT->SetFont(font);
 }
 
