@@ -333,6 +333,8 @@ TEST_F(MessageCore, TheEditorsTenLayoutsReadAlike) {
     EXPECT_EQ(expected.count(u'\n'), 10);
     EXPECT_EQ(viewer(pkg), expected);
     EXPECT_EQ(converted(pkg), expected);
+    const mms::MessageSource source = mms::MessageSource::package(pkg);
+    EXPECT_EQ(edited(pkg), DescribeCanvas(mms::ReadMessage(source), source));
 }
 
 // What a phone or gateway cannot use is one finding naming the file and the thing, and the rest of
