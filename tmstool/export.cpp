@@ -104,6 +104,10 @@ QByteArray StandardSmil(const mms::Message& m, const QHash<int, QString>& locati
             if (item.end.kind == mms::Clock::Value) setAttr(itemOut, "end", Ms(item.end.ms));
             if (!item.alt.isEmpty()) setAttr(itemOut, "alt", item.alt);
         }
+        // A file the frame named without showing it (a vCard) stays named there.
+        for (const mms::Attachment& a : m.attachments)
+            if (a.frame == int(&frame - m.frames.constData()) && locations.contains(a.entry))
+                setAttr(parOut.append_child("ref"), "src", locations.value(a.entry));
     }
     StringWriter writer;
     out.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
@@ -127,11 +131,33 @@ codepage::TextEncoding textEncoding(const mms::MessageSource& source, int entry)
 
 }  // namespace
 
-std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& source) {
+std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& source, QStringList* leftOut) {
     if (m.frames.isEmpty()) throw ToolError(QStringLiteral("%1: the message has no frame to send").arg(source.path()));
     std::vector<Part> parts(1);
     QHash<int, QString> locations;
     QSet<QString> taken{QStringLiteral("smil.smil")};
+    const auto add = [&](int entry, mms::MediaType type, const QString& contentType) {
+        const QString name = source.entries()[std::size_t(entry)].name;
+        QString location = name;
+        if (!safeLocation(location) || taken.contains(location))
+            location = QStringLiteral("part%1%2").arg(parts.size()).arg(mms::Extension(type));
+        taken.insert(location);
+        locations.insert(entry, location);
+
+        Part part;
+        part.contentType = contentType;
+        part.location = location;
+        part.contentId = location;
+        part.entry = entry;
+        part.size = source.entries()[std::size_t(entry)].size;
+        if (type == mms::MediaType::Text) {
+            part.utf8 = true;
+            part.encoding = textEncoding(source, entry);
+            // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
+            if (part.encoding != codepage::TextEncoding::Utf8) part.size = -1;
+        }
+        parts.push_back(part);
+    };
     for (int f = 0; f < m.frames.size(); ++f)
         for (const mms::Item& item : m.frames[f].items) {
             if (item.src.trimmed().isEmpty()) continue;  // a video without a file yet
@@ -143,27 +169,20 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             const mms::MediaType type = item.media.type;
             if (type == mms::MediaType::Unknown)
                 throw ToolError(QStringLiteral("%1: %2: %3").arg(source.path(), label, mms::Describe(type)));
-            const QString name = source.entries()[std::size_t(item.entry)].name;
-            QString location = name;
-            if (!safeLocation(location) || taken.contains(location))
-                location = QStringLiteral("part%1%2").arg(parts.size()).arg(mms::Extension(type));
-            taken.insert(location);
-            locations.insert(item.entry, location);
-
-            Part part;
-            part.contentType = mms::ContentType(type);
-            part.location = location;
-            part.contentId = location;
-            part.entry = item.entry;
-            part.size = source.entries()[std::size_t(item.entry)].size;
-            if (type == mms::MediaType::Text) {
-                part.utf8 = true;
-                part.encoding = textEncoding(source, item.entry);
-                // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
-                if (part.encoding != codepage::TextEncoding::Utf8) part.size = -1;
-            }
-            parts.push_back(part);
+            add(item.entry, type, mms::ContentType(type));
         }
+    // The files no item shows go too, as the receiver's attachments.
+    for (const mms::Attachment& a : m.attachments) {
+        if (a.type == mms::MediaType::Smil) {
+            // A receiver would take a second document for the presentation.
+            if (leftOut)
+                *leftOut << QStringLiteral(
+                                "%1: entry %2: a second SMIL document cannot go with the message: left out")
+                                .arg(source.path(), a.name);
+            continue;
+        }
+        add(a.entry, a.type, a.contentType);
+    }
     Part& smil = parts.front();
     smil.contentType = mms::ContentType(mms::MediaType::Smil);
     smil.utf8 = true;

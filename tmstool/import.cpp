@@ -2,6 +2,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
+#include "common/message/message.h"
 #include "common/package/package_files.h"
 #include "tmstool/export.h"
 
@@ -12,7 +13,8 @@ QString ImportHelp() {
         "usage: tmstool import IN.mms|IN.eml OUT.tms\n"
         "Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a MIME\n"
         "message (multipart/related or multipart/mixed), and writes its parts as a package: the\n"
-        "SMIL document first, its references rewritten to the files' names, then every other part.\n"
+        "SMIL document first (a made presentation, smil.smil, for a message without one), its\n"
+        "references rewritten to the files' names, then every other part.\n"
         "Each file is named by its Content-Location, else its name, else its Content-ID, else by\n"
         "its type, made a safe file name; texts are converted to GB18030. The subject, the sender\n"
         "and the date are printed, not packed. OUT.tms is replaced only once it is whole.\n");
@@ -20,9 +22,10 @@ QString ImportHelp() {
 
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
     // Mapped: the media are copied from the file through the package's buffer, never held whole.
-    const message_import::ImportedMessage message =
+    message_import::ImportedMessage message =
         message_import::ImportMessage(input, message_import::Reading::Mapped);
     if (!message) throw ToolError(message.error);
+    const bool made = mms::AddMadePresentation(message, input);
     try {
         const package::File source = package::File::openForReading(input, package::Links::Follow);
         package::PackageFile package(output);
@@ -43,7 +46,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
         throw ToolError(QStringLiteral("%1: a part is too large for a package").arg(input));
     }
     out << message_import::EnvelopeLines(message.subject, message.from, message.date);
-    if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
+    if (made) out << QStringLiteral("No SMIL document: a made presentation is packed first as smil.smil\n");
     for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(note);
 }
 

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,12 +184,19 @@ int list(const Arguments& a, QTextStream& out) {
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
     const qint64 packageBytes = packageSize(pkg);
+    // Files the document does not show are the message's all the same: they are marked, not hidden.
+    QHash<int, QString> attachments;
+    for (const mms::Attachment& at : mms::ReadAttachments(pkg)) attachments.insert(at.entry, at.contentType);
     if (a.options.contains(QStringLiteral("--json"))) {
         QJsonArray entries;
-        for (const mms::Entry& e : pkg.entries())
-            entries.append(QJsonObject{{QStringLiteral("name"), e.name},
-                                       {QStringLiteral("size"), e.size},
-                                       {QStringLiteral("offset"), e.offset}});
+        for (int i = 0; i < int(pkg.entries().size()); ++i) {
+            const mms::Entry& e = pkg.entries()[std::size_t(i)];
+            QJsonObject entry{{QStringLiteral("name"), e.name},
+                              {QStringLiteral("size"), e.size},
+                              {QStringLiteral("offset"), e.offset}};
+            if (attachments.contains(i)) entry.insert(QStringLiteral("attachment"), attachments.value(i));
+            entries.append(entry);
+        }
         QJsonObject root{{QStringLiteral("package"), pkg.path()},
                          {QStringLiteral("entries"), entries},
                          {QStringLiteral("total"), total},
@@ -204,7 +212,14 @@ int list(const Arguments& a, QTextStream& out) {
         return 0;
     }
     out << message_import::EnvelopeLines(envelope.subject, envelope.from, envelope.date);
-    for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
+    for (int i = 0; i < int(pkg.entries().size()); ++i) {
+        const mms::Entry& e = pkg.entries()[std::size_t(i)];
+        out << QStringLiteral("%1  %2").arg(e.size, 12).arg(e.name);
+        if (attachments.contains(i))
+            out << QCoreApplication::translate("tmstool", "  (attachment, %1: not shown by the document)")
+                       .arg(attachments.value(i));
+        out << u'\n';
+    }
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
                .arg(pkg.entries().size());
@@ -395,7 +410,7 @@ int fit(const Arguments& a, QTextStream& out) {
     return plan.report.reached ? 0 : 1;
 }
 
-int exportMessage(const Arguments& a) {
+int exportMessage(const Arguments& a, QTextStream& err) {
     expectCount(QStringLiteral("export"), a, 1, 1);
     const QStringList mms = a.options.value(QStringLiteral("--mms"));
     const QStringList mime = a.options.value(QStringLiteral("--mime"));
@@ -407,7 +422,8 @@ int exportMessage(const Arguments& a) {
         throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
 
     const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
-    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
+    QStringList leftOut;
+    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source, &leftOut);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
     envelope.subject = subject.value(0);
@@ -415,7 +431,8 @@ int exportMessage(const Arguments& a) {
         WriteMessage(mms[0], Format::Mms, envelope, parts, source);
     else
         WriteMessage(mime[0], Format::Mime, envelope, parts, source);
-    return 0;
+    for (const QString& line : leftOut) err << QStringLiteral("tmstool: %1\n").arg(line);
+    return leftOut.isEmpty() ? 0 : 1;
 }
 
 // The file a command line names first, for a message about it.
@@ -467,7 +484,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                                       {QStringLiteral("--mms"), QStringLiteral("--mime"),
                                        QStringLiteral("--to"), QStringLiteral("--subject")});
             if (a.help) return out << text(kExportHelp), 0;
-            return exportMessage(a);
+            return exportMessage(a, err);
         }
         if (command == u"import") {
             const Arguments a = parse(command, rest, {}, {});

@@ -74,6 +74,9 @@ int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
     const OpenedPackage package = OpenPackage(args[1], tempParent);
     for (int i = 0; i < package.message.frames.size(); ++i)
         out << mms::DescribeFrame(package.message, i) << u'\n';
+    for (const mms::Attachment& a : package.message.attachments)
+        out << QCoreApplication::translate("Lumaret", "attachment: %1, not shown by the document\n")
+                   .arg(mms::DescribeAttachment(a));
     return 0;
 }
 

@@ -34,9 +34,11 @@ bool sameType(const QString& suffix, MediaType type) {
     static const struct {
         const char* suffix;
         MediaType type;
-    } aliases[] = {{"jpeg", MediaType::Jpeg},    {"jpe", MediaType::Jpeg}, {"midi", MediaType::Midi},
-                   {"mp4", MediaType::ThreeGpp}, {"3gp", MediaType::Mp4},  {"3g2", MediaType::ThreeGpp},
-                   {"m4a", MediaType::Mp4},      {"wbm", MediaType::Wbmp}};
+    } aliases[] = {{"jpeg", MediaType::Jpeg},      {"jpe", MediaType::Jpeg},    {"midi", MediaType::Midi},
+                   {"mp4", MediaType::ThreeGpp},   {"3gp", MediaType::Mp4},     {"3g2", MediaType::ThreeGpp},
+                   {"m4a", MediaType::Mp4},        {"wbm", MediaType::Wbmp},    {"qt", MediaType::QuickTime},
+                   {"rmvb", MediaType::RealMedia}, {"asf", MediaType::Asf},     {"mpeg", MediaType::MpegPs},
+                   {"vob", MediaType::MpegPs},     {"m2ts", MediaType::MpegTs}, {"mts", MediaType::MpegTs}};
     for (const auto& a : aliases)
         if (suffix == QLatin1String(a.suffix) && type == a.type) return true;
     return false;
@@ -88,6 +90,11 @@ private:
                     add(Severity::Warning, f, where(),
                         Texts::tr("MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones "
                                   "play it"));
+                if (KindOf(type) == MediaKind::Video && !IsMmsVideo(type))
+                    add(Severity::Warning, f, where(),
+                        Texts::tr("%1 is not among the MMS video formats (3GP, MP4): no MMS content class "
+                                  "allows it, and few phones play it")
+                            .arg(Describe(type)));
                 const QString suffix =
                     QFileInfo(s_.entries()[std::size_t(item.entry)].name).suffix().toLower();
                 if (KindOf(type) != MediaKind::Text && !suffix.isEmpty() && !sameType(suffix, type))
@@ -107,10 +114,17 @@ private:
                 add(Severity::Warning, -1, where(),
                     Texts::tr("the name appears more than once; the last one is used"));
             seen.insert(e.name);
-            // A document read or not, it is no media file to use.
-            if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
-                !used_.contains(int(i)))
-                add(Severity::Warning, -1, where(), Texts::tr("not used by the document"));
+        }
+        for (const Attachment& a : m_.attachments) {
+            const QString where = Texts::tr("entry %1").arg(a.name);
+            if (a.type == MediaType::Smil)
+                add(Severity::Warning, -1, where,
+                    Texts::tr("a second SMIL document: not shown, and not sent with the message"));
+            else
+                add(Severity::Warning, a.frame, where,
+                    Texts::tr(
+                        "not used by the document: kept with the message and sent as an attachment (%1)")
+                        .arg(a.contentType));
         }
     }
 
@@ -154,7 +168,7 @@ private:
                 else if (kind == MediaKind::Audio)
                     allowed = cc.audio && (type == MediaType::Amr || type == MediaType::Midi);
                 else if (kind == MediaKind::Video)
-                    allowed = cc.video;
+                    allowed = cc.video && IsMmsVideo(type);
                 if (!allowed)
                     return Texts::tr("%1 is %2, which the class does not carry").arg(name, ContentType(type));
                 const QSize p = item.media.picture;

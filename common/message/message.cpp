@@ -5,6 +5,8 @@
 #include "common/message/texts.h"
 
 #include <QHash>
+#include <QMimeDatabase>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -296,37 +298,101 @@ void Reader::read() {
 
 }  // namespace
 
-Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source) {
-    Message message;
-    Reader(doc, source, message).read();
-    return message;
-}
+namespace {
 
-Message ReadMessage(const MessageSource& source) {
+// The document a message is read from: the first ".smil" entry, else — none, or one that is no
+// XML — the presentation made of its files, and `problem` says which. Returns the entry, or -1.
+int LoadDocument(const MessageSource& source, pugi::xml_document& doc, Finding& problem) {
     const int entry = DocumentEntry(source.names());
-    Finding problem;
     if (entry >= 0) {
-        pugi::xml_document doc;
         const QString name = source.entries()[std::size_t(entry)].name;
         const QString error = ParseDocument(source.read(entry), doc);
-        if (error.isEmpty()) {
-            Message message = ReadMessage(doc, source);
-            message.documentEntry = entry;
-            message.documentName = name;
-            return message;
-        }
+        if (error.isEmpty()) return entry;
         problem = {Severity::Error, Texts::tr("entry %1").arg(name),
                    Texts::tr("the document is no XML (%1); a presentation is made of the files").arg(error)};
     } else {
         problem = {Severity::Warning, Texts::tr("message"),
                    Texts::tr("no SMIL document; a presentation is made of the files")};
     }
-    pugi::xml_document made;
+    doc.reset();
     const QByteArray text = MakePresentation(source);
-    made.load_buffer(text.constData(), std::size_t(text.size()));
-    Message message = ReadMessage(made, source);
-    message.findings.insert(message.findings.begin(), problem);
+    doc.load_buffer(text.constData(), std::size_t(text.size()));
+    return -1;
+}
+
+// An attachment's content type: the message core's when it knows the format; else the shared
+// MIME database's by content and name (vCard, vCalendar, BMP, ...).
+QString AttachmentType(const MediaInfo& media, const QString& name, const QByteArray& head) {
+    if (media.type != MediaType::Unknown) return ContentType(media.type);
+    static const QMimeDatabase database;
+    return database.mimeTypeForFileNameAndData(name, head).name();
+}
+
+}  // namespace
+
+Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source) {
+    Message message;
+    Reader(doc, source, message).read();
+    message.attachments = FindAttachments(doc, source);
     return message;
+}
+
+Message ReadMessage(const MessageSource& source) {
+    pugi::xml_document doc;
+    Finding problem;
+    const int entry = LoadDocument(source, doc, problem);
+    Message message = ReadMessage(doc, source);
+    if (entry >= 0) {
+        message.documentEntry = entry;
+        message.documentName = source.entries()[std::size_t(entry)].name;
+    } else {
+        message.findings.insert(message.findings.begin(), problem);
+    }
+    return message;
+}
+
+std::vector<Attachment> FindAttachments(const pugi::xml_document& doc, const MessageSource& source) {
+    QSet<int> shown;
+    QHash<int, int> namedIn;  // entry to the frame of the first other element naming it
+    int frame = 0;
+    for (const FrameSource& f : FrameSources(doc)) {
+        for (pugi::xml_node item : f.items)
+            if (const int e = source.resolve(Attr(item, "src")); e >= 0) shown.insert(e);
+        for (pugi::xml_node child : f.par.children())
+            if (child.type() == pugi::node_element && !KindOf(child) && child.attribute("src"))
+                if (const int e = source.resolve(Attr(child, "src")); e >= 0 && !namedIn.contains(e))
+                    namedIn.insert(e, frame);
+        ++frame;
+    }
+    const int document = DocumentEntry(source.names());
+    std::vector<Attachment> attachments;
+    for (int i = 0; i < int(source.entries().size()); ++i) {
+        const Entry& e = source.entries()[std::size_t(i)];
+        if (e.shadowed || i == document || shown.contains(i)) continue;
+        Attachment a;
+        a.entry = i;
+        a.name = e.name;
+        a.size = e.size;
+        a.frame = namedIn.value(i, -1);
+        const auto read = [&](qint64 offset, qint64 length) { return source.read(i, offset, length); };
+        const MediaInfo media = SniffFile(read, e.name, false);
+        a.type = media.type;
+        a.contentType =
+            AttachmentType(media, e.name, media.type == MediaType::Unknown ? read(0, 4096) : QByteArray());
+        attachments.push_back(std::move(a));
+    }
+    return attachments;
+}
+
+std::vector<Attachment> ReadAttachments(const MessageSource& source) {
+    pugi::xml_document doc;
+    Finding problem;
+    LoadDocument(source, doc, problem);
+    return FindAttachments(doc, source);
+}
+
+QString DescribeAttachment(const Attachment& attachment) {
+    return Texts::tr("%1 (%2, %3 bytes)").arg(attachment.name, attachment.contentType).arg(attachment.size);
 }
 
 QString ItemLabel(int frame, const Item& item) {

@@ -73,6 +73,17 @@ struct Finding {
     int frame = -1;  // from 0; -1 for the message as a whole
 };
 
+// A file of the message that no item shows (a vCard, a calendar, a picture the document leaves
+// out): it stays with the message and travels with it.
+struct Attachment {
+    int entry = -1;
+    QString name;  // the entry's
+    qint64 size = 0;
+    int frame = -1;  // the frame whose <ref> (or other element no item is made of) names it, else -1
+    MediaType type = MediaType::Unknown;  // as the message core knows it
+    QString contentType;                  // by content, then by name: "text/vcard", "image/bmp"
+};
+
 struct Message {
     QSize size;
     Color background;
@@ -83,6 +94,7 @@ struct Message {
     bool textStyled = false;          // some text gets a font or a colour from its region or the root
     QVector<Frame> frames;
     std::vector<Finding> findings;  // what reading found, in document order
+    std::vector<Attachment> attachments;  // in entry order
 };
 
 // A frame lasts this long when nothing says otherwise.
@@ -102,10 +114,26 @@ Message ReadMessage(const MessageSource& source);
 // The message of an already parsed document whose media are in `source`.
 Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source);
 
+// The files of `source` that no item of `doc` shows, leaving out the document (the first ".smil"
+// entry) and entries that a later one of the same name replaces.
+std::vector<Attachment> FindAttachments(const pugi::xml_document& doc, const MessageSource& source);
+
+// FindAttachments for the document ReadMessage(source) reads, without reading the rest of the
+// message.
+std::vector<Attachment> ReadAttachments(const MessageSource& source);
+
+// "card.vcf (text/vcard, 212 bytes)", as lists name an attachment.
+QString DescribeAttachment(const Attachment& attachment);
+
 // A presentation in the editor's form for a message without a document: one frame per picture or
 // video in entry order, the texts before the next one in the same frame (two at most; a third
 // starts a frame of its own), an audio clip in the frame it follows. Returns the document's text.
 QByteArray MakePresentation(const MessageSource& source);
+
+// For a received message that came without a SMIL document (read from `path`): the made
+// presentation put first among its files as "smil.smil", so that it is whole for any reader of a
+// package. Returns whether it made one.
+bool AddMadePresentation(message_import::ImportedMessage& imported, const QString& path);
 
 // One line about a frame (from 0): its duration and its items, such as
 // "2/3 1.5s: text id2_text.txt 0,0 240x160; img id2_img1.jpg 0,160 240x160 meet; audio a.amr".
