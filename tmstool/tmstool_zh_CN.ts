@@ -4,6 +4,10 @@
 <context>
     <name>tmstool</name>
     <message>
+        <source>  (attachment, %1: not shown by the document)</source>
+        <translation>  (附件, %1: 文档不显示)</translation>
+    </message>
+    <message>
         <source>usage: tmstool pack OUT.tms FILE...
 Writes a package of the FILEs in the order given, each entry named by the file&apos;s name
 (code page 936), exactly as the package assembler does, without its limit of ten files.
@@ -21,18 +25,20 @@ OUT.tms is replaced only once the whole package is written.
 MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and
 is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only
 the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,
-a Content-ID and a Content-Location.
+a Content-ID and a Content-Location. Files the document does not show go as attachments.
   --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address
   --subject TEXT  the subject
+Exit status: 0 sent whole, 1 written but a file that cannot go (named) left out, 2 bad input.
 </source>
         <translation>用法: tmstool export 包 --mms 输出.mms [--to 号码]... [--subject 主题]
       tmstool export 包 --mime 输出.eml [--to 号码]... [--subject 主题]
 --mms 为彩信网关写一个m-send-req PDU (MMS封装1.2); --mime 为MM7和电子邮件网关写一个MIME
 multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜色为#RRGGBB, 长度为像素或百分比,
 时长以毫秒计, 只用MMS SMIL规范的内容. 文字以UTF-8发送; 每个部分按内容得到其内容类型,
-一个Content-ID和一个Content-Location.
+一个Content-ID和一个Content-Location. 文档不显示的文件作为附件发送.
   --to 号码       一个收件人: 电话号码 (以 号码/TYPE=PLMN 发送) 或电子邮件地址
   --subject 主题  主题
+退出状态: 0 完整发送, 1 已写出但有无法发送的文件 (已列出) 被略去, 2 输入有误.
 </translation>
     </message>
     <message>

@@ -116,9 +116,10 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and\n"
     "is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only\n"
     "the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,\n"
-    "a Content-ID and a Content-Location.\n"
+    "a Content-ID and a Content-Location. Files the document does not show go as attachments.\n"
     "  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address\n"
-    "  --subject TEXT  the subject\n");
+    "  --subject TEXT  the subject\n"
+    "Exit status: 0 sent whole, 1 written but a file that cannot go (named) left out, 2 bad input.\n");
 
 // A command line that cannot be run: said on one line with the usage hint.
 class UsageError : public std::runtime_error {
