@@ -10,6 +10,7 @@
 #include "tests/support/pdu_builder.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
 #include "tmstool/tool.h"
 #include "viewer/command_line.h"
@@ -28,20 +29,6 @@
 #include <map>
 
 namespace {
-
-struct Result {
-    int status;
-    QString out, err;
-};
-
-Result Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
 
 QByteArray Picture(const char* format) {
     QImage image(24, 16, QImage::Format_RGB32);
@@ -427,6 +414,11 @@ TEST_F(FieldMessages, EveryVideoContainerIsVideoAndCheckSaysWhichNoClassCarries)
             mms::SniffMedia(bytes.left(mms::kSniffBytes), QStringLiteral("clip.bin"), false).type;
         EXPECT_EQ(type, c.type);
         EXPECT_TRUE(mms::IsPlayableVideo(type));
+        // QuickTime keeps its length where MP4 does: a frame without a duration lasts the clip.
+        if (type == mms::MediaType::QuickTime || mms::IsMmsVideo(type)) {
+            const auto read = [&](qint64 offset, qint64 length) { return bytes.mid(offset, length); };
+            EXPECT_NEAR(mms::ClipLength(type, bytes.size(), read), 200, 40);
+        }
 
         const QString pkg = path(QStringLiteral("v.tms"));
         WriteFile(pkg, RawEntryBytes("smil.smil", Smil("<par dur=\"2s\"><video src=\"" + QByteArray(c.file) +

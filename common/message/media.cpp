@@ -593,6 +593,7 @@ qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read) {
             break;
         case MediaType::ThreeGpp:
         case MediaType::Mp4:
+        case MediaType::QuickTime:  // the same boxes, where the ISO format has them from
             ms = isoLength(size, read);
             break;
         default:
