@@ -184,11 +184,11 @@ TEST_F(FieldMessages, EveryShapeIsReadAlikeByEveryProgramAndSentWhole) {
          {{"a.txt", first}, {"b.txt", second}},
          {},
          {}},
-        {"a Content-Location in angle brackets",
+        {"a Content-Location in angle brackets, a Content-ID named without cid:",
          Pdu(related + Multipart({Part(smilType + "\x8E" + Text("s.smil"),
                                        Smil("<par dur=\"2000ms\"><img src=\"pic\" region=\"Image\"/>"
                                             "<text src=\"part-0042\" region=\"Text\"/></par>")),
-                                  Part(Code(0x1E) + "\x8E" + Text("<pic>"), jpeg),
+                                  Part(Code(0x1E) + "\xC0" + Text("\"<pic>"), jpeg),
                                   Part(utf8Text + "\x8E" + Text("<part-0042>"), note.toUtf8())})),
          {"s.smil", "pic.jpg", "part-0042.txt"},
          {{"part-0042.txt", note}},

@@ -131,6 +131,9 @@ private:
     void classify() {
         if (m_.documentEntry >= 0) report_.size = s_.entries()[std::size_t(m_.documentEntry)].size;
         for (int i : used_) report_.size += s_.entries()[std::size_t(i)].size;
+        // Attachments go with the message, and count as it is sent.
+        for (const Attachment& a : m_.attachments)
+            if (a.type != MediaType::Smil) report_.size += a.size;
 
         // A file that is no MMS format, or sits in the wrong element, has been reported; which class
         // the rest would fit says nothing useful.

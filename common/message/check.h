@@ -28,7 +28,7 @@ const std::vector<ContentClass>& ContentClasses();
 
 struct CheckReport {
     std::vector<Finding> findings;
-    qint64 size = 0;         // the document and every file it uses, each once
+    qint64 size = 0;         // the document, every file it uses (each once) and the attachments sent with it
     int fits = -1;           // index into ContentClasses() of the smallest class it fits, -1 for none
     QStringList notFitting;  // "Image Basic: picture a.jpg is 320x240, over 160x120", one per smaller class
 

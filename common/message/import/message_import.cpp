@@ -57,7 +57,7 @@ QString decodedText(const ReceivedPart& part, std::size_t index) {
 }
 
 // The file each way a SMIL src may name a part leads to: "cid:" and a Content-ID, a
-// Content-Location, a name; percent escapes and a leading "./" are taken either way.
+// Content-Location, a name; percent escapes, angle brackets and a leading "./" are taken either way.
 class References {
 public:
     void add(const ReceivedPart& part, const QString& file) {
@@ -68,16 +68,16 @@ public:
 
     QString resolve(const QString& src) const {
         const QString value = src.trimmed();
-        for (const QString& v : {value, QUrl::fromPercentEncoding(value.toUtf8())}) {
-            if (v.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive)) {
-                if (const auto it = byId_.constFind(WithoutBrackets(v.mid(4))); it != byId_.cend())
-                    return *it;
-                continue;
+        // As written first; then a "cid:" naming a Content-Location or a bare name naming a
+        // Content-ID, as some phones write them.
+        for (const bool crossed : {false, true})
+            for (const QString& v : {value, QUrl::fromPercentEncoding(value.toUtf8())}) {
+                const bool cid = v.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive);
+                const QString bare = WithoutBrackets(cid ? v.mid(4) : v);
+                const QHash<QString, QString>& names = cid != crossed ? byId_ : byLocation_;
+                for (const QString& n : {bare, bare.startsWith(QLatin1String("./")) ? bare.mid(2) : bare})
+                    if (const auto it = names.constFind(n); it != names.cend()) return *it;
             }
-            const QString bare = WithoutBrackets(v);
-            for (const QString& l : {bare, bare.startsWith(QLatin1String("./")) ? bare.mid(2) : bare})
-                if (const auto it = byLocation_.constFind(l); it != byLocation_.cend()) return *it;
-        }
         return {};
     }
 
