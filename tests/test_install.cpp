@@ -150,6 +150,46 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
         << help.out.constData();
 }
 
+// A mistyped option, a file too many or a missing display is one line that says so, status 2: never
+// "file does not exist", an opened window, or Qt's lines about platform plugins and an abort.
+TEST_F(Installed, UnknownOptionsAndAMissingDisplayAreSaidInOneLine) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const struct {
+        const char* command;
+        QStringList arguments;
+        QString line;  // the first line of standard error
+        bool usage;    // the usage follows
+    } cases[] = {
+        {"mms-composer", {"--bogus"}, "composer: 未知选项“--bogus”", true},
+        {"mms-composer", {"a.tms", "-x"}, "composer: 未知选项“-x”", true},
+        {"mms-composer", {"a.tms", "b.tms"}, "composer: 多余的参数“b.tms”", true},
+        {"mms-packer", {"--bogus"}, "packer: 未知选项“--bogus”", true},
+        {"mms-packer", {"a.txt"}, "packer: 多余的参数“a.txt”", true},
+        {"mms-composer", {}, "composer: 无法打开窗口, 没有可用的图形显示: ", false},
+        {"mms-packer", {}, "packer: 无法打开窗口, 没有可用的图形显示: ", false},
+        {"lumaret", {}, "Lumaret: 无法打开窗口, 没有可用的图形显示: ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + (" " + c.arguments.join(' ')).toStdString());
+        const Finished run = RunProgram(path(QStringLiteral("bin/") + QLatin1String(c.command)), c.arguments, env);
+        EXPECT_EQ(run.status, 2) << run.err.constData();
+        EXPECT_EQ(run.out, QByteArray());
+        const QList<QByteArray> lines = run.err.trimmed().split('\n');
+        // Qt's own start-up words about the runtime folder are no part of the answer.
+        QList<QByteArray> said;
+        for (const QByteArray& line : lines)
+            if (!line.startsWith("QStandardPaths:")) said << line;
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(said.first()).startsWith(c.line)) << run.err.constData();
+        if (c.usage)
+            EXPECT_TRUE(said.value(1).startsWith(QStringLiteral("用法: ").toUtf8())) << run.err.constData();
+        else
+            EXPECT_EQ(said.size(), 1) << run.err.constData();
+    }
+}
+
 TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_EQ(ReadAll(path(kProgramFolder + QStringLiteral("smil.tpl"))),
               ReadAll(QStringLiteral(RESOURCES_DIR "/smil.tpl")));

@@ -18,10 +18,12 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  Lumaret --render N OUT.png PACKAGE.tms writes frame N (from 0) as a PNG picture at the\n"
     "                                         message's own size\n"
     "  Lumaret --info PACKAGE.tms             one line per frame: its duration and items\n"
-    "  Lumaret --video OUT.mp4 [--scale N] PACKAGE.tms\n"
+    "  Lumaret --video OUT.mp4 [--scale N] [--max-length SECONDS] PACKAGE.tms\n"
     "                                         writes the message as it plays as an MP4 video\n"
     "                                         (H.264 and AAC, 25 frames a second); --scale N\n"
-    "                                         (1 to 4) makes it N times as large\n"
+    "                                         (1 to 4) makes it N times as large; a message\n"
+    "                                         longer than 600 seconds is refused unless\n"
+    "                                         --max-length allows it\n"
     "  Lumaret --help | --version             this help | the version\n"
     "Exit status: 0 done; 1 bad arguments or the picture or video cannot be written; 2 the package\n"
     "cannot be played.\n");
@@ -93,6 +95,17 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
                        .arg(kMaxVideoScale);
             return Usage(err, 1);
         }
+        rest.remove(at, 2);
+    }
+    if (const int at = int(rest.indexOf(QStringLiteral("--max-length"))); at >= 0) {
+        bool ok = false;
+        const qint64 seconds = rest.value(at + 1).toLongLong(&ok);
+        // A day of video is far beyond any message; the bound keeps the product in range.
+        if (!ok || seconds < 1 || seconds > 24 * 3600) {
+            err << QStringLiteral("最大长度“%1”不是1到86400的秒数\n").arg(rest.value(at + 1));
+            return Usage(err, 1);
+        }
+        options.maxLengthMs = seconds * 1000;
         rest.remove(at, 2);
     }
     if (rest.size() != 2) return Usage(err, 1);

@@ -1,5 +1,6 @@
 #include "viewer/video_export.h"
 
+#include "common/package/file_io.h"
 #include "common/presentation/renderer.h"
 #include "viewer/playback.h"
 
@@ -7,16 +8,13 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
-#include <sys/stat.h>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +39,7 @@ constexpr const char* kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : 
 const char* const kEncoder =
     "appsrc name=video format=time ! x264enc pass=qual quantizer=20 speed-preset=medium"
     " ! queue max-size-time=10000000000 max-size-bytes=0 max-size-buffers=0"
-    " ! mp4mux name=mux ! filesink name=file";
+    " ! mp4mux name=mux ! fdsink name=file";
 const char* const kSoundEncoder =
     " appsrc name=sound format=time ! audioconvert ! avenc_aac bitrate=128000"
     " ! queue max-size-time=10000000000 max-size-bytes=0 max-size-buffers=0 ! mux.";
@@ -326,9 +324,8 @@ std::vector<qint64> FrameStarts(const presentation::Message& message) {
 class Encoder {
 public:
     // Pictures as `pictures` describes them, a few at a time.
-    Encoder(const QString& file, const GstVideoInfo& pictures, bool sound)
-        : pipeline_(Launch(sound)), sound_(sound) {
-        g_object_set(pipeline_.element("file"), "location", QFile::encodeName(file).constData(), nullptr);
+    Encoder(int file, const GstVideoInfo& pictures, bool sound) : pipeline_(Launch(sound)), sound_(sound) {
+        g_object_set(pipeline_.element("file"), "fd", file, nullptr);
         GstCaps* caps = gst_video_info_to_caps(&pictures);
         setUp(video_, "video", caps, guint64(GST_VIDEO_INFO_SIZE(&pictures)) * 4);
         if (sound_) {
@@ -541,7 +538,10 @@ public:
           starts_(FrameStarts(message)),
           size_(VideoSize(message.size, options.scale)) {}
 
-    bool run(const QString& file) {
+    // How long the message plays, in milliseconds.
+    qint64 length() const { return starts_.back(); }
+
+    bool run(int file) {
         const qint64 total = starts_.back();
         const bool sound = HasSound(message_);
         Encoder encoder(file, format_.info(), sound);
@@ -685,27 +685,23 @@ bool ExportVideo(const presentation::Message& message, const QString& out,
     if (!missing.isEmpty())
         Fail(out, QStringLiteral("缺少GStreamer插件: %1").arg(missing.join(QStringLiteral(", "))));
 
-    // Written beside the target and renamed over it once whole: a failed or stopped export
-    // leaves what was there.
     const QFileInfo target(out);
     if (target.isDir()) Fail(out, QStringLiteral("这是一个文件夹"));
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!part.open()) Fail(out, part.errorString());
-    part.close();
     try {
         Export job(message, options);
-        if (!job.run(part.fileName())) return false;
+        if (job.length() > options.maxLengthMs)
+            Fail(out, QStringLiteral("彩信播放%1秒, 超过视频的最大长度%2秒 (--max-length 可以放宽)")
+                          .arg(job.length() / 1000)
+                          .arg(options.maxLengthMs / 1000));
+        // An unnamed file named only when whole: a failed export, or one killed by any signal,
+        // leaves what was there and nothing beside it.
+        package::SaveFile file(out);
+        if (!job.run(file.descriptor())) return false;
+        file.commit();
     } catch (const Encoder::Failure& failure) {
         Fail(out, failure.why);
+    } catch (const package::FileError& e) {
+        throw VideoExportError(e.what());
     }
-    // The temporary file is private to its owner; the video is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const QByteArray from = QFile::encodeName(part.fileName());
-    if (::chmod(from.constData(), 0666 & ~mask) != 0 ||
-        std::rename(from.constData(), QFile::encodeName(out).constData()) != 0)
-        Fail(out, QString::fromLocal8Bit(std::strerror(errno)));
-    part.setAutoRemove(false);
     return true;
 }

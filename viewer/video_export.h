@@ -19,9 +19,13 @@ public:
 
 constexpr int kVideoFramesPerSecond = 25;
 constexpr int kMaxVideoScale = 4;
+// A longer message is refused unless the caller allows more: a duration typed wrong (a frame of
+// "99999999999999999999s") would otherwise write hours of video.
+constexpr qint64 kDefaultMaxVideoMs = 10 * 60 * 1000;
 
 struct VideoExportOptions {
     int scale = 1;  // 1 to kMaxVideoScale: the message drawn this many times larger
+    qint64 maxLengthMs = kDefaultMaxVideoMs;  // a message that plays longer is refused
     // Called after each picture with the milliseconds written so far and the whole length;
     // returning false stops the export.
     std::function<bool(qint64 done, qint64 total)> progress;
