@@ -222,6 +222,11 @@ void Reader::readDuration(Frame& frame, pugi::xml_node par, int index, qint64 it
     if (dur.kind == Clock::Value && dur.ms > 0) {
         frame.durationMs = dur.ms;
         frame.durationSource = DurationSource::Written;
+        // No message is meant to hold one picture for hours: a slip of the keys, as a phone shows it.
+        constexpr qint64 kHourMs = 3600 * 1000;
+        if (dur.ms > kHourMs)
+            finding(Severity::Warning, index, FrameLabel(index),
+                    Texts::tr("the frame lasts %1, longer than an hour").arg(Seconds(dur.ms)));
         return;
     }
     const QString where = FrameLabel(index);

@@ -188,6 +188,10 @@
         <translation>区域 &quot;%1&quot; 不在布局中</translation>
     </message>
     <message>
+        <source>the frame lasts %1, longer than an hour</source>
+        <translation>该帧持续 %1, 超过一小时</translation>
+    </message>
+    <message>
         <source>the frame lasts %1</source>
         <translation>该帧持续 %1</translation>
     </message>
