@@ -173,7 +173,8 @@ TEST_F(Installed, UnknownOptionsAndAMissingDisplayAreSaidInOneLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command + (" " + c.arguments.join(' ')).toStdString());
-        const Finished run = RunProgram(path(QStringLiteral("bin/") + QLatin1String(c.command)), c.arguments, env);
+        const Finished run =
+            RunProgram(path(QStringLiteral("bin/") + QLatin1String(c.command)), c.arguments, env);
         EXPECT_EQ(run.status, 2) << run.err.constData();
         EXPECT_EQ(run.out, QByteArray());
         const QList<QByteArray> lines = run.err.trimmed().split('\n');
@@ -229,8 +230,10 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
         // Packages and received messages, a PDU or a MIME message, open in the editor and the viewer.
         const QStringList types =
             EntryValue(entry, QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
-        for (const char* type : {"application/x-tms", "application/vnd.wap.mms-message", "message/rfc822"})
+        for (const char* type : {"application/x-tms", "application/vnd.wap.mms-message"})
             EXPECT_EQ(types.contains(QLatin1String(type)), e.opensPackages) << e.entry << ' ' << type;
+        // Every e-mail is no message of ours: the desktop must not make the editor its default.
+        EXPECT_FALSE(types.contains(QStringLiteral("message/rfc822"))) << e.entry;
     }
     const QString editor =
         QString::fromUtf8(ReadAll(path(QStringLiteral("share/applications/mms-composer.desktop"))));
@@ -252,9 +255,85 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_TRUE(
         ReadAll(mime.path() + QStringLiteral("/globs2")).contains(":application/vnd.wap.mms-message:*.mms"));
     EXPECT_TRUE(
-        ReadAll(mime.path() + QStringLiteral("/magic")).contains("[50:application/vnd.wap.mms-message]"));
+        ReadAll(mime.path() + QStringLiteral("/magic")).contains("[80:application/vnd.wap.mms-message]"));
     EXPECT_FALSE(QFileInfo::exists(mime.path() + QStringLiteral("/message/rfc822.xml")));
     ExpectIcon(QStringLiteral("mimetypes/application-x-tms"));
+}
+
+// The desktop's own database (GLib, as file managers ask it) over the installed files and the
+// system's types: a PDU is an MMS message by its first bytes, whatever its name and although its
+// SMIL part begins within them; the programs open packages and PDUs, and e-mail stays another's.
+TEST_F(Installed, TheDesktopTellsAPduByContentAndLeavesEmailToItsOwnProgram) {
+    for (const char* tool : {UPDATE_MIME_DATABASE, UPDATE_DESKTOP_DATABASE, GIO})
+        ASSERT_TRUE(QFileInfo(QString::fromLocal8Bit(tool)).isExecutable())
+            << "missing: scripts/deps installs shared-mime-info, desktop-file-utils and libglib2.0-bin";
+    QTemporaryDir desk;
+    const QString data = desk.path() + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/mime/packages")));
+    for (const QString& types : {QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml"),
+                                 path(QStringLiteral("share/mime/packages/mms-composer.xml"))})
+        ASSERT_TRUE(
+            QFile::copy(types, data + QStringLiteral("/mime/packages/") + QFileInfo(types).fileName()));
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    ASSERT_EQ(
+        RunProgram(QStringLiteral(UPDATE_MIME_DATABASE), {data + QStringLiteral("/mime")}, system).status, 0);
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+    for (const QString& entry :
+         QDir(path(QStringLiteral("share/applications"))).entryList({QStringLiteral("*.desktop")}))
+        ASSERT_TRUE(QFile::copy(path(QStringLiteral("share/applications/")) + entry,
+                                data + QStringLiteral("/applications/") + entry));
+    ASSERT_EQ(
+        RunProgram(QStringLiteral(UPDATE_DESKTOP_DATABASE), {data + QStringLiteral("/applications")}, system)
+            .status,
+        0);
+    // Only this database, and no one's own choices; the commands on the PATH as installed.
+    QProcessEnvironment env = system;
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), data);
+    for (const char* own : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        env.insert(QString::fromLatin1(own), desk.path() + QStringLiteral("/nobody"));
+    env.insert(QStringLiteral("PATH"),
+               path(QStringLiteral("bin")) + u':' + system.value(QStringLiteral("PATH")));
+
+    // A PDU as gateways take it, whose SMIL part lies in its first hundred bytes, under no suffix.
+    const QString folder = desk.path() + QStringLiteral("/files/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(folder + QStringLiteral("smil.smil"),
+              "<smil><head><layout><root-layout width=\"240\" height=\"320\"/><region id=\"t\" left=\"0\" "
+              "top=\"0\" width=\"240\" height=\"160\"/></layout></head><body><par dur=\"5s\"><text "
+              "src=\"a.txt\" region=\"t\"/></par></body></smil>");
+    WriteFile(folder + QStringLiteral("a.txt"), "hi");
+    const QString tmstool = path(QStringLiteral("bin/tmstool"));
+    ASSERT_EQ(RunProgram(tmstool,
+                         {QStringLiteral("pack"), folder + QStringLiteral("m.tms"),
+                          folder + QStringLiteral("smil.smil"), folder + QStringLiteral("a.txt")},
+                         system)
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram(tmstool,
+                         {QStringLiteral("export"), folder + QStringLiteral("m.tms"), QStringLiteral("--mms"),
+                          folder + QStringLiteral("received")},
+                         system)
+                  .status,
+              0);
+    ASSERT_TRUE(ReadAll(folder + QStringLiteral("received")).left(256).contains("<smil"));
+    const auto typeOf = [&](const QString& file) {
+        const QByteArray info = RunProgram(QStringLiteral(GIO),
+                                           {QStringLiteral("info"), QStringLiteral("-a"),
+                                            QStringLiteral("standard::content-type"), file},
+                                           env)
+                                    .out;
+        return info.mid(info.indexOf("content-type: ") + 14).trimmed();
+    };
+    EXPECT_EQ(typeOf(folder + QStringLiteral("received")), "application/vnd.wap.mms-message");
+    EXPECT_EQ(typeOf(folder + QStringLiteral("smil.smil")), "application/smil+xml");
+    EXPECT_EQ(typeOf(folder + QStringLiteral("m.tms")), "application/x-tms");
+
+    const auto opens = [&](const char* type) {
+        return RunProgram(QStringLiteral(GIO), {QStringLiteral("mime"), QLatin1String(type)}, env).out;
+    };
+    EXPECT_TRUE(opens("application/vnd.wap.mms-message").contains("mms-composer.desktop"));
+    EXPECT_TRUE(opens("application/x-tms").contains("mms-lumaret.desktop"));
+    EXPECT_FALSE(opens("message/rfc822").contains("mms-")) << opens("message/rfc822").constData();
 }
 
 TEST_F(Installed, EditorFindsItsTemplateAndWorksInTheUserDataFolderNotUnderThePrefix) {
