@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLibrary>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
@@ -39,13 +40,6 @@ Finished RunProgram(const QString& program, const QStringList& arguments, const 
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
-}
-
-// The text of a gzip file, through gzip itself.
-QByteArray GunzipFile(const QString& file) {
-    return RunProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), file},
-                      QProcessEnvironment::systemEnvironment())
-        .out;
 }
 
 class Installed : public ::testing::Test {
@@ -130,16 +124,6 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
         EXPECT_TRUE(help.out.contains(name)) << command << ' ' << help.out.constData();
         EXPECT_TRUE(help.out.contains("--version")) << command << ' ' << help.out.constData();
 
-        // The manual page is that help, under the command's name.
-        const QByteArray page = GunzipFile(
-            path(QStringLiteral("share/man/man1/") + QLatin1String(command) + QStringLiteral(".1.gz")));
-        EXPECT_TRUE(page.startsWith(".\\\" DO NOT MODIFY THIS FILE!"))
-            << command << ' ' << page.left(200).constData();
-        EXPECT_TRUE(page.contains(QByteArray(".TH ") + QByteArray(command).toUpper())) << command;
-        EXPECT_TRUE(page.contains("\\-\\-version")) << command;
-        EXPECT_TRUE(page.contains(QByteArray(".SH SYNOPSIS\n.B ") + command + '\n')) << command;
-        // What a program says on stderr (Qt's warnings) is no part of its page.
-        EXPECT_FALSE(page.contains("QStandardPaths")) << command;
     }
     // Nothing else on the PATH: the programs' own names are other Debian packages' commands.
     EXPECT_EQ(QDir(path(QStringLiteral("bin")))
@@ -188,6 +172,68 @@ TEST_F(Installed, UnknownOptionsAndAMissingDisplayAreSaidInOneLine) {
             EXPECT_TRUE(said.value(1).startsWith(QStringLiteral("用法: ").toUtf8())) << run.err.constData();
         else
             EXPECT_EQ(said.size(), 1) << run.err.constData();
+    }
+}
+
+// Each command's page in English and in Chinese, read as man reads it with its warnings on: the
+// usage apart from the description, and tmstool's naming every command and option its help has.
+TEST_F(Installed, ManualPagesReadCleanInEnglishAndChinese) {
+    const struct {
+        const char* folder;
+        const char* locale;
+        QStringList headings;
+    } languages[] = {
+        {"share/man/man1/", "C", {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "SEE ALSO"}},
+        {"share/man/zh_CN/man1/", "zh_CN.UTF-8", {"名称", "用法", "描述", "退出码", "参见"}},
+    };
+    for (const auto& language : languages) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL"})
+            env.insert(QLatin1String(name), QLatin1String(language.locale));
+        env.insert(QStringLiteral("LANGUAGE"), QString());
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
+        env.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
+        for (const auto& [name, command] : kPrograms) {
+            SCOPED_TRACE(std::string(language.locale) + ' ' + command);
+            const QString file = path(QLatin1String(language.folder) + QLatin1String(command) + ".1.gz");
+            ASSERT_TRUE(QFileInfo::exists(file));
+            const Finished man = RunProgram(QStringLiteral("man"), {"--warnings", "-l", file}, env);
+            EXPECT_EQ(man.status, 0);
+            EXPECT_EQ(man.err, QByteArray()) << man.err.constData();
+            const QStringList lines = QString::fromUtf8(man.out).split(u'\n');
+            for (const QString& heading : language.headings)
+                EXPECT_TRUE(lines.contains(heading)) << heading.toStdString();
+            // The synopsis holds the usage, the description none of it.
+            const int synopsis = lines.indexOf(language.headings[1]);
+            const int description = lines.indexOf(language.headings[2]);
+            ASSERT_LT(synopsis, description);
+            EXPECT_TRUE(lines[synopsis + 1].trimmed().startsWith(QLatin1String(command)))
+                << lines[synopsis + 1].toStdString();
+            EXPECT_FALSE(lines[description + 1].contains(u':') &&
+                         lines[description + 1].contains(QLatin1String(command)))
+                << lines[description + 1].toStdString();
+            if (QLatin1String(command) != QLatin1String("tmstool")) {
+                EXPECT_TRUE(man.out.contains("--version"));
+                continue;
+            }
+            const QString page = QString::fromUtf8(man.out);
+            const QString tool = path(QStringLiteral("bin/tmstool"));
+            const QString overview = QString::fromUtf8(RunProgram(tool, {"--help"}, env).out);
+            QStringList commands;
+            for (const QString& line : overview.split(u'\n'))
+                if (line.startsWith(QLatin1String("  ")) && line.size() > 2 && line[2].isLower())
+                    commands << line.mid(2).section(u' ', 0, 0);
+            ASSERT_GE(commands.size(), 7) << overview.toStdString();
+            for (const QString& c : commands) {
+                EXPECT_TRUE(page.contains("tmstool " + c + ' ')) << c.toStdString();
+                const QString help = QString::fromUtf8(RunProgram(tool, {c, "--help"}, env).out);
+                static const QRegularExpression option(QStringLiteral("--[a-z][a-z0-9-]*"));
+                for (auto m = option.globalMatch(help); m.hasNext();) {
+                    const QString name = m.next().captured();
+                    EXPECT_TRUE(page.contains(name)) << c.toStdString() << ' ' << name.toStdString();
+                }
+            }
+        }
     }
 }
 
