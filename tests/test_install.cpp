@@ -12,6 +12,7 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
@@ -440,6 +441,14 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
               0);
     const QString into = work.filePath(QStringLiteral("into"));
     ASSERT_TRUE(QDir().mkpath(into + QStringLiteral("/a.txt")));
+    // A clip that is not there: the finding names its frame and its item.
+    const QString smil = work.filePath(QStringLiteral("smil.smil"));
+    WriteFile(smil, "<smil><body><par dur=\"5s\"><audio src=\"gone.amr\"/></par></body></smil>");
+    const QString silent = work.filePath(QStringLiteral("silent.tms"));
+    ASSERT_EQ(
+        RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), silent, smil}, QProcessEnvironment::systemEnvironment())
+            .status,
+        0);
 
     const struct {
         const char* lang;
@@ -447,10 +456,14 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const char* toolHelp;     // how the help starts
         const char* systemError;  // strerror(EISDIR)
         const char* finding;      // the message core's: the package has no SMIL document
+        const char* itemFinding;  // ... and where a missing clip is
+        const char* importHelp;
     } languages[] = {
         {"C.UTF-8", "”: the file does not exist", "usage: tmstool COMMAND", "Is a directory",
-         "warning: message: no SMIL document; a presentation is made of the files"},
-        {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录", "警告: 彩信: 没有 SMIL 文档; 由文件生成演示"},
+         "warning: message: no SMIL document; a presentation is made of the files", "error: frame 1, audio gone.amr: ",
+         "usage: tmstool import "},
+        {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录", "警告: 彩信: 没有 SMIL 文档; 由文件生成演示",
+         "错误: 第1帧, 音频 gone.amr: ", "用法: tmstool import "},
     };
     for (const auto& l : languages) {
         if (!chinese && QByteArray(l.lang).startsWith("zh")) {
@@ -473,9 +486,26 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const Finished help =
             RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("--help")}, env);
         EXPECT_TRUE(help.out.startsWith(l.toolHelp)) << l.lang << ' ' << help.out.constData();
+        // Every command's description starts in one column, a Chinese character counted two wide.
+        QSet<int> columns;
+        for (const QString& line : QString::fromUtf8(help.out).split(u'\n')) {
+            static const QRegularExpression gap(QStringLiteral("^ {2}\\S.*?\\S( {2,})\\S|^( {20,})\\S"));
+            const QRegularExpressionMatch m = gap.match(line);
+            if (!m.hasMatch()) continue;
+            int width = 0;
+            for (const QChar c : line.left(m.capturedEnd(1) >= 0 ? m.capturedEnd(1) : m.capturedEnd(2)))
+                width += c.unicode() >= 0x2e80 ? 2 : 1;
+            columns.insert(width);
+        }
+        EXPECT_EQ(columns.size(), 1) << l.lang << ' ' << help.out.constData();
+        const Finished importHelp =
+            RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("import"), QStringLiteral("--help")}, env);
+        EXPECT_TRUE(importHelp.out.startsWith(l.importHelp)) << l.lang << ' ' << importHelp.out.constData();
 
         const Finished check = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("check"), package}, env);
         EXPECT_TRUE(check.out.contains(l.finding)) << l.lang << ' ' << check.out.constData();
+        const Finished checkItem = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("check"), silent}, env);
+        EXPECT_TRUE(checkItem.out.contains(l.itemFinding)) << l.lang << ' ' << checkItem.out.constData();
 
         const Finished unpack =
             RunProgram(path(QStringLiteral("bin/tmstool")),

@@ -335,8 +335,19 @@ Message ReadMessage(const MessageSource& source) {
 }
 
 QString ItemLabel(int frame, const Item& item) {
+    // The media elements by what they show, in the reader's language; others by SMIL's word.
+    static const struct {
+        const char* element;
+        const char* label;
+    } labels[] = {{"text", QT_TRANSLATE_NOOP("Texts", "text")},
+                  {"img", QT_TRANSLATE_NOOP("Texts", "img")},
+                  {"video", QT_TRANSLATE_NOOP("Texts", "video")},
+                  {"audio", QT_TRANSLATE_NOOP("Texts", "audio")}};
+    QString element = item.element;
+    for (const auto& l : labels)
+        if (item.element == QLatin1String(l.element)) element = Texts::tr(l.label);
     return QStringLiteral("%1, %2 %3")
-        .arg(FrameLabel(frame), item.element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
+        .arg(FrameLabel(frame), element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
 }
 
 QString DescribeFrame(const Message& message, int index) {

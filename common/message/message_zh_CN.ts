@@ -279,5 +279,17 @@
         <source>note</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>img</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>音频</translation>
+    </message>
 </context>
 </TS>
