@@ -319,8 +319,8 @@ std::optional<qint64> budget(const Arguments& a) {
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
     const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
-    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
-    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, packageSize(source), *limit);
+    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source, packageSize(source));
+    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, *limit);
     out << mms::FormatReport(report);
     return report.exitStatus();
 }

@@ -272,8 +272,8 @@
         <translation>文字的字体和颜色保存在彩信包中, 浏览器也会显示, 但不属于标准彩信: 导出给手机的彩信会丢失它们</translation>
     </message>
     <message>
-        <source>the package is %1 bytes (%2K), over the budget of %3K by %4K</source>
-        <translation>彩信包为 %1 字节 (%2K), 超出限额 %3K 达 %4K</translation>
+        <source>the package is over the budget of %1 bytes (%2K) by %3 bytes</source>
+        <translation>彩信包超出限额 %1 字节 (%2K) 达 %3 字节</translation>
     </message>
     <message>
         <source>note</source>
