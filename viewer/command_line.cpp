@@ -54,7 +54,9 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
         return 1;
     }
     presentation::MediaCache media;
-    const QImage image = presentation::RenderFrame(package.message, index, media);
+    // Videos show their first picture, as they do when the frame begins to play.
+    const presentation::LiveMedia live = FirstVideoPictures(package.message, index);
+    const QImage image = presentation::RenderFrame(package.message, index, media, &live);
     // A plain write: syncing to disk as a save does would cost more than all the rest.
     QFile file(args[2]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -76,6 +78,8 @@ int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
     const OpenedPackage package = OpenPackage(args[1], tempParent);
     for (int i = 0; i < package.message.frames.size(); ++i)
         out << mms::DescribeFrame(package.message, i) << u'\n';
+    if (const QString repeats = mms::DescribeRepeats(package.message); !repeats.isEmpty())
+        out << repeats << u'\n';
     return 0;
 }
 

@@ -304,15 +304,24 @@ private:
     Timed next_;
 };
 
-// When each frame begins, and the last ends, in milliseconds: the viewer's playback run through.
-std::vector<qint64> FrameStarts(const presentation::Message& message) {
+// The message once through: a loop the viewer plays until stopped counts once.
+mms::Timeline OnceThrough(const presentation::Message& message) {
+    mms::Timeline order = mms::PlayingOrder(message);
+    order.loopFrom = order.loopTo = -1;
+    return order;
+}
+
+// When each step of `order` begins, and the last ends, in milliseconds: the viewer's playback
+// run through.
+std::vector<qint64> StepStarts(const presentation::Message& message, const mms::Timeline& order) {
     QVector<qint64> durations;
     for (const presentation::Frame& frame : message.frames) durations << frame.durationMs;
     SteppedClock clock;
-    Playback playback(durations, clock);
-    std::vector<qint64> starts(std::size_t(durations.size()) + 1, 0);
-    QObject::connect(&playback, &Playback::frameChanged,
-                     [&](int index) { starts[std::size_t(index)] = clock.now() - playback.elapsed(); });
+    Playback playback(durations, clock, order);
+    std::vector<qint64> starts(std::size_t(playback.steps()) + 1, 0);
+    QObject::connect(&playback, &Playback::frameChanged, [&](int) {
+        starts[std::size_t(playback.position())] = clock.now() - playback.elapsed();
+    });
     playback.play();
     while (playback.playing()) clock.advanceTo(clock.now() + playback.remaining());
     starts.back() = clock.now();
@@ -535,7 +544,8 @@ public:
     Export(const presentation::Message& message, const VideoExportOptions& options)
         : message_(message),
           options_(options),
-          starts_(FrameStarts(message)),
+          order_(OnceThrough(message).frames),
+          starts_(StepStarts(message, {order_})),
           size_(VideoSize(message.size, options.scale)) {}
 
     // How long the message plays, in milliseconds.
@@ -558,15 +568,18 @@ public:
 private:
     // The picture due at `at` ms, drawn again only when something in it changed.
     GstBuffer* picture(qint64 at) {
-        int index = std::max(pictureFrame_, 0);
-        while (starts_[index + 1] <= at) ++index;
-        bool changed = index != pictureFrame_;
+        int step = std::max(pictureStep_, 0);
+        while (starts_[step + 1] <= at) ++step;
+        const int index = order_[step];
+        bool changed = step != pictureStep_;
         if (changed) {
-            pictureFrame_ = index;
+            // A frame shown again starts its videos again.
+            pictureStep_ = step;
             videos_.clear();
             live_ = {};
             // Only this frame's pictures are kept, however many frames the message has.
-            media_ = {};
+            if (index != pictureFrame_) media_ = {};
+            pictureFrame_ = index;
             const QVector<presentation::Item>& items = message_.frames[index].items;
             for (int i = 0; i < items.size(); ++i)
                 if (items[i].kind == presentation::ItemKind::Video && !items[i].file.isEmpty() &&
@@ -574,7 +587,7 @@ private:
                     videos_.emplace_back(i, std::make_unique<ClipPictures>(items[i].file));
         }
         for (auto& [item, clip] : videos_) {
-            if (clip->advance(at - starts_[index])) {
+            if (clip->advance(at - starts_[step])) {
                 live_.video[item] = clip->picture();
                 changed = true;
             }
@@ -594,11 +607,12 @@ private:
     // The sound up to `until` ms, each frame's clips from the frame's start and cut at its end.
     void pushSound(Encoder& encoder, qint64 until) {
         while (soundAt_ < until) {
-            int index = std::max(soundFrame_, 0);
-            while (starts_[index + 1] <= soundAt_) ++index;
+            int step = std::max(soundStep_, 0);
+            while (starts_[step + 1] <= soundAt_) ++step;
+            const int index = order_[step];
             const QVector<presentation::Item>& items = message_.frames[index].items;
-            if (index != soundFrame_) {
-                soundFrame_ = index;
+            if (step != soundStep_) {
+                soundStep_ = step;
                 sounds_.clear();
                 for (int i = 0; i < items.size(); ++i)
                     if ((items[i].kind == presentation::ItemKind::Audio ||
@@ -606,7 +620,7 @@ private:
                         !items[i].file.isEmpty() && QFileInfo(items[i].file).isFile())
                         sounds_.emplace_back(i, std::make_unique<ClipSound>(items[i].file));
             }
-            const qint64 end = std::min(until, starts_[index + 1]);
+            const qint64 end = std::min(until, starts_[step + 1]);
             const qint64 first = SampleAt(soundAt_);
             samples_.assign(std::size_t(SampleAt(end) - first) * kChannels, 0);
             for (auto& [item, clip] : sounds_) {
@@ -629,17 +643,19 @@ private:
 
     const presentation::Message& message_;
     const VideoExportOptions& options_;
+    const QVector<int> order_;  // the frame of each step
     const std::vector<qint64> starts_;
     const QSize size_;
     const PictureFormat format_{size_};
     presentation::MediaCache media_;
 
+    int pictureStep_ = -1;
     int pictureFrame_ = -1;
     std::vector<std::pair<int, std::unique_ptr<ClipPictures>>> videos_;
     presentation::LiveMedia live_;
     BufferRef picture_;
 
-    int soundFrame_ = -1;
+    int soundStep_ = -1;
     qint64 soundAt_ = 0;
     std::vector<std::pair<int, std::unique_ptr<ClipSound>>> sounds_;
     std::vector<qint16> samples_;
@@ -669,6 +685,31 @@ QStringList MissingVideoElements() {
             missing << QStringLiteral("%1 (%2)").arg(QLatin1String(element), QLatin1String(package));
     }
     return missing;
+}
+
+QImage FirstVideoPicture(const QString& file, QString& why) {
+    InitGStreamer();
+    ClipPictures clip(file);
+    clip.advance(0);
+    why = clip.failed() ? clip.error() : QString();
+    return clip.picture();
+}
+
+presentation::LiveMedia FirstVideoPictures(const presentation::Message& message, int index) {
+    presentation::LiveMedia live;
+    const QVector<presentation::Item>& items = message.frames.at(index).items;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].kind != presentation::ItemKind::Video || items[i].file.isEmpty() ||
+            !QFileInfo(items[i].file).isFile())
+            continue;
+        QString why;
+        const QImage first = FirstVideoPicture(items[i].file, why);
+        if (!first.isNull())
+            live.video[i] = first;
+        else if (!why.isEmpty())
+            live.failed.insert(i);
+    }
+    return live;
 }
 
 QSize VideoSize(QSize message, int scale) {

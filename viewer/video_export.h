@@ -4,6 +4,7 @@
 
 #include "common/presentation/renderer.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,14 @@ QStringList MissingVideoElements();
 // The picture size of the video: the message's size times `scale`, rounded up to even sides as
 // H.264 in 4:2:0 needs.
 QSize VideoSize(QSize message, int scale);
+
+// The first picture of the video in `file`, as a player shows it on starting; a null image when
+// it has none, and then `why` says why when it cannot be decoded at all (empty otherwise).
+QImage FirstVideoPicture(const QString& file, QString& why);
+
+// What the videos of frame `index` show as it begins, as the viewer draws them on a still: each
+// video's first picture, or a placeholder for one that cannot be decoded.
+presentation::LiveMedia FirstVideoPictures(const presentation::Message& message, int index);
 
 // Writes `message`, whose media files are in place, to the MP4 file `out`: each frame for its
 // duration as the viewer's playback times it, with its sound and its videos time-aligned. True

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace mms {
 
@@ -100,6 +101,7 @@ private:
 
     void checkEntries() {
         QSet<QString> seen;
+        const std::vector<int> unused = UnusedEntries(m_, s_);
         for (std::size_t i = 0; i < s_.entries().size(); ++i) {
             const Entry& e = s_.entries()[i];
             const auto where = [&] { return Texts::tr("entry %1").arg(e.name); };
@@ -107,9 +109,7 @@ private:
                 add(Severity::Warning, -1, where(),
                     Texts::tr("the name appears more than once; the last one is used"));
             seen.insert(e.name);
-            // A document read or not, it is no media file to use.
-            if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
-                !used_.contains(int(i)))
+            if (std::find(unused.cbegin(), unused.cend(), int(i)) != unused.cend())
                 add(Severity::Warning, -1, where(), Texts::tr("not used by the document"));
         }
     }
