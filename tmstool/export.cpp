@@ -1,6 +1,7 @@
 #include "tmstool/export.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/document.h"
 #include "common/package/file_io.h"
 
 #include <QRegularExpression>
@@ -172,16 +173,16 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             add(item.entry, type, mms::ContentType(type));
         }
     // The files no item shows go too, as the receiver's attachments.
-    for (const mms::Attachment& a : m.attachments) {
-        if (a.type == mms::MediaType::Smil) {
-            // A receiver would take a second document for the presentation.
-            if (leftOut)
-                *leftOut << QStringLiteral(
-                                "%1: entry %2: a second SMIL document cannot go with the message: left out")
-                                .arg(source.path(), a.name);
-            continue;
-        }
-        add(a.entry, a.type, a.contentType);
+    for (const mms::Attachment& a : m.attachments) add(a.entry, a.type, a.contentType);
+    // A receiver would take a second document for the presentation.
+    const int document = mms::DocumentEntry(source.names());
+    for (int i = 0; i < int(source.entries().size()); ++i) {
+        const mms::Entry& e = source.entries()[std::size_t(i)];
+        if (leftOut && i != document && !e.shadowed &&
+            e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive))
+            *leftOut << QStringLiteral(
+                            "%1: entry %2: a second SMIL document cannot go with the message: left out")
+                            .arg(source.path(), e.name);
     }
     Part& smil = parts.front();
     smil.contentType = mms::ContentType(mms::MediaType::Smil);

@@ -40,8 +40,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "usage: tmstool COMMAND [OPTION]... ARG...\n"
     "\n"
     "commands:\n"
-    "  list PKG [--json]                 the entries of a package with their sizes\n"
-    "  pack OUT.tms FILE...              a package of the files, in that order\n"
+    "  list PKG [--json]                  the entries of a package with their sizes\n"
+    "  pack OUT.tms FILE...               a package of the files, in that order\n"
     "  unpack PKG DIR [--force]           the entries of a package into a folder\n"
     "  check PKG [--budget SIZE]          whether the message would be taken by phones\n"
     "  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded\n"
@@ -187,7 +187,8 @@ int list(const Arguments& a, QTextStream& out) {
     const qint64 packageBytes = packageSize(pkg);
     // Files the document does not show are the message's all the same: they are marked, not hidden.
     QHash<int, QString> attachments;
-    for (const mms::Attachment& at : mms::ReadAttachments(pkg)) attachments.insert(at.entry, at.contentType);
+    for (const mms::Attachment& at : mms::ReadMessage(pkg).attachments)
+        attachments.insert(at.entry, at.contentType);
     if (a.options.contains(QStringLiteral("--json"))) {
         QJsonArray entries;
         for (int i = 0; i < int(pkg.entries().size()); ++i) {
@@ -335,8 +336,8 @@ std::optional<qint64> budget(const Arguments& a) {
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
     const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
-    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
-    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, packageSize(source), *limit);
+    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source, packageSize(source));
+    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, *limit);
     out << mms::FormatReport(report);
     return report.exitStatus();
 }

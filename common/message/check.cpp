@@ -1,11 +1,13 @@
 #include "common/message/check.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/document.h"
 #include "common/message/texts.h"
 #include "common/package/package_format.h"
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace mms {
 
@@ -46,7 +48,8 @@ bool sameType(const QString& suffix, MediaType type) {
 
 class Checker {
 public:
-    Checker(const Message& m, const MessageSource& s) : m_(m), s_(s) {}
+    Checker(const Message& m, const MessageSource& s, qint64 packageBytes)
+        : m_(m), s_(s), packageBytes_(packageBytes) {}
 
     CheckReport run() {
         report_.findings = m_.findings;
@@ -107,6 +110,8 @@ private:
 
     void checkEntries() {
         QSet<QString> seen;
+        const std::vector<int> unused = UnusedEntries(m_, s_);
+        const int document = DocumentEntry(s_.names());
         for (std::size_t i = 0; i < s_.entries().size(); ++i) {
             const Entry& e = s_.entries()[i];
             const auto where = [&] { return Texts::tr("entry %1").arg(e.name); };
@@ -114,26 +119,31 @@ private:
                 add(Severity::Warning, -1, where(),
                     Texts::tr("the name appears more than once; the last one is used"));
             seen.insert(e.name);
-        }
-        for (const Attachment& a : m_.attachments) {
-            const QString where = Texts::tr("entry %1").arg(a.name);
-            if (a.type == MediaType::Smil)
-                add(Severity::Warning, -1, where,
-                    Texts::tr("a second SMIL document: not shown, and not sent with the message"));
-            else
-                add(Severity::Warning, a.frame, where,
+            if (std::find(unused.cbegin(), unused.cend(), int(i)) != unused.cend()) {
+                const auto a = std::find_if(m_.attachments.cbegin(), m_.attachments.cend(),
+                                            [&](const Attachment& a) { return a.name == e.name; });
+                const bool known = a != m_.attachments.cend();
+                add(Severity::Warning, known ? a->frame : -1, where(),
                     Texts::tr(
                         "not used by the document: kept with the message and sent as an attachment (%1)")
-                        .arg(a.contentType));
+                        .arg(known ? a->contentType : Texts::tr("file")));
+            } else if (int(i) != document && !e.shadowed &&
+                       e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive)) {
+                add(Severity::Warning, -1, where(),
+                    Texts::tr("a second SMIL document: not shown, and not sent with the message"));
+            }
         }
     }
 
     void classify() {
-        if (m_.documentEntry >= 0) report_.size = s_.entries()[std::size_t(m_.documentEntry)].size;
-        for (int i : used_) report_.size += s_.entries()[std::size_t(i)].size;
-        // Attachments go with the message, and count as it is sent.
-        for (const Attachment& a : m_.attachments)
-            if (a.type != MediaType::Smil) report_.size += a.size;
+        if (packageBytes_ >= 0) {
+            report_.size = packageBytes_;
+        } else {
+            if (m_.documentEntry >= 0) report_.size = s_.entries()[std::size_t(m_.documentEntry)].size;
+            for (int i : used_) report_.size += s_.entries()[std::size_t(i)].size;
+            // Attachments go with the message, and count as it is sent.
+            for (const Attachment& a : m_.attachments) report_.size += a.size;
+        }
 
         // A file that is no MMS format, or sits in the wrong element, has been reported; which class
         // the rest would fit says nothing useful.
@@ -191,6 +201,7 @@ private:
 
     const Message& m_;
     const MessageSource& s_;
+    const qint64 packageBytes_;
     CheckReport report_;
     QSet<int> used_;
     int mediaErrors_ = 0;
@@ -217,8 +228,8 @@ int CheckReport::exitStatus() const {
     return status;
 }
 
-CheckReport CheckMessage(const Message& message, const MessageSource& source) {
-    return Checker(message, source).run();
+CheckReport CheckMessage(const Message& message, const MessageSource& source, qint64 packageBytes) {
+    return Checker(message, source, packageBytes).run();
 }
 
 qint64 KilobytesUp(qint64 bytes) { return (bytes + 1023) / 1024; }
@@ -245,14 +256,14 @@ qint64 ParseByteSize(const QString& text) {
     return n * unit;
 }
 
-void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget) {
-    if (packageBytes > budget)
+void CheckBudget(CheckReport& report, qint64 budget) {
+    // The size itself is the report's own line: said once, in one measure.
+    if (report.size > budget)
         report.findings.push_back({Severity::Error, Texts::tr("message"),
-                                   Texts::tr("the package is %1 bytes (%2K), over the budget of %3K by %4K")
-                                       .arg(packageBytes)
-                                       .arg(KilobytesUp(packageBytes))
+                                   Texts::tr("the package is over the budget of %1 bytes (%2K) by %3 bytes")
+                                       .arg(budget)
                                        .arg(KilobytesUp(budget))
-                                       .arg(KilobytesUp(packageBytes - budget)),
+                                       .arg(report.size - budget),
                                    -1});
 }
 

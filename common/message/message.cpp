@@ -4,7 +4,9 @@
 #include "common/message/document.h"
 #include "common/message/texts.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QStringList>
@@ -63,9 +65,11 @@ private:
     void readSize();
     std::optional<int> side(pugi::xml_node region, const char* name, int whole, int frame, const Item& item);
     QRect place(pugi::xml_node region, int frame, const Item& item);
-    TextStyle textStyle(pugi::xml_node region) const;
+    TextStyle textStyle(pugi::xml_node region, pugi::xml_node element) const;
     Item readItem(pugi::xml_node element, int frame, qint64& itemsMs);
     void readDuration(Frame& frame, pugi::xml_node par, int index, qint64 itemsMs);
+    int repeatCount(pugi::xml_node node, int frame);
+    void readRepeats();
 
     const pugi::xml_document& doc_;
     const MessageSource& source_;
@@ -144,14 +148,33 @@ QRect Reader::place(pugi::xml_node region, int frame, const Item& item) {
     return *placed_.insert(key, {left, top, std::max(width, 0), std::max(height, 0)});
 }
 
-TextStyle Reader::textStyle(pugi::xml_node region) const {
+// A <param name="..."> of the element, as phones style a text; empty when there is none.
+QString Param(pugi::xml_node element, const char* name) {
+    for (pugi::xml_node param : element.children("param"))
+        if (QString::fromUtf8(param.attribute("name").value())
+                .trimmed()
+                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return Attr(param, "value");
+    return {};
+}
+
+TextStyle Reader::textStyle(pugi::xml_node region, pugi::xml_node element) const {
     TextStyle s;
-    // The editor's text boxes always have a ground; documents made elsewhere leave a text's ground
-    // see-through unless its region has one.
-    s.background = m_.editorForm ? colorOrRoot(region, "background-color", clWindow)
-                                 : color(region, "background-color");
-    s.color = colorOrRoot(region, "color", clWindowText);
-    int size = FontSize(Attr(region, "font-size"));
+    // The editor's text boxes always have a ground and an ink; documents made elsewhere leave a
+    // text's ground see-through unless its region has one, and its ink to the painter unless
+    // something names one.
+    if (m_.editorForm) {
+        s.background = colorOrRoot(region, "background-color", clWindow);
+        s.color = colorOrRoot(region, "color", clWindowText);
+    } else {
+        s.background = color(region, "background-color");
+        // Phones write the text's own colour as a param, in the standard notation.
+        s.color = StandardColor(Param(element, "foreground-color"));
+        if (!s.color) s.color = color(region, "color");
+        if (!s.color) s.color = color(root_, "color");
+    }
+    int size = FontSize(Param(element, "textsize"));
+    if (size == -1) size = FontSize(Attr(region, "font-size"));
     if (size == -1) size = FontSize(Attr(root_, "font-size"));
     s.pointSize = size == -1 ? 8 : std::clamp(size, 1, 400);
     s.family = inherited(region, "font-family");
@@ -208,7 +231,7 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     item.region.zIndex = ToInt32(Attr(region, "z-index"), z) ? z : 0;
     item.region.background = color(region, "background-color");
     if (item.kind == ItemKind::Text) {
-        item.style = textStyle(region);
+        item.style = textStyle(region, element);
         for (const char* name : {"color", "font-family", "font-size", "font-style", "font-weight"})
             m_.textStyled = m_.textStyled || !Attr(region, name).isEmpty() || !Attr(root_, name).isEmpty();
         item.region.background = item.style.background;
@@ -224,6 +247,11 @@ void Reader::readDuration(Frame& frame, pugi::xml_node par, int index, qint64 it
     if (dur.kind == Clock::Value && dur.ms > 0) {
         frame.durationMs = dur.ms;
         frame.durationSource = DurationSource::Written;
+        // No message is meant to hold one picture for hours: a slip of the keys, as a phone shows it.
+        constexpr qint64 kHourMs = 3600 * 1000;
+        if (dur.ms > kHourMs)
+            finding(Severity::Warning, index, FrameLabel(index),
+                    Texts::tr("the frame lasts %1, longer than an hour").arg(Seconds(dur.ms)));
         return;
     }
     const QString where = FrameLabel(index);
@@ -253,6 +281,69 @@ void Reader::readDuration(Frame& frame, pugi::xml_node par, int index, qint64 it
     else
         finding(Severity::Warning, index, where,
                 Texts::tr("no duration (dur); phones show such a frame for their own default time; %1").arg(lasts));
+}
+
+// How often `node` plays by its repeatCount; 1 when it has none, or none that counts.
+int Reader::repeatCount(pugi::xml_node node, int frame) {
+    const QString text = Attr(node, "repeatCount");
+    const QString key = text.trimmed().toLower();
+    if (key.isEmpty()) return 1;
+    const QString where = QStringLiteral("%1, <%2>").arg(FrameLabel(frame), QString::fromUtf8(node.name()));
+    if (key == u"indefinite") {
+        finding(Severity::Note, frame, where,
+                Texts::tr("repeatCount \"indefinite\": the viewer plays it until stopped; times and videos "
+                          "count it once"));
+        return kIndefinitely;
+    }
+    bool ok = false;
+    const double count = QLocale::c().toDouble(key, &ok);
+    if (!ok || !std::isfinite(count) || count <= 0) {
+        finding(Severity::Warning, frame, where,
+                Texts::tr("repeatCount \"%1\" is no count; it plays once").arg(text));
+        return 1;
+    }
+    // Part of a pass is not played: a pass is whole frames.
+    const int whole = int(std::clamp(std::floor(count), 1.0, double(kMaxRepeatCount)));
+    if (whole != count)
+        finding(Severity::Warning, frame, where,
+                Texts::tr("repeatCount \"%1\" is taken as %2 times").arg(text).arg(whole));
+    return whole;
+}
+
+void Reader::readRepeats() {
+    const pugi::xml_node body = Body(doc_);
+    struct Found {
+        Repeat repeat;
+        int depth = 0;  // below the body
+    };
+    std::vector<Found> found;
+    QHash<const void*, int> seen;  // by element: its place in `found`, -1 when it plays once
+    std::vector<pugi::xml_node> chain;
+    for (int f = 0; f < int(sources_.size()); ++f) {
+        const FrameSource& source = sources_[std::size_t(f)];
+        // A frame's own par repeats it; loose media repeat with what holds them.
+        chain.clear();
+        for (pugi::xml_node n = source.par ? source.par : source.items.front().parent(); n; n = n.parent()) {
+            chain.push_back(n);
+            if (n == body) break;
+        }
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            const void* const key = chain[k].internal_object();
+            if (const auto known = seen.constFind(key); known != seen.cend()) {
+                if (*known >= 0) found[std::size_t(*known)].repeat.last = f;
+                continue;
+            }
+            const int count = repeatCount(chain[k], f);
+            seen.insert(key, count == 1 ? -1 : int(found.size()));
+            if (count != 1) found.push_back({{f, f, count}, int(chain.size() - 1 - k)});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.repeat.first != b.repeat.first) return a.repeat.first < b.repeat.first;
+        if (a.repeat.last != b.repeat.last) return a.repeat.last > b.repeat.last;
+        return a.depth < b.depth;
+    });
+    for (const Found& f : found) m_.repeats << f.repeat;
 }
 
 void Reader::read() {
@@ -294,38 +385,66 @@ void Reader::read() {
         m_.frames << frame;
         ++index;
     }
+    readRepeats();
 }
 
-}  // namespace
-
-namespace {
-
-// The document a message is read from: the first ".smil" entry, else — none, or one that is no
-// XML — the presentation made of its files, and `problem` says which. Returns the entry, or -1.
-int LoadDocument(const MessageSource& source, pugi::xml_document& doc, Finding& problem) {
-    const int entry = DocumentEntry(source.names());
-    if (entry >= 0) {
-        const QString name = source.entries()[std::size_t(entry)].name;
-        const QString error = ParseDocument(source.read(entry), doc);
-        if (error.isEmpty()) return entry;
-        problem = {Severity::Error, Texts::tr("entry %1").arg(name),
-                   Texts::tr("the document is no XML (%1); a presentation is made of the files").arg(error)};
-    } else {
-        problem = {Severity::Warning, Texts::tr("message"),
-                   Texts::tr("no SMIL document; a presentation is made of the files")};
+// Appends frames [first, last] to `t`, the repeats from `next` on that lie inside them unrolled:
+// every frame at least once, further passes while the timeline has room.
+void Unroll(const QVector<Repeat>& repeats, int& next, int first, int last, Timeline& t) {
+    for (int f = first; f <= last;) {
+        while (next < repeats.size() && repeats[next].first < f) ++next;  // none, as repeats nest
+        if (next < repeats.size() && repeats[next].first == f && repeats[next].last <= last) {
+            const Repeat r = repeats[next++];
+            const int start = int(t.frames.size());
+            Unroll(repeats, next, r.first, r.last, t);
+            const int end = int(t.frames.size());
+            if (r.count == kIndefinitely && t.loopFrom < 0) {
+                t.loopFrom = start;
+                t.loopTo = end;
+            }
+            for (int pass = 1; pass < r.count && t.frames.size() + (end - start) <= kMaxTimelineFrames;
+                 ++pass)
+                t.frames.append(t.frames.mid(start, end - start));
+            f = r.last + 1;
+            continue;
+        }
+        t.frames << f++;
     }
-    doc.reset();
-    const QByteArray text = MakePresentation(source);
-    doc.load_buffer(text.constData(), std::size_t(text.size()));
-    return -1;
+}
+
+// What an attachment of `type` (the message core's) is, by its content, else by its name.
+QString AttachmentKind(const Entry& entry, MediaType type) {
+    if (type != MediaType::Unknown) return Describe(type);
+    const QString suffix = QFileInfo(entry.name).suffix().toLower();
+    if (suffix == u"vcf") return Texts::tr("vCard");
+    if (suffix == u"vcs" || suffix == u"ics") return Texts::tr("vCalendar");
+    if (suffix == u"bmp") return Texts::tr("BMP picture");
+    if (suffix == u"txt") return Texts::tr("text");
+    if (suffix == u"htm" || suffix == u"html") return Texts::tr("HTML text");
+    return suffix.isEmpty() ? Texts::tr("file") : Texts::tr("%1 file").arg(suffix.toUpper());
 }
 
 // An attachment's content type: the message core's when it knows the format; else the shared
 // MIME database's by content and name (vCard, vCalendar, BMP, ...).
-QString AttachmentType(const MediaInfo& media, const QString& name, const QByteArray& head) {
-    if (media.type != MediaType::Unknown) return ContentType(media.type);
+QString AttachmentType(MediaType type, const QString& name, const ReadAt& read) {
+    if (type != MediaType::Unknown) return ContentType(type);
     static const QMimeDatabase database;
-    return database.mimeTypeForFileNameAndData(name, head).name();
+    return database.mimeTypeForFileNameAndData(name, read(0, 4096)).name();
+}
+
+// The entries that elements of a frame which are no items (a <ref> to a vCard) name, each with
+// the first such frame.
+QHash<int, int> NamedByOtherElements(const pugi::xml_document& doc, const MessageSource& source) {
+    QHash<int, int> named;
+    int frame = 0;
+    for (const FrameSource& f : FrameSources(doc)) {
+        for (pugi::xml_node child : f.par.children())
+            if (child.type() == pugi::node_element && !KindOf(child) && child.attribute("src"))
+                if (const int e = source.resolve(Attr(child, "src")); e >= 0 && !named.contains(e))
+                    named.insert(e, frame);
+        ++frame;
+    }
+    return named;
 }
 
 }  // namespace
@@ -333,71 +452,123 @@ QString AttachmentType(const MediaInfo& media, const QString& name, const QByteA
 Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source) {
     Message message;
     Reader(doc, source, message).read();
-    message.attachments = FindAttachments(doc, source);
-    return message;
-}
-
-Message ReadMessage(const MessageSource& source) {
-    pugi::xml_document doc;
-    Finding problem;
-    const int entry = LoadDocument(source, doc, problem);
-    Message message = ReadMessage(doc, source);
-    if (entry >= 0) {
-        message.documentEntry = entry;
-        message.documentName = source.entries()[std::size_t(entry)].name;
-    } else {
-        message.findings.insert(message.findings.begin(), problem);
+    const std::vector<int> unused = UnusedEntries(message, source);
+    const QHash<int, int> named = unused.empty() ? QHash<int, int>() : NamedByOtherElements(doc, source);
+    for (int entry : unused) {
+        const Entry& e = source.entries()[std::size_t(entry)];
+        const ReadAt read = [&source, entry](qint64 offset, qint64 length) {
+            return source.read(entry, offset, length);
+        };
+        const MediaType type = SniffFile(read, e.name, false).type;
+        message.attachments.push_back({entry, e.name, AttachmentKind(e, type), e.size, named.value(entry, -1),
+                                       type, AttachmentType(type, e.name, read)});
     }
     return message;
 }
 
-std::vector<Attachment> FindAttachments(const pugi::xml_document& doc, const MessageSource& source) {
-    QSet<int> shown;
-    QHash<int, int> namedIn;  // entry to the frame of the first other element naming it
-    int frame = 0;
-    for (const FrameSource& f : FrameSources(doc)) {
-        for (pugi::xml_node item : f.items)
-            if (const int e = source.resolve(Attr(item, "src")); e >= 0) shown.insert(e);
-        for (pugi::xml_node child : f.par.children())
-            if (child.type() == pugi::node_element && !KindOf(child) && child.attribute("src"))
-                if (const int e = source.resolve(Attr(child, "src")); e >= 0 && !namedIn.contains(e))
-                    namedIn.insert(e, frame);
-        ++frame;
+std::vector<int> UnusedEntries(const Message& message, const MessageSource& source) {
+    QSet<int> used;
+    for (const Frame& frame : message.frames)
+        for (const Item& item : frame.items)
+            if (item.entry >= 0) used.insert(item.entry);
+    std::vector<int> unused;
+    for (std::size_t i = 0; i < source.entries().size(); ++i) {
+        const Entry& e = source.entries()[i];
+        // A document read or not, it is no media file to use.
+        if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
+            !used.contains(int(i)))
+            unused.push_back(int(i));
     }
-    const int document = DocumentEntry(source.names());
-    std::vector<Attachment> attachments;
-    for (int i = 0; i < int(source.entries().size()); ++i) {
-        const Entry& e = source.entries()[std::size_t(i)];
-        if (e.shadowed || i == document || shown.contains(i)) continue;
-        Attachment a;
-        a.entry = i;
-        a.name = e.name;
-        a.size = e.size;
-        a.frame = namedIn.value(i, -1);
-        const auto read = [&](qint64 offset, qint64 length) { return source.read(i, offset, length); };
-        const MediaInfo media = SniffFile(read, e.name, false);
-        a.type = media.type;
-        a.contentType =
-            AttachmentType(media, e.name, media.type == MediaType::Unknown ? read(0, 4096) : QByteArray());
-        attachments.push_back(std::move(a));
-    }
-    return attachments;
-}
-
-std::vector<Attachment> ReadAttachments(const MessageSource& source) {
-    pugi::xml_document doc;
-    Finding problem;
-    LoadDocument(source, doc, problem);
-    return FindAttachments(doc, source);
+    return unused;
 }
 
 QString DescribeAttachment(const Attachment& attachment) {
     return Texts::tr("%1 (%2, %3 bytes)").arg(attachment.name, attachment.contentType).arg(attachment.size);
 }
 
+QString AttachmentLine(const Message& message) {
+    if (message.attachments.isEmpty()) return {};
+    QStringList parts;
+    for (const Attachment& a : message.attachments) parts << QStringLiteral("%1 (%2)").arg(a.name, a.kind);
+    return Texts::tr("Attachments: %1").arg(parts.join(QStringLiteral(", ")));
+}
+
+Message ReadMessage(const MessageSource& source) {
+    const int entry = DocumentEntry(source.names());
+    Finding problem;
+    if (entry >= 0) {
+        pugi::xml_document doc;
+        const QString name = source.entries()[std::size_t(entry)].name;
+        const QString error = ParseDocument(source.read(entry), doc);
+        if (error.isEmpty()) {
+            Message message = ReadMessage(doc, source);
+            message.documentEntry = entry;
+            message.documentName = name;
+            return message;
+        }
+        problem = {Severity::Error, Texts::tr("entry %1").arg(name),
+                   Texts::tr("the document is no XML (%1); a presentation is made of the files").arg(error)};
+    } else {
+        problem = {Severity::Warning, Texts::tr("message"),
+                   Texts::tr("no SMIL document; a presentation is made of the files")};
+    }
+    pugi::xml_document made;
+    const QByteArray text = MakePresentation(source);
+    made.load_buffer(text.constData(), std::size_t(text.size()));
+    Message message = ReadMessage(made, source);
+    message.findings.insert(message.findings.begin(), problem);
+    return message;
+}
+
+Timeline PlayingOrder(const Message& message) {
+    Timeline t;
+    int next = 0;
+    Unroll(message.repeats, next, 0, int(message.frames.size()) - 1, t);
+    return t;
+}
+
+QString DescribeRepeats(const Message& message) {
+    if (message.repeats.isEmpty()) return {};
+    QStringList parts;
+    for (const Repeat& r : message.repeats) {
+        const int first = r.first + 1, last = r.last + 1;
+        if (r.count == kIndefinitely)
+            parts
+                << (first == last
+                        ? Texts::tr("frame %1 repeats until stopped (counted once)").arg(first)
+                        : Texts::tr("frames %1-%2 repeat until stopped (counted once)").arg(first).arg(last));
+        else
+            parts << (first == last
+                          ? Texts::tr("frame %1 plays %2 times").arg(first).arg(r.count)
+                          : Texts::tr("frames %1-%2 play %3 times").arg(first).arg(last).arg(r.count));
+    }
+    qint64 total = 0;
+    for (int f : PlayingOrder(message).frames) total += message.frames[f].durationMs;
+    return Texts::tr("%1; %2 in all").arg(parts.join(QStringLiteral("; ")), Seconds(total));
+}
+
+quint32 TextColor(const Message& message, const Item& item) {
+    // A see-through ink is no ink a sender means: it is treated as none.
+    if (item.style.color && (*item.style.color >> 24) != 0) return *item.style.color;
+    Color ground = item.region.background;
+    if (!ground || (*ground >> 24) == 0) ground = message.background;
+    return ContrastingInk(ground && (*ground >> 24) != 0 ? *ground : 0xFFFFFFFFu);
+}
+
 QString ItemLabel(int frame, const Item& item) {
+    // The media elements by what they show, in the reader's language; others by SMIL's word.
+    static const struct {
+        const char* element;
+        const char* label;
+    } labels[] = {{"text", QT_TRANSLATE_NOOP("Texts", "text")},
+                  {"img", QT_TRANSLATE_NOOP("Texts", "img")},
+                  {"video", QT_TRANSLATE_NOOP("Texts", "video")},
+                  {"audio", QT_TRANSLATE_NOOP("Texts", "audio")}};
+    QString element = item.element;
+    for (const auto& l : labels)
+        if (item.element == QLatin1String(l.element)) element = Texts::tr(l.label);
     return QStringLiteral("%1, %2 %3")
-        .arg(FrameLabel(frame), item.element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
+        .arg(FrameLabel(frame), element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
 }
 
 QString DescribeFrame(const Message& message, int index) {
