@@ -28,7 +28,7 @@ the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by
 a Content-ID and a Content-Location. Files the document does not show go as attachments.
   --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address
   --subject TEXT  the subject
-Exit status: 0 sent whole, 1 written but a file that cannot go (named) left out, 2 bad input.
+Exit status: 0 sent whole, 1 written but a file that cannot go left out (named), 2 bad input (nothing written).
 </source>
         <translation>用法: tmstool export 包 --mms 输出.mms [--to 号码]... [--subject 主题]
       tmstool export 包 --mime 输出.eml [--to 号码]... [--subject 主题]
@@ -38,7 +38,7 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
 一个Content-ID和一个Content-Location. 文档不显示的文件作为附件发送.
   --to 号码       一个收件人: 电话号码 (以 号码/TYPE=PLMN 发送) 或电子邮件地址
   --subject 主题  主题
-退出状态: 0 完整发送, 1 已写出但有无法发送的文件 (已列出) 被略去, 2 输入有误.
+退出码: 0 完整发送, 1 已写出但略去了无法发送的文件 (已列出), 2 输入有误 (什么都不写).
 </translation>
     </message>
     <message>

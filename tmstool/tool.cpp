@@ -119,7 +119,7 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "a Content-ID and a Content-Location. Files the document does not show go as attachments.\n"
     "  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address\n"
     "  --subject TEXT  the subject\n"
-    "Exit status: 0 sent whole, 1 written but a file that cannot go (named) left out, 2 bad input.\n");
+    "Exit status: 0 sent whole, 1 written but a file that cannot go left out (named), 2 bad input (nothing written).\n");
 
 // A command line that cannot be run: said on one line with the usage hint.
 class UsageError : public std::runtime_error {
