@@ -300,23 +300,35 @@ TEST_F(FieldMessages, EveryShapeIsReadAlikeByEveryProgramAndSentWhole) {
     }
 }
 
-// A <ref> the document gives an attachment in a frame stays in that frame of the exported SMIL.
+// A <ref> the document gives an attachment in a frame stays in that frame of the exported SMIL,
+// naming the part under its own name, or one made up with its own extension where its name is
+// no plain token; the part goes as phones know a vCard.
 TEST_F(FieldMessages, AnAttachmentNamedByARefKeepsItsPlaceInTheExportedDocument) {
-    const QString pkg = path(QStringLiteral("m.tms"));
-    WriteFile(
-        pkg, RawEntryBytes(
-                 "smil.smil",
-                 Smil("<par dur=\"2s\"><text src=\"a.txt\" region=\"Text\"/></par>"
-                      "<par dur=\"2s\"><text src=\"a.txt\" region=\"Text\"/><ref src=\"card.vcf\"/></par>")) +
-                 RawEntryBytes("a.txt", "hi") + RawEntryBytes("card.vcf", kVcard));
-    ASSERT_EQ(Tool({"export", pkg, "--mime", path(QStringLiteral("sent.eml"))}).status, 0);
-    ASSERT_EQ(Tool({"import", path(QStringLiteral("sent.eml")), path(QStringLiteral("back.tms"))}).status, 0);
-    const auto back = files(path(QStringLiteral("back.tms")));
-    ASSERT_FALSE(back.empty());
-    const QByteArray smil = back[0].second;
-    const qsizetype secondFrame = smil.lastIndexOf("<par");
-    EXPECT_GT(smil.indexOf("<ref src=\"card.vcf\""), secondFrame) << smil.toStdString();
-    EXPECT_EQ(smil.count("<ref"), 1) << smil.toStdString();
+    const struct {
+        QString name;
+        const char* sent;
+    } cases[] = {{QStringLiteral("card.vcf"), "card.vcf"}, {QStringLiteral("名片.vcf"), "part2.vcf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        const QString pkg = path(QStringLiteral("m.tms"));
+        const QByteArray name = codepage::toAnsi(c.name);
+        WriteFile(
+            pkg, RawEntryBytes("smil.smil", Smil("<par dur=\"2s\"><text src=\"a.txt\" region=\"Text\"/></par>"
+                                                 "<par dur=\"2s\"><text src=\"a.txt\" region=\"Text\"/>"
+                                                 "<ref src=\"" +
+                                                 c.name.toUtf8() + "\"/></par>")) +
+                     RawEntryBytes("a.txt", "hi") + RawEntryBytes(name, kVcard));
+        ASSERT_EQ(Tool({"export", pkg, "--mime", path(QStringLiteral("sent.eml"))}).status, 0);
+        EXPECT_TRUE(ReadAll(path(QStringLiteral("sent.eml"))).contains("Content-Type: text/x-vcard\r\n"));
+        ASSERT_EQ(Tool({"import", path(QStringLiteral("sent.eml")), path(QStringLiteral("back.tms"))}).status,
+                  0);
+        const auto back = files(path(QStringLiteral("back.tms")));
+        ASSERT_FALSE(back.empty());
+        const QByteArray smil = back[0].second;
+        EXPECT_GT(smil.indexOf("<ref src=\"" + QByteArray(c.sent) + "\""), smil.lastIndexOf("<par"))
+            << smil.toStdString();
+        EXPECT_EQ(smil.count("<ref"), 1) << smil.toStdString();
+    }
 }
 
 // A part that cannot go with the message (a second SMIL document) is named, the rest is sent, and

@@ -4,6 +4,7 @@
 #include "common/message/document.h"
 #include "common/package/file_io.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtEndian>
@@ -140,8 +141,14 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
     const auto add = [&](int entry, mms::MediaType type, const QString& contentType) {
         const QString name = source.entries()[std::size_t(entry)].name;
         QString location = name;
-        if (!safeLocation(location) || taken.contains(location))
-            location = QStringLiteral("part%1%2").arg(parts.size()).arg(mms::Extension(type));
+        if (!safeLocation(location) || taken.contains(location)) {
+            // A file the core knows no format of keeps its own extension, when it is a plain one.
+            const QString suffix = u'.' + QFileInfo(name).suffix();
+            const bool plain = type == mms::MediaType::Unknown && suffix.size() > 1 &&
+                               safeLocation(QStringLiteral("a") + suffix);
+            location =
+                QStringLiteral("part%1%2").arg(parts.size()).arg(plain ? suffix : mms::Extension(type));
+        }
         taken.insert(location);
         locations.insert(entry, location);
 

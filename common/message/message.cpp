@@ -429,7 +429,11 @@ QString AttachmentKind(const Entry& entry, MediaType type) {
 QString AttachmentType(MediaType type, const QString& name, const ReadAt& read) {
     if (type != MediaType::Unknown) return ContentType(type);
     static const QMimeDatabase database;
-    return database.mimeTypeForFileNameAndData(name, read(0, 4096)).name();
+    const QString found = database.mimeTypeForFileNameAndData(name, read(0, 4096)).name();
+    // As MMS names them, and phones know them.
+    if (found == u"text/vcard") return QStringLiteral("text/x-vcard");
+    if (found == u"text/calendar") return QStringLiteral("text/x-vcalendar");
+    return found;
 }
 
 // The entries that elements of a frame which are no items (a <ref> to a vCard) name, each with
