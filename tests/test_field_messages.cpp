@@ -272,6 +272,11 @@ TEST_F(FieldMessages, EveryShapeIsReadAlikeByEveryProgramAndSentWhole) {
         for (const QString& line : entryLines(listedPackage.out))
             if (line.contains(QLatin1String("(attachment"))) marked << line.trimmed().section(u' ', 2, 2);
         EXPECT_EQ(marked, s.attachments) << listedPackage.out.toStdString();
+        QStringList markedInJson;
+        for (const QJsonValue& e :
+             QJsonDocument::fromJson(Tool({"list", "--json", file}).out.toUtf8())["entries"].toArray())
+            if (e["attachment"].isString()) markedInJson << e["name"].toString();
+        EXPECT_EQ(markedInJson, s.attachments);
         const Result checkedFile = Tool({"check", file}), checkedPackage = Tool({"check", pkg});
         EXPECT_EQ(checkedFile.out, checkedPackage.out);
         EXPECT_LT(checkedPackage.status, 2) << checkedPackage.out.toStdString();
