@@ -394,8 +394,7 @@ TEST_F(FieldMessages, ReceivedMessagesAreToldByContentWhateverTheirHeaders) {
         SCOPED_TRACE(args.first().toStdString());
         const Result r = Tool(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.err.startsWith("tmstool: " + cut + ": ")) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QLatin1String("package"))) << r.err.toStdString();
+        EXPECT_EQ(r.err, "tmstool: " + cut + ": the file ends inside the message's headers: it has no body\n");
     }
     QString out;
     EXPECT_EQ(viewer({"--info", cut}, out), 2);

@@ -136,7 +136,11 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
 
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
     try {
-        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes) : ReadMimeFromModule(bytes));
+        // Said as it is: a message cut before the empty line that ends its headers has no body.
+        const bool mime = !bytes.startsWith(kPduFirstByte);
+        if (mime && !bytes.contains("\n\n") && !bytes.contains("\n\r\n") && IsReceivedMessage(bytes))
+            throw DecodeError(QStringLiteral("the file ends inside the message's headers: it has no body"));
+        return toFiles(mime ? ReadMimeFromModule(bytes) : DecodePdu(bytes));
     } catch (const DecodeError& e) {
         ImportedMessage failed;
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());
