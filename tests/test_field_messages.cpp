@@ -394,7 +394,8 @@ TEST_F(FieldMessages, ReceivedMessagesAreToldByContentWhateverTheirHeaders) {
         SCOPED_TRACE(args.first().toStdString());
         const Result r = Tool(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "tmstool: " + cut + ": the file ends inside the message's headers: it has no body\n");
+        EXPECT_EQ(r.err,
+                  "tmstool: " + cut + ": the file ends inside the message's headers: it has no body\n");
     }
     QString out;
     EXPECT_EQ(viewer({"--info", cut}, out), 2);
@@ -453,7 +454,13 @@ TEST_F(FieldMessages, EveryVideoContainerIsVideoAndCheckSaysWhichNoClassCarries)
         EXPECT_TRUE(ReadAll(path(QStringLiteral("v.eml")))
                         .contains("Content-Type: " + mms::ContentType(type).toLatin1()));
     }
-    // A file that is no video at all stays none.
+    // A file that is no video at all stays none, and so does ASF with sound only (WMA).
+    const QString wma = path(QStringLiteral("a.wma"));
+    int status = 0;
+    RunProgram(QStringLiteral("ffmpeg"),
+               {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.2", "-c:a", "wmav2", wma}, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(mms::IsPlayableVideo(mms::SniffMedia(ReadAll(wma), QStringLiteral("a.wmv"), false).type));
     EXPECT_FALSE(
         mms::IsPlayableVideo(mms::SniffMedia("just some words", QStringLiteral("clip.rm"), false).type));
     EXPECT_FALSE(

@@ -103,7 +103,9 @@ MediaType otherVideo(const QByteArray& b) {
     if (atom == "moov" || atom == "mdat" || atom == "wide" || atom == "pnot") return MediaType::QuickTime;
     if (b.startsWith(".RMF")) return MediaType::RealMedia;
     if (b.startsWith("RIFF") && b.mid(8, 4) == "AVI ") return MediaType::Avi;
-    if (b.startsWith(asf)) return MediaType::Asf;
+    // ASF holds WMA sound as well: video only with a video stream in its header.
+    static const QByteArray asfVideo("\xC0\xEF\x19\xBC\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+    if (b.startsWith(asf)) return b.contains(asfVideo) ? MediaType::Asf : MediaType::Unknown;
     if (b.startsWith("\x1A\x45\xDF\xA3"))  // EBML; its DocType comes within the header
         return b.left(64).contains("webm") ? MediaType::WebM : MediaType::Matroska;
     if (b.startsWith(QByteArray("\0\0\x01\xBA", 4)) || b.startsWith(QByteArray("\0\0\x01\xB3", 4)))
