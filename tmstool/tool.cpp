@@ -61,7 +61,8 @@ const char* const kListHelp = QT_TRANSLATE_NOOP(
     "the size of that package.\n"
     "  --json   one JSON object: {\"package\", \"entries\": [{\"name\", \"size\", \"offset\"}], "
     "\"total\", \"packageBytes\"}\n"
-    "           and for a received message \"subject\", \"from\" and \"date\"\n");
+    "           and for a received message \"subject\", \"from\" and \"date\"\n"
+    "A package's subject, the title its SMIL document keeps, comes first too.\n");
 
 const char* const kPackHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -117,7 +118,7 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,\n"
     "a Content-ID and a Content-Location.\n"
     "  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address\n"
-    "  --subject TEXT  the subject\n");
+    "  --subject TEXT  the subject; without it, the title the message's SMIL document keeps\n");
 
 // A command line that cannot be run: said on one line with the usage hint.
 class UsageError : public std::runtime_error {
@@ -180,6 +181,7 @@ int list(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("list"), a, 1, 1);
     const mms::MessageSource pkg = mms::MessageSource::open(a.positional[0]);
     const mms::Envelope& envelope = pkg.envelope();
+    const QString subject = mms::ReadTitle(pkg);
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
     const qint64 packageBytes = packageSize(pkg);
@@ -193,8 +195,8 @@ int list(const Arguments& a, QTextStream& out) {
                          {QStringLiteral("entries"), entries},
                          {QStringLiteral("total"), total},
                          {QStringLiteral("packageBytes"), packageBytes}};
+        if (pkg.isReceived() || !subject.isEmpty()) root.insert(QStringLiteral("subject"), subject);
         if (pkg.isReceived()) {
-            root.insert(QStringLiteral("subject"), envelope.subject);
             root.insert(QStringLiteral("from"), envelope.from);
             root.insert(QStringLiteral("date"), envelope.date.isValid()
                                                     ? QJsonValue(envelope.date.toUTC().toString(Qt::ISODate))
@@ -203,7 +205,7 @@ int list(const Arguments& a, QTextStream& out) {
         out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return 0;
     }
-    out << message_import::EnvelopeLines(envelope.subject, envelope.from, envelope.date);
+    out << message_import::EnvelopeLines(subject, envelope.from, envelope.date);
     for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
@@ -410,7 +412,8 @@ int exportMessage(const Arguments& a) {
     const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
-    envelope.subject = subject.value(0);
+    // Unless given, the subject the message keeps.
+    envelope.subject = subject.isEmpty() ? mms::ReadTitle(source) : subject[0];
     if (!mms.isEmpty())
         WriteMessage(mms[0], Format::Mms, envelope, parts, source);
     else

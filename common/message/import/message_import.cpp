@@ -112,7 +112,8 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
         ImportedFile file{fileNames[i], {}};
         if (int(i) == smil) {
             const auto rewritten = RewriteReferences(
-                decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); });
+                decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); },
+                m.subject);
             if (!rewritten)
                 out.notes << QStringLiteral("%1 is not well-formed XML: its references were left as they were")
                                  .arg(partLabel(p, i));
