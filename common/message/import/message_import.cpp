@@ -2,6 +2,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/mime_reader.h"
+#include "common/message/import/mm7_reader.h"
 #include "common/message/import/part_names.h"
 #include "common/message/import/part_texts.h"
 #include "common/message/import/pdu_decoder.h"
@@ -134,7 +135,8 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
 
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
     try {
-        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes) : ReadMimeFromModule(bytes));
+        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes)
+                                                       : FromMm7Request(ReadMimeFromModule(bytes)));
     } catch (const DecodeError& e) {
         ImportedMessage failed;
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());
