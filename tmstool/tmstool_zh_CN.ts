@@ -23,7 +23,22 @@ is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in
 the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,
 a Content-ID and a Content-Location.
   --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address
-  --subject TEXT  the subject
+  --subject TEXT  the subject; without it, the title the message&apos;s SMIL document keeps
+
+       tmstool export PKG --mm7 OUT.xml [--vasp-id ID] [--vas-id ID] [--to NUMBER]... [MM7 OPTION]...
+--mm7 writes an MM7 SubmitReq (3GPP TS 23.140) as a content provider submits it: the SOAP 1.1
+envelope, then the MIME message above, in one multipart/related of type text/xml; the file&apos;s
+header gives the Content-Type of the HTTP request. Recipients and the sender are phone
+numbers, short codes (3 to 6 digits) or e-mail addresses.
+  --vasp-id ID, --vas-id ID   the content provider and its service
+  --from ADDRESS              SenderAddress
+  --cc ADDRESS, --bcc ADDRESS more recipients
+  --service-code CODE, --linked-id ID
+  --message-class CLASS       Personal, Informational (the default), Advertisement or Auto
+  --priority PRIORITY         Low, Normal (the default) or High
+  --delivery-report, --read-reply  ask for them
+  --mm7-version SCHEMA        REL-6-MM7-1-4 (the default, MM7Version 6.8.0), REL-5-MM7-1-2 or
+                              REL-5-MM7-1-0 (MM7Version 5.3.0)
 </source>
         <translation>用法: tmstool export 包 --mms 输出.mms [--to 号码]... [--subject 主题]
       tmstool export 包 --mime 输出.eml [--to 号码]... [--subject 主题]
@@ -32,7 +47,21 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
 时长以毫秒计, 只用MMS SMIL规范的内容. 文字以UTF-8发送; 每个部分按内容得到其内容类型,
 一个Content-ID和一个Content-Location.
   --to 号码       一个收件人: 电话号码 (以 号码/TYPE=PLMN 发送) 或电子邮件地址
-  --subject 主题  主题
+  --subject 主题  主题; 不给出时用彩信SMIL文档保存的标题
+
+       tmstool export 包 --mm7 输出.xml [--vasp-id 标识] [--vas-id 标识] [--to 号码]... [MM7选项]...
+--mm7 写一个内容提供商提交的MM7 SubmitReq (3GPP TS 23.140): SOAP 1.1信封, 然后是上面的MIME
+消息, 一起放在一个text/xml类型的multipart/related中; 文件头给出HTTP请求的Content-Type.
+收件人和发送者是电话号码, 短号码 (3到6位数字) 或电子邮件地址.
+  --vasp-id 标识, --vas-id 标识   内容提供商及其业务
+  --from 地址                     SenderAddress
+  --cc 地址, --bcc 地址           更多收件人
+  --service-code 代码, --linked-id 标识
+  --message-class 类别            Personal, Informational (默认), Advertisement 或 Auto
+  --priority 优先级               Low, Normal (默认) 或 High
+  --delivery-report, --read-reply  要求送达报告和阅读回复
+  --mm7-version 模式              REL-6-MM7-1-4 (默认, MM7Version 6.8.0), REL-5-MM7-1-2 或
+                                  REL-5-MM7-1-0 (MM7Version 5.3.0)
 </translation>
     </message>
     <message>
@@ -90,8 +119,8 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
         <translation>%1: 无法写入: %2</translation>
     </message>
     <message>
-        <source>export: give exactly one of --mms OUT.mms and --mime OUT.eml</source>
-        <translation>export: 只能给出 --mms 输出.mms 和 --mime 输出.eml 之一</translation>
+        <source>export: give exactly one of --mms OUT.mms, --mime OUT.eml and --mm7 OUT.xml</source>
+        <translation>export: 只能给出 --mms 输出.mms, --mime 输出.eml 和 --mm7 输出.xml 之一</translation>
     </message>
     <message>
         <source>export: --subject given twice</source>
@@ -124,7 +153,10 @@ commands:
   fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded
   export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
                                      the message as a standard MMS or MIME message
-  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package
+  export PKG --mm7 OUT.xml [--vasp-id ID --vas-id ID --to NUMBER]...
+                                     the message as an MM7 SubmitReq
+  import IN.mms|IN.eml|IN.xml OUT.tms  a received MMS PDU, MIME message or MM7 request as a package
+  send PKG --mm7 URL|--mmsc URL --to NUMBER...  the message to an MM7 gateway or an MMSC
 
 &apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
 </source>
@@ -139,7 +171,10 @@ commands:
                                     重新编码图片, 使彩信不超过给定大小
   export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
                                     把彩信导出为标准的MMS或MIME消息
-  import 输入.mms|输入.eml 输出.tms  把收到的MMS PDU或MIME消息存为一个包
+  export 包 --mm7 输出.xml [--vasp-id 标识 --vas-id 标识 --to 号码]...
+                                    把彩信导出为MM7 SubmitReq
+  import 输入.mms|输入.eml|输入.xml 输出.tms  把收到的MMS PDU, MIME消息或MM7请求存为一个包
+  send 包 --mm7 网址|--mmsc 网址 --to 号码...  把彩信发给MM7网关或彩信中心
 
 &apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
 </translation>
@@ -220,6 +255,7 @@ its subject, sender and date come first, then the files a package of it would ho
 the size of that package.
   --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
            and for a received message &quot;subject&quot;, &quot;from&quot; and &quot;date&quot;
+A package&apos;s subject, the title its SMIL document keeps, comes first too.
 </source>
         <translation>用法: tmstool list 包 [--json]
 按顺序列出包中的文件: 字节数和文件名, 然后是内容的总计, 最后是手机所计的包本身的大小
@@ -228,6 +264,7 @@ the size of that package.
 再列出导入后包中会有的文件, 以及那个包的大小.
   --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
            收到的彩信另有 &quot;subject&quot;, &quot;from&quot; 和 &quot;date&quot;
+包的主题 (其SMIL文档保存的标题) 也列在最前面.
 </translation>
     </message>
     <message>
