@@ -5,6 +5,7 @@
 #include "common/message/message.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
 #include "tmstool/export.h"
 
@@ -26,20 +27,6 @@
 std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
 namespace {
-
-struct Result {
-    int status;
-    QString out, err;
-};
-
-Result Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
 
 const QString kSupport = QStringLiteral(TEST_DATA_DIR "/../support/");
 

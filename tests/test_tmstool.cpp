@@ -7,20 +7,21 @@
 #include "common/message/check.h"
 #include "common/message/message.h"
 #include "common/message/title.h"
+#include "common/package/package_reader.h"
 #include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
-#include "common/package/package_reader.h"
 #include "packer/Unit1.h"
-#include "tmstool/export.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/pdu_builder.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
+#include "tmstool/export.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -52,20 +53,6 @@
 std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
 namespace {
-
-struct Result {
-    int status;
-    QString out, err;
-};
-
-Result Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
 
 // A JPEG of the given size, `extra` bytes longer than the encoder makes it (padding after the end).
 QByteArray Jpeg(int w, int h, int totalSize = 0) {
