@@ -112,20 +112,35 @@ protected:
 
 // --- the subject ---
 
-// A received subject lives on in the package, goes out with every export and comes back in.
+// A received subject lives on in the package, goes out with every export and comes back in; a
+// message without a document gets its made presentation stored to keep it.
 TEST_F(Delivery, SubjectMakesTheRoundTrip) {
-    const QString pkg = receivedPackage();
-    EXPECT_TRUE(Tool({"list", pkg}).out.startsWith("Subject: " + received::kSubject + "\n"));
-    for (const char* format : {"--mms", "--mime"}) {
-        SCOPED_TRACE(format);
-        ASSERT_EQ(Tool({"export", pkg, format, path("out")}).status, 0);
-        const Result back = Tool({"import", path("out"), path("back.tms")});
-        ASSERT_EQ(back.status, 0) << back.err.toStdString();
-        EXPECT_TRUE(back.out.startsWith("Subject: " + received::kSubject + "\n")) << back.out.toStdString();
-        EXPECT_TRUE(Tool({"list", path("back.tms")}).out.startsWith("Subject: " + received::kSubject + "\n"));
-        // --subject wins over the kept one.
-        ASSERT_EQ(Tool({"export", pkg, format, path("out"), "--subject", "Other"}).status, 0);
-        EXPECT_TRUE(Tool({"list", path("out")}).out.startsWith("Subject: Other\n"));
+    const QByteArray noSmil =
+        "Subject: =?UTF-8?B?" + received::kSubject.toUtf8().toBase64() +
+        "?=\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+        received::kFirstText.toUtf8() + "\r\n--b--\r\n";
+    for (const auto& [name, bytes] :
+         {std::pair{"received.mms", received::Pdu()}, std::pair{"no-smil.eml", noSmil}}) {
+        SCOPED_TRACE(name);
+        WriteFile(path(name), bytes);
+        ASSERT_EQ(Tool({"import", path(name), path("m.tms")}).status, 0);
+        const QString pkg = path("m.tms");
+        EXPECT_TRUE(Tool({"list", pkg}).out.startsWith("Subject: " + received::kSubject + "\n"));
+        EXPECT_TRUE(mms::MessageSource::package(pkg).names().front().endsWith(".smil"));
+        for (const char* format : {"--mms", "--mime"}) {
+            SCOPED_TRACE(format);
+            ASSERT_EQ(Tool({"export", pkg, format, path("out")}).status, 0);
+            const Result back = Tool({"import", path("out"), path("back.tms")});
+            ASSERT_EQ(back.status, 0) << back.err.toStdString();
+            EXPECT_TRUE(back.out.startsWith("Subject: " + received::kSubject + "\n"))
+                << back.out.toStdString();
+            EXPECT_TRUE(
+                Tool({"list", path("back.tms")}).out.startsWith("Subject: " + received::kSubject + "\n"));
+            // --subject wins over the kept one.
+            ASSERT_EQ(Tool({"export", pkg, format, path("out"), "--subject", "Other"}).status, 0);
+            EXPECT_TRUE(Tool({"list", path("out")}).out.startsWith("Subject: Other\n"));
+        }
     }
 }
 
