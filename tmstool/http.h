@@ -25,7 +25,6 @@ struct HttpAnswer {
     Failure failure = Failure::None;
     QString error;  // the transfer's own words for the failure
     long status = 0;
-    QByteArray contentType;
     QByteArray body;
 };
 

@@ -125,8 +125,6 @@ extern "C" Q_DECL_EXPORT void PostFile(const HttpPost& post, HttpAnswer& answer)
 
     const CURLcode done = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
-    char* type = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) answer.contentType = type;
     if (download.tooLarge) {
         answer.failure = HttpAnswer::Failure::TooLarge;
     } else if (done != CURLE_OK) {

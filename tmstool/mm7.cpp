@@ -47,7 +47,7 @@ QString childText(pugi::xml_node parent, const char* local) {
     return QString::fromUtf8(child(parent, local).text().get()).trimmed();
 }
 
-// The first element below `root` named `local`, breadth first: a fault's detail nests it.
+// The first element below `root` named `local`, at any depth: a fault's detail nests it.
 pugi::xml_node find(pugi::xml_node root, const char* local) {
     return root.find_node([local](pugi::xml_node n) {
         return n.type() == pugi::node_element && std::strcmp(localName(n), local) == 0;
@@ -162,7 +162,6 @@ std::optional<Mm7Answer> ReadSubmitRsp(const QByteArray& answer) {
         const pugi::xml_node fault = child(body, "Fault");
         rsp = find(fault, "RSErrorRsp");
         if (!rsp) rsp = find(fault, "VASPErrorRsp");
-        a.fault = true;
     }
     const pugi::xml_node status = child(rsp, "Status");
     bool number = false;

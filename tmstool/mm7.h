@@ -58,7 +58,6 @@ void EncodeMm7(const Envelope& envelope, const Mm7Submit& submit, const std::vec
 struct Mm7Answer {
     int statusCode = 0;  // 1000 Success, 1100 Partial success, 2xxx client, 3xxx server, 4xxx errors
     QString statusText, messageId;
-    bool fault = false;  // carried in a SOAP Fault
 };
 // Reads a SubmitRsp, or a SOAP Fault carrying the status (RSErrorRsp or VASPErrorRsp in its detail),
 // in any namespace of the schemas; nothing when `answer` is neither.

@@ -331,5 +331,150 @@ replaced only once it is whole.
         <translation>注意: %1
 </translation>
     </message>
+    <message>
+        <source>usage: tmstool send PKG --mm7 URL --vasp-id ID --vas-id ID --to NUMBER... [MM7 OPTION]...
+                        [--user NAME [--password-file FILE]]
+       tmstool send PKG --mmsc URL [--proxy HOST:PORT] --to NUMBER...
+Posts the message once: --mm7 as an MM7 SubmitReq (as export --mm7 writes it, with
+SOAPAction: &quot;&quot;), printing the SubmitRsp&apos;s StatusCode, StatusText and MessageID; --mmsc as an
+m-send-req (application/vnd.wap.mms-message), printing the m-send-conf&apos;s X-Mms-Response-Status
+and Message-ID. The subject is --subject TEXT, else the title the message keeps.
+  --user NAME           HTTP Basic authentication; the password is the first line of
+                        --password-file FILE (which only its owner may read), else the
+                        environment variable TMSTOOL_PASSWORD; never on the command line
+  --cacert FILE         trust this authority for the gateway&apos;s certificate instead of the
+                        system&apos;s; a certificate that fails is always refused
+  --timeout SECONDS     how long the whole exchange may take (60)
+MM7 options as for export --mm7 (tmstool export --help).
+Exit status: 0 the gateway took the message (MM7 1000 or 1100, MM1 Ok), 1 it answered
+otherwise or not as asked, 2 bad input, or the request never reached the gateway or no
+answer came (name, connection, TLS, timeout); nothing is sent twice.
+</source>
+        <translation>用法: tmstool send 包 --mm7 网址 --vasp-id 标识 --vas-id 标识 --to 号码... [MM7选项]...
+                        [--user 名字 [--password-file 文件]]
+       tmstool send 包 --mmsc 网址 [--proxy 主机:端口] --to 号码...
+只发送一次: --mm7 作为MM7 SubmitReq (与 export --mm7 写的相同, 带 SOAPAction: &quot;&quot;), 输出
+SubmitRsp的StatusCode, StatusText和MessageID; --mmsc 作为m-send-req
+(application/vnd.wap.mms-message), 输出m-send-conf的X-Mms-Response-Status和Message-ID.
+主题为 --subject 文字, 不给出时用彩信保存的标题.
+  --user 名字            HTTP Basic认证; 密码是 --password-file 文件 (只有其所有者可读) 的第一行,
+                         否则取环境变量 TMSTOOL_PASSWORD; 绝不放在命令行上
+  --cacert 文件          用这个证书机构而不是系统的来验证网关的证书; 验证失败的证书总是被拒绝
+  --timeout 秒数         整个通信最多可用的时间 (60)
+MM7选项与 export --mm7 相同 (tmstool export --help).
+退出状态: 0 网关接受了彩信 (MM7 1000或1100, MM1 Ok), 1 网关给出其他回答或回答不符合要求,
+2 输入有误, 或请求未到达网关或没有得到回答 (名称, 连接, TLS, 超时); 不会发送两次.
+</translation>
+    </message>
+    <message>
+        <source>%1 given twice</source>
+        <translation>%1 给出了两次</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is no phone number, short code or e-mail address</source>
+        <translation>%1: “%2”不是电话号码, 短号码或电子邮件地址</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is none of %3</source>
+        <translation>%1: “%2”不是 %3 之一</translation>
+    </message>
+    <message>
+        <source>--from given twice</source>
+        <translation>--from 给出了两次</translation>
+    </message>
+    <message>
+        <source>send: give exactly one of --mm7 URL and --mmsc URL</source>
+        <translation>send: 只能给出 --mm7 网址 和 --mmsc 网址 之一</translation>
+    </message>
+    <message>
+        <source>send: --to NUMBER is missing</source>
+        <translation>send: 缺少 --to 号码</translation>
+    </message>
+    <message>
+        <source>send: --mm7 needs --vasp-id ID and --vas-id ID</source>
+        <translation>send: --mm7 需要 --vasp-id 标识 和 --vas-id 标识</translation>
+    </message>
+    <message>
+        <source>send: --cc and --bcc go with --mm7 only</source>
+        <translation>send: --cc 和 --bcc 只能与 --mm7 一起使用</translation>
+    </message>
+    <message>
+        <source>--proxy: &quot;%1&quot; is no HOST:PORT</source>
+        <translation>--proxy: “%1”不是 主机:端口</translation>
+    </message>
+    <message>
+        <source>--timeout: give whole seconds from 1 to 3600</source>
+        <translation>--timeout: 请给出1到3600之间的整秒数</translation>
+    </message>
+    <message>
+        <source>send: --password-file goes with --user</source>
+        <translation>send: --password-file 须与 --user 一起使用</translation>
+    </message>
+    <message>
+        <source>%1: the name does not resolve (%2)</source>
+        <translation>%1: 无法解析该名称 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: no connection (%2)</source>
+        <translation>%1: 无法连接 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: TLS failed, the gateway&apos;s certificate was not accepted (%2)</source>
+        <translation>%1: TLS失败, 网关的证书未被接受 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: no answer within %2 s; the message may have reached the gateway and is not sent again</source>
+        <translation>%1: %2秒内没有回答; 彩信可能已到达网关, 不会再次发送</translation>
+    </message>
+    <message>
+        <source>%1: the exchange failed (%2); the message is not sent again</source>
+        <translation>%1: 通信失败 (%2); 彩信不会再次发送</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is no http or https URL</source>
+        <translation>%1: “%2”不是http或https网址</translation>
+    </message>
+    <message>
+        <source>%1: the URL holds user information; give --user, and the password in --password-file or TMSTOOL_PASSWORD</source>
+        <translation>%1: 网址中含有用户信息; 请用 --user, 并把密码放在 --password-file 或 TMSTOOL_PASSWORD 中</translation>
+    </message>
+    <message>
+        <source>send: --user needs a password: --password-file FILE or TMSTOOL_PASSWORD</source>
+        <translation>send: --user 需要密码: --password-file 文件 或 TMSTOOL_PASSWORD</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: 不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1: others than its owner may read it; chmod 600 it</source>
+        <translation>%1: 所有者以外的人可以读取它; 请用 chmod 600</translation>
+    </message>
+    <message>
+        <source>%1: holds no password</source>
+        <translation>%1: 其中没有密码</translation>
+    </message>
+    <message>
+        <source>cannot make a temporary folder: %1</source>
+        <translation>无法建立临时文件夹: %1</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: the answer is larger than 1 MiB; it was not read
+</source>
+        <translation>tmstool: %1: 回答超过1 MiB, 未读取
+</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: the answer (HTTP %2) is no SubmitRsp
+</source>
+        <translation>tmstool: %1: 回答 (HTTP %2) 不是SubmitRsp
+</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: the answer (HTTP %2) is no m-send-conf
+</source>
+        <translation>tmstool: %1: 回答 (HTTP %2) 不是m-send-conf
+</translation>
+    </message>
 </context>
 </TS>
