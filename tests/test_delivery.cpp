@@ -362,6 +362,11 @@ TEST_F(Send, AnswersGiveTheExitStatus) {
          1,
          "is no m-send-conf"},
         {"no answer in time", true, {"--mode", "mm7", "--answer", "silent"}, 2, "no answer within 2 s"},
+        {"a redirect is not followed",
+         true,
+         {"--mode", "mm7", "--answer", "redirect"},
+         1,
+         "(HTTP 307) is no SubmitRsp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,6 +427,21 @@ TEST_F(Send, GatewaysReceiveTheWholeMessage) {
     EXPECT_EQ(shown.count("Part: "), 4) << shown.toStdString();
     for (const char* bad : {"Malformed", "Warns (", "Errors (", "Notes ("})
         EXPECT_FALSE(shown.contains(bad)) << bad << "\n" << shown.toStdString();
+}
+
+// An MMSC behind a WAP proxy: the request goes to the proxy, which resolves the MMSC's name; the
+// proxy the environment names is never used unasked.
+TEST_F(Send, ProxyOnlyWhenGiven) {
+    Gateway proxy(path("proxy"), {"--mode", "mm1"});
+    Result r = Tool(mm1("http://mmsc.invalid/mms") +
+                    QStringList{"--proxy", QStringLiteral("127.0.0.1:%1").arg(proxy.port())});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(header(proxy.headers(), "Request-Target"), "http://mmsc.invalid/mms");
+    qputenv("http_proxy", "http://127.0.0.1:1");
+    r = Tool(mm1(proxy.url()));
+    qunsetenv("http_proxy");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(header(proxy.headers(2), "Request-Target"), "/mm");
 }
 
 // TLS is verified against the system's authorities or the one --cacert names, never not at all.

@@ -13,7 +13,7 @@ parser.add_argument("--record", required=True, help="folder for request-N.header
 parser.add_argument("--mode", choices=["mm7", "mm1"], required=True)
 parser.add_argument("--status", type=lambda s: int(s, 0), default=None,
                     help="MM7 StatusCode or X-Mms-Response-Status byte")
-parser.add_argument("--answer", choices=["status", "fault", "notxml", "big", "silent"], default="status")
+parser.add_argument("--answer", choices=["status", "fault", "notxml", "big", "silent", "redirect"], default="status")
 parser.add_argument("--cert")
 parser.add_argument("--key")
 args = parser.parse_args()
@@ -53,9 +53,15 @@ class Gateway(http.server.BaseHTTPRequestHandler):
         with open(base + ".body", "wb") as f:
             f.write(body)
         with open(base + ".headers", "w") as f:
-            f.write(str(self.headers))
+            f.write(f"Request-Target: {self.path}\n" + str(self.headers))
         if args.answer == "silent":
             time.sleep(30)
+            return
+        if args.answer == "redirect":
+            self.send_response(307)
+            self.send_header("Location", "http://127.0.0.1:%d/again" % self.server.server_address[1])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
             return
         if args.answer == "notxml":
             payload, kind = b"<html><body>Bad gateway</body></html>", "text/html"
