@@ -150,6 +150,12 @@ void EncodeMm7(const Envelope& e, const Mm7Submit& submit, const std::vector<Par
     delimiter("--", "--\r\n");
 }
 
+QString FaultString(const QByteArray& answer) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(answer.constData(), std::size_t(answer.size()))) return {};
+    return childText(child(child(doc.document_element(), "Body"), "Fault"), "faultstring");
+}
+
 std::optional<Mm7Answer> ReadSubmitRsp(const QByteArray& answer) {
     pugi::xml_document doc;
     if (!doc.load_buffer(answer.constData(), std::size_t(answer.size()))) return std::nullopt;

@@ -62,5 +62,7 @@ struct Mm7Answer {
 // Reads a SubmitRsp, or a SOAP Fault carrying the status (RSErrorRsp or VASPErrorRsp in its detail),
 // in any namespace of the schemas; nothing when `answer` is neither.
 std::optional<Mm7Answer> ReadSubmitRsp(const QByteArray& answer);
+// The faultstring of a SOAP Fault `answer` is, when it carries no status; empty otherwise.
+QString FaultString(const QByteArray& answer);
 
 }  // namespace tmstool

@@ -236,7 +236,13 @@ int Send(const SendRequest& r, QTextStream& out, QTextStream& err) {
     if (r.via == SendRequest::Mm7) {
         const std::optional<Mm7Answer> a = ReadSubmitRsp(answer.body);
         if (!a) {
-            err << tr("tmstool: %1: the answer (HTTP %2) is no SubmitRsp\n").arg(host).arg(answer.status);
+            if (const QString fault = FaultString(answer.body); !fault.isEmpty())
+                err << tr("tmstool: %1: the gateway refused the request (HTTP %2): %3\n")
+                           .arg(host)
+                           .arg(answer.status)
+                           .arg(fault);
+            else
+                err << tr("tmstool: %1: the answer (HTTP %2) is no SubmitRsp\n").arg(host).arg(answer.status);
             return 1;
         }
         out << QStringLiteral("StatusCode: %1\n").arg(a->statusCode);

@@ -476,5 +476,11 @@ MM7选项与 export --mm7 相同 (tmstool export --help).
         <translation>tmstool: %1: 回答 (HTTP %2) 不是m-send-conf
 </translation>
     </message>
+    <message>
+        <source>tmstool: %1: the gateway refused the request (HTTP %2): %3
+</source>
+        <translation>tmstool: %1: 网关拒绝了请求 (HTTP %2): %3
+</translation>
+    </message>
 </context>
 </TS>

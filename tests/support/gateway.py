@@ -13,7 +13,7 @@ parser.add_argument("--record", required=True, help="folder for request-N.header
 parser.add_argument("--mode", choices=["mm7", "mm1"], required=True)
 parser.add_argument("--status", type=lambda s: int(s, 0), default=None,
                     help="MM7 StatusCode or X-Mms-Response-Status byte")
-parser.add_argument("--answer", choices=["status", "fault", "notxml", "big", "silent", "redirect"], default="status")
+parser.add_argument("--answer", choices=["status", "fault", "bare-fault", "notxml", "big", "silent", "redirect"], default="status")
 parser.add_argument("--cert")
 parser.add_argument("--key")
 args = parser.parse_args()
@@ -24,7 +24,9 @@ SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 
 def mm7_answer(code):
     status = f"<Status><StatusCode>{code}</StatusCode><StatusText>status {code}</StatusText></Status>"
-    if args.answer == "fault":
+    if args.answer == "bare-fault":
+        body = "<env:Fault><faultcode>env:Client</faultcode><faultstring>unknown VASID</faultstring></env:Fault>"
+    elif args.answer == "fault":
         body = (f"<env:Fault><faultcode>env:Server</faultcode><faultstring>refused</faultstring><detail>"
                 f"<RSErrorRsp xmlns=\"{NS}\"><MM7Version>6.8.0</MM7Version>{status}</RSErrorRsp></detail></env:Fault>")
     else:
@@ -71,7 +73,7 @@ class Gateway(http.server.BaseHTTPRequestHandler):
             payload, kind = mm7_answer(1000 if args.status is None else args.status)
         else:
             payload, kind = mm1_answer(0x80 if args.status is None else args.status)
-        self.send_response(500 if args.answer == "fault" else 200)
+        self.send_response(500 if args.answer.endswith("fault") else 200)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
