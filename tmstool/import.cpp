@@ -13,14 +13,16 @@ namespace tmstool {
 QString ImportHelp() {
     return QCoreApplication::translate(
         "tmstool",
-        "usage: tmstool import IN.mms|IN.eml OUT.tms\n"
-        "Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a MIME\n"
-        "message (multipart/related or multipart/mixed), and writes its parts as a package: the\n"
-        "SMIL document first (a made presentation, smil.smil, for a message without one), its\n"
-        "references rewritten to the files' names, then every other part.\n"
+        "usage: tmstool import IN.mms|IN.eml|IN.xml OUT.tms\n"
+        "Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req), a MIME\n"
+        "message (multipart/related or multipart/mixed) or an MM7 SubmitReq or DeliverReq, and\n"
+        "writes its parts as a package: the\n"
+        "SMIL document first, its references rewritten to the files' names, then every other part.\n"
         "Each file is named by its Content-Location, else its name, else its Content-ID, else by\n"
         "its type, made a safe file name; texts are converted to GB18030. The subject, the sender\n"
-        "and the date are printed, not packed. OUT.tms is replaced only once it is whole.\n");
+        "and the date are printed; the subject is kept as the SMIL document's title (a message\n"
+        "without a document gets the presentation it is shown with stored for it). OUT.tms is\n"
+        "replaced only once it is whole.\n");
 }
 
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
@@ -52,8 +54,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     if (made)
         out << QCoreApplication::translate(
             "tmstool", "No SMIL document: a made presentation is packed first as smil.smil\n");
-    for (const QString& note : message.notes)
-        out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(note);
+    for (const QString& note : message.notes) out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(note);
 }
 
 }  // namespace tmstool

@@ -114,9 +114,10 @@ QByteArray MakePresentation(const MessageSource& source) {
 bool AddMadePresentation(message_import::ImportedMessage& imported, const QString& path) {
     if (!imported || imported.hasSmil) return false;
     const QByteArray made = MakePresentation(MessageSource::received(path, imported));
-    // Names beyond ASCII: the document says it is UTF-8, so no reader takes it for code page 936.
+    // Names beyond ASCII: the document says it is UTF-8, so no reader takes it for code page 936;
+    // the subject is kept as its title.
     const std::optional<QByteArray> declared = message_import::RewriteReferences(
-        QString::fromUtf8(made), made, [](const QString&) { return QString(); });
+        QString::fromUtf8(made), made, [](const QString&) { return QString(); }, imported.subject);
     // Parts other than the document never end in ".smil": the name is free.
     imported.files.insert(imported.files.begin(), {QStringLiteral("smil.smil"), declared.value_or(made)});
     imported.hasSmil = true;

@@ -1,5 +1,5 @@
 #pragma once
-// tmstool run in the test's own process, as its command line would run it.
+// tmstool's commands run in the test's process, as the program runs them.
 
 #include "tmstool/tool.h"
 
