@@ -442,8 +442,9 @@ TEST_F(Send, AFileThatCannotGoIsNamed) {
     Gateway gateway(path("mm1"), {"--mode", "mm1"});
     const Result r = Tool({"send", withOld, "--mmsc", gateway.url(), "--to", "+8613800138000"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("tmstool: " + withOld +
-                               ": entry old.smil: a second SMIL document cannot go with the message: left out\n"))
+    EXPECT_TRUE(
+        r.err.contains("tmstool: " + withOld +
+                       ": entry old.smil: a second SMIL document cannot go with the message: left out\n"))
         << r.err.toStdString();
     EXPECT_EQ(gateway.requests(), 1);
 }
