@@ -9,15 +9,15 @@
 #include "common/message/message.h"
 #include "common/presentation/renderer.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/document/conversion.h"
 #include "tests/support/pdu_builder.h"
 #include "tests/support/test_files.h"
-#include "tmstool/tool.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 namespace {
 
@@ -156,21 +156,35 @@ TEST(FieldTexts, AnHtmlFileIsReadByWhatItDeclaresThenByItsName) {
     }
 }
 
+TEST(FieldTexts, TheEditorEditsAnHtmlTextAsPlainTextBesideIt) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QByteArray html = "<p>Hello<br>w&ouml;rld</p>";
+    for (const char* name : {"page.html", "page.txt"}) {  // the plain name is taken: another is found
+        QFile f(folder + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html);
+    }
+    pugi::xml_document doc;
+    ASSERT_TRUE(
+        doc.load_string("<smil><head><layout><root-layout width=\"240\" height=\"320\"/>"
+                        "<region id=\"id1_text\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\"/>"
+                        "</layout></head><body><par dur=\"5s\"><text src=\"page.html\" region=\"id1_text\"/>"
+                        "</par></body></smil>"));
+    EXPECT_FALSE(IsInEditorForm(doc));
+    const ConversionReport report = ConvertToEditorForm(doc, folder);
+    const QString src = QString::fromUtf8(doc.select_node("//text").node().attribute("src").value());
+    EXPECT_EQ(src, QStringLiteral("page_2.txt"));
+    EXPECT_EQ(ReadTextFile(folder + src), QStringLiteral("Hello\nwörld"));
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("page.html")), html);
+    EXPECT_TRUE(report.changed.join(u'\n').contains(QStringLiteral("page_2.txt")))
+        << report.changed.join(u'\n').toStdString();
+    EXPECT_TRUE(IsInEditorForm(doc));
+}
+
 // --- received messages, through every program ---
 
-struct ToolRun {
-    int status;
-    QString out, err;
-};
-
-ToolRun Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
+using tool_run::Tool;
 
 QByteArray Mime(const QByteArray& subject, const QByteArray& body) {
     return "From: a@example.com\r\nSubject: " + subject + "\r\nMIME-Version: 1.0\r\n" + body;
@@ -327,7 +341,7 @@ TEST_P(ReceivedTexts, ImportViewerEditorAndExportShowTheSameCharacters) {
 
     // tmstool's export carries each text as the characters shown, in UTF-8.
     const QString eml = dir.filePath(QStringLiteral("out.eml"));
-    const ToolRun exported = Tool({"export", pkg, "--mime", eml});
+    const tool_run::Result exported = Tool({"export", pkg, "--mime", eml});
     ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
     const message_import::ImportedMessage back = message_import::ImportMessage(eml);
     ASSERT_TRUE(back) << back.error.toStdString();
