@@ -13,6 +13,7 @@
 #include "tests/support/pdu_builder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tool_run.h"
+#include "tests/support/wireshark.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -313,18 +314,36 @@ TEST_P(ReceivedTexts, ImportViewerEditorAndExportShowTheSameCharacters) {
     f.write(c.message);
     f.close();
 
+    if (c.message.startsWith('\x8C')) {
+        // A PDU as Wireshark's decoder reads it: well-formed, every part there.
+        const QString shown = DecodedByWireshark(c.message, dir.path() + u'/');
+        EXPECT_FALSE(shown.contains(QLatin1String("Malformed"))) << shown.toStdString();
+        EXPECT_EQ(shown.count(QLatin1String("Content-Location: ")), qsizetype(c.shown.size()))
+            << shown.toStdString();
+    } else {
+        // A MIME message as Python's email package reads it: no defect in any part.
+        int status = 0;
+        const QString defects = RunProgram(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import email,sys\nm=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
+                            "print([d for p in m.walk() for d in p.defects])"),
+             in},
+            status);
+        EXPECT_EQ(defects.trimmed(), QStringLiteral("[]"));
+    }
     const message_import::ImportedMessage imported = message_import::ImportMessage(in);
     ASSERT_TRUE(imported) << imported.error.toStdString();
     EXPECT_EQ(imported.subject, c.subject);
 
     // The received file itself, as list, check and the viewer's --info read it.
     const mms::Message received = mms::ReadMessage(mms::MessageSource::open(in));
-    std::vector<Shown> frames;
+    QStringList shownFiles, expectedFiles;
     for (const mms::Frame& frame : received.frames)
         for (const mms::Item& item : frame.items)
-            if (item.kind == mms::ItemKind::Text) frames.push_back({item.src, {}});
-    ASSERT_EQ(frames.size(), c.shown.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].file, c.shown[i].file);
+            if (item.kind == mms::ItemKind::Text) shownFiles << item.src;
+    for (const Shown& s : c.shown) expectedFiles << s.file;
+    ASSERT_EQ(shownFiles, expectedFiles);
 
     ASSERT_EQ(Tool({"import", in, pkg}).status, 0);
     const QString unpacked = dir.filePath(QStringLiteral("unpacked"));
