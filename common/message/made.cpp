@@ -40,7 +40,7 @@ struct StringWriter : pugi::xml_writer {
 
 // An HTML text beside a plain one of its name ("part2.txt", "part2.html" or "part2.big5.html"):
 // the two forms of one text, as a multipart/alternative sends it; the plain one is shown.
-bool IsPlainAlternative(const std::vector<Entry>& entries, int index) {
+bool IsHtmlAlternative(const std::vector<Entry>& entries, int index) {
     const QString& name = entries[std::size_t(index)].name;
     if (!codepage::isHtmlName(name)) return false;
     return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
@@ -75,7 +75,7 @@ QByteArray MakePresentation(const MessageSource& source) {
                 break;
             }
             case MediaKind::Text:
-                if (IsPlainAlternative(entries, i)) break;
+                if (IsHtmlAlternative(entries, i)) break;
                 current(!frames.empty() && frames.back().texts.size() >= 2).texts.push_back(i);
                 break;
             case MediaKind::Audio: {
