@@ -117,8 +117,8 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
         <source>usage: tmstool COMMAND [OPTION]... ARG...
 
 commands:
-  list PKG [--json]                 the entries of a package with their sizes
-  pack OUT.tms FILE...              a package of the files, in that order
+  list PKG [--json]                  the entries of a package with their sizes
+  pack OUT.tms FILE...               a package of the files, in that order
   unpack PKG DIR [--force]           the entries of a package into a folder
   check PKG [--budget SIZE]          whether the message would be taken by phones
   fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded
@@ -131,14 +131,14 @@ commands:
         <translation>用法: tmstool 命令 [选项]... 参数...
 
 命令:
-  list 包 [--json]                  列出包中的文件及其大小
-  pack 输出.tms 文件...             按给定顺序把文件存为一个包
-  unpack 包 文件夹 [--force]        把包中的文件写入文件夹
-  check 包 [--budget 大小]          检查手机能否接收这条彩信
+  list 包 [--json]                   列出包中的文件及其大小
+  pack 输出.tms 文件...              按给定顺序把文件存为一个包
+  unpack 包 文件夹 [--force]         把包中的文件写入文件夹
+  check 包 [--budget 大小]           检查手机能否接收这条彩信
   fit --budget 大小 输入.tms 输出.tms
-                                    重新编码图片, 使彩信不超过给定大小
+                                     重新编码图片, 使彩信不超过给定大小
   export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
-                                    把彩信导出为标准的MMS或MIME消息
+                                     把彩信导出为标准的MMS或MIME消息
   import 输入.mms|输入.eml 输出.tms  把收到的MMS PDU或MIME消息存为一个包
 
 &apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
@@ -251,6 +251,39 @@ Video Rich, Megapixel), 以及它为何不符合更小的类.
   --budget 大小  包大于该字节数时也报告错误 (300K, 1M, 307200)
 包也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后的样子检查.
 退出码: 0 符合某一类, 1 只有警告, 2 有错误.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool import IN.mms|IN.eml OUT.tms
+Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a MIME
+message (multipart/related or multipart/mixed), and writes its parts as a package: the
+SMIL document first, its references rewritten to the files&apos; names, then every other part.
+Each file is named by its Content-Location, else its name, else its Content-ID, else by
+its type, made a safe file name; texts are converted to GB18030. The subject, the sender
+and the date are printed, not packed. OUT.tms is replaced only once it is whole.
+</source>
+        <translation>用法: tmstool import 输入.mms|输入.eml 输出.tms
+读取收到的彩信, 即二进制MMS PDU (m-retrieve-conf或m-send-req) 或MIME消息 (multipart/related
+或multipart/mixed), 把其中的各部分写成一个包: SMIL文档在最前面, 其中的引用改为文件名, 然后是
+其他各部分. 每个文件按其Content-Location命名, 没有时按其名字, 再没有时按其Content-ID, 最后按
+其类型, 并改为安全的文件名; 文字转换为GB18030. 主题, 发送者和日期只输出, 不存入包中.
+输出.tms只在完整写好后才被替换.
+</translation>
+    </message>
+    <message>
+        <source>%1: a part is too large for a package</source>
+        <translation>%1: 有一个部分太大, 无法存入包中</translation>
+    </message>
+    <message>
+        <source>No SMIL document: the message gets a made presentation
+</source>
+        <translation>没有SMIL文档: 为彩信生成演示
+</translation>
+    </message>
+    <message>
+        <source>Note: %1
+</source>
+        <translation>注意: %1
 </translation>
     </message>
 </context>
