@@ -160,24 +160,20 @@ TEST(FieldTexts, AnHtmlFileIsReadByWhatItDeclaresThenByItsName) {
 TEST(FieldTexts, TheEditorEditsAnHtmlTextAsPlainTextBesideIt) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const QByteArray html = "<p>Hello<br>w&ouml;rld</p>";
-    for (const char* name : {"page.html", "page.txt"}) {  // the plain name is taken: another is found
-        QFile f(folder + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(html);
-    }
+    const QByteArray html = "<p>Hello<br>\xA7\x41\xA6\x6E</p>";  // Big5, said by the name only
+    WriteFile(folder + QStringLiteral("page.big5.html"), html);
+    WriteFile(folder + QStringLiteral("page.txt"), "taken");  // the plain name is taken: another is found
     pugi::xml_document doc;
-    ASSERT_TRUE(
-        doc.load_string("<smil><head><layout><root-layout width=\"240\" height=\"320\"/>"
-                        "<region id=\"id1_text\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\"/>"
-                        "</layout></head><body><par dur=\"5s\"><text src=\"page.html\" region=\"id1_text\"/>"
-                        "</par></body></smil>"));
+    ASSERT_TRUE(doc.load_string(
+        "<smil><head><layout><root-layout width=\"240\" height=\"320\"/>"
+        "<region id=\"id1_text\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\"/></layout></head>"
+        "<body><par dur=\"5s\"><text src=\"page.big5.html\" region=\"id1_text\"/></par></body></smil>"));
     EXPECT_FALSE(IsInEditorForm(doc));
     const ConversionReport report = ConvertToEditorForm(doc, folder);
     const QString src = QString::fromUtf8(doc.select_node("//text").node().attribute("src").value());
     EXPECT_EQ(src, QStringLiteral("page_2.txt"));
-    EXPECT_EQ(ReadTextFile(folder + src), QStringLiteral("Hello\nwörld"));
-    EXPECT_EQ(ReadAll(folder + QStringLiteral("page.html")), html);
+    EXPECT_EQ(ReadTextFile(folder + src), QStringLiteral("Hello\n你好"));
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("page.big5.html")), html);
     EXPECT_TRUE(report.changed.join(u'\n').contains(QStringLiteral("page_2.txt")))
         << report.changed.join(u'\n').toStdString();
     EXPECT_TRUE(IsInEditorForm(doc));

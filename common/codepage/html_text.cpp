@@ -96,11 +96,12 @@ void walk(const xmlNode* node, TextWriter& w, int pre, int depth) {
     }
 }
 
-// The charset a name carries before ".html": "page.shift_jis.html".
+// The charset a name carries before ".html": "page.shift_jis.html"; empty when none is known.
 QString nameCharset(const QString& name) {
     const QString base = QFileInfo(name).completeBaseName();
     const qsizetype dot = base.lastIndexOf(u'.');
-    return dot < 0 ? QString() : base.mid(dot + 1);
+    const QString charset = dot < 0 ? QString() : base.mid(dot + 1);
+    return !charset.isEmpty() && decodeCharset({}, charset) ? charset : QString();
 }
 
 }  // namespace
@@ -108,6 +109,12 @@ QString nameCharset(const QString& name) {
 bool isHtmlName(const QString& name) {
     return name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
+}
+
+QString htmlStem(const QString& name) {
+    const QString base = QFileInfo(name).completeBaseName();
+    const QString charset = nameCharset(name);
+    return charset.isEmpty() ? base : base.chopped(charset.size() + 1);
 }
 
 QString htmlDeclaredCharset(const QByteArray& bytes) {

@@ -10,6 +10,10 @@ namespace codepage {
 // True for a file name ending in ".html" or ".htm", any case.
 bool isHtmlName(const QString& name);
 
+// An HTML file's name without its ending and the character set it carries: "page" for
+// "page.html" and "page.shift_jis.html".
+QString htmlStem(const QString& name);
+
 // The character set an HTML file's bytes name themselves: a byte-order mark, else a <meta>
 // charset within its first 1024 bytes; empty when they name none.
 QString htmlDeclaredCharset(const QByteArray& bytes);

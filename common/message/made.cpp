@@ -43,10 +43,9 @@ struct StringWriter : pugi::xml_writer {
 bool IsHtmlAlternative(const std::vector<Entry>& entries, int index) {
     const QString& name = entries[std::size_t(index)].name;
     if (!codepage::isHtmlName(name)) return false;
+    const QString plain = codepage::htmlStem(name) + QStringLiteral(".txt");
     return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-        if (e.shadowed || !e.name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) return false;
-        const QString stem = e.name.chopped(3);  // with its dot
-        return name.startsWith(stem, Qt::CaseInsensitive);
+        return !e.shadowed && e.name.compare(plain, Qt::CaseInsensitive) == 0;
     });
 }
 

@@ -90,7 +90,7 @@ void convertTextFile(const QString& path) {
 // An HTML text as an editor's text file beside it ("page.html" gives "page.txt"): the text editor
 // shows and rewrites plain text, and the HTML file stays as it came. Returns the new file's name.
 QString plainTextOf(const QString& folder, const QString& html) {
-    const QString stem = QFileInfo(html).completeBaseName();
+    const QString stem = codepage::htmlStem(html);
     QString name = stem + QStringLiteral(".txt");
     for (int n = 2; QFileInfo::exists(folder + name); ++n) name = QStringLiteral("%1_%2.txt").arg(stem).arg(n);
     WriteTextFile(ReadTextFile(folder + html).replace(u'\n', QStringLiteral("\r\n")), folder + name);
