@@ -17,8 +17,9 @@ QString ImportHelp() {
         "message (multipart/related or multipart/mixed), and writes its parts as a package: the\n"
         "SMIL document first, its references rewritten to the files' names, then every other part.\n"
         "Each file is named by its Content-Location, else its name, else its Content-ID, else by\n"
-        "its type, made a safe file name; texts are converted to GB18030. The subject, the sender\n"
-        "and the date are printed, not packed. OUT.tms is replaced only once it is whole.\n");
+        "its type, made a safe file name; texts are converted to GB18030, HTML texts kept as they\n"
+        "came in files named .html. The subject, the sender and the date are printed, not packed.\n"
+        "OUT.tms is replaced only once it is whole.\n");
 }
 
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {

@@ -259,14 +259,16 @@ Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a 
 message (multipart/related or multipart/mixed), and writes its parts as a package: the
 SMIL document first, its references rewritten to the files&apos; names, then every other part.
 Each file is named by its Content-Location, else its name, else its Content-ID, else by
-its type, made a safe file name; texts are converted to GB18030. The subject, the sender
-and the date are printed, not packed. OUT.tms is replaced only once it is whole.
+its type, made a safe file name; texts are converted to GB18030, HTML texts kept as they
+came in files named .html. The subject, the sender and the date are printed, not packed.
+OUT.tms is replaced only once it is whole.
 </source>
         <translation>用法: tmstool import 输入.mms|输入.eml 输出.tms
 读取收到的彩信, 即二进制MMS PDU (m-retrieve-conf或m-send-req) 或MIME消息 (multipart/related
 或multipart/mixed), 把其中的各部分写成一个包: SMIL文档在最前面, 其中的引用改为文件名, 然后是
 其他各部分. 每个文件按其Content-Location命名, 没有时按其名字, 再没有时按其Content-ID, 最后按
-其类型, 并改为安全的文件名; 文字转换为GB18030. 主题, 发送者和日期只输出, 不存入包中.
+其类型, 并改为安全的文件名; 文字转换为GB18030, HTML文字按原样保存在以.html结尾的文件中. 主题,
+发送者和日期只输出, 不存入包中.
 输出.tms只在完整写好后才被替换.
 </translation>
     </message>
