@@ -89,13 +89,13 @@ MediaType typeByExtension(const QString& name) {
     static const struct {
         const char* suffix;
         MediaType type;
-    } kSuffixes[] = {{"txt", MediaType::Text},     {"smil", MediaType::Smil}, {"smi", MediaType::Smil},
-                     {"html", MediaType::Text},    {"htm", MediaType::Text},  {"jpg", MediaType::Jpeg},
-                     {"jpeg", MediaType::Jpeg},    {"jpe", MediaType::Jpeg},  {"gif", MediaType::Gif},
-                     {"png", MediaType::Png},      {"wbmp", MediaType::Wbmp}, {"amr", MediaType::Amr},
-                     {"awb", MediaType::AmrWb},    {"mid", MediaType::Midi},  {"midi", MediaType::Midi},
-                     {"mp3", MediaType::Mp3},      {"wav", MediaType::Wav},   {"3gp", MediaType::ThreeGpp},
-                     {"3g2", MediaType::ThreeGpp}, {"mp4", MediaType::Mp4}};
+    } kSuffixes[] = {{"txt", MediaType::Text},   {"smil", MediaType::Smil},     {"smi", MediaType::Smil},
+                     {"html", MediaType::Text},  {"htm", MediaType::Text},
+                     {"jpg", MediaType::Jpeg},   {"jpeg", MediaType::Jpeg},     {"jpe", MediaType::Jpeg},
+                     {"gif", MediaType::Gif},    {"png", MediaType::Png},       {"wbmp", MediaType::Wbmp},
+                     {"amr", MediaType::Amr},    {"awb", MediaType::AmrWb},     {"mid", MediaType::Midi},
+                     {"midi", MediaType::Midi},  {"mp3", MediaType::Mp3},       {"wav", MediaType::Wav},
+                     {"3gp", MediaType::ThreeGpp}, {"3g2", MediaType::ThreeGpp}, {"mp4", MediaType::Mp4}};
     const QString suffix = QFileInfo(name).suffix().toLower();
     for (const auto& s : kSuffixes)
         if (suffix == QLatin1String(s.suffix)) return s.type;
