@@ -181,7 +181,7 @@ TEST(FieldTexts, TheEditorEditsAnHtmlTextAsPlainTextBesideIt) {
 
 // --- received messages, through every program ---
 
-using tool_run::Tool;
+
 
 QByteArray Mime(const QByteArray& subject, const QByteArray& body) {
     return "From: a@example.com\r\nSubject: " + subject + "\r\nMIME-Version: 1.0\r\n" + body;
@@ -367,7 +367,7 @@ TEST_P(ReceivedTexts, ImportViewerEditorAndExportShowTheSameCharacters) {
 
     // tmstool's export carries each text as the characters shown, in UTF-8.
     const QString eml = dir.filePath(QStringLiteral("out.eml"));
-    const tool_run::Result exported = Tool({"export", pkg, "--mime", eml});
+    const Result exported = Tool({"export", pkg, "--mime", eml});
     ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
     const message_import::ImportedMessage back = message_import::ImportMessage(eml);
     ASSERT_TRUE(back) << back.error.toStdString();

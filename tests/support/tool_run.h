@@ -1,13 +1,11 @@
 #pragma once
-// tmstool run in the test's own process, as its command line would run it.
+// tmstool's commands run in the test's process, as the program runs them.
 
 #include "tmstool/tool.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
-namespace tool_run {
 
 struct Result {
     int status;
@@ -22,5 +20,3 @@ inline Result Tool(const QStringList& args) {
     e.flush();
     return {status, out, err};
 }
-
-}  // namespace tool_run
