@@ -219,6 +219,8 @@ struct Case {
     QByteArray keptBytes;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 QString Lines(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 std::vector<Case> Cases() {
