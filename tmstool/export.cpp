@@ -1,6 +1,7 @@
 #include "tmstool/export.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 #include "common/message/document.h"
 #include "common/package/file_io.h"
 
@@ -140,8 +141,10 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
     QSet<QString> taken{QStringLiteral("smil.smil")};
     const auto add = [&](int entry, mms::MediaType type, const QString& contentType) {
         const QString name = source.entries()[std::size_t(entry)].name;
+        // An HTML text goes as the plain text it shows, under a name that says so.
+        const bool html = type == mms::MediaType::Text && codepage::isHtmlName(name);
         QString location = name;
-        if (!safeLocation(location) || taken.contains(location)) {
+        if (!safeLocation(location) || taken.contains(location) || html) {
             // A file the core knows no format of keeps its own extension, when it is a plain one.
             const QString suffix = u'.' + QFileInfo(name).suffix();
             const bool plain = type == mms::MediaType::Unknown && suffix.size() > 1 &&
@@ -158,7 +161,12 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
         part.contentId = location;
         part.entry = entry;
         part.size = source.entries()[std::size_t(entry)].size;
-        if (type == mms::MediaType::Text) {
+        if (html) {
+            part.utf8 = true;
+            part.entry = -1;
+            part.body = codepage::decodeTextItem(source.read(entry, 0, part.size), name).toUtf8();
+            part.size = part.body.size();
+        } else if (type == mms::MediaType::Text) {
             part.utf8 = true;
             part.encoding = textEncoding(source, entry);
             // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
