@@ -198,6 +198,7 @@ TEST_F(HistoryTest, OpensConversionIsOneStepOfItsOwn) {
         "<smil><head><layout><root-layout width=\"176\" height=\"208\"/><region id=\"Text\" left=\"0\" "
         "top=\"0\" width=\"176\" height=\"64\"/></layout></head><body><par dur=\"2000ms\"><text "
         "src=\"hello.txt\" region=\"Text\"/></par><par dur=\"3s\"><textstream src=\"news\" "
+        "region=\"Text\"/></par><par dur=\"3s\"><text src=\"page.html\" "
         "region=\"Text\"/></par></body></smil>";
     package::Writer writer;
     const QByteArray hello = QStringLiteral("你好").toUtf8();
@@ -205,6 +206,8 @@ TEST_F(HistoryTest, OpensConversionIsOneStepOfItsOwn) {
     const QByteArray news = "\xEF\xBB\xBF" + QStringLiteral("新闻").toUtf8();
     writer.add({"hello.txt", 9}, {hello.constData(), std::size_t(hello.size())});
     writer.add({"news", 4}, {news.constData(), std::size_t(news.size())});
+    // An HTML text gets a plain-text file of its own beside it.
+    writer.add({"page.html", 9}, {"<p>hi</p>", 9});
     writer.add({"message.smil", 12}, {smil.constData(), std::size_t(smil.size())});
     const QString path =
         pick(QStringLiteral("别处.tms"), QByteArray(writer.bytes().data(), qsizetype(writer.bytes().size())));
@@ -224,6 +227,8 @@ TEST_F(HistoryTest, OpensConversionIsOneStepOfItsOwn) {
     // Every text file as the package had it.
     EXPECT_EQ(workFile(QStringLiteral("hello.txt")), hello);
     EXPECT_EQ(workFile(QStringLiteral("news")), news);
+    EXPECT_TRUE(converted.files.count(QStringLiteral("page.txt")));
+    EXPECT_FALSE(QFile::exists(workPath() + QStringLiteral("page.txt")));
     EXPECT_TRUE(form->Memo1->Text().contains(QStringLiteral("2000ms")));
     redo();
     EXPECT_EQ(seen(), converted);
