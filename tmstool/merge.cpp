@@ -276,10 +276,11 @@ public:
 
     QString take(const QString& value, qint64 row) {
         const QString base = safeBase(value, row);
-        int& n = next_[digest(base)];
-        for (;;) {
-            ++n;
-            const QString name = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+        const quint64 key = digest(base);
+        if (taken_.insert(key).second) return folder_ + base + extension_;
+        // Where the suffixes of a repeated name go on from.
+        for (int& n = next_.try_emplace(key, 1).first->second;;) {
+            const QString name = QStringLiteral("%1-%2").arg(base).arg(++n);
             if (taken_.insert(digest(name)).second) return folder_ + name + extension_;
         }
     }
@@ -575,14 +576,17 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
             }
         });
 
-    Names names(QDir(o.outDir).absolutePath() + u'/', extension(o.format));
+    const QString folder = QDir(o.outDir).absolutePath() + u'/';
+    Names names(folder, extension(o.format));
     bool tableFailed = false;
     try {
         for (Row row; row.record.number < o.to && reader->next(row.record);) {
-            // Every row up to the range takes its name, so that a range gets a whole run's names.
-            if (t.nameColumn >= 0 || row.record.number >= o.from)
-                row.path = names.take(t.nameColumn >= 0 ? row.record.fields.value(t.nameColumn) : QString(),
-                                      row.record.number);
+            // Every row up to the range takes its name, so that a range gets a whole run's names;
+            // numbers are unique as they are, and cost no memory a row.
+            if (t.nameColumn >= 0)
+                row.path = names.take(row.record.fields.value(t.nameColumn), row.record.number);
+            else
+                row.path = folder + QString::number(row.record.number) + extension(o.format);
             if (row.record.number >= o.from) queue.push(row);
         }
     } catch (const table::TableError& e) {

@@ -478,10 +478,11 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return ImportToPackage(a.positional[0], a.positional[1], out), 0;
         }
         if (command == u"merge") {
-            const Arguments a = parse(command, rest, {QStringLiteral("--keep-unknown")},
-                                      {QStringLiteral("--format"), QStringLiteral("--name"), QStringLiteral("--budget"),
-                                       QStringLiteral("--row"), QStringLiteral("--rows"), QStringLiteral("--jobs"),
-                                       QStringLiteral("--quality")});
+            const Arguments a =
+                parse(command, rest, {QStringLiteral("--keep-unknown")},
+                      {QStringLiteral("--format"), QStringLiteral("--name"), QStringLiteral("--budget"),
+                       QStringLiteral("--row"), QStringLiteral("--rows"), QStringLiteral("--jobs"),
+                       QStringLiteral("--quality")});
             if (a.help) return out << MergeHelp(), 0;
             return Merge(a.positional, a.options, out, err);
         }
