@@ -36,8 +36,6 @@ namespace tmstool {
 
 namespace {
 
-QString tr(const char* source) { return QCoreApplication::translate("tmstool", source); }
-
 const char* const kMergeHelp = QT_TRANSLATE_NOOP(
     "tmstool",
     "usage: tmstool merge TEMPLATE.tms DATA.csv OUTDIR [--format tms|mms|eml] [--name COLUMN]\n"
@@ -77,7 +75,9 @@ struct Options {
 
 QString single(const QHash<QString, QStringList>& options, const char* name) {
     const QStringList given = options.value(QLatin1String(name));
-    if (given.size() > 1) throw ToolError(tr("merge: %1 given twice").arg(QLatin1String(name)));
+    if (given.size() > 1)
+        throw ToolError(
+            QCoreApplication::translate("tmstool", "merge: %1 given twice").arg(QLatin1String(name)));
     return given.value(0);
 }
 
@@ -85,13 +85,16 @@ qint64 rowNumber(const QString& text, const QString& option) {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     if (!ok || n < 1)
-        throw ToolError(tr("merge: %1: %2 is no row number (rows count from 1)").arg(option, text));
+        throw ToolError(
+            QCoreApplication::translate("tmstool", "merge: %1: %2 is no row number (rows count from 1)")
+                .arg(option, text));
     return n;
 }
 
 Options parseOptions(const QStringList& positional, const QHash<QString, QStringList>& options) {
     if (positional.size() != 3)
-        throw ToolError(tr("merge: give TEMPLATE.tms, DATA.csv and OUTDIR (tmstool merge --help)"));
+        throw ToolError(QCoreApplication::translate(
+            "tmstool", "merge: give TEMPLATE.tms, DATA.csv and OUTDIR (tmstool merge --help)"));
     Options o;
     o.templatePath = positional[0];
     o.tablePath = positional[1];
@@ -102,41 +105,56 @@ Options parseOptions(const QStringList& positional, const QHash<QString, QString
     else if (format == u"eml")
         o.format = OutFormat::Eml;
     else if (format == u"mm7")
-        throw ToolError(
-            tr("merge: --format mm7 is not available yet; eml is the MIME message an MM7 "
-               "request carries"));
+        throw ToolError(QCoreApplication::translate(
+            "tmstool",
+            "merge: --format mm7 is not available yet; eml is the MIME message an MM7 "
+            "request carries"));
     else if (!format.isEmpty() && format != u"tms")
-        throw ToolError(tr("merge: --format %1: give tms, mms or eml").arg(format));
+        throw ToolError(
+            QCoreApplication::translate("tmstool", "merge: --format %1: give tms, mms or eml").arg(format));
     o.nameColumn = single(options, "--name").trimmed();
     if (options.contains(QStringLiteral("--name")) && o.nameColumn.isEmpty())
-        throw ToolError(tr("merge: --name needs a column"));
+        throw ToolError(QCoreApplication::translate("tmstool", "merge: --name needs a column"));
     if (const QString b = single(options, "--budget"); !b.isEmpty()) {
         o.budget = mms::ParseByteSize(b);
         if (*o.budget < 0)
-            throw ToolError(tr("merge: --budget: %1 is no size (such as 300K, 1M or 307200)").arg(b));
+            throw ToolError(QCoreApplication::translate(
+                                "tmstool", "merge: --budget: %1 is no size (such as 300K, 1M or 307200)")
+                                .arg(b));
     }
     const QString row = single(options, "--row"), rows = single(options, "--rows");
-    if (!row.isEmpty() && !rows.isEmpty()) throw ToolError(tr("merge: give --row or --rows, not both"));
+    if (!row.isEmpty() && !rows.isEmpty())
+        throw ToolError(QCoreApplication::translate("tmstool", "merge: give --row or --rows, not both"));
     if (!row.isEmpty()) o.from = o.to = rowNumber(row, QStringLiteral("--row"));
     if (!rows.isEmpty()) {
         const qsizetype dash = rows.indexOf(u'-');
-        if (dash < 0) throw ToolError(tr("merge: --rows %1: give FROM-TO, such as 1-5000").arg(rows));
+        if (dash < 0)
+            throw ToolError(
+                QCoreApplication::translate("tmstool", "merge: --rows %1: give FROM-TO, such as 1-5000")
+                    .arg(rows));
         o.from = rowNumber(rows.left(dash), QStringLiteral("--rows"));
         o.to = rowNumber(rows.mid(dash + 1), QStringLiteral("--rows"));
-        if (o.to < o.from) throw ToolError(tr("merge: --rows %1: the range is empty").arg(rows));
+        if (o.to < o.from)
+            throw ToolError(
+                QCoreApplication::translate("tmstool", "merge: --rows %1: the range is empty").arg(rows));
     }
     o.keepUnknown = options.contains(QStringLiteral("--keep-unknown"));
     o.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     if (const QString jobs = single(options, "--jobs"); !jobs.isEmpty()) {
         bool ok = false;
         o.jobs = jobs.toInt(&ok);
-        if (!ok || o.jobs < 1) throw ToolError(tr("merge: --jobs %1: give a number of 1 or more").arg(jobs));
+        if (!ok || o.jobs < 1)
+            throw ToolError(
+                QCoreApplication::translate("tmstool", "merge: --jobs %1: give a number of 1 or more")
+                    .arg(jobs));
     }
     if (const QString q = single(options, "--quality"); !q.isEmpty()) {
         bool ok = false;
         o.quality = q.toInt(&ok);
         if (!ok || o.quality < 1 || o.quality > 100)
-            throw ToolError(tr("merge: --quality %1: give a JPEG quality from 1 to 100").arg(q));
+            throw ToolError(QCoreApplication::translate(
+                                "tmstool", "merge: --quality %1: give a JPEG quality from 1 to 100")
+                                .arg(q));
     }
     return o;
 }
@@ -237,8 +255,10 @@ void readTemplate(Template& t, const Options& o, const QStringList& columns) {
             for (const mms::Item& item : frame.items) {
                 if (item.entry != entry) continue;
                 if (item.kind == mms::ItemKind::Video || item.kind == mms::ItemKind::Audio)
-                    throw ToolError(tr("%1: the column “%2” names a clip of the template; clips cannot be "
-                                       "replaced by a merge yet")
+                    throw ToolError(QCoreApplication::translate(
+                                        "tmstool",
+                                        "%1: the column “%2” names a clip of the template; clips cannot be "
+                                        "replaced by a merge yet")
                                         .arg(o.tablePath, name));
                 if (item.kind == mms::ItemKind::Picture &&
                     std::none_of(t.pictures.begin(), t.pictures.end(),
@@ -249,7 +269,9 @@ void readTemplate(Template& t, const Options& o, const QStringList& columns) {
     if (!o.nameColumn.isEmpty()) {
         t.nameColumn = int(columns.indexOf(o.nameColumn));
         if (t.nameColumn < 0)
-            throw ToolError(tr("%1: --name %2: the table has no such column").arg(o.tablePath, o.nameColumn));
+            throw ToolError(
+                QCoreApplication::translate("tmstool", "%1: --name %2: the table has no such column")
+                    .arg(o.tablePath, o.nameColumn));
     }
     t.tableFolder = QFileInfo(o.tablePath).absoluteDir();
     t.templateNode = nodeOf(o.templatePath);
@@ -359,7 +381,7 @@ public:
     void failed(const table::Record& record, const QString& why) {
         const std::lock_guard lock(mutex_);
         ++failed_;
-        err_ << tr("tmstool: %1: row %2 (line %3): %4\n")
+        err_ << QCoreApplication::translate("tmstool", "tmstool: %1: row %2 (line %3): %4\n")
                     .arg(table_)
                     .arg(record.number)
                     .arg(record.line)
@@ -375,7 +397,9 @@ private:
     void show() {
         if (timer_.elapsed() < shownAt_ + 1000) return;
         shownAt_ = timer_.elapsed();
-        err_ << tr("merge: %1 rows written, %2 failed\n").arg(written_).arg(failed_);
+        err_ << QCoreApplication::translate("tmstool", "merge: %1 rows written, %2 failed\n")
+                    .arg(written_)
+                    .arg(failed_);
         err_.flush();
     }
 
@@ -398,9 +422,12 @@ public:
         const table::Record& r = row.record;
         if (!r.fault.isEmpty()) fail(r.fault);
         if (r.fields.size() != t_.columns)
-            fail(tr("%1 fields where the header names %2 columns").arg(r.fields.size()).arg(t_.columns));
+            fail(QCoreApplication::translate("tmstool", "%1 fields where the header names %2 columns")
+                     .arg(r.fields.size())
+                     .arg(t_.columns));
         if (!t_.unknown.isEmpty() && !o_.keepUnknown)
-            fail(tr("%1 names no column of the table (--keep-unknown keeps it as written)")
+            fail(QCoreApplication::translate(
+                     "tmstool", "%1 names no column of the table (--keep-unknown keeps it as written)")
                      .arg(t_.unknown.join(QStringLiteral(", "))));
         std::map<int, QByteArray> replaced;  // entry -> its bytes in this row's message
         for (const MergedText& text : t_.texts) {
@@ -416,7 +443,8 @@ public:
             QString error;
             if (!picture_(QDir::cleanPath(t_.tableFolder.absoluteFilePath(value)), p.region, o_.quality, jpeg,
                           error))
-                fail(tr("column “%1”: %2").arg(t_.source.entries()[std::size_t(p.entry)].name, error));
+                fail(QCoreApplication::translate("tmstool", "column “%1”: %2")
+                         .arg(t_.source.entries()[std::size_t(p.entry)].name, error));
             replaced[p.entry] = jpeg;
         }
         if (o_.budget) fitToBudget(replaced);
@@ -424,7 +452,9 @@ public:
         const auto [device, inode] = nodeOf(row.path);
         if (inode != 0 &&
             (std::pair(device, inode) == t_.templateNode || std::pair(device, inode) == t_.tableNode))
-            fail(tr("%1 is the template or the table, which a merge never writes").arg(row.path));
+            fail(QCoreApplication::translate("tmstool",
+                                             "%1 is the template or the table, which a merge never writes")
+                     .arg(row.path));
         if (o_.format == OutFormat::Tms)
             writePackage(row.path, replaced);
         else
@@ -489,7 +519,8 @@ private:
         if (bytes <= *o_.budget) return;
         QTemporaryFile temporary(QDir::tempPath() + QStringLiteral("/tmstool-merge-XXXXXX.tms"));
         if (!temporary.open())
-            fail(tr("cannot make a temporary package to fit: %1").arg(temporary.errorString()));
+            fail(QCoreApplication::translate("tmstool", "cannot make a temporary package to fit: %1")
+                     .arg(temporary.errorString()));
         writePackage(temporary.fileName(), replaced);
         mms::FitPlan plan;
         QString error;
@@ -500,7 +531,7 @@ private:
             fail(e.text());
         }
         if (!plan.report.reached)
-            fail(tr("%1 bytes after fitting, over the budget of %2 bytes")
+            fail(QCoreApplication::translate("tmstool", "%1 bytes after fitting, over the budget of %2 bytes")
                      .arg(plan.report.after)
                      .arg(*o_.budget));
         for (const auto& [name, fitted] : plan.files) replaced[t_.source.find(name)] = fitted;
@@ -533,7 +564,7 @@ QString extension(OutFormat format) {
 
 }  // namespace
 
-QString MergeHelp() { return tr(kMergeHelp); }
+QString MergeHelp() { return QCoreApplication::translate("tmstool", kMergeHelp); }
 
 int Merge(const QStringList& positional, const QHash<QString, QStringList>& options, QTextStream& out,
           QTextStream& err) {
@@ -546,11 +577,13 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
         throw ToolError(e.text());
     }
     readTemplate(t, o, reader->columns());
-    if (!QDir().mkpath(o.outDir)) throw ToolError(tr("%1: cannot make the folder").arg(o.outDir));
+    if (!QDir().mkpath(o.outDir))
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot make the folder").arg(o.outDir));
     {
         QTemporaryFile probe(QDir(o.outDir).filePath(QStringLiteral(".tmstool-merge-XXXXXX")));
         if (!probe.open())
-            throw ToolError(tr("%1: cannot write into the folder: %2").arg(o.outDir, probe.errorString()));
+            throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot write into the folder: %2")
+                                .arg(o.outDir, probe.errorString()));
     }
     const PictureFn picture =
         t.pictures.empty() ? nullptr : resolve<PictureFn>("tmstool_merge", "MergePicture");
@@ -569,7 +602,7 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
                 } catch (const RowFailure& f) {
                     progress.failed(row.record, f.text);
                 } catch (const std::bad_alloc&) {
-                    progress.failed(row.record, tr("out of memory"));
+                    progress.failed(row.record, QCoreApplication::translate("tmstool", "out of memory"));
                 } catch (const std::exception& e) {
                     progress.failed(row.record, QString::fromUtf8(e.what()));
                 }
@@ -595,7 +628,9 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
     }
     queue.close();
     for (std::thread& w : workers) w.join();
-    out << tr("merge: %1 rows written, %2 failed\n").arg(progress.writtenCount()).arg(progress.failedCount());
+    out << QCoreApplication::translate("tmstool", "merge: %1 rows written, %2 failed\n")
+               .arg(progress.writtenCount())
+               .arg(progress.failedCount());
     return tableFailed || progress.failedCount() > 0 ? 1 : 0;
 }
 
