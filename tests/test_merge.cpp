@@ -8,6 +8,7 @@
 #include "common/table/csv_reader.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,7 @@
 #include <QTemporaryDir>
 #include <map>
 
-std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-
 namespace {
-
-struct Result {
-    int status;
-    QString out, err;
-};
-
-Result Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
 
 // The texts of a message as the viewer reads them, by src.
 std::map<QString, QString> Texts(const QString& path) {
@@ -109,7 +94,7 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
         SCOPED_TRACE(table.name);
         QDir(path("out")).removeRecursively();
         writeTable(table.start);
-        const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
+        const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(written(), QStringList({"1.tms", "2.tms", "3.tms", "4.tms", "5.tms"}));
         const struct {
@@ -143,7 +128,8 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
 TEST_F(Merge, MmsOutputsDecodeInWiresharkWithTheirRecipients) {
     ASSERT_FALSE(QStandardPaths::findExecutable("tshark").isEmpty()) << "scripts/deps installs tshark";
     writeTable();
-    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--format", "mms"});
+    const ToolResult r =
+        Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--format", "mms"});
     ASSERT_EQ(r.status, 0) << r.err;
     const QStringList to[] = {
         {"+8613800000001"}, {"13900000002", "13900000003"}, {"a@example.com"}, {}, {"+8613800000005"}};
@@ -185,7 +171,7 @@ TEST_F(Merge, BadRowsAreReportedWhileTheGoodOnesAreWritten) {
               "坏\xFF,5,\n"
               "多,6,,extra\n"
               "也好,7,\n");
-    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
+    const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(written(), QStringList({"1.tms", "7.tms"}));
     const QString table = path("data.csv");
@@ -203,14 +189,14 @@ TEST_F(Merge, BadRowsAreReportedWhileTheGoodOnesAreWritten) {
 
 TEST_F(Merge, PlaceholderNamingNoColumnFailsEveryRowUnlessKept) {
     WriteFile(path("data.csv"), "姓名,id1_img1.jpg\n甲,\n乙,\n");  // no column "code"
-    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
+    const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(written().isEmpty());
     for (const char* row : {"row 1 (line 2)", "row 2 (line 3)"})
         EXPECT_TRUE(r.err.contains(QStringLiteral("%1: {{ code }} names no column of the table").arg(row)))
             << r.err;
 
-    const Result kept =
+    const ToolResult kept =
         Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--keep-unknown"});
     EXPECT_EQ(kept.status, 0) << kept.err;
     EXPECT_EQ(Texts(out("2.tms")).at("id2_text.txt"), kCode);
@@ -238,7 +224,7 @@ TEST_F(Merge, NothingStartsWithoutTemplateTableOrWritableFolder) {
         {{path("template.tms"), path("data.csv"), path("out"), "--rows", "5-2"}, "the range is empty"},
     };
     for (const auto& c : cases) {
-        const Result r = Tool(QStringList{"merge"} + c.args);
+        const ToolResult r = Tool(QStringList{"merge"} + c.args);
         EXPECT_EQ(r.status, 2) << c.said;
         EXPECT_TRUE(r.err.contains(c.said)) << r.err;
     }
@@ -257,7 +243,7 @@ TEST_F(Merge, NamesAreSafeUniqueAndTheSameForAnyRangeOrNumberOfJobs) {
               "g,7,template\n");
     // The template lies in the output folder: the row named after it fails, the template stays.
     const QByteArray templateBytes = ReadAll(path("template.tms"));
-    const Result all =
+    const ToolResult all =
         Tool({"merge", path("template.tms"), path("data.csv"), path(""), "--name", "file", "--jobs", "1"});
     EXPECT_EQ(all.status, 1);
     EXPECT_TRUE(all.err.contains("row 7 (line 8): " + path("template.tms") + " is the template or the table"))
@@ -272,8 +258,8 @@ TEST_F(Merge, NamesAreSafeUniqueAndTheSameForAnyRangeOrNumberOfJobs) {
     EXPECT_EQ(Texts(path("x-2.tms")).at("id2_text.txt"), QStringLiteral("您的优惠码: 2\r\n谢谢"));
 
     // A range, run with other jobs, writes the same files under the same names.
-    const Result range = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--name", "file",
-                               "--rows", "2-4", "--jobs", "3"});
+    const ToolResult range = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--name",
+                                   "file", "--rows", "2-4", "--jobs", "3"});
     EXPECT_EQ(range.status, 0) << range.err;
     EXPECT_EQ(written(), QStringList({"a_b.tms", "x-2-2.tms", "x-2.tms"}));
     for (const QString& n : written()) EXPECT_EQ(ReadAll(out(n)), whole[n]) << n;
@@ -298,13 +284,13 @@ TEST_F(Merge, BudgetFitsEachMessageAndReportsARowStillOver) {
         Tool({"merge", path("template.tms"), path("data.csv"), path("free"), "--quality", "100"}).status, 0);
     const qint64 unfitted = QFileInfo(path("free/1.tms")).size();
     const qint64 budget = unfitted * 3 / 4;
-    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--quality", "100",
-                           "--budget", QString::number(budget)});
+    const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--quality",
+                               "100", "--budget", QString::number(budget)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_LE(QFileInfo(out("1.tms")).size(), budget);
     EXPECT_EQ(Texts(out("1.tms")).at("id1_text.txt"), QStringLiteral("亲爱的大，您好！"));
 
-    const Result over =
+    const ToolResult over =
         Tool({"merge", path("template.tms"), path("data.csv"), path("over"), "--budget", "1K"});
     EXPECT_EQ(over.status, 1);
     EXPECT_TRUE(over.err.contains("row 1 (line 2): ") && over.err.contains("over the budget of 1024 bytes"))

@@ -19,6 +19,7 @@
 #include "tests/support/scripted_modal.h"
 #include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
 
 #include <gtest/gtest.h>
@@ -46,24 +47,9 @@
 #include <map>
 #include <tuple>
 
-// Failure messages carry the command's output.
-std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-
 namespace {
 
-struct Result {
-    int status;
-    QString out, err;
-};
-
-Result Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
+using Result = ToolResult;
 
 // A JPEG of the given size, `extra` bytes longer than the encoder makes it (padding after the end).
 QByteArray Jpeg(int w, int h, int totalSize = 0) {
