@@ -69,16 +69,16 @@ protected:
     }
 
     // A table of five rows: quotes, commas and a line end inside quotes, Chinese, an emoji, empty
-    // fields; pictures by paths relative to the table.
-    void writeTable(const QByteArray& start = {}) {
-        WriteFile(path("data.csv"),
-                  start +
-                      "姓名,code,id1_img1.jpg,to\r\n"
-                      "张三,\"A,1\",wide.jpg,+8613800000001\r\n"
-                      "\"李\"\"四\"\"\",\"line1\r\nline2\",small.png,13900000002; 13900000003\r\n"
-                      "Ann 😀,,,a@example.com\r\n"
-                      "王五,X-9,tall.jpg,\n"
-                      ",Z,wide.jpg,+8613800000005\r\n");
+    // fields; pictures by paths relative to the table. In UTF-8 after `start`, or in GB18030.
+    void writeTable(const QByteArray& start = {}, bool gb18030 = false) {
+        const QString text = QStringLiteral(
+            "姓名,code,id1_img1.jpg,to\r\n"
+            "张三,\"A,1\",wide.jpg,+8613800000001\r\n"
+            "\"李\"\"四\"\"\",\"line1\r\nline2\",small.png,13900000002; 13900000003\r\n"
+            "Ann 😀,,,a@example.com\r\n"
+            "王五,X-9,tall.jpg,\n"
+            ",Z,wide.jpg,+8613800000005\r\n");
+        WriteFile(path("data.csv"), gb18030 ? codepage::encodeText(text) : start + text.toUtf8());
     }
 
     QTemporaryDir dir;
@@ -88,14 +88,16 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
     const struct Case {
         const char* name;
         QByteArray start;  // before the header
-        QString separator;
-    } tables[] = {{"UTF-8", {}, {}}, {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF", {}}};
+        bool gb18030;
+    } tables[] = {
+        {"UTF-8", {}, false}, {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF", false}, {"GB18030", {}, true}};
     for (const Case& table : tables) {
         SCOPED_TRACE(table.name);
         QDir(path("out")).removeRecursively();
-        writeTable(table.start);
+        writeTable(table.start, table.gb18030);
         const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
         ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.contains("not UTF-8 throughout: read as GB18030"), table.gb18030) << r.err;
         EXPECT_EQ(written(), QStringList({"1.tms", "2.tms", "3.tms", "4.tms", "5.tms"}));
         const struct {
             QString name, code;
@@ -265,6 +267,10 @@ TEST_F(Merge, NamesAreSafeUniqueAndTheSameForAnyRangeOrNumberOfJobs) {
     for (const QString& n : written()) EXPECT_EQ(ReadAll(out(n)), whole[n]) << n;
     EXPECT_EQ(Tool({"merge", path("template.tms"), path("data.csv"), path("one"), "--row", "6"}).status, 0);
     EXPECT_EQ(QDir(path("one")).entryList(QDir::Files), QStringList{"6.tms"});
+    const ToolResult beyond =
+        Tool({"merge", path("template.tms"), path("data.csv"), path("none"), "--row", "9"});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_TRUE(beyond.err.contains("data.csv: no row 9: the table has 7 rows")) << beyond.err;
 }
 
 TEST_F(Merge, BudgetFitsEachMessageAndReportsARowStillOver) {

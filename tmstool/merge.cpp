@@ -390,6 +390,13 @@ public:
         show();
     }
 
+    // A line of its own among the rows' lines.
+    void say(const QString& line) {
+        const std::lock_guard lock(mutex_);
+        err_ << line;
+        err_.flush();
+    }
+
     qint64 writtenCount() const { return written_; }
     qint64 failedCount() const { return failed_; }
 
@@ -577,6 +584,10 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
         throw ToolError(e.text());
     }
     readTemplate(t, o, reader->columns());
+    // A UTF-8 table with one broken byte and no byte-order mark is read so too: said, not guessed.
+    if (reader->encoding() == codepage::TextEncoding::Gb18030)
+        err << QCoreApplication::translate("tmstool", "tmstool: %1: not UTF-8 throughout: read as GB18030\n")
+                   .arg(o.tablePath);
     if (!QDir().mkpath(o.outDir))
         throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot make the folder").arg(o.outDir));
     {
@@ -612,8 +623,9 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
     const QString folder = QDir(o.outDir).absolutePath() + u'/';
     Names names(folder, extension(o.format));
     bool tableFailed = false;
+    qint64 rows = 0;
     try {
-        for (Row row; row.record.number < o.to && reader->next(row.record);) {
+        for (Row row; row.record.number < o.to && reader->next(row.record); rows = row.record.number) {
             // Every row up to the range takes its name, so that a range gets a whole run's names;
             // numbers are unique as they are, and cost no memory a row.
             if (t.nameColumn >= 0)
@@ -623,7 +635,14 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
             if (row.record.number >= o.from) queue.push(row);
         }
     } catch (const table::TableError& e) {
-        err << QStringLiteral("tmstool: %1\n").arg(e.text());
+        progress.say(QStringLiteral("tmstool: %1\n").arg(e.text()));
+        tableFailed = true;
+    }
+    if (rows < o.from && o.from > 1) {  // a preview of a row the table lacks
+        progress.say(QCoreApplication::translate("tmstool", "tmstool: %1: no row %2: the table has %3 rows\n")
+                         .arg(o.tablePath)
+                         .arg(o.from)
+                         .arg(rows));
         tableFailed = true;
     }
     queue.close();

@@ -393,5 +393,17 @@ Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
         <source>out of memory</source>
         <translation>内存不足</translation>
     </message>
+    <message>
+        <source>tmstool: %1: not UTF-8 throughout: read as GB18030
+</source>
+        <translation>tmstool: %1: 并非全部为UTF-8: 按GB18030读取
+</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: no row %2: the table has %3 rows
+</source>
+        <translation>tmstool: %1: 没有第%2行: 表格只有%3行
+</translation>
+    </message>
 </context>
 </TS>
