@@ -8,6 +8,7 @@
 #include "common/package/package_files.h"
 #include "common/picture/fit_report.h"
 #include "common/program/modules.h"
+#include "common/program/removed_on_signal.h"
 #include "common/table/csv_reader.h"
 #include "tmstool/export.h"
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <sys/stat.h>
@@ -421,8 +423,9 @@ private:
 // One row made into its message.
 class RowMaker {
 public:
-    RowMaker(const Template& t, const Options& o, PictureFn picture, FitFn fit)
-        : t_(t), o_(o), picture_(picture), fit_(fit) {}
+    // `scratch` is a folder for the packages fitted to the budget, ending with "/".
+    RowMaker(const Template& t, const Options& o, PictureFn picture, FitFn fit, QString scratch)
+        : t_(t), o_(o), picture_(picture), fit_(fit), scratch_(std::move(scratch)) {}
 
     // Writes the row's file; throws RowFailure.
     void make(const Row& row) {
@@ -454,7 +457,7 @@ public:
                          .arg(t_.source.entries()[std::size_t(p.entry)].name, error));
             replaced[p.entry] = jpeg;
         }
-        if (o_.budget) fitToBudget(replaced);
+        if (o_.budget) fitToBudget(r.number, replaced);
 
         const auto [device, inode] = nodeOf(row.path);
         if (inode != 0 &&
@@ -515,7 +518,7 @@ private:
 
     // The row's package as a phone counts it, fitted when it is over the budget: written to a
     // temporary package first, since the fit reads a message from one.
-    void fitToBudget(std::map<int, QByteArray>& replaced) const {
+    void fitToBudget(qint64 number, std::map<int, QByteArray>& replaced) const {
         const std::vector<mms::Entry>& entries = t_.source.entries();
         qint64 bytes = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -524,15 +527,16 @@ private:
                                             it != replaced.end() ? it->second.size() : entries[i].size);
         }
         if (bytes <= *o_.budget) return;
-        QTemporaryFile temporary(QDir::tempPath() + QStringLiteral("/tmstool-merge-XXXXXX.tms"));
-        if (!temporary.open())
-            fail(QCoreApplication::translate("tmstool", "cannot make a temporary package to fit: %1")
-                     .arg(temporary.errorString()));
-        writePackage(temporary.fileName(), replaced);
+        const QString temporary = scratch_ + QStringLiteral("row-%1.tms").arg(number);
+        const struct Removed {
+            const QString& path;
+            ~Removed() { QFile::remove(path); }
+        } removed{temporary};
+        writePackage(temporary, replaced);
         mms::FitPlan plan;
         QString error;
         try {
-            const mms::MessageSource row = mms::MessageSource::package(temporary.fileName());
+            const mms::MessageSource row = mms::MessageSource::package(temporary);
             if (!fit_(mms::ReadMessage(row), row, bytes, *o_.budget, plan, error)) fail(error);
         } catch (const mms::MessageError& e) {
             fail(e.text());
@@ -548,6 +552,7 @@ private:
     const Options& o_;
     PictureFn picture_;
     FitFn fit_;
+    QString scratch_;
 };
 
 template <typename Fn>
@@ -599,13 +604,24 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
     const PictureFn picture =
         t.pictures.empty() ? nullptr : resolve<PictureFn>("tmstool_merge", "MergePicture");
     const FitFn fit = o.budget ? resolve<FitFn>("tmstool_fit", "FitMessageToBudget") : nullptr;
+    // The rows' packages for the fit go, also when the merge is ended by a signal part-way.
+    std::optional<QTemporaryDir> scratch;
+    std::optional<program::RemovedOnSignal> scratchRemoval;
+    if (o.budget) {
+        scratch.emplace(QDir::tempPath() + QStringLiteral("/tmstool-merge-XXXXXX"));
+        if (!scratch->isValid())
+            throw ToolError(QCoreApplication::translate("tmstool", "%1: cannot write into the folder: %2")
+                                .arg(QDir::tempPath(), scratch->errorString()));
+        scratchRemoval.emplace(scratch->path());
+    }
+    const QString scratchPath = scratch ? scratch->path() + u'/' : QString();
 
     Progress progress(err, o.tablePath);
     RowQueue queue(std::size_t(o.jobs) * 4);
     std::vector<std::thread> workers;
     for (int i = 0; i < o.jobs; ++i)
         workers.emplace_back([&] {
-            RowMaker maker(t, o, picture, fit);
+            RowMaker maker(t, o, picture, fit, scratchPath);
             for (Row row; queue.pop(row);) {
                 try {
                     maker.make(row);
