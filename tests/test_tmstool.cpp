@@ -590,11 +590,11 @@ protected:
         return Document(kTextRegion + kImgRegion + kVideoRegion,
                         "<par dur=\"5s\">" + items + "</par>" + extraPar);
     }
-    // Pads the first file so that the message (document and files) is exactly `size` bytes.
+    // Pads the first file so that the package, as a phone counts it, is exactly `size` bytes.
     QString sized(std::vector<std::pair<QString, QByteArray>> files, qint64 size) {
         const QString doc = frame(files);
-        qint64 now = codepage::toAnsi(doc).size();
-        for (const auto& f : files) now += f.second.size();
+        qint64 now = mms::PackageEntryBytes("smil.smil", codepage::toAnsi(doc).size());
+        for (const auto& f : files) now += mms::PackageEntryBytes(f.first, f.second.size());
         files[0].second.append(QByteArray(size - now, files[0].first.endsWith(".txt") ? 'x' : '\0'));
         return message("m.tms", doc, files);
     }
@@ -728,6 +728,11 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          {"error: frame 1: the frame has nothing to show",
           "warning: frame 2: duration \"0s\" is no usable clock value; the frame lasts 5s"},
          2},
+        {"frame longer than an hour",
+         Document(kTextRegion, "<par dur=\"3601s\"><text src=\"a.txt\" region=\"t\"/></par>"),
+         {{"a.txt", "x"}},
+         {"warning: frame 1: the frame lasts 3601s, longer than an hour"},
+         1},
         {"duration that is no clock value",
          Document(kTextRegion, "<par dur=\"soon\"><text src=\"a.txt\" region=\"t\"/></par>"),
          {{"a.txt", "x"}},
@@ -814,8 +819,8 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
         {"100K", 0, {}},
         {QString::number(bytes), 0, {}},  // at the budget is within it
         {QString::number(bytes - 1), 2,
-         QString("error: message: the package is %1 bytes (3K), over the budget of 3K by 1K").arg(bytes)},
-        {"1k", 2, QString("error: message: the package is %1 bytes (3K), over the budget of 1K by 2K").arg(bytes)},
+         QString("error: message: the package is over the budget of %1 bytes (3K) by 1 bytes").arg(bytes - 1)},
+        {"1k", 2, QString("error: message: the package is over the budget of 1024 bytes (1K) by %1 bytes").arg(bytes - 1024)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.budget.toStdString());
@@ -823,6 +828,9 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
         EXPECT_EQ(r.status, c.status) << r.out;
         const QStringList lines = r.out.split('\n').filter("budget");
         EXPECT_EQ(lines, c.finding.isEmpty() ? QStringList() : QStringList{c.finding}) << r.out;
+        // One size in the report: the package's, the one the budget is held against.
+        const QRegularExpression own(QString("\\b%1\\b").arg(bytes));
+        EXPECT_EQ(r.out.split('\n').filter(own), QStringList{QString("size: %1 bytes").arg(bytes)}) << r.out;
     }
     const Result bad = Tool({"check", "--budget", "300KB", pkg});
     EXPECT_EQ(bad.status, 2);
@@ -1411,7 +1419,7 @@ TEST_F(MemoryLimit, FourGibPackageUnderOneGib) {
 
     r = ToolUnderMemoryLimit({"check", pkg}, kGiB, path("result"));
     EXPECT_EQ(r.status, 2) << r.err;  // far beyond every content class
-    EXPECT_TRUE(r.out.contains("size: " + total + " bytes")) << r.out << r.err;
+    EXPECT_TRUE(r.out.contains(QString("size: %1 bytes").arg(bytes))) << r.out << r.err;
 
     // The PDU: the MIME message is written through the same pieces.
     WriteFile(path("out"), "old");

@@ -5,10 +5,13 @@
 #include "common/package/package_files.h"
 #include "tmstool/export.h"
 
+#include <QCoreApplication>
+
 namespace tmstool {
 
 QString ImportHelp() {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "tmstool",
         "usage: tmstool import IN.mms|IN.eml OUT.tms\n"
         "Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a MIME\n"
         "message (multipart/related or multipart/mixed), and writes its parts as a package: the\n"
@@ -40,11 +43,12 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));
     } catch (const std::length_error&) {
-        throw ToolError(QStringLiteral("%1: a part is too large for a package").arg(input));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: a part is too large for a package").arg(input));
     }
     out << message_import::EnvelopeLines(message.subject, message.from, message.date);
-    if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
-    for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(note);
+    if (!message.hasSmil)
+        out << QCoreApplication::translate("tmstool", "No SMIL document: the message gets a made presentation\n");
+    for (const QString& note : message.notes) out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(note);
 }
 
 }  // namespace tmstool

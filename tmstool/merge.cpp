@@ -40,14 +40,12 @@ namespace {
 
 const char* const kMergeHelp = QT_TRANSLATE_NOOP(
     "tmstool",
-    "usage: tmstool merge TEMPLATE.tms DATA.csv OUTDIR [--format tms|mms|eml] [--name COLUMN]\n"
-    "                     [--budget SIZE] [--row N | --rows FROM-TO] [--keep-unknown] [--jobs N]\n"
-    "                     [--quality Q]\n"
+    "usage: tmstool merge TEMPLATE.tms DATA.csv OUTDIR [OPTION]...\n"
     "Writes one message for every row of the table DATA.csv into OUTDIR, made from TEMPLATE.tms:\n"
     "{{COLUMN}} in any text of the template becomes the row's value of that column. A column named\n"
     "as a picture file of the template (id2_img1.jpg) gives the path of a picture (relative to the\n"
     "table's folder) that replaces that file, shrunk to its region as the editor shrinks it and\n"
-    "stored as JPEG at quality Q (70); an empty value keeps the template's picture. A column \"to\"\n"
+    "stored as JPEG; an empty value keeps the template's picture. A column \"to\"\n"
     "gives the recipients (separated by \",\" or \";\") of mms and eml messages.\n"
     "The table is CSV (RFC 4180) in UTF-8, with or without a byte-order mark, or GB18030; its first\n"
     "row names the columns; rows are numbered from 1 after it.\n"
@@ -55,9 +53,11 @@ const char* const kMergeHelp = QT_TRANSLATE_NOOP(
     "  --name COLUMN   each file named by the row's value of COLUMN, made safe; a name taken by an\n"
     "                  earlier row gets -2, -3, ...; without it, by the row's number\n"
     "  --budget SIZE   each message fitted under SIZE bytes as a phone counts the package (300K)\n"
-    "  --row N         only row N; --rows FROM-TO only those rows (the names are those of a whole run)\n"
+    "  --row N         only row N, a preview\n"
+    "  --rows FROM-TO  only those rows, under the names a whole run gives them\n"
     "  --keep-unknown  a placeholder that names no column stays as written, instead of failing\n"
     "  --jobs N        rows made at once (all cores)\n"
+    "  --quality Q     the JPEG quality of the rows' pictures, 1 to 100 (70)\n"
     "Each file is written whole or not at all. A row that cannot be made is reported with its number\n"
     "and the reason, and the other rows go on.\n"
     "Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.\n");

@@ -223,11 +223,44 @@ Video Rich, Megapixel), 以及它为何不符合更小的类.
 </translation>
     </message>
     <message>
+        <source>usage: tmstool import IN.mms|IN.eml OUT.tms
+Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a MIME
+message (multipart/related or multipart/mixed), and writes its parts as a package: the
+SMIL document first, its references rewritten to the files&apos; names, then every other part.
+Each file is named by its Content-Location, else its name, else its Content-ID, else by
+its type, made a safe file name; texts are converted to GB18030. The subject, the sender
+and the date are printed, not packed. OUT.tms is replaced only once it is whole.
+</source>
+        <translation>用法: tmstool import 输入.mms|输入.eml 输出.tms
+读取收到的彩信, 即二进制MMS PDU (m-retrieve-conf或m-send-req) 或MIME消息 (multipart/related
+或multipart/mixed), 把其中的各部分写成一个包: SMIL文档在最前面, 其中的引用改为文件名, 然后是
+其他各部分. 每个文件按其Content-Location命名, 没有时按其名字, 再没有时按其Content-ID, 最后按
+其类型, 并改为安全的文件名; 文字转换为GB18030. 主题, 发送者和日期只输出, 不存入包中.
+输出.tms只在完整写好后才被替换.
+</translation>
+    </message>
+    <message>
+        <source>%1: a part is too large for a package</source>
+        <translation>%1: 有一个部分太大, 无法存入包中</translation>
+    </message>
+    <message>
+        <source>No SMIL document: the message gets a made presentation
+</source>
+        <translation>没有SMIL文档: 为彩信生成演示
+</translation>
+    </message>
+    <message>
+        <source>Note: %1
+</source>
+        <translation>注意: %1
+</translation>
+    </message>
+    <message>
         <source>usage: tmstool COMMAND [OPTION]... ARG...
 
 commands:
-  list PKG [--json]                 the entries of a package with their sizes
-  pack OUT.tms FILE...              a package of the files, in that order
+  list PKG [--json]                  the entries of a package with their sizes
+  pack OUT.tms FILE...               a package of the files, in that order
   unpack PKG DIR [--force]           the entries of a package into a folder
   check PKG [--budget SIZE]          whether the message would be taken by phones
   fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded
@@ -241,60 +274,18 @@ commands:
         <translation>用法: tmstool 命令 [选项]... 参数...
 
 命令:
-  list 包 [--json]                  列出包中的文件及其大小
-  pack 输出.tms 文件...             按给定顺序把文件存为一个包
-  unpack 包 文件夹 [--force]        把包中的文件写入文件夹
-  check 包 [--budget 大小]          检查手机能否接收这条彩信
+  list 包 [--json]                   列出包中的文件及其大小
+  pack 输出.tms 文件...              按给定顺序把文件存为一个包
+  unpack 包 文件夹 [--force]         把包中的文件写入文件夹
+  check 包 [--budget 大小]           检查手机能否接收这条彩信
   fit --budget 大小 输入.tms 输出.tms
-                                    重新编码图片, 使彩信不超过给定大小
+                                     重新编码图片, 使彩信不超过给定大小
   export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
-                                    把彩信导出为标准的MMS或MIME消息
+                                     把彩信导出为标准的MMS或MIME消息
   import 输入.mms|输入.eml 输出.tms  把收到的MMS PDU或MIME消息存为一个包
   merge 模板.tms 数据.csv 输出文件夹 为表格的每一行生成一条彩信
 
 &apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
-</translation>
-    </message>
-    <message>
-        <source>usage: tmstool merge TEMPLATE.tms DATA.csv OUTDIR [--format tms|mms|eml] [--name COLUMN]
-                     [--budget SIZE] [--row N | --rows FROM-TO] [--keep-unknown] [--jobs N]
-                     [--quality Q]
-Writes one message for every row of the table DATA.csv into OUTDIR, made from TEMPLATE.tms:
-{{COLUMN}} in any text of the template becomes the row&apos;s value of that column. A column named
-as a picture file of the template (id2_img1.jpg) gives the path of a picture (relative to the
-table&apos;s folder) that replaces that file, shrunk to its region as the editor shrinks it and
-stored as JPEG at quality Q (70); an empty value keeps the template&apos;s picture. A column &quot;to&quot;
-gives the recipients (separated by &quot;,&quot; or &quot;;&quot;) of mms and eml messages.
-The table is CSV (RFC 4180) in UTF-8, with or without a byte-order mark, or GB18030; its first
-row names the columns; rows are numbered from 1 after it.
-  --format F      tms (a package, the default), mms (an m-send-req PDU) or eml (MIME)
-  --name COLUMN   each file named by the row&apos;s value of COLUMN, made safe; a name taken by an
-                  earlier row gets -2, -3, ...; without it, by the row&apos;s number
-  --budget SIZE   each message fitted under SIZE bytes as a phone counts the package (300K)
-  --row N         only row N; --rows FROM-TO only those rows (the names are those of a whole run)
-  --keep-unknown  a placeholder that names no column stays as written, instead of failing
-  --jobs N        rows made at once (all cores)
-Each file is written whole or not at all. A row that cannot be made is reported with its number
-and the reason, and the other rows go on.
-Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
-</source>
-        <translation>用法: tmstool merge 模板.tms 数据.csv 输出文件夹 [--format tms|mms|eml] [--name 列]
-                     [--budget 大小] [--row N | --rows 起-止] [--keep-unknown] [--jobs N]
-                     [--quality Q]
-按模板.tms为表格数据.csv的每一行在输出文件夹中写一条彩信: 模板任一文字中的{{列}}换成该行这一列的值.
-以模板中图片文件命名的列 (id2_img1.jpg) 给出一张图片的路径 (相对于表格所在的文件夹), 它替换该文件:
-像编辑器那样缩小到其区域, 并以质量Q (70) 存为JPEG; 值为空时保留模板的图片. 列&quot;to&quot;给出mms和eml
-彩信的收件人 (以&quot;,&quot;或&quot;;&quot;分隔).
-表格为CSV (RFC 4180), 编码为UTF-8 (有无字节顺序标记均可) 或GB18030; 第一行为列名; 其后各行从1起编号.
-  --format F      tms (包, 默认), mms (m-send-req PDU) 或 eml (MIME)
-  --name 列       每个文件以该行此列的值命名 (改为安全的文件名); 已被前面的行用过的名称加上
-                  -2, -3, ...; 不给时以行号命名
-  --budget 大小   每条彩信都压缩到不超过给定字节数 (按手机计算包的大小, 如300K)
-  --row N         只写第N行; --rows 起-止 只写这些行 (名称与整次运行的相同)
-  --keep-unknown  不指向任何列的占位符保持原样, 而不是让该行失败
-  --jobs N        同时生成的行数 (所有处理器核心)
-每个文件要么完整写出, 要么完全不写. 无法生成的行连同行号和原因一起报告, 其他行继续.
-退出码: 0 所有行都已写出, 1 有行失败, 2 无法开始.
 </translation>
     </message>
     <message>
@@ -382,16 +373,8 @@ Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
         <translation>%1 是模板或表格, 合并从不写入它们</translation>
     </message>
     <message>
-        <source>cannot make a temporary package to fit: %1</source>
-        <translation>无法生成用于压缩的临时包: %1</translation>
-    </message>
-    <message>
         <source>%1 bytes after fitting, over the budget of %2 bytes</source>
         <translation>压缩后为%1字节, 超过了%2字节的限制</translation>
-    </message>
-    <message>
-        <source>out of memory</source>
-        <translation>内存不足</translation>
     </message>
     <message>
         <source>tmstool: %1: not UTF-8 throughout: read as GB18030
@@ -400,9 +383,55 @@ Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
 </translation>
     </message>
     <message>
+        <source>out of memory</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
         <source>tmstool: %1: no row %2: the table has %3 rows
 </source>
         <translation>tmstool: %1: 没有第%2行: 表格只有%3行
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool merge TEMPLATE.tms DATA.csv OUTDIR [OPTION]...
+Writes one message for every row of the table DATA.csv into OUTDIR, made from TEMPLATE.tms:
+{{COLUMN}} in any text of the template becomes the row&apos;s value of that column. A column named
+as a picture file of the template (id2_img1.jpg) gives the path of a picture (relative to the
+table&apos;s folder) that replaces that file, shrunk to its region as the editor shrinks it and
+stored as JPEG; an empty value keeps the template&apos;s picture. A column &quot;to&quot;
+gives the recipients (separated by &quot;,&quot; or &quot;;&quot;) of mms and eml messages.
+The table is CSV (RFC 4180) in UTF-8, with or without a byte-order mark, or GB18030; its first
+row names the columns; rows are numbered from 1 after it.
+  --format F      tms (a package, the default), mms (an m-send-req PDU) or eml (MIME)
+  --name COLUMN   each file named by the row&apos;s value of COLUMN, made safe; a name taken by an
+                  earlier row gets -2, -3, ...; without it, by the row&apos;s number
+  --budget SIZE   each message fitted under SIZE bytes as a phone counts the package (300K)
+  --row N         only row N, a preview
+  --rows FROM-TO  only those rows, under the names a whole run gives them
+  --keep-unknown  a placeholder that names no column stays as written, instead of failing
+  --jobs N        rows made at once (all cores)
+  --quality Q     the JPEG quality of the rows&apos; pictures, 1 to 100 (70)
+Each file is written whole or not at all. A row that cannot be made is reported with its number
+and the reason, and the other rows go on.
+Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
+</source>
+        <translation>用法: tmstool merge 模板.tms 数据.csv 输出文件夹 [选项]...
+按模板.tms为表格数据.csv的每一行在输出文件夹中写一条彩信: 模板任一文字中的{{列}}换成该行这一列的值.
+以模板中图片文件命名的列 (id2_img1.jpg) 给出一张图片的路径 (相对于表格所在的文件夹), 它替换该文件:
+像编辑器那样缩小到其区域, 并存为JPEG; 值为空时保留模板的图片. 列&quot;to&quot;给出mms和eml
+彩信的收件人 (以&quot;,&quot;或&quot;;&quot;分隔).
+表格为CSV (RFC 4180), 编码为UTF-8 (有无字节顺序标记均可) 或GB18030; 第一行为列名; 其后各行从1起编号.
+  --format F      tms (包, 默认), mms (m-send-req PDU) 或 eml (MIME)
+  --name 列       每个文件以该行此列的值命名 (改为安全的文件名); 已被前面的行用过的名称加上
+                  -2, -3, ...; 不给时以行号命名
+  --budget 大小   每条彩信都压缩到不超过给定字节数 (按手机计算包的大小, 如300K)
+  --row N         只写第N行, 用于预览
+  --rows 起-止    只写这些行, 名称与整次运行时的相同
+  --keep-unknown  不指向任何列的占位符保持原样, 而不是让该行失败
+  --jobs N        同时生成的行数 (所有处理器核心)
+  --quality Q     各行图片的JPEG质量, 1到100 (70)
+每个文件要么完整写出, 要么完全不写. 无法生成的行连同行号和原因一起报告, 其他行继续.
+退出码: 0 所有行都已写出, 1 有行失败, 2 无法开始.
 </translation>
     </message>
 </context>

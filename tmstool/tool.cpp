@@ -40,8 +40,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "usage: tmstool COMMAND [OPTION]... ARG...\n"
     "\n"
     "commands:\n"
-    "  list PKG [--json]                 the entries of a package with their sizes\n"
-    "  pack OUT.tms FILE...              a package of the files, in that order\n"
+    "  list PKG [--json]                  the entries of a package with their sizes\n"
+    "  pack OUT.tms FILE...               a package of the files, in that order\n"
     "  unpack PKG DIR [--force]           the entries of a package into a folder\n"
     "  check PKG [--budget SIZE]          whether the message would be taken by phones\n"
     "  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded\n"
@@ -321,8 +321,8 @@ std::optional<qint64> budget(const Arguments& a) {
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
     const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
-    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
-    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, packageSize(source), *limit);
+    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source, packageSize(source));
+    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, *limit);
     out << mms::FormatReport(report);
     return report.exitStatus();
 }

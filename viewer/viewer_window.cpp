@@ -86,7 +86,7 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     : QWidget(parent), package_(std::move(package)), clock_(std::move(clock)), media_(std::move(media)) {
     QVector<qint64> durations;
     for (const mms::Frame& f : package_.message.frames) durations << f.durationMs;
-    playback_ = std::make_unique<Playback>(durations, *clock_);
+    playback_ = std::make_unique<Playback>(durations, *clock_, mms::PlayingOrder(package_.message));
 
     // The system adds the program's name. A received message is known by its subject.
     setWindowTitle(package_.subject.isEmpty() ? QFileInfo(package_.path).fileName() : package_.subject);
