@@ -401,4 +401,39 @@ TEST(CsvReader, RecordsSpanThePiecesItReads) {
     EXPECT_EQ(t.records[2].fields, QStringList({"last", "1"}));
 }
 
+// Any fields written as RFC 4180 writes them come back as they were, wherever the reader's pieces
+// of 1 MiB cut them: quotes, commas, CR, LF and CR LF, Chinese and emoji, empty fields.
+TEST(CsvReader, ReadsBackWhatAWriterQuoted) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    const QStringList alphabet{"a", "Z", " ", ",", "\"", "\r", "\n", "\r\n", "中", "😀", "{{", "\t"};
+    quint32 seed = 12345;
+    const auto random = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::vector<QStringList> rows;
+    QByteArray bytes = "a,b,c\r\n";
+    while (bytes.size() < 3 * (1 << 20)) {
+        QStringList row;
+        for (int f = 0; f < 3; ++f) {
+            QString field;
+            for (quint32 n = random(f == 2 ? 400 : 12); n > 0; --n) field += alphabet[qsizetype(random(12))];
+            row << field;
+        }
+        if (row.join(QString()).isEmpty()) continue;  // an empty line is no record
+        QStringList quoted;
+        for (const QString& field : row)
+            quoted << (field.contains(QRegularExpression("[,\"\r\n]"))
+                           ? "\"" + QString(field).replace("\"", "\"\"") + "\""
+                           : field);
+        bytes += quoted.join(',').toUtf8() + (random(2) ? "\r\n" : "\n");
+        rows.push_back(row);
+    }
+    const Table t = ReadTable(bytes, folder);
+    ASSERT_EQ(t.records.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(t.records[i].fields, rows[i]) << "record " << i + 1;
+}
+
 }  // namespace
