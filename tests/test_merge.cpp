@@ -7,6 +7,7 @@
 #include "common/message/message.h"
 #include "common/table/csv_reader.h"
 #include "tests/support/message_fixture.h"
+#include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
@@ -302,6 +303,36 @@ TEST_F(Merge, BudgetFitsEachMessageAndReportsARowStillOver) {
     EXPECT_TRUE(over.err.contains("row 1 (line 2): ") && over.err.contains("over the budget of 1024 bytes"))
         << over.err;
     EXPECT_TRUE(QDir(path("over")).entryList(QDir::Files).isEmpty());
+}
+
+// A merge ended part-way, by a kill that nothing can catch or by Ctrl+C: every file in the folder is
+// a whole message of its row, nothing half-written stays beside them, nor the fit's temporary folder.
+TEST_F(Merge, EndedPartWayLeavesOnlyWholeFiles) {
+    WriteFile(path("photo.jpg"), SolidPicture({2000, 1500}, Qt::darkCyan));
+    QByteArray table = "姓名,code,id1_img1.jpg\n";
+    for (int i = 1; i <= 3000; ++i) table += "名" + QByteArray::number(i) + ",c,photo.jpg\n";
+    WriteFile(path("data.csv"), table);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", path("tmp"));
+    for (const int signal : {SIGKILL, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QDir(path("out")).removeRecursively();
+        QDir(path("tmp")).removeRecursively();
+        QDir().mkpath(path("tmp"));
+        ASSERT_TRUE(EndedBySignalPartWay(
+            TMSTOOL,
+            {"merge", path("template.tms"), path("data.csv"), path("out"), "--budget", "1M", "--jobs", "2"},
+            env, [&] { return written().size() >= 5; }, signal));
+        const QStringList files = written();
+        ASSERT_LT(files.size(), 3000);
+        for (const QString& name : files) {
+            ASSERT_TRUE(name.endsWith(".tms")) << name;
+            EXPECT_EQ(Texts(out(name)).at("id1_text.txt"),
+                      QStringLiteral("亲爱的名%1，您好！").arg(name.chopped(4)));
+        }
+        if (signal != SIGKILL)
+            EXPECT_TRUE(QDir(path("tmp")).isEmpty()) << QDir(path("tmp")).entryList().join(' ');
+    }
 }
 
 // --- the CSV reader ---
