@@ -126,6 +126,13 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
             EXPECT_EQ(message.read(message.find("id3_img1.jpg")), templatePicture) << "no column: kept";
         }
     }
+    // A row's preview, as the viewer plays it: the row's own picture in its region.
+    ASSERT_EQ(Tool({"merge", path("template.tms"), path("data.csv"), path("one"), "--row", "1"}).status, 0);
+    int status = 0;
+    const QString shown =
+        RunProgram(LUMARET, {"--render", "0", path("frame.png"), path("one/1.tms")}, status);
+    ASSERT_EQ(status, 0) << shown;
+    EXPECT_TRUE(Near(QImage(path("frame.png")).pixelColor(120, 240), Qt::red));
 }
 
 TEST_F(Merge, MmsOutputsDecodeInWiresharkWithTheirRecipients) {
@@ -266,8 +273,8 @@ TEST_F(Merge, NamesAreSafeUniqueAndTheSameForAnyRangeOrNumberOfJobs) {
     EXPECT_EQ(range.status, 0) << range.err;
     EXPECT_EQ(written(), QStringList({"a_b.tms", "x-2-2.tms", "x-2.tms"}));
     for (const QString& n : written()) EXPECT_EQ(ReadAll(out(n)), whole[n]) << n;
-    EXPECT_EQ(Tool({"merge", path("template.tms"), path("data.csv"), path("one"), "--row", "6"}).status, 0);
-    EXPECT_EQ(QDir(path("one")).entryList(QDir::Files), QStringList{"6.tms"});
+    EXPECT_EQ(Tool({"merge", path("template.tms"), path("data.csv"), path("six"), "--row", "6"}).status, 0);
+    EXPECT_EQ(QDir(path("six")).entryList(QDir::Files), QStringList{"6.tms"});
     const ToolResult beyond =
         Tool({"merge", path("template.tms"), path("data.csv"), path("none"), "--row", "9"});
     EXPECT_EQ(beyond.status, 1);
