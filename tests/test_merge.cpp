@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The texts of a message as the viewer reads them, by src.
@@ -217,6 +219,7 @@ TEST_F(Merge, NothingStartsWithoutTemplateTableOrWritableFolder) {
     writeTable();
     WriteFile(path("file"), "a file, not a folder");
     WriteFile(path("empty.csv"), "");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.csv")).constData(), 0600), 0);  // would block an open
     WriteFile(path("twice.csv"), "a,b,a\n1,2,3\n");
     const struct {
         QStringList args;
@@ -225,6 +228,7 @@ TEST_F(Merge, NothingStartsWithoutTemplateTableOrWritableFolder) {
         {{path("none.tms"), path("data.csv"), path("out")}, "none.tms: no such file"},
         {{path("template.tms"), path("none.csv"), path("out")}, "none.csv: No such file or directory"},
         {{path("template.tms"), path("empty.csv"), path("out")}, "empty.csv: the table is empty"},
+        {{path("template.tms"), path("pipe.csv"), path("out")}, "pipe.csv: not a regular file"},
         {{path("template.tms"), path("twice.csv"), path("out")}, "the header names the column “a” twice"},
         {{path("template.tms"), path("data.csv"), path("file/out")}, "file/out: cannot make the folder"},
         {{path("template.tms"), path("data.csv"), path("out"), "--name", "nope"},

@@ -1,5 +1,6 @@
 #include "common/table/csv_reader.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -17,9 +18,11 @@ const QByteArray kRefused("\xEF\xBF\xBD");
 }  // namespace
 
 CsvReader::CsvReader(const QString& path) : path_(path), file_(path) {
+    // A pipe would block the open and cannot be read twice; a device may never end.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        throw TableError(QStringLiteral("%1: not a regular file").arg(path));
     if (!file_.open(QIODevice::ReadOnly))
         throw TableError(QStringLiteral("%1: %2").arg(path, file_.errorString()));
-    if (file_.isSequential()) throw TableError(QStringLiteral("%1: not a regular file").arg(path));
     const QByteArray start = file_.peek(3);
     encoding_ = codepage::textEncoding(start, false);
     if (encoding_ == codepage::TextEncoding::Gb18030) {
