@@ -182,7 +182,9 @@ TEST_F(Merge, BadRowsAreReportedWhileTheGoodOnesAreWritten) {
               "假,4,notpicture.jpg\n"
               "坏\xFF,5,\n"
               "多,6,,extra\n"
-              "也好,7,\n");
+              "也好,7,\n"
+              "管,8,pipe.jpg\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);  // would block an open
     const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(written(), QStringList({"1.tms", "7.tms"}));
@@ -193,10 +195,11 @@ TEST_F(Merge, BadRowsAreReportedWhileTheGoodOnesAreWritten) {
           table + ": row 4 (line 5): column “id1_img1.jpg”: " + path("notpicture.jpg") +
               ": not a picture that can be read",
           table + ": row 5 (line 6): column “姓名”: a byte that is not UTF-8",
-          table + ": row 6 (line 7): 4 fields where the header names 3 columns"})
+          table + ": row 6 (line 7): 4 fields where the header names 3 columns",
+          table + ": row 8 (line 9): column “id1_img1.jpg”: " + path("pipe.jpg") + ": not a regular file"})
         EXPECT_TRUE(r.err.contains(line)) << line << "\n" << r.err;
-    EXPECT_EQ(r.err.count(": row "), 5) << r.err;
-    EXPECT_TRUE(r.out.contains("2 rows written, 5 failed")) << r.out;
+    EXPECT_EQ(r.err.count(": row "), 6) << r.err;
+    EXPECT_TRUE(r.out.contains("2 rows written, 6 failed")) << r.out;
 }
 
 TEST_F(Merge, PlaceholderNamingNoColumnFailsEveryRowUnlessKept) {
@@ -317,7 +320,8 @@ TEST_F(Merge, BudgetFitsEachMessageAndReportsARowStillOver) {
 }
 
 // A merge ended part-way, by a kill that nothing can catch or by Ctrl+C: every file in the folder is
-// a whole message of its row, nothing half-written stays beside them, nor the fit's temporary folder.
+// a whole message of its row, and Ctrl+C leaves no temporary folder of the fit. A file killed
+// between its last byte and its rename may stay under its hidden temporary name.
 TEST_F(Merge, EndedPartWayLeavesOnlyWholeFiles) {
     WriteFile(path("photo.jpg"), SolidPicture({2000, 1500}, Qt::darkCyan));
     QByteArray table = "姓名,code,id1_img1.jpg\n";
@@ -336,10 +340,12 @@ TEST_F(Merge, EndedPartWayLeavesOnlyWholeFiles) {
             env, [&] { return written().size() >= 5; }, signal));
         const QStringList files = written();
         ASSERT_LT(files.size(), 3000);
-        for (const QString& name : files) {
-            ASSERT_TRUE(name.endsWith(".tms")) << name;
-            EXPECT_EQ(Texts(out(name)).at("id1_text.txt"),
-                      QStringLiteral("亲爱的名%1，您好！").arg(name.chopped(4)));
+        static const QRegularExpression name(R"(^(\.?)(\d+)\.tms(\.save-\d+-\w{6})?$)");
+        for (const QString& file : files) {
+            const QRegularExpressionMatch m = name.match(file);
+            ASSERT_TRUE(m.hasMatch() && m.captured(1).isEmpty() == m.captured(3).isEmpty()) << file;
+            EXPECT_EQ(Texts(out(file)).at("id1_text.txt"),
+                      QStringLiteral("亲爱的名%1，您好！").arg(m.captured(2)));
         }
         if (signal != SIGKILL)
             EXPECT_TRUE(QDir(path("tmp")).isEmpty()) << QDir(path("tmp")).entryList().join(' ');

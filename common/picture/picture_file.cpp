@@ -33,9 +33,11 @@ class PictureFile {
 public:
     explicit PictureFile(const QString& path) : path_(path) {
         QFile file(path);
-        if (!QFileInfo::exists(path)) refuse(path, QStringLiteral("no such file"));
+        const QFileInfo info(path);
+        if (!info.exists()) refuse(path, QStringLiteral("no such file"));
+        // A pipe would block the open, and a device may never end.
+        if (!info.isFile()) refuse(path, QStringLiteral("not a regular file"));
         if (!file.open(QIODevice::ReadOnly)) refuse(path, file.errorString());
-        if (file.isSequential()) refuse(path, QStringLiteral("not a regular file"));
         if (file.size() > kMaxFileBytes) refuse(path, QStringLiteral("too large for a picture"));
         bytes_ = file.readAll();
         buffer_.setData(bytes_);
