@@ -619,6 +619,17 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
     Progress progress(err, o.tablePath);
     RowQueue queue(std::size_t(o.jobs) * 4);
     std::vector<std::thread> workers;
+    // On every way out the workers finish the rows handed to them and are waited for.
+    struct Workers {
+        RowQueue& queue;
+        std::vector<std::thread>& threads;
+        void finish() {
+            queue.close();
+            for (std::thread& w : threads)
+                if (w.joinable()) w.join();
+        }
+        ~Workers() { finish(); }
+    } running{queue, workers};
     for (int i = 0; i < o.jobs; ++i)
         workers.emplace_back([&] {
             RowMaker maker(t, o, picture, fit, scratchPath);
@@ -661,8 +672,7 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
                          .arg(rows));
         tableFailed = true;
     }
-    queue.close();
-    for (std::thread& w : workers) w.join();
+    running.finish();
     out << QCoreApplication::translate("tmstool", "merge: %1 rows written, %2 failed\n")
                .arg(progress.writtenCount())
                .arg(progress.failedCount());
