@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+// Failure messages carry the command's output.
+std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+
 namespace {
 
 // The texts of a message as the viewer reads them, by src.
@@ -98,7 +101,7 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
         SCOPED_TRACE(table.name);
         QDir(path("out")).removeRecursively();
         writeTable(table.start, table.gb18030);
-        const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
+        const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.contains("not UTF-8 throughout: read as GB18030"), table.gb18030) << r.err;
         EXPECT_EQ(written(), QStringList({"1.tms", "2.tms", "3.tms", "4.tms", "5.tms"}));
@@ -140,7 +143,7 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
 TEST_F(Merge, MmsOutputsDecodeInWiresharkWithTheirRecipients) {
     ASSERT_FALSE(QStandardPaths::findExecutable("tshark").isEmpty()) << "scripts/deps installs tshark";
     writeTable();
-    const ToolResult r =
+    const Result r =
         Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--format", "mms"});
     ASSERT_EQ(r.status, 0) << r.err;
     const QStringList to[] = {
@@ -185,7 +188,7 @@ TEST_F(Merge, BadRowsAreReportedWhileTheGoodOnesAreWritten) {
               "也好,7,\n"
               "管,8,pipe.jpg\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);  // would block an open
-    const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
+    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(written(), QStringList({"1.tms", "7.tms"}));
     const QString table = path("data.csv");
@@ -204,14 +207,14 @@ TEST_F(Merge, BadRowsAreReportedWhileTheGoodOnesAreWritten) {
 
 TEST_F(Merge, PlaceholderNamingNoColumnFailsEveryRowUnlessKept) {
     WriteFile(path("data.csv"), "姓名,id1_img1.jpg\n甲,\n乙,\n");  // no column "code"
-    const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
+    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(written().isEmpty());
     for (const char* row : {"row 1 (line 2)", "row 2 (line 3)"})
         EXPECT_TRUE(r.err.contains(QStringLiteral("%1: {{ code }} names no column of the table").arg(row)))
             << r.err;
 
-    const ToolResult kept =
+    const Result kept =
         Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--keep-unknown"});
     EXPECT_EQ(kept.status, 0) << kept.err;
     EXPECT_EQ(Texts(out("2.tms")).at("id2_text.txt"), kCode);
@@ -241,7 +244,7 @@ TEST_F(Merge, NothingStartsWithoutTemplateTableOrWritableFolder) {
         {{path("template.tms"), path("data.csv"), path("out"), "--rows", "5-2"}, "the range is empty"},
     };
     for (const auto& c : cases) {
-        const ToolResult r = Tool(QStringList{"merge"} + c.args);
+        const Result r = Tool(QStringList{"merge"} + c.args);
         EXPECT_EQ(r.status, 2) << c.said;
         EXPECT_TRUE(r.err.contains(c.said)) << r.err;
     }
@@ -260,7 +263,7 @@ TEST_F(Merge, NamesAreSafeUniqueAndTheSameForAnyRangeOrNumberOfJobs) {
               "g,7,template\n");
     // The template lies in the output folder: the row named after it fails, the template stays.
     const QByteArray templateBytes = ReadAll(path("template.tms"));
-    const ToolResult all =
+    const Result all =
         Tool({"merge", path("template.tms"), path("data.csv"), path(""), "--name", "file", "--jobs", "1"});
     EXPECT_EQ(all.status, 1);
     EXPECT_TRUE(all.err.contains("row 7 (line 8): " + path("template.tms") + " is the template or the table"))
@@ -275,14 +278,14 @@ TEST_F(Merge, NamesAreSafeUniqueAndTheSameForAnyRangeOrNumberOfJobs) {
     EXPECT_EQ(Texts(path("x-2.tms")).at("id2_text.txt"), QStringLiteral("您的优惠码: 2\r\n谢谢"));
 
     // A range, run with other jobs, writes the same files under the same names.
-    const ToolResult range = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--name",
+    const Result range = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--name",
                                    "file", "--rows", "2-4", "--jobs", "3"});
     EXPECT_EQ(range.status, 0) << range.err;
     EXPECT_EQ(written(), QStringList({"a_b.tms", "x-2-2.tms", "x-2.tms"}));
     for (const QString& n : written()) EXPECT_EQ(ReadAll(out(n)), whole[n]) << n;
     EXPECT_EQ(Tool({"merge", path("template.tms"), path("data.csv"), path("six"), "--row", "6"}).status, 0);
     EXPECT_EQ(QDir(path("six")).entryList(QDir::Files), QStringList{"6.tms"});
-    const ToolResult beyond =
+    const Result beyond =
         Tool({"merge", path("template.tms"), path("data.csv"), path("none"), "--row", "9"});
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(beyond.err.contains("data.csv: no row 9: the table has 7 rows")) << beyond.err;
@@ -305,13 +308,13 @@ TEST_F(Merge, BudgetFitsEachMessageAndReportsARowStillOver) {
         Tool({"merge", path("template.tms"), path("data.csv"), path("free"), "--quality", "100"}).status, 0);
     const qint64 unfitted = QFileInfo(path("free/1.tms")).size();
     const qint64 budget = unfitted * 3 / 4;
-    const ToolResult r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--quality",
+    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--quality",
                                "100", "--budget", QString::number(budget)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_LE(QFileInfo(out("1.tms")).size(), budget);
     EXPECT_EQ(Texts(out("1.tms")).at("id1_text.txt"), QStringLiteral("亲爱的大，您好！"));
 
-    const ToolResult over =
+    const Result over =
         Tool({"merge", path("template.tms"), path("data.csv"), path("over"), "--budget", "1K"});
     EXPECT_EQ(over.status, 1);
     EXPECT_TRUE(over.err.contains("row 1 (line 2): ") && over.err.contains("over the budget of 1024 bytes"))

@@ -6,13 +6,13 @@
 #include "common/codepage/codepage.h"
 #include "common/message/check.h"
 #include "common/message/message.h"
+#include "common/message/title.h"
+#include "common/package/package_reader.h"
 #include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
-#include "common/package/package_reader.h"
 #include "packer/Unit1.h"
-#include "tmstool/export.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/pdu_builder.h"
 #include "tests/support/received_fixture.h"
@@ -21,6 +21,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
+#include "tmstool/export.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -45,11 +46,13 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <tuple>
 
-namespace {
+// Failure messages carry the command's output.
+std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
-using Result = ToolResult;
+namespace {
 
 // A JPEG of the given size, `extra` bytes longer than the encoder makes it (padding after the end).
 QByteArray Jpeg(int w, int h, int totalSize = 0) {
@@ -218,10 +221,12 @@ TEST_F(Tmstool, ListAndCheckReadReceivedMessages) {
         EXPECT_EQ(r.status, packageCheck.status) << r.out;
         EXPECT_EQ(r.out, packageCheck.out);
     }
+    // The package keeps the subject in its document, and nothing of the sender or date.
     Result r = Tool({"list", imported});
-    EXPECT_TRUE(r.out.startsWith("  ")) << "a package has no header lines:\n" << r.out;
+    EXPECT_TRUE(r.out.startsWith("Subject: " + received::kSubject + "\n  ")) << r.out;
     const QJsonObject o = QJsonDocument::fromJson(Tool({"list", "--json", imported}).out.toUtf8()).object();
-    EXPECT_FALSE(o.contains("subject"));
+    EXPECT_EQ(o["subject"].toString(), received::kSubject);
+    EXPECT_FALSE(o.contains("from"));
 
     // Cut short: one line naming the file and where it breaks, from every command that reads it.
     const QString cut = makeFile("cut.mms", received::TruncatedPdu());
@@ -1465,6 +1470,17 @@ std::vector<std::pair<QString, QByteArray>> DecodedEntries(const QString& pkg) {
 // Every message the export writes, both ways, comes back: the document as the export made it
 // standard, byte for byte (its src were the files' names), every file under its own name, media
 // byte for byte and texts with the same characters in the editor's form.
+// The document as raw XML once its title, which must be `title`, is taken out.
+std::string WithoutTitle(const QByteArray& smil, const QString& title) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
+    EXPECT_EQ(mms::DocumentTitle(doc), title);
+    mms::SetDocumentTitle(doc, QString());
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
 TEST_F(Export, EveryExportImportsBack) {
     struct Case {
         std::vector<const FrameLayout*> layouts;
@@ -1489,7 +1505,7 @@ TEST_F(Export, EveryExportImportsBack) {
             const auto back = DecodedEntries(path("back.tms"));
             ASSERT_EQ(back.size(), original.size());
             EXPECT_EQ(back[0].first, "smil.smil");
-            EXPECT_EQ(back[0].second, exported[0].body);
+            EXPECT_EQ(WithoutTitle(back[0].second, subject), WithoutTitle(exported[0].body, QString()));
             for (std::size_t i = 1; i < original.size(); ++i) {
                 const auto& [name, bytes] = original[i];
                 EXPECT_EQ(back[i].first, name);

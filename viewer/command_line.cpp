@@ -147,8 +147,8 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
 }  // namespace
 
 bool IsHeadless(const QStringList& arguments) {
-    // Any option: the window takes a package path and nothing else.
-    return !arguments.isEmpty() && arguments.first().startsWith(u'-');
+    // Any option but the window's placement: the window takes a package path and nothing else.
+    return !arguments.isEmpty() && arguments.first().startsWith(u'-') && arguments.first() != u"--beside";
 }
 
 int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err, const QString& tempParent) {

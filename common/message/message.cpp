@@ -3,6 +3,7 @@
 #include "common/codepage/codepage.h"
 #include "common/message/document.h"
 #include "common/message/texts.h"
+#include "common/message/title.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -349,6 +350,7 @@ void Reader::read() {
     readSize();
     m_.background = color(root_, "background-color");
     if (!m_.background) m_.background = 0xFFFFFFFFu;
+    m_.title = DocumentTitle(doc_);
     if (sources_.empty())
         finding(Severity::Error, -1, Texts::tr("message"), QStringLiteral("the body has no frame: nothing to show"));
     int index = 0;
@@ -487,6 +489,14 @@ Message ReadMessage(const MessageSource& source) {
     Message message = ReadMessage(made, source);
     message.findings.insert(message.findings.begin(), problem);
     return message;
+}
+
+QString ReadTitle(const MessageSource& source) {
+    if (source.isReceived() && !source.envelope().subject.isEmpty()) return source.envelope().subject;
+    const int entry = DocumentEntry(source.names());
+    pugi::xml_document doc;
+    if (entry < 0 || !ParseDocument(source.read(entry), doc).isEmpty()) return {};
+    return DocumentTitle(doc);
 }
 
 Timeline PlayingOrder(const Message& message) {

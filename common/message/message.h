@@ -102,6 +102,7 @@ struct Message {
     bool editorForm = false;  // colours read as the editor writes them
     int documentEntry = -1;   // -1 when the presentation was made from the files
     QString documentName;
+    QString title;                    // the subject the document keeps (title.h); empty when it has none
     bool rootLayoutInPixels = false;  // the document gives the message's size in pixels
     bool textStyled = false;          // some text gets a font or a colour from its region or the root
     QVector<Frame> frames;
@@ -131,6 +132,10 @@ Message ReadMessage(const MessageSource& source);
 
 // The message of an already parsed document whose media are in `source`.
 Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source);
+
+// The subject `source` carries: a received message's own, else its document's title; empty when
+// it has none or the document is no XML. Reads the document only, not the message.
+QString ReadTitle(const MessageSource& source);
 
 // A presentation in the editor's form for a message without a document: one frame per picture or
 // video in entry order, the texts before the next one in the same frame (two at most; a third

@@ -1,23 +1,18 @@
 #pragma once
-// tmstool's commands run in the test's own process, as the program would run them.
+// tmstool's commands run in the test's process, as the program runs them.
 
 #include "tmstool/tool.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-#include <ostream>
 
-// Failure messages carry the command's output.
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
-
-struct ToolResult {
+struct Result {
     int status;
     QString out, err;
 };
 
-// `tmstool ARGS...`: its exit status and what it printed on each channel.
-inline ToolResult Tool(const QStringList& args) {
+inline Result Tool(const QStringList& args) {
     QString out, err;
     QTextStream o(&out), e(&err);
     const int status = tmstool::Run(args, o, e);
