@@ -5,6 +5,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/message.h"
+#include "common/message/title.h"
 #include "common/table/csv_reader.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/signal_run.h"
@@ -14,9 +15,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 
 #include <sys/stat.h>
@@ -59,6 +64,7 @@ protected:
         m.addFrame("ImgText");     // id2_text.txt
         m.addFrame("ImgImgtext");  // id3_img1.jpg over id3_text.txt
         m.setPictures(SolidPicture({60, 40}, Qt::gray));
+        mms::SetDocumentTitle(m.doc, QStringLiteral("{{ 姓名 }}"));  // the subject
         WriteFile(m.folder() + "id1_text.txt", codepage::encodeText(kGreeting));
         WriteFile(m.folder() + "id2_text.txt", codepage::encodeText(kCode));
         WriteFile(m.folder() + "id3_text.txt", codepage::encodeText(QStringLiteral("欢迎光临")));
@@ -121,6 +127,7 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
             EXPECT_EQ(texts.at("id1_text.txt"), QStringLiteral("亲爱的%1，您好！").arg(rows[i].name));
             EXPECT_EQ(texts.at("id2_text.txt"), QStringLiteral("您的优惠码: %1\r\n谢谢").arg(rows[i].code));
             EXPECT_EQ(texts.at("id3_text.txt"), QStringLiteral("欢迎光临"));
+            EXPECT_EQ(mms::ReadTitle(mms::MessageSource::package(file)), rows[i].name) << "the subject";
             const mms::MessageSource message = mms::MessageSource::package(file);
             EXPECT_EQ(message.names(), mms::MessageSource::package(path("template.tms")).names());
             const QByteArray picture = message.read(message.find("id1_img1.jpg"));
@@ -140,14 +147,32 @@ TEST_F(Merge, EveryRowGetsItsTextsPictureAndRecipients) {
     EXPECT_TRUE(Near(QImage(path("frame.png")).pixelColor(120, 240), Qt::red));
 }
 
-TEST_F(Merge, MmsOutputsDecodeInWiresharkWithTheirRecipients) {
+// What an MM7 request says, read by Python's email and xml.etree: "Subject", and "To" with the
+// recipients' texts joined by spaces.
+QJsonObject Mm7Fields(const QString& file) {
+    int status = 0;
+    const QString shown = RunProgram("python3", {TEST_DATA_DIR "/../support/read_mm7.py", file}, status);
+    EXPECT_EQ(status, 0) << shown;
+    QJsonObject fields{{"To", ""}};
+    std::function<void(const QJsonObject&, const QString&)> walk = [&](const QJsonObject& e,
+                                                                       const QString& up) {
+        const QString name = e["name"].toString();
+        if (name == "Subject") fields["Subject"] = e["text"];
+        if (up == "To") fields["To"] = (fields["To"].toString() + " " + e["text"].toString()).trimmed();
+        for (const QJsonValue& c : e["children"].toArray()) walk(c.toObject(), name);
+    };
+    walk(QJsonDocument::fromJson(shown.toUtf8()).object()["envelope"].toObject(), {});
+    return fields;
+}
+
+TEST_F(Merge, GatewayFormatsCarryEachRowsSubjectAndRecipients) {
     ASSERT_FALSE(QStandardPaths::findExecutable("tshark").isEmpty()) << "scripts/deps installs tshark";
     writeTable();
-    const Result r =
-        Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--format", "mms"});
+    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--format", "mms"});
     ASSERT_EQ(r.status, 0) << r.err;
     const QStringList to[] = {
         {"+8613800000001"}, {"13900000002", "13900000003"}, {"a@example.com"}, {}, {"+8613800000005"}};
+    const QString names[] = {"张三", "李\"四\"", "Ann 😀", "王五", ""};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i + 1);
         const QString shown = DecodedByWireshark(ReadAll(out(QStringLiteral("%1.mms").arg(i + 1))), path(""));
@@ -164,6 +189,24 @@ TEST_F(Merge, MmsOutputsDecodeInWiresharkWithTheirRecipients) {
                                       "image/jpeg", "text/plain"}));
         for (const char* bad : {"Malformed", "Warns (", "Errors ("})
             EXPECT_FALSE(shown.contains(bad)) << bad << shown;
+        // Wireshark shows a subject beyond ASCII by its bytes: an Encoded-string-value tagged UTF-8,
+        // its text quoted when it starts above 127.
+        const QByteArray subject = names[i].toUtf8();
+        EXPECT_EQ(shown.contains("Subject: "), !subject.isEmpty()) << shown;
+        if (!subject.isEmpty()) {
+            const QByteArray text = (quint8(subject[0]) >= 0x80 ? "\x7F" : "") + subject + '\0';
+            EXPECT_TRUE(ReadAll(out(QStringLiteral("%1.mms").arg(i + 1)))
+                            .contains("\x96" + QByteArray(1, char(text.size() + 1)) + "\xEA" + text));
+        }
+    }
+    const Result mm7 = Tool({"merge", path("template.tms"), path("data.csv"), path("mm7"), "--format", "mm7",
+                             "--vasp-id", "vasp", "--vas-id", "news"});
+    ASSERT_EQ(mm7.status, 0) << mm7.err;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QJsonObject fields = Mm7Fields(path(QStringLiteral("mm7/%1.xml").arg(i + 1)));
+        EXPECT_EQ(fields["To"].toString(), to[i].join(' '));
+        EXPECT_EQ(fields["Subject"].toString(), names[i]);
     }
     // The eml writer takes the same recipients.
     ASSERT_EQ(
@@ -239,8 +282,8 @@ TEST_F(Merge, NothingStartsWithoutTemplateTableOrWritableFolder) {
         {{path("template.tms"), path("data.csv"), path("file/out")}, "file/out: cannot make the folder"},
         {{path("template.tms"), path("data.csv"), path("out"), "--name", "nope"},
          "--name nope: the table has no such column"},
-        {{path("template.tms"), path("data.csv"), path("out"), "--format", "mm7"},
-         "--format mm7 is not available yet"},
+        {{path("template.tms"), path("data.csv"), path("out"), "--format", "pdf"},
+         "--format pdf: give tms, mms, eml or mm7"},
         {{path("template.tms"), path("data.csv"), path("out"), "--rows", "5-2"}, "the range is empty"},
     };
     for (const auto& c : cases) {
@@ -278,15 +321,14 @@ TEST_F(Merge, NamesAreSafeUniqueAndTheSameForAnyRangeOrNumberOfJobs) {
     EXPECT_EQ(Texts(path("x-2.tms")).at("id2_text.txt"), QStringLiteral("您的优惠码: 2\r\n谢谢"));
 
     // A range, run with other jobs, writes the same files under the same names.
-    const Result range = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--name",
-                                   "file", "--rows", "2-4", "--jobs", "3"});
+    const Result range = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--name", "file",
+                               "--rows", "2-4", "--jobs", "3"});
     EXPECT_EQ(range.status, 0) << range.err;
     EXPECT_EQ(written(), QStringList({"a_b.tms", "x-2-2.tms", "x-2.tms"}));
     for (const QString& n : written()) EXPECT_EQ(ReadAll(out(n)), whole[n]) << n;
     EXPECT_EQ(Tool({"merge", path("template.tms"), path("data.csv"), path("six"), "--row", "6"}).status, 0);
     EXPECT_EQ(QDir(path("six")).entryList(QDir::Files), QStringList{"6.tms"});
-    const Result beyond =
-        Tool({"merge", path("template.tms"), path("data.csv"), path("none"), "--row", "9"});
+    const Result beyond = Tool({"merge", path("template.tms"), path("data.csv"), path("none"), "--row", "9"});
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(beyond.err.contains("data.csv: no row 9: the table has 7 rows")) << beyond.err;
 }
@@ -308,8 +350,8 @@ TEST_F(Merge, BudgetFitsEachMessageAndReportsARowStillOver) {
         Tool({"merge", path("template.tms"), path("data.csv"), path("free"), "--quality", "100"}).status, 0);
     const qint64 unfitted = QFileInfo(path("free/1.tms")).size();
     const qint64 budget = unfitted * 3 / 4;
-    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--quality",
-                               "100", "--budget", QString::number(budget)});
+    const Result r = Tool({"merge", path("template.tms"), path("data.csv"), path("out"), "--quality", "100",
+                           "--budget", QString::number(budget)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_LE(QFileInfo(out("1.tms")).size(), budget);
     EXPECT_EQ(Texts(out("1.tms")).at("id1_text.txt"), QStringLiteral("亲爱的大，您好！"));

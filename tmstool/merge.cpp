@@ -2,7 +2,10 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/check.h"
+#include "common/message/document.h"
+#include "common/message/import/smil_references.h"
 #include "common/message/message.h"
+#include "common/message/title.h"
 #include "common/package/entry_names.h"
 #include "common/package/file_io.h"
 #include "common/package/package_files.h"
@@ -11,6 +14,7 @@
 #include "common/program/removed_on_signal.h"
 #include "common/table/csv_reader.h"
 #include "tmstool/export.h"
+#include "tmstool/mm7.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +32,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,14 +47,18 @@ const char* const kMergeHelp = QT_TRANSLATE_NOOP(
     "tmstool",
     "usage: tmstool merge TEMPLATE.tms DATA.csv OUTDIR [OPTION]...\n"
     "Writes one message for every row of the table DATA.csv into OUTDIR, made from TEMPLATE.tms:\n"
-    "{{COLUMN}} in any text of the template becomes the row's value of that column. A column named\n"
-    "as a picture file of the template (id2_img1.jpg) gives the path of a picture (relative to the\n"
-    "table's folder) that replaces that file, shrunk to its region as the editor shrinks it and\n"
-    "stored as JPEG; an empty value keeps the template's picture. A column \"to\"\n"
-    "gives the recipients (separated by \",\" or \";\") of mms and eml messages.\n"
+    "{{COLUMN}} in any text of the template and in its subject (the title its SMIL document keeps)\n"
+    "becomes the row's value of that column. A column named as a picture file of the template\n"
+    "(id2_img1.jpg) gives the path of a picture (relative to the table's folder) that replaces that\n"
+    "file, shrunk to its region as the editor shrinks it and stored as JPEG; an empty value keeps\n"
+    "the template's picture. A column \"to\" gives the recipients (separated by \",\" or \";\") of\n"
+    "mms, eml and mm7 messages.\n"
     "The table is CSV (RFC 4180) in UTF-8, with or without a byte-order mark, or GB18030; its first\n"
     "row names the columns; rows are numbered from 1 after it.\n"
-    "  --format F      tms (a package, the default), mms (an m-send-req PDU) or eml (MIME)\n"
+    "  --format F      tms (a package, the default), mms (an m-send-req PDU), eml (MIME) or mm7 (an\n"
+    "                  MM7 SubmitReq)\n"
+    "  --vasp-id ID    mm7: the provider's ID\n"
+    "  --vas-id ID     mm7: the service's ID\n"
     "  --name COLUMN   each file named by the row's value of COLUMN, made safe; a name taken by an\n"
     "                  earlier row gets -2, -3, ...; without it, by the row's number\n"
     "  --budget SIZE   each message fitted under SIZE bytes as a phone counts the package (300K)\n"
@@ -62,11 +71,12 @@ const char* const kMergeHelp = QT_TRANSLATE_NOOP(
     "and the reason, and the other rows go on.\n"
     "Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.\n");
 
-enum class OutFormat { Tms, Mms, Eml };
+enum class OutFormat { Tms, Mms, Eml, Mm7 };
 
 struct Options {
     QString templatePath, tablePath, outDir;
     OutFormat format = OutFormat::Tms;
+    Mm7Submit submit;  // mm7: the SubmitReq's own fields; the recipients come from the rows
     QString nameColumn;
     std::optional<qint64> budget;
     qint64 from = 1, to = std::numeric_limits<qint64>::max();
@@ -107,13 +117,13 @@ Options parseOptions(const QStringList& positional, const QHash<QString, QString
     else if (format == u"eml")
         o.format = OutFormat::Eml;
     else if (format == u"mm7")
-        throw ToolError(QCoreApplication::translate(
-            "tmstool",
-            "merge: --format mm7 is not available yet; eml is the MIME message an MM7 "
-            "request carries"));
+        o.format = OutFormat::Mm7;
     else if (!format.isEmpty() && format != u"tms")
         throw ToolError(
-            QCoreApplication::translate("tmstool", "merge: --format %1: give tms, mms or eml").arg(format));
+            QCoreApplication::translate("tmstool", "merge: --format %1: give tms, mms, eml or mm7")
+                .arg(format));
+    o.submit.vaspId = single(options, "--vasp-id");
+    o.submit.vasId = single(options, "--vas-id");
     o.nameColumn = single(options, "--name").trimmed();
     if (options.contains(QStringLiteral("--name")) && o.nameColumn.isEmpty())
         throw ToolError(QCoreApplication::translate("tmstool", "merge: --name needs a column"));
@@ -172,6 +182,31 @@ struct MergedText {
     std::vector<Piece> pieces;
 };
 
+// `text` cut at its placeholders {{COLUMN}}, the name trimmed; empty when it holds none. Those
+// naming no column are added to `unknown`.
+std::vector<Piece> cutAtPlaceholders(const QString& text, const QStringList& columns, QStringList& unknown) {
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{\{([^{}]*)\}\})"));
+    std::vector<Piece> pieces;
+    qsizetype at = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() > at) pieces.push_back({text.mid(at, m.capturedStart() - at), -1});
+        const int column = int(columns.indexOf(m.captured(1).trimmed()));
+        if (column < 0 && !unknown.contains(m.captured(0))) unknown << m.captured(0);
+        pieces.push_back({m.captured(0), column});
+        at = m.capturedEnd();
+    }
+    if (!pieces.empty() && at < text.size()) pieces.push_back({text.mid(at), -1});
+    return pieces;
+}
+
+// The pieces with the row's values in place of the placeholders that name a column.
+QString filledIn(const std::vector<Piece>& pieces, const QStringList& fields) {
+    QString text;
+    for (const Piece& p : pieces) text += p.column >= 0 ? fields[p.column] : p.literal;
+    return text;
+}
+
 // A picture file of the template that a column replaces.
 struct PictureColumn {
     int entry = -1;
@@ -213,6 +248,11 @@ struct Template {
     std::vector<MergedText> texts;  // only those with placeholders
     std::vector<PictureColumn> pictures;
     QStringList unknown;  // placeholders naming no column, as written
+    QString subject;      // the template's own
+    std::vector<Piece> subjectPieces;
+    int documentEntry = -1;
+    QByteArray document;  // the document's bytes and text, when its title has placeholders
+    QString documentText, untitledText;
     int columns = 0;
     int toColumn = -1, nameColumn = -1;
     QDir tableFolder;
@@ -224,29 +264,32 @@ void readTemplate(Template& t, const Options& o, const QStringList& columns) {
     for (const mms::Entry& e : t.source.entries()) t.names.push_back(codepage::toAnsi(e.name));
     if (o.format != OutFormat::Tms) t.parts = BuildParts(t.message, t.source);
 
-    static const QRegularExpression placeholder(QStringLiteral(R"(\{\{([^{}]*)\}\})"));
     std::unordered_set<int> done;
     for (const mms::Frame& frame : t.message.frames)
         for (const mms::Item& item : frame.items) {
             if (item.kind != mms::ItemKind::Text || item.entry < 0 || !done.insert(item.entry).second)
                 continue;
-            const QString text = codepage::decodeText(t.source.read(item.entry));
-            MergedText merged{item.entry, {}};
-            qsizetype at = 0;
-            for (auto it = placeholder.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                if (m.capturedStart() > at)
-                    merged.pieces.push_back({text.mid(at, m.capturedStart() - at), -1});
-                const QString name = m.captured(1).trimmed();
-                const int column = int(columns.indexOf(name));
-                if (column < 0 && !t.unknown.contains(m.captured(0))) t.unknown << m.captured(0);
-                merged.pieces.push_back({m.captured(0), column});
-                at = m.capturedEnd();
-            }
-            if (merged.pieces.empty()) continue;  // no placeholder: the entry is copied as it is
-            if (at < text.size()) merged.pieces.push_back({text.mid(at), -1});
-            t.texts.push_back(std::move(merged));
+            MergedText merged{item.entry, cutAtPlaceholders(codepage::decodeText(t.source.read(item.entry)),
+                                                            columns, t.unknown)};
+            // A text without placeholders is copied as it is.
+            if (!merged.pieces.empty()) t.texts.push_back(std::move(merged));
         }
+
+    // The subject: sent in the envelope, kept in a package as its document's title.
+    t.subject = mms::ReadTitle(t.source);
+    t.subjectPieces = cutAtPlaceholders(t.subject, columns, t.unknown);
+    t.documentEntry = mms::DocumentEntry(t.source.names());
+    if (!t.subjectPieces.empty() && o.format == OutFormat::Tms && t.documentEntry >= 0) {
+        t.document = t.source.read(t.documentEntry);
+        t.documentText = mms::DecodeDocument(t.document);
+        // For a row whose subject comes out empty: the document without a title.
+        pugi::xml_document doc;
+        if (mms::ParseDocument(t.document, doc).isEmpty() && mms::SetDocumentTitle(doc, QString())) {
+            std::ostringstream untitled;
+            doc.save(untitled, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+            t.untitledText = QString::fromStdString(untitled.str());
+        }
+    }
 
     for (int c = 0; c < t.columns; ++c) {
         const QString& name = columns[c];
@@ -441,10 +484,18 @@ public:
                      .arg(t_.unknown.join(QStringLiteral(", "))));
         std::map<int, QByteArray> replaced;  // entry -> its bytes in this row's message
         for (const MergedText& text : t_.texts) {
-            QString merged;
-            for (const Piece& p : text.pieces) merged += p.column >= 0 ? r.fields[p.column] : p.literal;
+            const QString merged = filledIn(text.pieces, r.fields);
             replaced[text.entry] =
                 o_.format == OutFormat::Tms ? codepage::encodeText(merged) : merged.toUtf8();
+        }
+        const QString subject = t_.subjectPieces.empty() ? t_.subject : filledIn(t_.subjectPieces, r.fields);
+        if (!t_.document.isEmpty()) {
+            const std::optional<QByteArray> document = message_import::RewriteReferences(
+                subject.isEmpty() ? t_.untitledText : t_.documentText, t_.document,
+                [](const QString&) { return QString(); }, subject);
+            if (!document)
+                fail(QCoreApplication::translate("tmstool", "the template's document cannot be read"));
+            replaced[t_.documentEntry] = *document;
         }
         for (const PictureColumn& p : t_.pictures) {
             const QString value = r.fields[p.column].trimmed();
@@ -468,7 +519,7 @@ public:
         if (o_.format == OutFormat::Tms)
             writePackage(row.path, replaced);
         else
-            writeMessage(row.path, r, replaced);
+            writeMessage(row.path, r, subject, replaced);
     }
 
 private:
@@ -492,7 +543,7 @@ private:
         }
     }
 
-    void writeMessage(const QString& path, const table::Record& r,
+    void writeMessage(const QString& path, const table::Record& r, const QString& subject,
                       const std::map<int, QByteArray>& replaced) const {
         std::vector<Part> parts = t_.parts;
         for (Part& part : parts) {
@@ -505,12 +556,29 @@ private:
                 part.contentType = mms::ContentType(mms::SniffMedia(part.body, part.location, false).type);
         }
         Envelope envelope;
+        envelope.subject = subject;
+        Mm7Submit submit = o_.submit;
         if (t_.toColumn >= 0)
-            for (const QString& to : r.fields[t_.toColumn].split(QRegularExpression(QStringLiteral("[,;]"))))
-                if (!to.trimmed().isEmpty()) envelope.to << to.trimmed();
+            for (QString to : r.fields[t_.toColumn].split(QRegularExpression(QStringLiteral("[,;]")))) {
+                if ((to = to.trimmed()).isEmpty()) continue;
+                envelope.to << to;
+                if (o_.format != OutFormat::Mm7) continue;
+                const std::optional<Address> address = ParseAddress(to);
+                if (!address)
+                    fail(QCoreApplication::translate("tmstool",
+                                                     "column “to”: \"%1\" is no phone number, short code or "
+                                                     "e-mail address")
+                             .arg(to));
+                submit.to.push_back(*address);
+            }
         try {
-            WriteMessage(path, o_.format == OutFormat::Mms ? Format::Mms : Format::Mime, envelope, parts,
-                         t_.source);
+            if (o_.format == OutFormat::Mm7)
+                WriteEncoded(path, envelope, [&](const Envelope& placeholder, Output& out) {
+                    EncodeMm7(placeholder, submit, parts, t_.source, out);
+                });
+            else
+                WriteMessage(path, o_.format == OutFormat::Mms ? Format::Mms : Format::Mime, envelope, parts,
+                             t_.source);
         } catch (const ToolError& e) {
             fail(e.text());
         }
@@ -569,6 +637,8 @@ QString extension(OutFormat format) {
             return QStringLiteral(".mms");
         case OutFormat::Eml:
             return QStringLiteral(".eml");
+        case OutFormat::Mm7:
+            return QStringLiteral(".xml");
         default:
             return QStringLiteral(".tms");
     }

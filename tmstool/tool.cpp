@@ -657,7 +657,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                 parse(command, rest, {QStringLiteral("--keep-unknown")},
                       {QStringLiteral("--format"), QStringLiteral("--name"), QStringLiteral("--budget"),
                        QStringLiteral("--row"), QStringLiteral("--rows"), QStringLiteral("--jobs"),
-                       QStringLiteral("--quality")});
+                       QStringLiteral("--quality"), QStringLiteral("--vasp-id"), QStringLiteral("--vas-id")});
             if (a.help) return out << MergeHelp(), 0;
             return Merge(a.positional, a.options, out, err);
         }
