@@ -208,6 +208,10 @@ TEST_F(Merge, GatewayFormatsCarryEachRowsSubjectAndRecipients) {
         EXPECT_EQ(fields["To"].toString(), to[i].join(' '));
         EXPECT_EQ(fields["Subject"].toString(), names[i]);
     }
+    WriteFile(path("bad.csv"), "姓名,code,to\n甲,1,hello\n");
+    const Result bad = Tool({"merge", path("template.tms"), path("bad.csv"), path("bad"), "--format", "mm7"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.err.contains("row 1 (line 2): column “to”: \"hello\" is no phone number")) << bad.err;
     // The eml writer takes the same recipients.
     ASSERT_EQ(
         Tool({"merge", path("template.tms"), path("data.csv"), path("eml"), "--format", "eml", "--row", "2"})
