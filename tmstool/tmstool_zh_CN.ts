@@ -4,6 +4,10 @@
 <context>
     <name>tmstool</name>
     <message>
+        <source>  (attachment, %1: not shown by the document)</source>
+        <translation>  (附件, %1: 文档不显示)</translation>
+    </message>
+    <message>
         <source>usage: tmstool pack OUT.tms FILE...
 Writes a package of the FILEs in the order given, each entry named by the file&apos;s name
 (code page 936), exactly as the package assembler does, without its limit of ten files.
@@ -21,7 +25,7 @@ OUT.tms is replaced only once the whole package is written.
 MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and
 is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only
 the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,
-a Content-ID and a Content-Location.
+a Content-ID and a Content-Location. Files the document does not show go as attachments.
   --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address
   --subject TEXT  the subject; without it, the title the message&apos;s SMIL document keeps
 
@@ -39,13 +43,14 @@ numbers, short codes (3 to 6 digits) or e-mail addresses.
   --delivery-report, --read-reply  ask for them
   --mm7-version SCHEMA        REL-6-MM7-1-4 (the default, MM7Version 6.8.0), REL-5-MM7-1-2 or
                               REL-5-MM7-1-0 (MM7Version 5.3.0)
+Exit status: 0 sent whole, 1 a file that cannot go left out (named), 2 bad input (nothing written).
 </source>
         <translation>用法: tmstool export 包 --mms 输出.mms [--to 号码]... [--subject 主题]
       tmstool export 包 --mime 输出.eml [--to 号码]... [--subject 主题]
 --mms 为彩信网关写一个m-send-req PDU (MMS封装1.2); --mime 为MM7和电子邮件网关写一个MIME
 multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜色为#RRGGBB, 长度为像素或百分比,
 时长以毫秒计, 只用MMS SMIL规范的内容. 文字以UTF-8发送; 每个部分按内容得到其内容类型,
-一个Content-ID和一个Content-Location.
+一个Content-ID和一个Content-Location. 文档不显示的文件作为附件发送.
   --to 号码       一个收件人: 电话号码 (以 号码/TYPE=PLMN 发送) 或电子邮件地址
   --subject 主题  主题; 不给出时用彩信SMIL文档保存的标题
 
@@ -62,6 +67,7 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
   --delivery-report, --read-reply  要求送达报告和阅读回复
   --mm7-version 模式              REL-6-MM7-1-4 (默认, MM7Version 6.8.0), REL-5-MM7-1-2 或
                                   REL-5-MM7-1-0 (MM7Version 5.3.0)
+退出码: 0 完整发送, 1 已写出但略去了无法发送的文件 (已列出), 2 输入有误 (什么都不写).
 </translation>
     </message>
     <message>
@@ -280,9 +286,9 @@ it is shown with stored for it). OUT.tms is replaced only once it is whole.
         <translation>%1: 有一个部分太大, 无法存入包中</translation>
     </message>
     <message>
-        <source>No SMIL document: the message gets a made presentation
+        <source>No SMIL document: a made presentation is packed first as smil.smil
 </source>
-        <translation>没有SMIL文档: 为彩信生成演示
+        <translation>没有SMIL文档: 生成的演示作为smil.smil放在包的最前面
 </translation>
     </message>
     <message>

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -124,7 +125,7 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and\n"
     "is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only\n"
     "the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,\n"
-    "a Content-ID and a Content-Location.\n"
+    "a Content-ID and a Content-Location. Files the document does not show go as attachments.\n"
     "  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address\n"
     "  --subject TEXT  the subject; without it, the title the message's SMIL document keeps\n"
     "\n"
@@ -141,7 +142,8 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "  --priority PRIORITY         Low, Normal (the default) or High\n"
     "  --delivery-report, --read-reply  ask for them\n"
     "  --mm7-version SCHEMA        REL-6-MM7-1-4 (the default, MM7Version 6.8.0), REL-5-MM7-1-2 or\n"
-    "                              REL-5-MM7-1-0 (MM7Version 5.3.0)\n");
+    "                              REL-5-MM7-1-0 (MM7Version 5.3.0)\n"
+    "Exit status: 0 sent whole, 1 a file that cannot go left out (named), 2 bad input (nothing written).\n");
 
 const char* const kSendHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -228,12 +230,20 @@ int list(const Arguments& a, QTextStream& out) {
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
     const qint64 packageBytes = packageSize(pkg);
+    // Files the document does not show are the message's all the same: they are marked, not hidden.
+    QHash<int, QString> attachments;
+    for (const mms::Attachment& at : mms::ReadMessage(pkg).attachments)
+        attachments.insert(at.entry, at.contentType);
     if (a.options.contains(QStringLiteral("--json"))) {
         QJsonArray entries;
-        for (const mms::Entry& e : pkg.entries())
-            entries.append(QJsonObject{{QStringLiteral("name"), e.name},
-                                       {QStringLiteral("size"), e.size},
-                                       {QStringLiteral("offset"), e.offset}});
+        for (int i = 0; i < int(pkg.entries().size()); ++i) {
+            const mms::Entry& e = pkg.entries()[std::size_t(i)];
+            QJsonObject entry{{QStringLiteral("name"), e.name},
+                              {QStringLiteral("size"), e.size},
+                              {QStringLiteral("offset"), e.offset}};
+            if (attachments.contains(i)) entry.insert(QStringLiteral("attachment"), attachments.value(i));
+            entries.append(entry);
+        }
         QJsonObject root{{QStringLiteral("package"), pkg.path()},
                          {QStringLiteral("entries"), entries},
                          {QStringLiteral("total"), total},
@@ -249,7 +259,14 @@ int list(const Arguments& a, QTextStream& out) {
         return 0;
     }
     out << message_import::EnvelopeLines(subject, envelope.from, envelope.date);
-    for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
+    for (int i = 0; i < int(pkg.entries().size()); ++i) {
+        const mms::Entry& e = pkg.entries()[std::size_t(i)];
+        out << QStringLiteral("%1  %2").arg(e.size, 12).arg(e.name);
+        if (attachments.contains(i))
+            out << QCoreApplication::translate("tmstool", "  (attachment, %1: not shown by the document)")
+                       .arg(attachments.value(i));
+        out << u'\n';
+    }
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
                .arg(pkg.entries().size());
@@ -452,7 +469,7 @@ QStringList mm7Flags() { return {QStringLiteral("--delivery-report"), QStringLit
 
 Mm7Submit mm7Submit(const Arguments& a);
 
-int exportMessage(const Arguments& a) {
+int exportMessage(const Arguments& a, QTextStream& err) {
     expectCount(QStringLiteral("export"), a, 1, 1);
     const QStringList mms = a.options.value(QStringLiteral("--mms"));
     const QStringList mime = a.options.value(QStringLiteral("--mime"));
@@ -466,7 +483,8 @@ int exportMessage(const Arguments& a) {
         throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
 
     const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
-    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
+    QStringList leftOut;
+    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source, &leftOut);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
     // Unless given, the subject the message keeps.
@@ -479,7 +497,8 @@ int exportMessage(const Arguments& a) {
         WriteEncoded(mm7[0], envelope, [&](const Envelope& placeholder, Output& out) {
             EncodeMm7(placeholder, submit, parts, source, out);
         });
-    return 0;
+    for (const QString& line : leftOut) err << QStringLiteral("tmstool: %1\n").arg(line);
+    return leftOut.isEmpty() ? 0 : 1;
 }
 
 // The one value of `option`, or `fallback`.
@@ -633,7 +652,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                                                   QStringLiteral("--mm7"), QStringLiteral("--subject")} +
                                           mm7Options());
             if (a.help) return out << text(kExportHelp), 0;
-            return exportMessage(a);
+            return exportMessage(a, err);
         }
         if (command == u"send") {
             const Arguments a =
