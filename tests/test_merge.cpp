@@ -273,6 +273,11 @@ TEST_F(Merge, NothingStartsWithoutTemplateTableOrWritableFolder) {
     WriteFile(path("file"), "a file, not a folder");
     WriteFile(path("empty.csv"), "");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.csv")).constData(), 0600), 0);  // would block an open
+    WriteRawPackage(path("html.tms"),
+                    "<smil><head><layout><root-layout width=\"240\" height=\"320\"/><region id=\"t\" "
+                    "width=\"240\" height=\"320\"/></layout></head><body><par><text src=\"a.html\" "
+                    "region=\"t\"/></par></body></smil>",
+                    {{"a.html", "<p>{{姓名}}</p>"}});
     WriteFile(path("twice.csv"), "a,b,a\n1,2,3\n");
     const struct {
         QStringList args;
@@ -282,6 +287,8 @@ TEST_F(Merge, NothingStartsWithoutTemplateTableOrWritableFolder) {
         {{path("template.tms"), path("none.csv"), path("out")}, "none.csv: No such file or directory"},
         {{path("template.tms"), path("empty.csv"), path("out")}, "empty.csv: the table is empty"},
         {{path("template.tms"), path("pipe.csv"), path("out")}, "pipe.csv: not a regular file"},
+        {{path("html.tms"), path("data.csv"), path("out")},
+         "a.html is an HTML text; placeholders are filled in plain"},
         {{path("template.tms"), path("twice.csv"), path("out")}, "the header names the column “a” twice"},
         {{path("template.tms"), path("data.csv"), path("file/out")}, "file/out: cannot make the folder"},
         {{path("template.tms"), path("data.csv"), path("out"), "--name", "nope"},

@@ -1,6 +1,7 @@
 #include "tmstool/merge.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 #include "common/message/check.h"
 #include "common/message/document.h"
 #include "common/message/import/smil_references.h"
@@ -269,10 +270,19 @@ void readTemplate(Template& t, const Options& o, const QStringList& columns) {
         for (const mms::Item& item : frame.items) {
             if (item.kind != mms::ItemKind::Text || item.entry < 0 || !done.insert(item.entry).second)
                 continue;
-            MergedText merged{item.entry, cutAtPlaceholders(codepage::decodeText(t.source.read(item.entry)),
-                                                            columns, t.unknown)};
+            const QString& name = t.source.entries()[std::size_t(item.entry)].name;
+            MergedText merged{item.entry,
+                              cutAtPlaceholders(codepage::decodeTextItem(t.source.read(item.entry), name),
+                                                columns, t.unknown)};
             // A text without placeholders is copied as it is.
-            if (!merged.pieces.empty()) t.texts.push_back(std::move(merged));
+            if (merged.pieces.empty()) continue;
+            // An HTML text is sent as the text it shows, and written back it would lose its markup.
+            if (codepage::isHtmlName(name))
+                throw ToolError(
+                    QCoreApplication::translate(
+                        "tmstool", "%1: %2 is an HTML text; placeholders are filled in plain texts only")
+                        .arg(o.templatePath, name));
+            t.texts.push_back(std::move(merged));
         }
 
     // The subject: sent in the envelope, kept in a package as its document's title.

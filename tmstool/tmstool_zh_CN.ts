@@ -647,5 +647,9 @@ Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
         <source>column “to”: &quot;%1&quot; is no phone number, short code or e-mail address</source>
         <translation>列“to”: &quot;%1&quot; 不是电话号码, 短号码或电子邮件地址</translation>
     </message>
+    <message>
+        <source>%1: %2 is an HTML text; placeholders are filled in plain texts only</source>
+        <translation>%1: %2 是HTML文字; 占位符只在纯文字中替换</translation>
+    </message>
 </context>
 </TS>
