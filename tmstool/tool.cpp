@@ -12,6 +12,7 @@
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
 #include "tmstool/import.h"
+#include "tmstool/merge.h"
 #include "tmstool/send.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,7 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "                                     a received MMS PDU, MIME message or MM7 request as a package\n"
     "  send PKG --mm7 URL|--mmsc URL --to NUMBER...\n"
     "                                     the message to an MM7 gateway or an MMSC\n"
+    "  merge TEMPLATE.tms DATA.csv OUTDIR one message for every row of a table\n"
     "\n"
     "'tmstool COMMAND --help' describes a command; 'tmstool --version' gives the version.\n");
 
@@ -668,6 +670,15 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (a.help) return out << ImportHelp(), 0;
             expectCount(command, a, 2, 2);
             return ImportToPackage(a.positional[0], a.positional[1], out), 0;
+        }
+        if (command == u"merge") {
+            const Arguments a =
+                parse(command, rest, {QStringLiteral("--keep-unknown")},
+                      {QStringLiteral("--format"), QStringLiteral("--name"), QStringLiteral("--budget"),
+                       QStringLiteral("--row"), QStringLiteral("--rows"), QStringLiteral("--jobs"),
+                       QStringLiteral("--quality"), QStringLiteral("--vasp-id"), QStringLiteral("--vas-id")});
+            if (a.help) return out << MergeHelp(), 0;
+            return Merge(a.positional, a.options, out, err);
         }
         throw UsageError(QCoreApplication::translate("tmstool", "unknown command %1").arg(command));
     } catch (const UsageError& e) {
