@@ -56,6 +56,8 @@ void EmptyFolder(const QString& folder) {
     }
 }
 
+QString FrameCaption(int index) { return QStringLiteral("第[%1]帧").arg(index); }
+
 QString GetAttrText(pugi::xml_node element, const char* name) {
     return QString::fromUtf8(element.attribute(name).value());
 }

@@ -33,6 +33,9 @@ void WriteBytesFile(const QByteArray& bytes, const QString& path);
 // The working folder gone or replaced throws EInOutError saying so, and nothing is deleted.
 void EmptyFolder(const QString& folder);
 
+// "第[0]帧": frame `index` (from 0) as its tile is captioned; the editor names every frame so.
+QString FrameCaption(int index);
+
 // The attribute's value, or empty text when the element (or the attribute) is absent.
 QString GetAttrText(pugi::xml_node element, const char* name);
 

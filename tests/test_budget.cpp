@@ -421,8 +421,11 @@ TEST_F(BudgetTest, CheckListsFindingsByFrameAndADoubleClickSelectsTheItem) {
         if (row->text(3).contains(QStringLiteral("outside"))) outside = row;
     }
     ASSERT_NE(outside, nullptr);
-    EXPECT_EQ(outside->text(0), QStringLiteral("2"));
+    // Numbered as the strip numbers the frame, not as tmstool counts it.
+    EXPECT_EQ(outside->text(0), QStringLiteral("1"));
     EXPECT_EQ(outside->text(1), QStringLiteral("错误"));
+    EXPECT_TRUE(outside->text(2).startsWith(form->FrameX[1]->title() + QStringLiteral(", ")))
+        << outside->text(2).toStdString();
     EXPECT_TRUE(outside->text(2).contains(QStringLiteral("id2_img2.jpg")));
 
     emit check->ListFindings->itemDoubleClicked(outside, 0);

@@ -743,7 +743,7 @@ TEST(Conversion, DocumentsMadeElsewhereTakeTheEditorsForm) {
          "<par dur=\"5s\"><img src=\"p.gif\" region=\"id1_img1\"/><text src=\"x.txt\" "
          "region=\"id1_text\"/></par>"
          "<par dur=\"1s\"><video src=\"v.3gp\" region=\"id2_video\"/><audio src=\"m.mid\"/></par>",
-         {"正文中的“switch”不是帧,已删除", "第0帧没有时长,定为5秒"}},
+         {"正文中的“switch”不是帧,已删除", "第[0]帧没有时长,定为5秒"}},
         {"more items than the canvas has slots for",
          "<region id=\"id1_img1\" left=\"5\" top=\"5\" width=\"9\" height=\"9\"/><region id=\"A\" "
          "left=\"1%\" "
@@ -763,7 +763,7 @@ TEST(Conversion, DocumentsMadeElsewhereTakeTheEditorsForm) {
          "region=\"id2_img2\"/><img "
          "src=\"3.jpg\" region=\"id1_img1\"/><video src=\"v.mp4\" region=\"id2_video\"/><video src=\"w.mp4\" "
          "region=\"A\"/></par>",
-         {"第0帧的img“3.jpg”超出画布的位置,保持原样", "第0帧的video“w.mp4”超出画布的位置,保持原样"}},
+         {"第[0]帧的img“3.jpg”超出画布的位置,保持原样", "第[0]帧的video“w.mp4”超出画布的位置,保持原样"}},
     };
     QTemporaryDir folder;
     for (const ConversionCase& c : cases) {

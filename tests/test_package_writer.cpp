@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"empty video src",
                  "<par><text src=\"ok.txt\"/></par><par><video src=\"\" region=\"id2_video\"/></par>",
                  {},
-                 {"第2帧", "video", "src"}},
-        FailCase{"no src at all", "<par><text region=\"id1_text\"/></par>", {}, {"第1帧", "text", "src"}},
+                 {"第[1]帧", "video", "src"}},
+        FailCase{"no src at all", "<par><text region=\"id1_text\"/></par>", {}, {"第[0]帧", "text", "src"}},
         FailCase{
             "missing file", "<par><text src=\"ok.txt\"/><img src=\"gone.jpg\"/></par>", {}, {"gone.jpg"}},
         FailCase{
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"text between items",
                  "<par><text src=\"ok.txt\"/>\r\n<img src=\"ok.txt\"/></par>",
                  {},
-                 {"第1帧", "第2个"}}),
+                 {"第[0]帧", "第2个"}}),
     [](const ::testing::TestParamInfo<FailCase>& info) {
         QString n = QString::fromLatin1(info.param.name);
         return n.replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
@@ -421,6 +421,50 @@ TEST_F(WriterTest, SaveAsksForAPathAndReplacesAnExistingPackage) {
     form->BtnSave->click();
     EXPECT_EQ(EntriesOf(ReadAll(path)).size(), 2u);
     EXPECT_TRUE(modal->messages().last().startsWith(QStringLiteral("保存成功")));
+}
+
+// The size report: a box for 保存 and for the first save of a message, the status line for a Ctrl+S
+// to the package the message already belongs to.
+TEST_F(WriterTest, CtrlSToTheMessagesOwnPackageReportsInTheStatusLine) {
+    StartEditor();
+    UseDocument(QStringLiteral("<par><text src=\"a.txt\"/></par>"));
+    putWorkFile(QStringLiteral("a.txt"), "Hi");
+    const QString path = outPath(QStringLiteral("信.tms"));
+
+    // The first Ctrl+S of a new message asks for a name and shows the box.
+    modal->expectSaveFile(path).expectInformation();
+    form->SaveToSameFile();
+    ASSERT_TRUE(modal->done());
+    EXPECT_TRUE(modal->messages().last().startsWith(QStringLiteral("保存成功")));
+    EXPECT_TRUE(form->LblStatus->text().isEmpty());
+
+    // Again to the same package: no box (the script would fail on one), the same words below.
+    putWorkFile(QStringLiteral("a.txt"), QByteArray(3000, 'x'));
+    form->Session.Restart(true);
+    const size_t shown = modal->shown.size();
+    form->SaveToSameFile();
+    EXPECT_EQ(modal->shown.size(), shown);
+    EXPECT_EQ(form->LblStatus->text(),
+              SizeReport(std::uint64_t(QFileInfo(path).size())) + QStringLiteral(" (信.tms)"));
+    EXPECT_EQ(EntriesOf(ReadAll(path)).back().second, QByteArray(3000, 'x'));
+    EXPECT_TRUE(form->HasSave());
+    EXPECT_TRUE(form->StatusTimer.isActive()) << "said for a few seconds, not for good";
+
+    // 保存 to that same package still asks and shows the box.
+    modal->expectSaveFile(path).expectInformation();
+    form->BtnSave->click();
+    EXPECT_TRUE(modal->done());
+    EXPECT_TRUE(modal->messages().last().startsWith(QStringLiteral("保存成功")));
+
+    // A failed Ctrl+S says why in a box, and the status line does not claim a save.
+    form->LblStatus->clear();
+    QFile::remove(workPath() + QStringLiteral("a.txt"));
+    modal->expectInformation();
+    form->SaveToSameFile();
+    EXPECT_TRUE(modal->done());
+    EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("a.txt")))
+        << modal->messages().last().toStdString();
+    EXPECT_TRUE(form->LblStatus->text().isEmpty());
 }
 
 // New with unsaved frames: every answer to the save question, and what it leaves.

@@ -26,8 +26,6 @@ int Clamp(double v) { return int(std::clamp(std::trunc(v), -kMaxOffset, kMaxOffs
 
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'g', 12) + u's'; }
 
-QString FrameLabel(int frame) { return Texts::tr("frame %1").arg(frame + 1); }
-
 // Reads colours, sizes and places the way the document's writer meant them, and notes what it
 // cannot read.
 class Reader {
@@ -563,6 +561,8 @@ quint32 TextColor(const Message& message, const Item& item) {
     if (!ground || (*ground >> 24) == 0) ground = message.background;
     return ContrastingInk(ground && (*ground >> 24) != 0 ? *ground : 0xFFFFFFFFu);
 }
+
+QString FrameLabel(int frame) { return Texts::tr("frame %1").arg(frame + 1); }
 
 QString ItemLabel(int frame, const Item& item) {
     // The media elements by what they show, in the reader's language; others by SMIL's word.

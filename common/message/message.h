@@ -188,6 +188,9 @@ QString DescribeFrame(const Message& message, int index);
 // on its ground (its region's, else the message's).
 quint32 TextColor(const Message& message, const Item& item);
 
+// "frame 2" for frame 1 (from 0), as findings name a frame and begin an item's label.
+QString FrameLabel(int frame);
+
 // "frame 2, img id2_img1.jpg", as findings name an item.
 QString ItemLabel(int frame, const Item& item);
 

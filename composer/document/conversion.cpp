@@ -35,8 +35,6 @@ bool isWhitespace(pugi::xml_node node) {
     return node.type() == pugi::node_pcdata && QString::fromUtf8(node.value()).trimmed().isEmpty();
 }
 
-QString frameName(int index) { return QStringLiteral("第%1帧").arg(index); }
-
 // A side of a region as the editor reads it: whole percent or whole pixels.
 QString editorLength(const QString& text, const char* missing) {
     if (text.trimmed().isEmpty()) return QLatin1String(missing);
@@ -153,7 +151,7 @@ std::vector<Slotted> slotItems(const FrameSource& frame, int index, QStringList&
             continue;
         }
         kept << QStringLiteral("%1的%2“%3”超出画布的位置,保持原样")
-                    .arg(frameName(index), QLatin1String(item.name()), GetAttrText(item, "src"));
+                    .arg(FrameCaption(index), QLatin1String(item.name()), GetAttrText(item, "src"));
         keptRegions.insert(GetAttrText(item, "region"));
     }
     return slotted;
@@ -264,7 +262,7 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
         }
         QString dur;
         if (!frameDuration(frame, timed.frames[int(f)], dur))
-            report.kept << QStringLiteral("%1没有时长,定为%2秒").arg(frameName(int(f)), dur.chopped(1));
+            report.kept << QStringLiteral("%1没有时长,定为%2秒").arg(FrameCaption(int(f)), dur.chopped(1));
         SetAttrText(frame.par, "dur", dur);
         for (pugi::xml_node item : frame.items) {
             if (kindOf(item) == ItemKind::Audio) item.set_name("audio");
@@ -273,7 +271,8 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
             if (entry >= 0 && files.entries()[std::size_t(entry)].name != src) {
                 SetAttrText(item, "src", files.entries()[std::size_t(entry)].name);
                 report.changed << QStringLiteral("%1的“%2”改为文件“%3”")
-                                      .arg(frameName(int(f)), src, files.entries()[std::size_t(entry)].name);
+                                      .arg(FrameCaption(int(f)), src,
+                                           files.entries()[std::size_t(entry)].name);
             }
             const QString html = GetAttrText(item, "src");
             if (kindOf(item) == ItemKind::Text && codepage::isHtmlName(html) && !html.contains(u'/')) {
@@ -281,7 +280,7 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
                     const QString plain = plainTextOf(folder, html, rewriting);
                     SetAttrText(item, "src", plain);
                     report.changed << QStringLiteral("%1的HTML文本“%2”改为纯文本文件“%3”")
-                                          .arg(frameName(int(f)), html, plain);
+                                          .arg(FrameCaption(int(f)), html, plain);
                 } catch (const EInOutError& e) {
                     report.kept << QString::fromUtf8(e.what());
                 }

@@ -19,15 +19,17 @@ struct Source {
     QString path;
 };
 
-// The entry name of child `index` of frame `frame` (both from 1); refuses anything that is not a
+// The entry name of child `index` (from 1) of frame `frame` (from 0); refuses anything that is not a
 // plain file of the working folder before any file is opened.
 QByteArray MediaEntryName(pugi::xml_node item, int frame, int index) {
     if (item.type() != pugi::node_element)
-        fail(QStringLiteral("第%1帧的第%2个子节点不是媒体项, 没有可以存入包中的文件").arg(frame).arg(index));
+        fail(QStringLiteral("%1的第%2个子节点不是媒体项, 没有可以存入包中的文件")
+                 .arg(FrameCaption(frame))
+                 .arg(index));
     const QString src = GetAttrText(item, "src");
     if (src.isEmpty())
-        fail(QStringLiteral("第%1帧的%2项还没有文件 (src为空), 无法保存")
-                 .arg(frame)
+        fail(QStringLiteral("%1的%2项还没有文件 (src为空), 无法保存")
+                 .arg(FrameCaption(frame))
                  .arg(QString::fromUtf8(item.name())));
     const QString fault = BareNameFault(src);
     if (!fault.isEmpty()) fail(QStringLiteral("媒体文件名“%1”不能存入包中: %2").arg(src, fault));
@@ -47,13 +49,13 @@ std::vector<Source> MessageSources(const pugi::xml_document& doc, const QString&
     std::vector<Source> sources{{QByteArray(kDocumentFile), folder + QLatin1String(kDocumentFile)}};
     int frame = 0;
     for (const pugi::xpath_node& par : SelectFrames(doc)) {
-        ++frame;
         int index = 0;
         for (pugi::xml_node item : par.node().children()) {
             QByteArray name = MediaEntryName(item, frame, ++index);
             QString path = folder + GetAttrText(item, "src");
             sources.push_back({std::move(name), std::move(path)});
         }
+        ++frame;
     }
     return sources;
 }

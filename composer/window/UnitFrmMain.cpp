@@ -304,6 +304,17 @@ void TFrmMain::CreateStatusLine() {
     SizeMeter->setToolTip(QStringLiteral("单击设置限额"));
     BtnCheck = button(PanelStatus, "BtnCheck", QStringLiteral("检查"), {140, 2, 60, 20});
     BtnFit = button(PanelStatus, "BtnFit", QStringLiteral("压缩到限额"), {206, 2, 80, 20});
+    LblStatus = new QLabel(PanelStatus);
+    LblStatus->setObjectName(QStringLiteral("LblStatus"));
+    LblStatus->setGeometry(296, 2, 752 - 296 - 4, 20);
+    StatusTimer.setSingleShot(true);
+    StatusTimer.setInterval(5000);
+    connect(&StatusTimer, &QTimer::timeout, LblStatus, &QLabel::clear);
+}
+
+void TFrmMain::ShowStatus(const QString& text) {
+    LblStatus->setText(text);
+    StatusTimer.start();
 }
 
 void TFrmMain::SetUpDialogs() {

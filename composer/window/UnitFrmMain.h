@@ -25,6 +25,7 @@
 #include <pugixml.hpp>
 
 class QAction;
+class QLabel;
 class QMenu;
 class TFrmCheck;
 class TFrmLimit;
@@ -77,8 +78,9 @@ public:
     // Writes the message as a package at `path`; reports the size when `report`. True on success.
     bool SavePackage(const QString& path, bool report);
     // A save the person asked for: the budget's question (ConfirmBudget), then SavePackage with
-    // the size report. True when the package was written.
-    bool SaveChecked(const QString& path);
+    // the size report, in a box or with `toStatusLine` in the status line. True when the package
+    // was written.
+    bool SaveChecked(const QString& path, bool toStatusLine = false);
     void BtnOpenClick();
     // Opens the package at `path` after the save question, as Open does after its dialog; a
     // dropped file comes here.
@@ -310,6 +312,10 @@ public:
     QPushButton* SizeMeter;
     QPushButton* BtnCheck;
     QPushButton* BtnFit;
+    QLabel* LblStatus;  // what a command says in passing, for a few seconds
+    // Shows `text` in LblStatus until StatusTimer runs out.
+    void ShowStatus(const QString& text);
+    QTimer StatusTimer;
 
     ui::TSaveDialog SaveDialog1{this};
     ui::TOpenDialog OpenDialogTms{this};

@@ -1,5 +1,6 @@
 #include "composer/window/budget_windows.h"
 
+#include "composer/UnitLibEditor.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -22,6 +23,15 @@ QString regionOf(const mms::Message& message, const mms::Finding& finding) {
     for (const mms::Item& item : message.frames[finding.frame].items)
         if (mms::ItemLabel(finding.frame, item) == finding.where) return item.region.id;
     return {};
+}
+
+// Where a finding lies, its frame numbered as the strip numbers it ("第[0]帧, 图片 …"), not as
+// the core counts for tmstool ("第1帧, …").
+QString StripNumbered(const mms::Finding& finding) {
+    if (finding.frame < 0) return finding.where;
+    const QString counted = mms::FrameLabel(finding.frame);
+    if (!finding.where.startsWith(counted)) return finding.where;
+    return FrameCaption(finding.frame) + finding.where.mid(counted.size());
 }
 
 }  // namespace
@@ -62,7 +72,7 @@ void TFrmCheck::ShowReport(const mms::CheckReport& report, const mms::Message& m
                          const QString& region) {
         const bool error = severity == mms::Severity::Error;
         auto* row = new QTreeWidgetItem(ListFindings);
-        row->setText(FrameColumn, frame >= 0 ? QString::number(frame + 1) : QStringLiteral("—"));
+        row->setText(FrameColumn, frame >= 0 ? QString::number(frame) : QStringLiteral("—"));
         row->setText(SeverityColumn, error                                 ? QStringLiteral("错误")
                                      : severity == mms::Severity::Warning ? QStringLiteral("警告")
                                                                           : QStringLiteral("提示"));
@@ -74,7 +84,7 @@ void TFrmCheck::ShowReport(const mms::CheckReport& report, const mms::Message& m
         if (error) row->setForeground(SeverityColumn, QColor(Qt::red));
     };
     for (const mms::Finding& f : report.findings)
-        addRow(f.frame, f.severity, f.where, f.text, regionOf(message, f));
+        addRow(f.frame, f.severity, StripNumbered(f), f.text, regionOf(message, f));
     if (ListFindings->topLevelItemCount() == 0) {
         auto* row = new QTreeWidgetItem(ListFindings, {QString(), QString(), QString(), QStringLiteral("没有发现问题")});
         row->setData(FrameColumn, FrameRole, -1);

@@ -36,7 +36,7 @@ public:
         if (index == shownIndex_) return;
         shownIndex_ = index;
         SetTag(this, index);
-        setTitle(QStringLiteral("第[%1]帧").arg(index));
+        setTitle(FrameCaption(index));
         move(at);
     }
 

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -68,13 +69,18 @@ void TFrmMain::SaveToSameFile() {
     if (Session.PackagePath.isEmpty())
         BtnSaveClick();
     else
-        SaveChecked(Session.PackagePath);
+        SaveChecked(Session.PackagePath, true);
 }
 
-bool TFrmMain::SaveChecked(const QString& path) {
+bool TFrmMain::SaveChecked(const QString& path, bool toStatusLine) {
     // A message without frames is refused by the writer itself, with no question first.
     if (!SelectFrames(xdoc).empty() && !ConfirmBudget()) return false;
-    return SavePackage(path, true);
+    if (!toStatusLine) return SavePackage(path, true);
+    // Saving again where the message already is needs no box to be closed after each Ctrl+S.
+    if (!SavePackage(path, false)) return false;
+    ShowStatus(QStringLiteral("%1 (%2)").arg(SizeReport(std::uint64_t(QFileInfo(path).size())),
+                                             QFileInfo(path).fileName()));
+    return true;
 }
 
 bool TFrmMain::RunDialog(ui::TOpenDialog& dialog, const QString& kind) {
