@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
     EXPECT_TRUE(form->Memo1->isReadOnly());
 }
 
-TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheForm) {
+TEST_F(StartTest, WindowScrollsWhenSmallerThanTheFormAndGivesTheCanvasAndStripTheRoomWhenLarger) {
     StartEditor();
     QScrollArea window;
     ShowEditorWindow(window, *form);
@@ -259,6 +260,37 @@ TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheFo
         const QRect shown(control->mapTo(window.viewport(), QPoint()), control->size());
         EXPECT_TRUE(window.viewport()->rect().contains(shown)) << control->objectName().toStdString();
     }
+
+    // Larger than the form, as when maximised: the canvas's scroll box and the frame strip take
+    // the room, the palette, the buttons and the property panel keep their places.
+    window.resize(752, 586);
+    QCoreApplication::processEvents();
+    std::map<QWidget*, QRect> before;
+    const auto inForm = [&](QWidget* w) { return QRect(w->mapTo(form.get(), QPoint()), w->size()); };
+    QWidget* const kept[] = {form->BtnNew,  form->BtnOpenFolder,  form->ImgVideoText, form->EWIDTH,
+                             form->BtnUpdX, form->BtnAppendFrame, form->SizeMeter};
+    for (QWidget* w : kept) before[w] = inForm(w);
+    for (QWidget* w : {static_cast<QWidget*>(form->ScrollBoxE), static_cast<QWidget*>(form->ScrFrame),
+                       static_cast<QWidget*>(form->PanelStatus)})
+        before[w] = inForm(w);
+    const QSize gained(400, 300);
+    window.resize(QSize(752, 586) + gained);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), QSize(752, 586) + gained);
+    EXPECT_EQ(inForm(form->ScrollBoxE), before[form->ScrollBoxE].adjusted(0, 0, 400, 300));
+    EXPECT_EQ(inForm(form->ScrFrame), before[form->ScrFrame].adjusted(0, 300, 400, 300));
+    EXPECT_EQ(inForm(form->PanelStatus), before[form->PanelStatus].adjusted(0, 300, 400, 300));
+    for (QWidget* w : kept) {
+        // The property panel rides at the canvas's right, the strip's and status line's below them.
+        QPoint by;
+        if (w == form->EWIDTH || w == form->BtnUpdX) by = {400, 0};
+        if (w == form->BtnAppendFrame || w == form->SizeMeter) by = {0, 300};
+        EXPECT_EQ(inForm(w), before[w].translated(by)) << w->objectName().toStdString();
+    }
+    // The message stays in the middle of the canvas.
+    const QRect client(QPoint(), QSize(form->ScrollBoxE->ClientWidth(), form->ScrollBoxE->ClientHeight()));
+    const QPoint off = form->PanelE->geometry().center() - client.center();
+    EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
     window.takeWidget();  // the fixture owns the form
 }
 

@@ -81,6 +81,7 @@ private:
 };
 
 constexpr int kStatusLineHeight = 24;
+constexpr QSize kFormSize(752, 562 + kStatusLineHeight);
 
 }  // namespace
 
@@ -89,8 +90,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("彩信编辑器"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The form's 562 pixels and the status line below them.
-    setFixedSize(752, 562 + kStatusLineHeight);
+    // The form's 562 pixels and the status line below them, at least.
+    setMinimumSize(kFormSize);
+    resize(kFormSize);
     setFont(TFont().ToQFont());
     SetMainForm(this);
     CreateControls();
@@ -115,6 +117,31 @@ void TFrmMain::CreateControls() {
     BtnAudioClear = button(this, "BtnAudioClear", QStringLiteral("清除音频"), {441, 12, 56, 25});
     BtnAudioClear->setEnabled(false);
     BtnAudioClear->raise();
+    // The canvas and the frame strip take the room a larger window gives; the palette, the
+    // buttons and the property panel stay where they are, the panel at the canvas's right.
+    const struct {
+        QWidget* control;
+        bool wider, taller, right, down;
+    } followers[] = {
+        {Panel1, false, true, false, false},    {ScrollBox1, false, true, false, false},
+        {Panel2, true, true, false, false},     {Panel3, true, false, false, false},
+        {Panel5, true, true, false, false},     {Page1, true, true, false, false},
+        {ScrollBoxE, true, true, false, false}, {PanelX, false, false, true, false},
+        {Panel4, true, false, false, true},     {Panel6, true, false, false, false},
+        {ScrFrame, true, false, false, false},  {PanelStatus, true, false, false, true},
+        {LblStatus, true, false, false, false},
+    };
+    for (const auto& f : followers)
+        Followers.push_back({f.control, f.control->geometry(), f.wider, f.taller, f.right, f.down});
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int dw = std::max(0, width() - kFormSize.width()), dh = std::max(0, height() - kFormSize.height());
+    for (const Follower& f : Followers)
+        f.control->setGeometry(f.place.adjusted(f.right ? dw : 0, f.down ? dh : 0,
+                                                f.wider || f.right ? dw : 0, f.taller || f.down ? dh : 0));
+    CentreMessageArea();
 }
 
 void TFrmMain::CreatePalette() {
@@ -369,6 +396,8 @@ void ShowEditorWindow(QScrollArea& window, TFrmMain& form) {
     new FormWindow(window, form);
     window.setFrameShape(QFrame::NoFrame);
     window.setAlignment(Qt::AlignCenter);
+    // The form fills the window, and scrolls once the window is smaller than its least size.
+    window.setWidgetResizable(true);
     window.setWidget(&form);
     const QRect screen = form.screen()->availableGeometry();
     window.resize(form.size().boundedTo(screen.size()));

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -162,6 +163,8 @@ public:
     void TakeGlobalProperties();
     // Sizes, centres and colours the canvas for the message of `width` × `height` (TW, TH).
     void ShowMessageArea(qint32 width, qint32 height);
+    // Centres the message area in the canvas's scroll box as it is now.
+    void CentreMessageArea();
     // "更改" of the global group: the session's step that applies it and turns every frame's
     // regions into whole pixels.
     void btnUpdLayOutClick();
@@ -332,6 +335,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // Closing with unsaved changes asks the save question; Cancel keeps the window open.
     void closeEvent(QCloseEvent* event) override;
+    // UnitFrmMain.cpp: the room beyond the form's size goes to the canvas and the frame strip.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // UnitFrmMain.cpp: building the form, every control at its place, then the handlers.
@@ -342,6 +347,14 @@ private:
     void CreatePropertyPanel();
     void CreateEditArea();
     void CreateStatusLine();
+    // A control that follows the window's size: its place at the form's size and how it follows.
+    struct Follower {
+        QWidget* control;
+        QRect place;
+        bool wider, taller;  // grows by what the window gains in width, in height
+        bool right, down;    // moves by it instead
+    };
+    std::vector<Follower> Followers;
     void SetUpDialogs();
     void ConnectHandlers();
 

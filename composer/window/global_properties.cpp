@@ -43,11 +43,15 @@ void TFrmMain::ShowMessageArea(qint32 width, qint32 height) {
     TW = width;
     TH = height;
     PanelE->resize(width, height);
+    PanelE->SetColor(ECOLOR->Color());
+    CentreMessageArea();
+}
+
+void TFrmMain::CentreMessageArea() {
     const int clientWidth = ScrollBoxE->ClientWidth();
     const int clientHeight = ScrollBoxE->ClientHeight();
-    PanelE->move(width < clientWidth ? (clientWidth - width) / 2 : 0,
-                 height < clientHeight ? (clientHeight - height) / 2 : 0);
-    PanelE->SetColor(ECOLOR->Color());
+    PanelE->move(TW < clientWidth ? (clientWidth - TW) / 2 : 0,
+                 TH < clientHeight ? (clientHeight - TH) / 2 : 0);
     ScrollBoxE->UpdateRange();
 }
 
