@@ -16,8 +16,10 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -238,6 +240,26 @@ TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
     EXPECT_EQ(form->EFITX->currentIndex(), -1);
     EXPECT_EQ(form->Page1->currentWidget(), form->Sheet1);
     EXPECT_TRUE(form->Memo1->isReadOnly());
+}
+
+// Every button says what it does; each layout picture says which layout a double click adds.
+TEST_F(StartTest, ButtonsAndLayoutPicturesHaveTheirOwnToolTips) {
+    StartEditor();
+    QList<QAbstractButton*> buttons;
+    for (QPushButton* b : form->findChildren<QPushButton*>()) buttons << b;
+    for (QToolButton* b : form->MediaPlayer1->findChildren<QToolButton*>()) buttons << b;
+    ASSERT_GE(buttons.size(), 20);
+    for (const QAbstractButton* b : buttons)
+        EXPECT_FALSE(b->toolTip().isEmpty())
+            << b->objectName().toStdString() << " " << b->text().toStdString();
+    QSet<QString> layouts;
+    for (const FrameLayout& layout : FrameLayouts()) {
+        const QString tip = form->findChild<TImage*>(QString::fromLatin1(layout.name))->toolTip();
+        EXPECT_TRUE(tip.startsWith(QStringLiteral("双击添加一帧: "))) << layout.name;
+        layouts.insert(tip);
+    }
+    EXPECT_EQ(layouts.size(), int(FrameLayouts().size()));
+    EXPECT_EQ(form->ImgTextImg->toolTip(), QStringLiteral("双击添加一帧: 上文下图"));
 }
 
 TEST_F(StartTest, WindowScrollsWhenSmallerThanTheFormAndGivesTheCanvasAndStripTheRoomWhenLarger) {

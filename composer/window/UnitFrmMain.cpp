@@ -97,6 +97,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
     SetMainForm(this);
     CreateControls();
     SetUpDialogs();
+    SetToolTips();
     ConnectHandlers();
     ui::runGuarded(
         this, [](void* self) { static_cast<TFrmMain*>(self)->FormCreate(); }, this);
@@ -151,6 +152,9 @@ void TFrmMain::CreatePalette() {
     // In the order of the layout table, five to a column.
     TImage** const images[] = {&ImgText,  &ImgImg, &ImgTextImg, &ImgImgtext, &ImgImgImg,
                                &ImgVideo, &ImgTMT, &ImgMTM,     &ImgTonM,    &ImgVideoText};
+    const char* const shows[] = {"全屏文字",   "全屏图片",    "上文下图",       "上图下文",
+                                 "上下两图",   "全屏视频",    "文字-图片-文字", "图片-文字-图片",
+                                 "图上叠文字", "上视频下文字"};
     const std::vector<FrameLayout>& layouts = FrameLayouts();
     for (size_t i = 0; i < layouts.size() && i < std::size(images); ++i) {
         const QString name = QString::fromLatin1(layouts[i].name);
@@ -161,6 +165,7 @@ void TFrmMain::CreatePalette() {
         picture.open(QIODevice::ReadOnly);
         image->SetPicture(DecodePng(picture.readAll()));
         image->setCursor(Qt::PointingHandCursor);
+        image->setToolTip(QStringLiteral("双击添加一帧: ") + QString::fromUtf8(shows[i]));
         *images[i] = image;
     }
     Shape1 = make<TShape>(box, "Shape1", {5, 435, 80, 80}, QColor(Qt::green), 5);
@@ -328,7 +333,7 @@ void TFrmMain::CreateStatusLine() {
     SizeMeter = button(PanelStatus, "SizeMeter", QString(), {4, 2, 130, 20});
     SizeMeter->setFlat(true);
     SizeMeter->setStyleSheet(QStringLiteral("text-align: left; padding-left: 2px;"));
-    SizeMeter->setToolTip(QStringLiteral("单击设置限额"));
+    SizeMeter->setToolTip(QStringLiteral("保存后的彩信大小 / 限额; 单击设置限额"));
     BtnCheck = button(PanelStatus, "BtnCheck", QStringLiteral("检查"), {140, 2, 60, 20});
     BtnFit = button(PanelStatus, "BtnFit", QStringLiteral("压缩到限额"), {206, 2, 80, 20});
     LblStatus = new QLabel(PanelStatus);
@@ -342,6 +347,41 @@ void TFrmMain::CreateStatusLine() {
 void TFrmMain::ShowStatus(const QString& text) {
     LblStatus->setText(text);
     StatusTimer.start();
+}
+
+void TFrmMain::SetToolTips() {
+    // What each control does, in a few words; hints stay data and are never shown.
+    const struct {
+        QWidget* control;
+        const char* tip;
+    } tips[] = {
+        {BtnNew, "新建一个空彩信 (Ctrl+N)"},
+        {BtnOpen, "打开彩信包或收到的彩信 (Ctrl+O); 右键: 最近打开的文件"},
+        {BtnSave, "保存为彩信包, 先选文件名 (Ctrl+Shift+S); Ctrl+S 存回当前的包"},
+        {BtnAudio, "为当前帧插入或更换音频"},
+        {BtnAudioClear, "去掉当前帧的音频"},
+        {BtnView, "在彩信播放器中预览 (F5)"},
+        {BtnOpenFolder, "在文件管理器中查看正在编辑的文件"},
+        {BtnInsertFrame, "在当前帧之前插入一帧, 用选中的版式"},
+        {BtnAppendFrame, "在当前帧之后添加一帧, 用选中的版式"},
+        {BtnDelFrame, "删除当前帧"},
+        {BtnForwardFrame, "把当前帧向前移一位"},
+        {BtnBackFrame, "把当前帧向后移一位"},
+        {ScrFrame, "单击一帧进行编辑; 右键: 撤销, 重做"},
+        {ECOLOR, "单击选择彩信的背景色"},
+        {EFONT, "单击选择彩信的默认字体"},
+        {btnUpdLayOut, "把全局属性用于整个彩信"},
+        {ECOLORX, "单击选择元素的背景色"},
+        {EFONTX, "单击选择元素的字体"},
+        {BtnUpdX, "把这些属性用于选中的元素"},
+        {BtnE11, "从文本文件读入文字"},
+        {BtnE21, "从文本文件读入文字"},
+        {BtnE12, "保存文字"},
+        {BtnE22, "保存文字"},
+        {BtnCheck, "检查手机能否正常显示这个彩信"},
+        {BtnFit, "重新压缩图片, 使彩信不超过限额 (可撤销)"},
+    };
+    for (const auto& t : tips) t.control->setToolTip(QString::fromUtf8(t.tip));
 }
 
 void TFrmMain::SetUpDialogs() {

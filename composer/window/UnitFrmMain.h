@@ -356,6 +356,7 @@ private:
     };
     std::vector<Follower> Followers;
     void SetUpDialogs();
+    void SetToolTips();
     void ConnectHandlers();
 
     // document_commands.cpp: holds a working folder of this editor's own in spath; a link found in

@@ -66,12 +66,15 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {
     const struct {
         QToolButton** button;
         void (MediaBackend::*action)();
-    } buttons[] = {
-        {&play_, &MediaBackend::Play}, {&pause_, &MediaBackend::Pause}, {&stop_, &MediaBackend::Stop}};
+        const char* tip;
+    } buttons[] = {{&play_, &MediaBackend::Play, "播放"},
+                   {&pause_, &MediaBackend::Pause, "暂停"},
+                   {&stop_, &MediaBackend::Stop, "停止"}};
     int left = 0;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(this);
         button->setGeometry(left, 0, 28, 30);
+        button->setToolTip(QString::fromUtf8(b.tip));
         left += 28;
         auto action = b.action;
         connect(button, &QToolButton::clicked, this,
