@@ -123,7 +123,7 @@ TEST_F(CanvasTest, VideoWithoutFileShowsItsCaptionAndNoPlayer) {
     makeFrame(form->ImgVideoText);
     TFrmMain& f = *form;
     EXPECT_FALSE(f.PanelVideo->isHidden());
-    EXPECT_EQ(f.PanelVideo->Caption(), QStringLiteral("双击击替换视频"));
+    EXPECT_EQ(f.PanelVideo->Caption(), QStringLiteral("双击选择视频"));
     EXPECT_TRUE(f.MediaPlayer1->isHidden());
     EXPECT_TRUE(f.MediaPlayer1->FileName.isEmpty());
     EXPECT_FALSE(f.BtnAudio->isEnabled());
@@ -131,7 +131,8 @@ TEST_F(CanvasTest, VideoWithoutFileShowsItsCaptionAndNoPlayer) {
     EXPECT_EQ(f.Curctl, f.PanelVideo);
     EXPECT_EQ(panelFields(), numbers({0, 0, 100, 50}));
     EXPECT_FALSE(media->calls.join(u' ').contains(QStringLiteral("open")));
-    EXPECT_EQ(media->display, f.PanelVideo);
+    // No video surface lies over the caption.
+    EXPECT_EQ(media->display, nullptr);
     EXPECT_TRUE(media->calls.contains(QStringLiteral("rect 0,0,240,160")));
 
     // With a file the player shows it in the panel at the panel's size.

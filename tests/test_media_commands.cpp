@@ -71,7 +71,10 @@ TEST_F(MediaCommandsTest, VideoThePlayerCannotPlayIsCopiedNamedAndReported) {
     chooseVideo(chosen, true);
 
     ASSERT_EQ(modal->shown.size(), 2u);
-    EXPECT_EQ(modal->shown[0].text, QStringLiteral("所有文件(*.*)|*.*"));
+    const QString filter = modal->shown[0].text;
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("视频文件(*.3gp *.mp4 *.mov *.rm ")))
+        << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QStringLiteral(";*.flv|所有文件(*.*)|*.*"))) << filter.toStdString();
     EXPECT_EQ(modal->shown[1].caption, QStringLiteral("信息"));
     EXPECT_EQ(modal->shown[1].text, kVideoNote + QStringLiteral("\r\n无法识别的视频格式"));
     EXPECT_EQ(workFile(QStringLiteral("id1_video.rm")), clip);
@@ -128,7 +131,9 @@ TEST_F(MediaCommandsTest, AudioIsAddedOnceAfterTheVisualItemsThenOnlyChanged) {
     media->calls.clear();
     chooseAudio(chosen);
 
-    EXPECT_EQ(modal->shown[0].text, QStringLiteral("所有文件(*.*)|*.*"));
+    EXPECT_EQ(modal->shown[0].text,
+              QStringLiteral(
+                  "音频文件(*.amr *.awb *.mid *.mp3 *.wav)|*.amr;*.awb;*.mid;*.mp3;*.wav|所有文件(*.*)|*.*"));
     EXPECT_EQ(NodeMarkup(currentPar().last_child()), QStringLiteral("<audio src=\"id1_text_audio.amr\"/>"));
     EXPECT_EQ(QLatin1String(currentPar().last_child().previous_sibling().name()), QLatin1String("text"));
     EXPECT_EQ(workFile(QStringLiteral("id1_text_audio.amr")), song);

@@ -4,6 +4,7 @@
 #include "composer/window/message_boxes.h"
 #include "composer/window/png_reader.h"
 
+#include "common/message/media.h"
 #include "common/program/translations.h"
 #include "common/ui/guard.h"
 #include "composer/UnitGlobalEdit.h"
@@ -47,6 +48,17 @@ void label(QWidget* parent, const char* name, const QString& caption, QPoint at)
 }
 
 TPanel* panel(QWidget* parent, const char* name, QRect place) { return make<TPanel>(parent, name, place); }
+
+// "视频文件(*.3gp *.mp4 …)|*.3gp;*.mp4;…|所有文件(*.*)|*.*": the files the message core takes for
+// `kind`, by their usual extension, then every file.
+QString mediaFilter(mms::MediaKind kind, const QString& caption) {
+    QStringList patterns;
+    // Flv is the last of the types.
+    for (int t = int(mms::MediaType::Unknown) + 1; t <= int(mms::MediaType::Flv); ++t)
+        if (mms::KindOf(mms::MediaType(t)) == kind) patterns << u'*' + mms::Extension(mms::MediaType(t));
+    return QStringLiteral("%1(%2)|%3|所有文件(*.*)|*.*")
+        .arg(caption, patterns.join(u' '), patterns.join(u';'));
+}
 
 // The window the form is shown in: closing it closes the form, which asks first when there are
 // unsaved changes, and its title follows the form's, "*" included.
@@ -268,7 +280,7 @@ void TFrmMain::CreateEditArea() {
 
     // Created back to front: video, text 1, text 2, picture 2, picture 1.
     PanelVideo = panel(PanelE, "PanelVideo", {80, 3, 128, 41});
-    PanelVideo->SetCaption(QStringLiteral("双击击替换视频"));
+    PanelVideo->SetCaption(QStringLiteral("双击选择视频"));
     const struct {
         TPanel** panel;
         TMemo** memo;
@@ -390,8 +402,9 @@ void TFrmMain::SetUpDialogs() {
     OpenDialogTms.Filter = QStringLiteral("彩信 (*.tms *.mms *.eml)|*.tms;*.mms;*.eml");
     OpenDialogTxt.Filter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
-    OpenDialogVideo.Filter = QStringLiteral("所有文件(*.*)|*.*");
-    OpenDialogAudio.Filter = QStringLiteral("所有文件(*.*)|*.*");
+    // Any file may still be chosen: a format the player lacks is still taken.
+    OpenDialogVideo.Filter = mediaFilter(mms::MediaKind::Video, QStringLiteral("视频文件"));
+    OpenDialogAudio.Filter = mediaFilter(mms::MediaKind::Audio, QStringLiteral("音频文件"));
     // The picture dialog's filter asks every image plugin and libheif: made when first needed.
 }
 

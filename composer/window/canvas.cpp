@@ -126,7 +126,8 @@ void TFrmMain::ShowCurrentFrame() {
                 SetHint(PanelVideo, rid);
                 PanelVideo->setGeometry(mms::RegionPlace(region, QSize(TW, TH), true));
                 PanelVideo->raise();
-                MediaPlayer1->SetDisplay(PanelVideo);
+                // Without a file no video surface covers the panel's own "双击选择视频".
+                MediaPlayer1->SetDisplay(src.isEmpty() ? nullptr : PanelVideo);
                 MediaPlayer1->SetDisplayRect(QRect(0, 0, PanelVideo->width(), PanelVideo->height()));
                 ApplyBackground(PanelVideo, region);
                 if (!Curctl) PanelVideoEnter(PanelVideo);

@@ -1,5 +1,6 @@
 #include "composer/window/controls.h"
 
+#include "common/message/style_text.h"
 #include "composer/style_values.h"
 
 #include <QApplication>
@@ -78,10 +79,18 @@ void TPanel::SetFont(const TFont& font) {
 
 void TPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), ScreenColor(color_, palette()));
+    const QColor ground = ScreenColor(color_, palette());
+    painter.fillRect(rect(), ground);
     if (!caption_.isEmpty()) {
+        // A placeholder as the picture's is: a dashed frame and the words, readable on any ground.
+        const QColor ink = QColor::fromRgb(mms::ContrastingInk(ground.rgb()));
+        QColor line = ink;
+        line.setAlphaF(0.45);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(line, 1.5, Qt::DashLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 6, 6);
         painter.setFont(font_.ToQFont());
-        painter.setPen(ScreenColor(font_.Color, palette()));
+        painter.setPen(ink);
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
     }
     painter.end();
