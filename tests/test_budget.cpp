@@ -6,6 +6,7 @@
 #include "composer/document/smil_document.h"
 #include "composer/window/budget_windows.h"
 #include "tests/support/frame_fixture.h"
+#include "tests/support/package_entries.h"
 #include "tests/support/test_files.h"
 
 #include <QBuffer>
@@ -454,6 +455,45 @@ TEST_F(BudgetTest, CheckListsFindingsByFrameAndADoubleClickSelectsTheItem) {
     // The editor's texts carry fonts and colours: said once, as a note.
     EXPECT_EQ(rows.filter(QStringLiteral("|提示|")).size(), 1) << rows.join(u'\n').toStdString();
     EXPECT_TRUE(check->LblSize->text().endsWith(QStringLiteral("/ 1K, 超出限额")));
+}
+
+// A file the opened message carries but no frame shows is said in the check, as the save leaves
+// it out: truthfully, for the saved package holds no such file.
+TEST_F(BudgetTest, CheckSaysWhichFilesOfTheOpenedMessageTheSaveLeavesOut) {
+    makeFrame(form->ImgTextImg);
+    const QString received = appPath() + QStringLiteral("带名片.tms");
+    ASSERT_TRUE(form->SavePackage(received, false));
+    const QByteArray picture = workFile(Hint(form->ImageE1));
+    WriteFile(received,
+              ReadAll(received) +
+                  RawEntryBytes("card.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Li;Lei\r\nEND:VCARD\r\n") +
+                  RawEntryBytes("spare.jpg", picture));
+    ASSERT_TRUE(form->OpenPackage(received));
+
+    form->BtnCheck->click();
+    auto* check = form->findChild<TFrmCheck*>();
+    ASSERT_NE(check, nullptr);
+    std::map<QString, QString> files;  // where -> text, of the rows about files
+    for (int i = 0; i < check->ListFindings->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = check->ListFindings->topLevelItem(i);
+        if (row->text(2).startsWith(QStringLiteral("文件 "))) {
+            EXPECT_EQ(row->text(0), QStringLiteral("—"));
+            EXPECT_EQ(row->text(1), QStringLiteral("警告"));
+            files[row->text(2)] = row->text(3);
+        }
+    }
+    ASSERT_EQ(files.size(), 2u) << "the frame's own files and the document are no such files";
+    for (const auto& [where, kind] :
+         {std::pair{"文件 card.vcf", "vCard"}, std::pair{"文件 spare.jpg", "JPEG"}}) {
+        const QString text = files[QString::fromUtf8(where)];
+        EXPECT_TRUE(text.contains(QLatin1String(kind))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("保存时不会存入彩信包"))) << text.toStdString();
+    }
+
+    const QString saved = appPath() + QStringLiteral("另存.tms");
+    ASSERT_TRUE(form->SavePackage(saved, false));
+    for (const RawEntry& e : EntriesOf(ReadAll(saved)))
+        EXPECT_TRUE(e.first != "card.vcf" && e.first != "spare.jpg") << e.first.toStdString();
 }
 
 TEST_F(BudgetTest, FitBringsTheMessageUnderTheLimitInOneStepThatUndoes) {

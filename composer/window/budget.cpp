@@ -3,6 +3,7 @@
 // under the limit.
 
 #include "common/message/check.h"
+#include "common/message/document.h"
 #include "common/message/message.h"
 #include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -36,6 +38,33 @@ SavedMessage ReadSavedMessage(const pugi::xml_document& doc, const QString& fold
     mms::MessageSource source = mms::MessageSource::folder(folder, entries);
     mms::Message message = mms::ReadMessage(source);
     return {std::move(source), std::move(message)};
+}
+
+// The files of the opened message (`unpacked`, its entries) still in `folder` that no item of `doc`
+// names: a save packs only what the document names, so these are left out. Its document aside.
+QStringList LeftOutFiles(const QStringList& unpacked, const pugi::xml_document& doc, const QString& folder) {
+    QSet<QString> named{QString::fromLatin1(kDocumentFile)};
+    if (const int document = mms::DocumentEntry(unpacked); document >= 0) named.insert(unpacked[document]);
+    for (const pugi::xpath_node& par : SelectFrames(doc))
+        for (pugi::xml_node item : par.node().children()) named.insert(GetAttrText(item, "src"));
+    QStringList left;
+    for (const QString& name : unpacked)
+        if (!named.contains(name) && !left.contains(name) && QFileInfo(folder + name).isFile()) left << name;
+    return left;
+}
+
+// A line for each file of the opened message that the save would leave out, saying what it is.
+void AddLeftOutFiles(mms::CheckReport& report, const QStringList& left, const QString& folder) {
+    if (left.isEmpty()) return;
+    // With the document, which names none of them, every one is a file no frame shows.
+    const mms::Message files = mms::ReadMessage(
+        mms::MessageSource::folder(folder, QStringList{QString::fromLatin1(kDocumentFile)} + left));
+    for (const mms::Attachment& a : files.attachments)
+        report.findings.push_back(
+            {mms::Severity::Warning, QStringLiteral("文件 %1").arg(a.name),
+             QStringLiteral("打开的彩信带有这个文件 (%1), 但没有一帧用到它: 保存时不会存入彩信包")
+                 .arg(a.kind),
+             -1});
 }
 
 }  // namespace
@@ -79,6 +108,7 @@ void TFrmMain::BtnCheckClick() {
             saved = ReadSavedMessage(xdoc, spath);
             report = mms::CheckMessage(saved->message, saved->source, Session.PackageBytes());
             mms::CheckBudget(report, Limit.bytes);
+            AddLeftOutFiles(report, LeftOutFiles(UnpackedFiles, xdoc, spath), spath);
         }))
         return;
     if (!FrmCheck) {
