@@ -243,7 +243,7 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
               ReadAll(QStringLiteral(RESOURCES_DIR "/smil.tpl")));
     // The programs' modules, in modules/ beside them.
     for (const auto& [name, symbol] :
-         {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
+         {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"picture_heif", "OpenHeifDecoder"},
           std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
           std::pair{"tmstool_http", "PostFile"}}) {
         QLibrary module(

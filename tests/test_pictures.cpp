@@ -1,8 +1,9 @@
+#include "common/picture/jpeg_reader.h"
+#include "common/picture/jpeg_writer.h"
+#include "common/program/translations.h"
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
-#include "common/picture/jpeg_reader.h"
-#include "common/picture/jpeg_writer.h"
 #include "composer/window/png_reader.h"
 #include "tests/support/failing_disk.h"
 #include "tests/support/frame_fixture.h"
@@ -15,6 +16,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -583,6 +585,25 @@ TEST_F(PicturesTest, FileThatCannotBeUsedIsNamedAndNothingIsWritten) {
     }
     EXPECT_EQ(workFiles(), QStringList({"id1_img1.jpg", "id1_text.txt", "smil.smil"}));
     if (!small.missing.empty()) GTEST_SKIP() << "a cut or bombing HEIC not checked: " << small.missing;
+}
+
+// The editor speaks Chinese: the shared picture reader's reasons come through its catalogue.
+TEST_F(PicturesTest, ReasonsAreSaidInChinese) {
+    program::InstallChineseTranslations();
+    const QString gone = picture("gone.png", {});
+    QFile::remove(gone);
+    const auto cases = {
+        std::pair{gone, QStringLiteral("图片“%1”不存在")},
+        std::pair{picture("words.png", "no picture at all"), QStringLiteral("“%1”不是可以读取的图片")}};
+    for (const auto& [path, said] : cases) {
+        replaceWith(path);
+        modal->expectInformation();
+        scripted();
+        ASSERT_TRUE(modal->done());
+        EXPECT_EQ(modal->messages().last(), said.arg(path));
+    }
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) QCoreApplication::removeTranslator(t);
+    EXPECT_EQ(workFile(target), before);
 }
 
 TEST_F(PicturesTest, RegionWithoutPixelsIsNamedAndNothingIsWritten) {

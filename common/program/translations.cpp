@@ -23,6 +23,8 @@ void InstallTranslations(const QLocale& language, const char* catalogue) {
     Install(language, QStringLiteral("qt"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // The message core's findings and errors, in every program that reads messages.
     Install(language, QStringLiteral("message"), QStringLiteral(":/i18n"));
+    // The reasons a picture file cannot be taken, in the programs that take one.
+    Install(language, QStringLiteral("picture"), QStringLiteral(":/i18n"));
     if (catalogue) Install(language, QString::fromLatin1(catalogue), QStringLiteral(":/i18n"));
 }
 

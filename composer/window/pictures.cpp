@@ -2,20 +2,16 @@
 // person picks, shrunk to the region on request and stored as JPEG under the item's own name.
 
 #include "common/message/message.h"
-#include "common/picture/jpeg_reader.h"
+#include "common/picture/heif_reader.h"
 #include "common/picture/jpeg_writer.h"
+#include "common/picture/picture_file.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
-#include "composer/window/heif_reader.h"
 #include "composer/window/message_boxes.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <memory>
 
 namespace {
 
@@ -38,142 +34,9 @@ QImage decodePicture(QImageReader& reader, const QString& path, const QSize& siz
     return image;
 }
 
-// A picture larger than this (a quarter of a gigabyte decoded) is refused before it is decoded:
-// a small file can claim an enormous size.
-constexpr qint64 kMaxPixels = 64 * 1024 * 1024;
-constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
-
 QString quoted(const QString& path) { return QStringLiteral("“%1”").arg(path); }
 
 [[noreturn]] void refuse(const QString& text) { throw EInOutError(text.toStdString()); }
-
-// A JPEG whose last scan ends before its end marker: the decoder would fill the rest with grey
-// and call it a success. Entropy-coded data never holds FF D9 (FF is stuffed), so the end marker
-// must follow the start of the last scan.
-bool jpegTruncated(const QByteArray& bytes) {
-    const qsizetype scan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
-    return scan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9", 2), scan) < 0;
-}
-
-// A picture file the person chose: its upright size known before any pixel is decoded.
-class PictureFile {
-public:
-    explicit PictureFile(const QString& path) : path_(path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            refuse(QStringLiteral("无法打开图片%1: %2").arg(quoted(path), file.errorString()));
-        if (file.size() > kMaxFileBytes) refuse(QStringLiteral("图片%1太大,无法打开").arg(quoted(path)));
-        bytes_ = file.readAll();
-        // A phone's photo is HEIF whatever its name says, and Qt has no reader for it here.
-        if (IsHeif(bytes_))
-            openHeif();
-        else
-            openWithQt();
-        if (size_.isEmpty())
-            refuse(QStringLiteral("图片%1没有内容: 尺寸为%2*%3")
-                       .arg(quoted(path))
-                       .arg(size_.width())
-                       .arg(size_.height()));
-        if (qint64(size_.width()) * size_.height() > kMaxPixels)
-            refuse(QStringLiteral("图片%1太大: %2*%3像素")
-                       .arg(quoted(path))
-                       .arg(size_.width())
-                       .arg(size_.height()));
-    }
-
-    // Upright size in pixels.
-    QSize size() const { return size_; }
-
-    // The upright picture at its own size, or stretched to `to`. A large JPEG is decoded by the
-    // decoder's own scaling to the smallest size it offers at or above `to`, never in full.
-    QImage decode(const QSize& to = QSize()) {
-        QImage image = heif_ ? heifPixels() : decoded_;
-        if (image.isNull() && jpeg_) image = jpegPixels(to);
-        if (image.isNull()) {
-            image = reader_.read();
-            if (image.isNull()) refuse(unreadable(reader_.errorString()));
-        }
-        if (to.isValid() && image.size() != to)
-            image = image.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (image.isNull()) refuse(QStringLiteral("图片%1太大,内存不足").arg(quoted(path_)));
-        return image;
-    }
-
-private:
-    // libheif reads the boxes now and the pixels when asked; its size is already the upright one.
-    void openHeif() {
-        try {
-            heif_ = std::make_unique<HeifPicture>(bytes_);
-        } catch (const std::runtime_error& e) {
-            refuse(unreadable(QString::fromUtf8(e.what())));
-        }
-        size_ = heif_->size();
-    }
-
-    QImage heifPixels() const {
-        try {
-            return heif_->decode();
-        } catch (const std::runtime_error& e) {
-            refuse(unreadable(QString::fromUtf8(e.what())));
-        }
-    }
-
-    void openWithQt() {
-        buffer_.setData(bytes_);
-        buffer_.open(QIODevice::ReadOnly);
-        reader_.setDevice(&buffer_);
-        // The extension is tried first, the content decides when it does not match.
-        reader_.setFormat(QFileInfo(path_).suffix().toLower().toLatin1());
-        reader_.setAutoTransform(true);
-        if (!reader_.canRead())
-            refuse(QStringLiteral("%1不是可以读取的图片: %2").arg(quoted(path_), reader_.errorString()));
-        jpeg_ = bytes_.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
-        if (jpeg_ && jpegTruncated(bytes_))
-            refuse(QStringLiteral("图片%1不完整: 文件在图像数据结束前中断").arg(quoted(path_)));
-
-        QSize raw = reader_.size();
-        if (!reader_.supportsOption(QImageIOHandler::Size)) raw = QSize(-1, -1);
-        if (!raw.isValid()) {  // the format tells its size only by decoding
-            decoded_ = reader_.read();
-            if (decoded_.isNull()) refuse(unreadable(reader_.errorString()));
-            size_ = decoded_.size();
-        } else {
-            // Rotated by its EXIF orientation, the picture is as wide as it is high on disk.
-            turned_ = reader_.transformation() & QImageIOHandler::TransformationRotate90;
-            size_ = turned_ ? raw.transposed() : raw;
-        }
-    }
-
-    QString unreadable(const QString& reason) const {
-        return QStringLiteral("无法读取图片%1: %2").arg(quoted(path_), reason);
-    }
-
-    // A JPEG decoded once, by libjpeg at the smallest of its scales that covers `to`, scaled once
-    // to exactly `to` and then turned upright as its EXIF orientation says (mirrored, then turned a
-    // quarter right, as Qt's reader does); the encoder takes its pixels as they are.
-    QImage jpegPixels(const QSize& to) const {
-        const QSize onDisk = turned_ ? to.transposed() : to;
-        QImage image;
-        try {
-            image = DecodeJpeg(bytes_, onDisk);
-        } catch (const std::runtime_error& e) {
-            refuse(unreadable(QString::fromUtf8(e.what())));
-        }
-        if (onDisk.isValid() && image.size() != onDisk)
-            image = image.scaled(onDisk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return TurnUpright(image, reader_.transformation());
-    }
-
-    QString path_;
-    QByteArray bytes_;
-    QBuffer buffer_;
-    QImageReader reader_;
-    QImage decoded_;
-    std::unique_ptr<HeifPicture> heif_;
-    QSize size_;
-    bool turned_ = false;
-    bool jpeg_ = false;
-};
 
 }  // namespace
 
@@ -235,22 +98,14 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
                 throw EInOutError(QStringLiteral("区域“%1”的宽度或高度为0,无法放入图片%2")
                                       .arg(rid, quoted(chosen))
                                       .toStdString());
-            const double rw = double(pw) / W, rh = double(ph) / H;
-            int nw, nh;
-            if (rw > rh) {
-                nw = W;
-                nh = qMax(1, int(double(ph) * W / pw));
-            } else {
-                nw = qMax(1, int(double(pw) * H / ph));
-                nh = H;
-            }
+            const QSize shrunk = ShrunkToRegion(file.size(), QSize(W, H));
             const int answer = AskYesNoCancel(QStringLiteral("图片尺寸超出范围,原图[%1*%2],是否改变为[%3*%4]")
                                                   .arg(pw)
                                                   .arg(ph)
-                                                  .arg(nw)
-                                                  .arg(nh));
+                                                  .arg(shrunk.width())
+                                                  .arg(shrunk.height()));
             if (answer == 2) return;
-            bitmap = answer == 7 ? file.decode() : file.decode(QSize(nw, nh));
+            bitmap = answer == 7 ? file.decode() : file.decode(shrunk);
         }
 
         QByteArray jpeg;

@@ -1,7 +1,7 @@
-// HEIF photos through libheif, built as a module of its own: the editor loads it, and with it
+// HEIF photos through libheif, built as a module of its own: a program loads it, and with it
 // libheif and its codecs, when the first HEIF photo is read.
 
-#include "composer/window/heif_reader.h"
+#include "common/picture/heif_reader.h"
 
 #include <libheif/heif.h>
 #include <stdexcept>

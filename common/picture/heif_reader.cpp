@@ -1,4 +1,4 @@
-#include "composer/window/heif_reader.h"
+#include "common/picture/heif_reader.h"
 
 #include "common/program/modules.h"
 
@@ -26,7 +26,7 @@ bool HeifReadable() {
     QString error;
     using Readable = bool (*)();
     const auto readable =
-        reinterpret_cast<Readable>(program::ResolveModule("composer_heif", "HeifDecoderReadable", error));
+        reinterpret_cast<Readable>(program::ResolveModule("picture_heif", "HeifDecoderReadable", error));
     return readable && readable();
 }
 
@@ -34,7 +34,7 @@ HeifPicture::HeifPicture(const QByteArray& bytes) {
     QString error;
     using Open = HeifDecoder* (*)(const QByteArray&);
     const auto open =
-        reinterpret_cast<Open>(program::ResolveModule("composer_heif", "OpenHeifDecoder", error));
+        reinterpret_cast<Open>(program::ResolveModule("picture_heif", "OpenHeifDecoder", error));
     if (!open) throw std::runtime_error(error.toStdString());
     decoder_.reset(open(bytes));
 }
