@@ -482,9 +482,11 @@ TEST_F(HistoryTest, CtrlSSavesToTheSameFileAndTheTitleSaysWhichAndWhether) {
 
     makeFrame(form->ImgImg);
     EXPECT_TRUE(form->isWindowModified());
-    modal->expectInformation();  // the size report, and no dialog
+    const size_t shown = modal->shown.size();  // no dialog, and the size in the status line
     QTest::keySequence(form.get(), QKeySequence::Save);
-    ASSERT_TRUE(modal->done());
+    EXPECT_EQ(modal->shown.size(), shown);
+    EXPECT_TRUE(form->LblStatus->text().startsWith(QStringLiteral("保存成功")))
+        << form->LblStatus->text().toStdString();
     EXPECT_FALSE(form->isWindowModified());
     QList<QByteArray> names;
     for (const RawEntry& e : EntriesOf(ReadAll(path))) names << e.first;
