@@ -53,7 +53,7 @@ protected:
         return open(path(QStringLiteral("raw.tms")));
     }
     QImage render(int frame = 0) {
-        MediaCache cache;
+        MediaCache cache(opened.source);
         return RenderFrame(opened.message, frame, cache);
     }
 
@@ -458,12 +458,17 @@ TEST(MediaCache, TextsAreDecodedAsTheEditorReadsThem) {
                  {"utf16le.txt", QByteArray("\xFF\xFE\x60\x4F\x7D\x59", 6)},
                  {"utf16be.txt", QByteArray("\xFE\xFF\x4F\x60\x59\x7D", 6)}};
     MediaCache cache;
+    const auto text = [&](const QString& file) {
+        Item item;
+        item.file = file;
+        return cache.text(item);
+    };
     for (const auto& f : files) {
         WriteFile(dir.filePath(QString::fromLatin1(f.name)), f.bytes);
-        EXPECT_EQ(cache.text(dir.filePath(QString::fromLatin1(f.name))), QStringLiteral("你好")) << f.name;
+        EXPECT_EQ(text(dir.filePath(QString::fromLatin1(f.name))), QStringLiteral("你好")) << f.name;
     }
-    EXPECT_FALSE(cache.text(dir.filePath(QStringLiteral("missing.txt"))));
-    EXPECT_FALSE(cache.text(dir.path()));
+    EXPECT_FALSE(text(dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_FALSE(text(dir.path()));
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
     } cases[] = {
         {"empty package", {}, "没有可以播放的帧"},
         {"nothing to show", RawEntryBytes("a.bin", QByteArray(8, '\0')), "没有可以播放的帧"},
-        {"not a package", "<smil></smil>", "Tms文件格式错误"},
+        {"not a package", "<smil></smil>", "不是完好的彩信包"},
         {"document that does not parse", RawEntryBytes("smil.smil", "<smil><body>"),
          "没有可以播放的帧: 条目 smil.smil: 文档不是 XML"},
         {"document without elements", RawEntryBytes("smil.smil", "just text"),
@@ -161,8 +161,8 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
         EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
     }
     EXPECT_EQ(openError(package("missing.tms")), "无法播放“" + package("missing.tms") + "”: 文件不存在");
-    // A folder is no package file, as the editor's Open says too.
-    EXPECT_TRUE(openError(packages()).contains("文件不存在"));
+    // A folder is no package file.
+    EXPECT_TRUE(openError(packages()).contains("不是普通文件"));
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
 }
 
@@ -234,7 +234,8 @@ TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {
         SCOPED_TRACE(c.name);
         WriteFile(package(), document + c.entry + RawEntryBytes("after.txt", "late"));
         const QString error = openError(package());
-        EXPECT_TRUE(error.startsWith("无法播放“" + package() + "”: Tms文件格式错误:")) << error.toStdString();
+        EXPECT_TRUE(error.startsWith("无法播放“" + package() + "”: 不是完好的彩信包:"))
+            << error.toStdString();
         EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
         EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
     }
@@ -282,7 +283,7 @@ TEST_F(Viewer, RenderWritesTheFrameAtTheMessagesSize) {
     ASSERT_EQ(written.size(), QSize(200, 150));
     {
         const OpenedPackage opened = OpenPackage(package(), temp());
-        presentation::MediaCache cache;
+        presentation::MediaCache cache(opened.source);
         EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
                   presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
     }
@@ -327,19 +328,23 @@ TEST_F(Viewer, HeadlessExitCodes) {
 
 // Ended by SIGTERM, SIGINT or SIGHUP while it unpacks, `Lumaret --info` leaves no temporary folder
 // and still ends by that signal.
-TEST_F(Viewer, InfoEndedBySignalLeavesNoTemporaryFolder) {
-    WriteLongPackage(package("long.tms"), qint64(1) << 30);
+// A package is read where it lies; a clip is written to the private folder when it is played, as
+// the render of a frame with a video does, and a signal then leaves nothing behind.
+TEST_F(Viewer, RenderEndedBySignalLeavesNoTemporaryFolder) {
+    WriteLongPackage(
+        package("long.tms"), qint64(1) << 30,
+        RawEntryBytes("smil.smil", "<smil><body><par><video src=\"big.bin\"/></par></body></smil>"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", temp());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    const auto unpacking = [&] {
-        for (const QString& name : QDir(temp()).entryList({"Lumaret-*"}, QDir::Dirs | QDir::Hidden))
-            if (QFileInfo::exists(temp() + u'/' + name + "/big.bin")) return true;
-        return false;
+    const auto writing = [&] {
+        QDirIterator it(temp(), {"big.bin"}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext();
     };
     for (int s : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(s));
-        EXPECT_TRUE(EndedBySignalPartWay(LUMARET, {"--info", package("long.tms")}, environment, unpacking, s));
+        EXPECT_TRUE(EndedBySignalPartWay(
+            LUMARET, {"--render", "0", packages() + "f.png", package("long.tms")}, environment, writing, s));
         // (Qt keeps its runtime folder there too.)
         EXPECT_EQ(QDir(temp()).entryList({"*Lumaret*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
                   QStringList());
