@@ -39,7 +39,7 @@ void TilePictures::Forget() {
 }
 
 QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media,
-                                       QSize size) {
+                                       QSize size, QDeadlineTimer deadline) {
     // The message's size, ground and font reach every frame's picture.
     const pugi::xml_node root = mms::RootLayout(doc);
     QByteArray whole = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
@@ -58,6 +58,8 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
 
     QVector<QImage> pictures;
     QHash<QByteArray, QImage> drawn;
+    bool drewOne = false;
+    pending_ = false;
     std::vector<pugi::xml_node> used;
     for (const pugi::xpath_node& frame : SelectFrames(doc)) {
         const pugi::xml_node par = frame.node();
@@ -75,9 +77,17 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         }
         auto it = drawn.constFind(key);
         if (it == drawn.constEnd()) {
-            const auto before = drawn_.constFind(key);
-            it =
-                drawn.insert(key, before != drawn_.constEnd() ? *before : draw(root, par, used, media, size));
+            if (const auto before = drawn_.constFind(key); before != drawn_.constEnd()) {
+                it = drawn.insert(key, *before);
+            } else if (!drewOne || !deadline.hasExpired()) {
+                drewOne = true;
+                it = drawn.insert(key, draw(root, par, used, media, size));
+            } else {
+                // Left for the next call, so that the window answers in between.
+                pending_ = true;
+                pictures << QImage();
+                continue;
+            }
         }
         pictures << *it;
     }

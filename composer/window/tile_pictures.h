@@ -7,6 +7,7 @@
 #include "composer/document/frame_layouts.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -26,8 +27,11 @@ public:
     // Forgets every picture: the working folder holds another message.
     void Forget();
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says.
-    QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size);
+    // and start as `media` says. Frames are drawn until `deadline` (one at least); those left are
+    // null pictures, and Pending() holds until a later call has drawn them.
+    QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
+                             QDeadlineTimer deadline = QDeadlineTimer::Forever);
+    bool Pending() const { return pending_; }
 
 private:
     QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
@@ -38,4 +42,5 @@ private:
     quint64 writes_ = 0;
     QByteArray whole_;                 // the root-layout and tile size the pictures were drawn for
     QHash<QByteArray, QImage> drawn_;  // by what the frame's picture was drawn from
+    bool pending_ = false;
 };
