@@ -15,6 +15,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 namespace {
@@ -297,6 +298,46 @@ TEST_F(FieldRenders, TilesAreTheViewersRenderMadeSmall) {
             EXPECT_EQ(CountNear(small, kRed, {5, 2, 10, 20}, 80), 0);
         }
     }
+}
+
+// Tiles are drawn only when wanted (in view), a round at a time once the deadline has passed, and a
+// tile drawn once is kept, not drawn again.
+TEST_F(FieldRenders, TilesAreDrawnWhenWantedARoundAtATime) {
+    QTemporaryDir folder;
+    QByteArray body;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i) + ".png";
+        WriteFile(folder.filePath(QString::fromLatin1(name)), SolidPicture({40, 30}, kGreen, "PNG"));
+        body += R"(<par dur="1s"><img src=")" + name + R"(" region="Image"/></par>)";
+    }
+    const QByteArray smil =
+        Smil({}, R"(<region id="Image" left="0" top="0" width="120" height="90" fit="fill"/>)", body);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
+    TilePictures tiles([](const FrameLayout&) { return QImage(); });
+    StartingMedia starting;
+    starting.folder = folder.path() + u'/';
+    const auto drawn = [](const QVector<QImage>& pictures) {
+        int n = 0;
+        for (const QImage& p : pictures) n += !p.isNull();
+        return n;
+    };
+    const QVector<QImage> first =
+        tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), [](int i) { return i < 2; });
+    ASSERT_EQ(first.size(), 12);
+    EXPECT_EQ(drawn(first), 2);
+    EXPECT_FALSE(tiles.Pending());  // the others are not wanted
+    QVector<QImage> all;
+    int calls = 0;
+    do {
+        all = tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0));
+        ++calls;
+    } while (tiles.Pending() && calls < 20);
+    EXPECT_EQ(drawn(all), 12);
+    EXPECT_EQ(all[0].cacheKey(), first[0].cacheKey());
+    EXPECT_TRUE(Near(all[11].pixelColor(30, 22), kGreen, 30));
+    // A deadline past cuts drawing to one round of a processor each, at most eight.
+    EXPECT_GE(calls, std::min(10 / std::clamp(QThread::idealThreadCount(), 1, 8), 10));
 }
 
 // Loops as phones write them: the whole show or one frame repeated a number of times, or until

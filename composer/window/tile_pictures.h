@@ -27,15 +27,18 @@ public:
     // Forgets every picture: the working folder holds another message.
     void Forget();
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says. Frames are drawn until `deadline` (one at least); those left are
-    // null pictures, and Pending() holds until a later call has drawn them.
+    // and start as `media` says. Frames are drawn until `deadline` (one at least) and only when
+    // `wanted` (by frame index; all when none given); those left are null pictures, and Pending()
+    // holds while a wanted one is left.
     QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
-                             QDeadlineTimer deadline = QDeadlineTimer::Forever);
+                             QDeadlineTimer deadline = QDeadlineTimer::Forever,
+                             const std::function<bool(int)>& wanted = {});
     bool Pending() const { return pending_; }
 
 private:
-    QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
-                const StartingMedia& media, QSize size) const;
+    // The frame as the viewer draws it, made small; on any thread.
+    static QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
+                       const StartingMedia& media, QSize size);
 
     std::function<QImage(const FrameLayout&)> layoutPicture_;
     QHash<QString, quint64> versions_;  // how often each file was written since the message came

@@ -1,0 +1,36 @@
+// The editor opening the package named on its command line, as a whole process, up to every tile in
+// view showing its frame; then it quits, printing on standard error the longest time the event
+// loop did not answer meanwhile. photos.sh times it against the empty editor's start.
+//   bench_editor_open PACKAGE.tms FRAMES
+
+#include "composer/window/UnitFrmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const int frames = args.value(1).toInt();
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* form = qobject_cast<TFrmMain*>(w);
+            if (!form || !form->isVisible()) continue;
+            if (since.isValid())
+                longest = std::max(longest, since.restart());
+            else
+                since.start();
+            if (form->FrameX.size() == frames && form->TilesDrawn()) {
+                std::fprintf(stderr, "event loop unanswered at most %lld ms\n", qlonglong(longest));
+                QCoreApplication::quit();
+            }
+        }
+    });
+    poll.start(1);
+    return RunEditor({args.value(0)});
+}
