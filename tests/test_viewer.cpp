@@ -12,6 +12,7 @@
 #include "viewer/viewer_window.h"
 
 #include <QAction>
+#include <QColorSpace>
 #include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
@@ -279,8 +280,11 @@ TEST_F(Viewer, RenderWritesTheFrameAtTheMessagesSize) {
     QString out, err;
     ASSERT_EQ(headless({"--render", "1", png, package()}, &out, &err), 0) << err.toStdString();
     EXPECT_EQ(out, "");
-    const QImage written(png);
+    QImage written(png);
     ASSERT_EQ(written.size(), QSize(200, 150));
+    // The file says its pixels are sRGB, as they are drawn; the pixels are compared.
+    EXPECT_TRUE(written.colorSpace() == QColorSpace(QColorSpace::SRgb));
+    written.setColorSpace(QColorSpace());
     {
         const OpenedPackage opened = OpenPackage(package(), temp());
         presentation::MediaCache cache(opened.source);

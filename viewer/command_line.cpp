@@ -1,5 +1,6 @@
 #include "viewer/command_line.h"
 
+#include "common/picture/png_writer.h"
 #include "common/presentation/renderer.h"
 #include "viewer/frame_media.h"
 #include "viewer/package_source.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QImageWriter>
 
 namespace {
 
@@ -59,6 +59,13 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
     shown.frames[index] = package.playable(index);
     const presentation::LiveMedia live = FirstVideoPictures(shown, index);
     const QImage image = presentation::RenderFrame(package.message, index, media, &live);
+    const QByteArray png = EncodePng(image);
+    if (png.isEmpty()) {
+        err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n")
+                   .arg(args[2],
+                        QCoreApplication::translate("Lumaret", "the picture cannot be encoded as PNG"));
+        return 1;
+    }
     // A plain write: syncing to disk as a save does would cost more than all the rest.
     QFile file(args[2]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -66,9 +73,8 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
                    .arg(args[2], file.errorString());
         return 1;
     }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image) || !file.flush()) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    if (file.write(png) != png.size() || !file.flush()) {
+        const QString why = file.errorString();
         file.remove();  // no cut-off picture is left behind
         err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n").arg(args[2], why);
         return 1;

@@ -14,6 +14,16 @@ constexpr qint64 kHeadBytes = 64 * 1024;
 
 bool IsJpeg(const QByteArray& bytes) { return bytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)); }
 
+// The formats of a message told by their first bytes, so that Qt's reader loads that one decoder
+// and does not try every installed one on the bytes (loading each, with its libraries, costs more
+// than decoding a small picture). Empty: Qt's reader finds out.
+QByteArray FormatOf(const QByteArray& bytes) {
+    if (IsJpeg(bytes)) return "jpeg";
+    if (bytes.startsWith("\x89PNG")) return "png";
+    if (bytes.startsWith("GIF8")) return "gif";
+    return {};
+}
+
 bool Turned(QImageIOHandler::Transformations turn) { return turn & QImageIOHandler::TransformationRotate90; }
 
 // The picture's own size when `atLeast` is invalid or reaches beyond it on a side.
@@ -30,7 +40,7 @@ QSize PictureSize(const QByteArray& bytes) {
     QByteArray copy = bytes;  // QBuffer wants a mutable array; the copy shares the bytes
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, FormatOf(bytes));
     reader.setAutoTransform(true);
     const QSize stored = reader.supportsOption(QImageIOHandler::Size) ? reader.size() : QSize();
     if (stored.isValid()) return Turned(reader.transformation()) ? stored.transposed() : stored;
@@ -42,7 +52,7 @@ QImage ReadPicture(const QByteArray& bytes, QSize atLeast) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, FormatOf(bytes));
     reader.setAutoTransform(true);
     const QImageIOHandler::Transformations turn = reader.transformation();
     if (IsJpeg(bytes)) {
