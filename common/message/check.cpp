@@ -183,12 +183,12 @@ private:
 
 const std::vector<ContentClass>& ContentClasses() {
     static const std::vector<ContentClass> classes = {
-        {"Text", 30 * 1024, QSize(), false, false, false},
-        {"Image Basic", 30 * 1024, QSize(160, 120), false, false, false},
-        {"Image Rich", 100 * 1024, QSize(640, 480), true, false, true},
-        {"Video Basic", 100 * 1024, QSize(640, 480), true, true, true},
-        {"Video Rich", 300 * 1024, QSize(640, 480), true, true, true},
-        {"Megapixel", 600 * 1024, QSize(1600, 1200), true, true, true},
+        {"Text", 30 * 1024, QSize(), false, false, false, false},
+        {"Image Basic", 30 * 1024, QSize(160, 120), false, false, false, false},
+        {"Image Rich", 100 * 1024, QSize(640, 480), true, false, true, false},
+        {"Video Basic", 100 * 1024, QSize(640, 480), true, true, true, false},
+        {"Video Rich", 300 * 1024, QSize(640, 480), true, true, true, true},
+        {"Megapixel", 600 * 1024, QSize(1600, 1200), true, true, true, true},
     };
     return classes;
 }

@@ -1,5 +1,7 @@
 #include "common/picture/fit.h"
 
+#include "common/media/clip_fit.h"
+#include "common/message/check.h"
 #include "common/picture/jpeg_reader.h"
 #include "common/picture/jpeg_writer.h"
 
@@ -10,6 +12,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -22,9 +26,9 @@ namespace {
 constexpr double kBelowStep = 0.85;
 constexpr int kSmallestSide = 16;
 
-// Steps a picture goes through, in this order; the fit finishes one for every picture before it
-// starts the next.
-enum class Phase { ToRegion, Quality, BelowRegion, Done };
+// Steps a picture goes through, in this order among the clips' steps; the fit finishes one for
+// every file before it starts the next.
+using Phase = media::FitPhase;
 
 // The size of `upright` that shows it in full detail in every region of `rooms`: inside the region
 // for meet (and for hidden and scroll, which the editor fits inside on insertion too), over the
@@ -70,7 +74,7 @@ public:
     }
 
     // The bytes the next step saves (0 or less when it saves nothing), the step made once.
-    qint64 nextSaving() {
+    qint64 nextSaving(qint64) {
         if (!next_) next_ = make();
         return next_ ? bytes() - next_->bytes.size() : 0;
     }
@@ -177,41 +181,75 @@ private:
     bool changed_ = false;
 };
 
+// The content class the budget aims at: the smallest that takes a message of the budget's size
+// with the message's kinds of media; the largest when none is that large.
+const ContentClass& TargetClass(qint64 budget, bool video, bool audio) {
+    const auto& classes = ContentClasses();
+    for (const ContentClass& cc : classes)
+        if (cc.maxBytes >= budget && (!video || cc.video) && (!audio || cc.audio)) return cc;
+    return classes.back();
+}
+
 }  // namespace
 
-FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 packageBytes, qint64 budget) {
-    // Every file the message uses, once, in the message's order; a picture with every room it gets.
+FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 packageBytes, qint64 budget,
+                    const FitOptions& options) {
+    // Every file the message uses, once, in the message's order; a picture or a video with every
+    // room it gets.
     std::vector<int> used;
     QHash<int, MediaType> types;
+    QHash<int, ItemKind> clipKinds;
     QHash<int, std::vector<std::pair<QSize, Fit>>> rooms;
     for (const Frame& frame : message.frames)
         for (const Item& item : frame.items) {
             if (item.entry < 0) continue;
             if (!types.contains(item.entry)) used.push_back(item.entry);
             types.insert(item.entry, item.media.type);
-            if (item.kind == ItemKind::Picture) rooms[item.entry].emplace_back(item.region.rect.size(), item.region.fit);
+            if (item.kind == ItemKind::Picture || item.kind == ItemKind::Video)
+                rooms[item.entry].emplace_back(item.region.rect.size(), item.region.fit);
+            // MIDI is carried as it is by every class with sound, and GStreamer has no encoder for it.
+            if ((item.kind == ItemKind::Video || item.kind == ItemKind::Audio) && item.media.type != MediaType::Midi)
+                clipKinds.insert(item.entry, item.kind);
         }
     std::vector<Picture> pictures;
+    std::vector<std::unique_ptr<media::ClipFit>> clips;
+    const bool video = std::any_of(clipKinds.begin(), clipKinds.end(), [](ItemKind k) { return k == ItemKind::Video; });
+    const ContentClass& target = TargetClass(budget, video, !clipKinds.isEmpty());
     for (int entry : used) {
         const MediaType type = types[entry];
-        if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png))
+        if (clipKinds.contains(entry)) {
+            if (options.media)
+                clips.push_back(std::make_unique<media::ClipFit>(source, entry, clipKinds[entry], rooms.value(entry),
+                                                                 target.mpeg4, options.trim));
+        } else if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png)) {
             pictures.emplace_back(source, entry, type, rooms[entry]);
+        }
     }
 
     // Names stay, so the package changes by what the contents change.
     qint64 total = packageBytes;
-    for (Phase phase : {Phase::ToRegion, Phase::Quality, Phase::BelowRegion}) {
+    // What the class does not carry is converted whatever the budget.
+    for (auto& c : clips)
+        if (c->phase() == Phase::Convert) {
+            total -= c->nextSaving(total - budget);
+            c->advance();
+        }
+    for (Phase phase : {Phase::ToRegion, Phase::Bitrate, Phase::Quality, Phase::FrameRate, Phase::Size,
+                        Phase::BelowRegion, Phase::Trim}) {
         while (total > budget) {
-            Picture* pick = nullptr;
+            // The step that saves most among the files at this phase.
+            std::function<void()> take;
             qint64 saving = 0;
-            for (Picture& p : pictures) {
-                if (p.phase() != phase) continue;
-                const qint64 s = p.nextSaving();
-                if (!pick || s > saving) pick = &p, saving = s;
-            }
-            if (!pick) break;
+            const auto consider = [&](auto& file) {
+                if (file.phase() != phase) return;
+                const qint64 s = file.nextSaving(total - budget);
+                if (!take || s > saving) saving = s, take = [&file] { file.advance(); };
+            };
+            for (Picture& p : pictures) consider(p);
+            for (auto& c : clips) consider(*c);
+            if (!take) break;
             if (saving > 0) total -= saving;
-            pick->advance();
+            take();
         }
     }
 
@@ -221,6 +259,7 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
     r.after = total;
     r.budget = budget;
     r.reached = total <= budget;
+    r.media = options.media;
     QHash<QString, bool> changed;
     for (const Picture& p : pictures)
         if (p.changed()) {
@@ -228,6 +267,13 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
             plan.files[p.name()] = p.result();
             changed.insert(p.name(), true);
         }
+    for (auto& c : clips) {
+        c->finish(total - budget);
+        if (c->changed() || !r.reached) r.clips.push_back(c->report());
+        if (!c->changed()) continue;
+        plan.files[c->name()] = c->result();
+        changed.insert(c->name(), true);
+    }
     if (!r.reached) {
         for (int entry : used) {
             const Entry& e = source.entries()[std::size_t(entry)];
