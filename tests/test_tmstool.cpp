@@ -847,7 +847,7 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
 
 // The fit as tmstool runs it: the package written is the one planned, byte for byte.
 TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
-    // A 2000x1500 photo padded to 400K, and a 3GP that nothing shrinks.
+    // A 2000x1500 photo padded to 400K, and a 3GP that the pictures' fit leaves alone.
     const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
     const struct {
         const char* name;
@@ -863,7 +863,7 @@ TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
         SCOPED_TRACE(c.name);
         const QString in = message("in.tms", frame(c.files), c.files), out = path("out.tms");
         QFile::remove(out);
-        const Result r = Tool({"fit", "--budget", c.budget, in, out});
+        const Result r = Tool({"fit", "--budget", c.budget, "--pictures-only", in, out});
         EXPECT_EQ(r.status, c.status) << r.err;
 
         const mms::MessageSource source = mms::MessageSource::package(in);

@@ -378,7 +378,10 @@ int fit(const Arguments& a, QTextStream& out) {
             const QString& name = source.entries().at(i).name;
             const auto fitted = plan.files.find(name);
             if (fitted != plan.files.end() && source.find(name) == int(i)) {
-                pkg.add(head.name, {fitted->second.constData(), std::size_t(fitted->second.size())});
+                const auto renamed = plan.renamed.find(name);
+                const QByteArray newName = renamed == plan.renamed.end() ? QByteArray() : codepage::toAnsiStrict(renamed->second);
+                pkg.add(newName.isEmpty() ? head.name : std::string_view(newName.constData(), std::size_t(newName.size())),
+                        {fitted->second.constData(), std::size_t(fitted->second.size())});
                 continue;
             }
             content.resize(qsizetype(head.length));
@@ -410,7 +413,7 @@ int fit(const Arguments& a, QTextStream& out) {
     const auto seconds = [](qint64 ms) { return QString::number(double(ms) / 1000, 'f', 1); };
     for (const mms::ClipFit& c : plan.report.clips) {
         out << QStringLiteral("  %1  %2 -> %3  %4 -> %5 bytes  %6 -> %7 kbit/s")
-                   .arg(c.name, c.from, c.to)
+                   .arg(c.renamedTo.isEmpty() ? c.name : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo), c.from, c.to)
                    .arg(c.before)
                    .arg(c.after)
                    .arg(QString::number(double(c.bitrateBefore) / 1000, 'f', 1),

@@ -42,6 +42,7 @@ public:
     bool changed() const { return changed_; }
     const QByteArray& result() const { return best_; }
     FitPhase phase() const { return phase_; }
+    bool isVideo() const { return kind_ == mms::ItemKind::Video; }
 
     // The bytes the next step saves with the package `gap` bytes over the budget (0 or less when
     // it saves nothing); the step is encoded once for each gap. Throws mms::MessageError when the
@@ -58,7 +59,6 @@ public:
 private:
     Conversion planFor(qint64 gap) const;
     QByteArray encode(const Conversion& c) const;
-    bool isVideo() const { return kind_ == mms::ItemKind::Video; }
     int floorBitrate(const Conversion& c) const;
     QString describe(const Conversion& c) const;
 

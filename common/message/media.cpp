@@ -467,7 +467,47 @@ qint64 isoLength(qint64 size, const ReadAt& read) {
     return -1;
 }
 
+// The boxes of ISO media directly in [pos, end): type, start of content and end, by `visit`.
+template <typename Visit>
+void isoBoxes(qint64 pos, qint64 end, const ReadAt& read, Visit visit) {
+    while (pos + 8 <= end) {
+        const QByteArray head = read(pos, 16);
+        if (head.size() < 8) return;
+        qint64 length = be32(head, 0), headLength = 8;
+        if (length == 1 && head.size() >= 16) {
+            length = qint64(be32(head, 8)) << 32 | be32(head, 12);
+            headLength = 16;
+        } else if (length == 0) {
+            length = end - pos;
+        }
+        if (length < headLength || pos + length > end) return;
+        visit(head.mid(4, 4), pos + headLength, pos + length);
+        pos += length;
+    }
+}
+
 }  // namespace
+
+QList<QByteArray> IsoSampleTypes(qint64 size, const ReadAt& read) {
+    QList<QByteArray> types;
+    const auto into = [&read](const char* want, auto then) {
+        return [&read, want, then](const QByteArray& type, qint64 from, qint64 to) {
+            if (type == want) then(from, to);
+        };
+    };
+    const auto stsd = [&](qint64 from, qint64) {
+        // Version and flags, the entry count, then the first entry's length and type.
+        const QByteArray b = read(from, 16);
+        if (b.size() >= 16 && be32(b, 4) > 0) types << b.mid(12, 4);
+    };
+    const auto stbl = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("stsd", stsd)); };
+    const auto minf = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("stbl", stbl)); };
+    const auto mdia = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("minf", minf)); };
+    const auto trak = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("mdia", mdia)); };
+    const auto moov = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("trak", trak)); };
+    isoBoxes(0, size, read, into("moov", moov));
+    return types;
+}
 
 qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read) {
     static const int kAmrSizes[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, -1, -1, -1, -1, -1, -1, 0};

@@ -1,12 +1,14 @@
 #include "common/picture/fit.h"
 
 #include "common/media/clip_fit.h"
+#include "common/codepage/codepage.h"
 #include "common/message/check.h"
 #include "common/picture/jpeg_reader.h"
 #include "common/picture/jpeg_writer.h"
 
 #include <QBuffer>
 #include <QHash>
+#include <QSet>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QStringList>
@@ -190,6 +192,53 @@ const ContentClass& TargetClass(qint64 budget, bool video, bool audio) {
     return classes.back();
 }
 
+// Renames each converted clip in `plan` whose name's extension no longer says what it holds (a.mp3
+// holding AMR becomes a.amr), and every src in the document that names it; a clip named by a src
+// written in another form (a folder part, cid:) keeps its name. Gives the bytes the package grows by.
+qint64 RenameConverted(const Message& message, const MessageSource& source, const std::vector<std::unique_ptr<media::ClipFit>>& clips,
+                     FitPlan& plan) {
+    if (message.documentEntry < 0) return 0;
+    const QString documentName = source.entries()[std::size_t(message.documentEntry)].name;
+    QByteArray document = plan.files.count(documentName) ? plan.files[documentName] : source.read(message.documentEntry);
+    qint64 growth = 0;
+    QSet<QString> taken;
+    for (const auto& c : clips) {
+        const QString wanted = c->isVideo() ? QStringLiteral(".3gp") : QStringLiteral(".amr");
+        if (!c->changed() || c->name().endsWith(wanted, Qt::CaseInsensitive)) continue;
+        const int dot = c->name().lastIndexOf(u'.');
+        const QString stem = dot > 0 ? c->name().left(dot) : c->name();
+        QString name = stem + wanted;
+        for (int n = 1; source.find(name) >= 0 || taken.contains(name); ++n) name = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(wanted);
+        int uses = 0;
+        for (const Frame& frame : message.frames)
+            for (const Item& item : frame.items) uses += item.entry == source.find(c->name());
+        // The document is GBK or UTF-8; a name's bytes are the same in both when it is ASCII.
+        QByteArray patched = document;
+        int replaced = 0;
+        for (const QByteArray& from : {codepage::toAnsi(c->name()), c->name().toUtf8()}) {
+            const QByteArray to = from == c->name().toUtf8() ? name.toUtf8() : codepage::toAnsi(name);
+            for (const char quote : {'"', '\''}) {
+                const QByteArray what = "src=" + QByteArray(1, quote) + from + quote;
+                replaced += int(patched.count(what));
+                patched.replace(what, "src=" + QByteArray(1, quote) + to + quote);
+            }
+            if (from == c->name().toUtf8()) break;
+        }
+        if (replaced != uses) continue;
+        document = patched;
+        plan.renamed[c->name()] = name;
+        taken.insert(name);
+        growth += PackageEntryBytes(name, 0) - PackageEntryBytes(c->name(), 0);
+        for (ClipFit& r : plan.report.clips)
+            if (r.name == c->name()) r.renamedTo = name;
+    }
+    if (plan.renamed.empty()) return growth;
+    growth += document.size() - (plan.files.count(documentName) ? plan.files[documentName].size()
+                                                                  : source.entries()[std::size_t(message.documentEntry)].size);
+    plan.files[documentName] = document;
+    return growth;
+}
+
 }  // namespace
 
 FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 packageBytes, qint64 budget,
@@ -274,6 +323,8 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
         plan.files[c->name()] = c->result();
         changed.insert(c->name(), true);
     }
+    r.after += RenameConverted(message, source, clips, plan);
+    r.reached = r.after <= budget;
     if (!r.reached) {
         for (int entry : used) {
             const Entry& e = source.entries()[std::size_t(entry)];

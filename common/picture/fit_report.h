@@ -22,7 +22,8 @@ struct PictureFit {
 
 // One video or audio file the fit converted or re-encoded.
 struct ClipFit {
-    QString name;                  // the file's name in the package, kept
+    QString name;                  // the file's name in the package
+    QString renamedTo;             // its new name when converted to another format; else empty
     qint64 before = 0, after = 0;  // content bytes
     QString from, to;              // formats: "H.264/AAC MP4 1280x720 30 fps", "H.263/AMR-NB 3GP 176x144 10 fps"
     qint64 bitrateBefore = 0, bitrateAfter = 0;  // bits a second over the clip's length
@@ -45,7 +46,8 @@ struct FitReport {
 
 struct FitPlan {
     FitReport report;
-    std::map<QString, QByteArray> files;  // new bytes per picture or clip file name
+    std::map<QString, QByteArray> files;  // new bytes per file name (the document's when clips are renamed)
+    std::map<QString, QString> renamed;   // a converted clip's name -> its new name
 };
 
 // "3 张图片已压缩, 312K → 288K"; when the budget is not reached, also by how much it is over and
