@@ -59,6 +59,7 @@ QString nameOf(const GstCaps* caps) {
         const gchar* variant = gst_structure_get_string(gst_caps_get_structure(caps, 0), "variant");
         return variant && qstrcmp(variant, "3gpp") == 0 ? QStringLiteral("3GP") : QStringLiteral("MP4");
     }
+    if (n == u"application/x-3gp") return QStringLiteral("3GP");
     if (n == u"video/x-msvideo") return QStringLiteral("AVI");
     if (n == u"application/ogg" || n == u"audio/ogg" || n == u"video/ogg") return QStringLiteral("Ogg");
     if (n == u"audio/x-wav") return QStringLiteral("WAV");
@@ -190,7 +191,7 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     if (!initialised(error)) return false;
     const bool video = c.codec != media::Codec::Amr;
     const bool sound = !video || c.sound;
-    error = video ? missingElement({{c.codec == media::Codec::H263 ? "avenc_h263" : "avenc_mpeg4", "gstreamer1.0-libav"},
+    error = video ? missingElement({{"avenc_h263", "gstreamer1.0-libav"},
                                     {"3gppmux", "gstreamer1.0-plugins-good"},
                                     {"videoscale", "gstreamer1.0-plugins-base"},
                                     {"videorate", "gstreamer1.0-plugins-base"},
@@ -213,12 +214,11 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
         // Every 2 s a key frame: a phone can start anywhere and a lost packet costs little.
         text += QStringLiteral("d. ! queue ! videoconvert ! videorate ! video/x-raw,framerate=%1/1 ! %2 ! "
                                "video/x-raw,width=%3,height=%4,pixel-aspect-ratio=1/1 ! videoconvert ! "
-                               "%5 bitrate=%6 gop-size=%7 ! queue ! mux. ")
+                               "avenc_h263 bitrate=%5 gop-size=%6 ! queue ! mux. ")
                     .arg(c.fps)
                     .arg(shape)
                     .arg(w)
                     .arg(h)
-                    .arg(c.codec == media::Codec::H263 ? QStringLiteral("avenc_h263") : QStringLiteral("avenc_mpeg4"))
                     .arg(c.videoBitrate)
                     .arg(c.fps * 2);
     }
