@@ -121,9 +121,9 @@ TEST_F(MediaFit, EachFormatBecomesWhatTheClassCarries) {
         const char* renamed;
         const char* cls;
     } cases[] = {
-        {"H.264 and AAC in MP4, 300K", kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-         "v.mp4", true, "300K", {"h263", "amr_nb"}, "mov,mp4,m4a,3gp,3g2,mj2", "v.3gp", "Video Basic"},
-        {"H.264 and AAC in MP4, 100K", kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+        {"H.264 and AAC in MP4, 300K: MPEG-4", kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+         "v.mp4", true, "300K", {"mpeg4", "amr_nb"}, "mov,mp4,m4a,3gp,3g2,mj2", "v.3gp", "Video Rich"},
+        {"H.264 and AAC in MP4, 100K: H.263", kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
          "v.mp4", true, "100K", {"h263", "amr_nb"}, "mov,mp4,m4a,3gp,3g2,mj2", "v.3gp", "Video Basic"},
         {"MPEG-4 and MP3 in AVI", kPicture + kTone + QStringList{"-t", "4", "-c:v", "mpeg4", "-c:a", "libmp3lame"},
          "v.avi", true, "100K", {"h263", "amr_nb"}, "mov,mp4,m4a,3gp,3g2,mj2", "v.3gp", "Video Basic"},

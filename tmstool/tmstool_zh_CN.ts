@@ -166,9 +166,8 @@ stay.
 Writes the message of IN.tms to OUT.tms no larger than SIZE bytes (300K, 300k, 1M: 1024
 bytes a K; 307200) as a phone counts the package.
 Video and audio first become what the smallest content class of SIZE carries: sound AMR-NB
-(8 kHz mono), video 3GP with H.263 (which every video class carries; MPEG-4 Part 2 clips
-stay from Video Rich up) at 128x96, 176x144 or 352x288, the largest that fits its region,
-the picture letterboxed
+(8 kHz mono), video 3GP with H.263 (MPEG-4 Part 2 where the class takes it, from 300K up)
+at 128x96, 176x144 or 352x288, the largest that fits its region, the picture letterboxed
 (cut for a region that slices, stretched for one that fills), with AMR-NB sound.
 Then, while over SIZE, the biggest saving first: pictures down to the largest region each is
 shown in; the clips&apos; bit rates (video from the bytes left and the clip&apos;s length, sound from
@@ -189,7 +188,7 @@ Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing w
 把输入.tms的彩信写入输出.tms, 按手机所计的包大小不超过给定字节数 (300K, 300k, 1M: 1K为1024
 字节; 307200).
 视频和音频先转换为给定大小所属的最小彩信内容类别支持的格式: 声音为AMR-NB (8 kHz单声道), 视频为
-3GP中的H.263 (每个视频类别都支持; MPEG-4 Part 2片段从Video Rich起保持不变), 大小为128x96、176x144或352x288中放得进其区域的
+3GP中的H.263 (从300K起该类别也支持MPEG-4 Part 2), 大小为128x96、176x144或352x288中放得进其区域的
 最大者, 画面加黑边 (区域为slice时裁切, 为fill时拉伸), 声音为AMR-NB.
 然后, 仍然超出时, 节省最多的先做: 把图片缩小到显示它的最大区域; 降低片段的码率 (视频按剩余字节和
 片段长度计算, 声音从12.2降到4.75 kbit/s); 把JPEG质量从85逐步降到40; 把视频帧率降到5 fps; 把视频

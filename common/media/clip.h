@@ -1,6 +1,6 @@
 #pragma once
 // Video and audio clips as phones take them: what a clip holds, and a conversion to AMR-NB sound
-// or to 3GP video (H.263 with AMR-NB sound). Qt Core only: the GStreamer work is
+// or to 3GP video (H.263 or MPEG-4 Part 2 with AMR-NB sound). Qt Core only: the GStreamer work is
 // in the module "media_convert", which a program loads when it first converts (LoadClipModule).
 
 #include "common/message/values.h"
@@ -23,12 +23,13 @@ struct ClipInfo {
     QString describe() const;
 };
 
-enum class Codec { Amr, H263 };
+enum class Codec { Amr, H263, Mpeg4 };
 
 // The AMR-NB bit rates from the highest down, in bits a second.
 constexpr int kAmrRates[] = {12200, 10200, 7950, 7400, 6700, 5900, 5150, 4750};
 
-// The picture sizes H.263 has, from the largest down.
+// The picture sizes H.263 has, from the largest down; an MPEG-4 conversion takes them too, so that
+// every phone of the class plays it.
 constexpr QSize kFrameSizes[] = {QSize(352, 288), QSize(176, 144), QSize(128, 96)};
 
 struct Conversion {

@@ -75,7 +75,7 @@ ClipFit::ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind
     const bool phoneVideo = (info_.container == u"3GP" || info_.container == u"MP4") &&
                             (info_.video == u"H.263" || (mpeg4 && info_.video == u"MPEG-4")) &&
                             (info_.audio.isEmpty() || info_.audio == u"AMR-NB");
-    current_.codec = isVideo() ? Codec::H263 : Codec::Amr;
+    current_.codec = !isVideo() ? Codec::Amr : mpeg4 && info_.video != u"H.263" ? Codec::Mpeg4 : Codec::H263;
     if (isVideo()) {
         current_.size = ChooseFrameSize(info_.size, rooms_);
         sizeIndex_ = int(std::find(std::begin(kFrameSizes), std::end(kFrameSizes), current_.size) - std::begin(kFrameSizes));
@@ -195,8 +195,9 @@ void ClipFit::finish(qint64 gap) {
 
 QString ClipFit::describe(const Conversion& c) const {
     if (c.codec == Codec::Amr) return QStringLiteral("AMR-NB");
-    return QStringLiteral("H.263%1 3GP %2x%3 %4 fps")
-        .arg(c.sound ? QStringLiteral("/AMR-NB") : QString())
+    return QStringLiteral("%1%2 3GP %3x%4 %5 fps")
+        .arg(c.codec == Codec::H263 ? QStringLiteral("H.263") : QStringLiteral("MPEG-4"),
+             c.sound ? QStringLiteral("/AMR-NB") : QString())
         .arg(c.size.width())
         .arg(c.size.height())
         .arg(c.fps);

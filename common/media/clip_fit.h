@@ -33,9 +33,7 @@ class ClipFit {
 public:
     // Probes the file of `entry`; throws mms::MessageError naming it when it cannot be read or has
     // no length, or when the conversion module cannot be loaded. `mpeg4`: the budget's class
-    // carries MPEG-4 Part 2 video, so that such a clip in 3GP or MP4 is not converted. Conversions
-    // are to H.263, which every class carries: GStreamer's MPEG-4 encoder writes a 3GP whose
-    // decoder header other readers (ffmpeg) cannot parse.
+    // carries MPEG-4 Part 2 video, which then replaces H.263 (an H.263 clip stays H.263).
     ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind,
             std::vector<std::pair<QSize, mms::Fit>> rooms, bool mpeg4, bool trim);
 

@@ -84,6 +84,36 @@ QString missingElement(const std::initializer_list<Needed>& needed) {
     return {};
 }
 
+// The encoder's frames get their times by count at the conversion's constant frame rate, from the
+// start of their segment: avenc_mpeg4 hands them on with none, which leaves the 3GP's time table
+// empty. Neither encoder reorders frames.
+struct FrameClock {
+    int fps;
+    GstClockTime start = 0;
+    guint64 frame = 0;
+};
+
+GstPadProbeReturn restamp(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* clock = static_cast<FrameClock*>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+            const GstSegment* segment = nullptr;
+            gst_event_parse_segment(event, &segment);
+            clock->start = segment->format == GST_FORMAT_TIME ? segment->start : 0;
+            clock->frame = 0;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    const GstClockTime at = gst_util_uint64_scale(clock->frame, GST_SECOND, clock->fps);
+    GST_BUFFER_PTS(buffer) = GST_BUFFER_DTS(buffer) = clock->start + at;
+    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(clock->frame + 1, GST_SECOND, clock->fps) - at;
+    ++clock->frame;
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
 // Runs `pipeline` to its end; false with GStreamer's own words on an error.
 bool run(GstElement* pipeline, qint64 lengthMs, QString& error) {
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -191,7 +221,7 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     if (!initialised(error)) return false;
     const bool video = c.codec != media::Codec::Amr;
     const bool sound = !video || c.sound;
-    error = video ? missingElement({{"avenc_h263", "gstreamer1.0-libav"},
+    error = video ? missingElement({{c.codec == media::Codec::H263 ? "avenc_h263" : "avenc_mpeg4", "gstreamer1.0-libav"},
                                     {"3gppmux", "gstreamer1.0-plugins-good"},
                                     {"videoscale", "gstreamer1.0-plugins-base"},
                                     {"videorate", "gstreamer1.0-plugins-base"},
@@ -214,11 +244,12 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
         // Every 2 s a key frame: a phone can start anywhere and a lost packet costs little.
         text += QStringLiteral("d. ! queue ! videoconvert ! videorate ! video/x-raw,framerate=%1/1 ! %2 ! "
                                "video/x-raw,width=%3,height=%4,pixel-aspect-ratio=1/1 ! videoconvert ! "
-                               "avenc_h263 bitrate=%5 gop-size=%6 ! queue ! mux. ")
+                               "%5 name=venc bitrate=%6 gop-size=%7 ! queue ! mux. ")
                     .arg(c.fps)
                     .arg(shape)
                     .arg(w)
                     .arg(h)
+                    .arg(c.codec == media::Codec::H263 ? QStringLiteral("avenc_h263") : QStringLiteral("avenc_mpeg4"))
                     .arg(c.videoBitrate)
                     .arg(c.fps * 2);
     }
@@ -242,6 +273,14 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     Element sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink"));
     g_object_set(src.get(), "location", QFile::encodeName(in).constData(), nullptr);
     g_object_set(sink.get(), "location", QFile::encodeName(out).constData(), nullptr);
+    Element encoder(video ? gst_bin_get_by_name(GST_BIN(pipeline.get()), "venc") : nullptr);
+    FrameClock clock{c.fps};
+    if (encoder) {
+        GstPad* pad = gst_element_get_static_pad(encoder.get(), "src");
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM), restamp,
+                          &clock, nullptr);
+        gst_object_unref(pad);
+    }
     if (!run(pipeline.get(), c.lengthMs, error)) {
         error = QStringLiteral("cannot be converted: %1").arg(error);
         return false;
