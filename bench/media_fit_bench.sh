@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Converting a phone video (H.264 1280x720, 30 fps, in MP4) for a message with `tmstool fit`,
-# against ffmpeg doing the same conversion: H.263 in 3GP at the size, bit rate and frame rate that
-# tmstool chose, letterboxed the same way:
+# against ffmpeg doing the same conversion: MPEG-4 Part 2 in 3GP (what a budget over the classes'
+# sizes gets) at the size, bit rate and frame rate that tmstool chose, letterboxed the same way:
 #   ffmpeg -i IN -vf scale=W:H:force_original_aspect_ratio=decrease,pad=W:H:-1:-1,setsar=1
-#          -r FPS -c:v h263 -b:v RATE -g 2*FPS -f 3gp OUT
+#          -r FPS -c:v mpeg4 -b:v RATE -g 2*FPS -f 3gp OUT
 # The clip is silent: Debian's ffmpeg has no AMR-NB encoder, and sound would make the two do
 # different work. tmstool also reads and writes the package and probes the clip first.
 # The two run alternately, A B A B ..., each as a whole process; prints the median of the per-pair
@@ -11,8 +11,8 @@
 # (maximum resident set), for clips of 10 s and 60 s: memory should not grow with the length.
 # The reference is checked first with ffprobe: the same codec, container, size and frame rate as
 # tmstool's output. The byte counts are printed: at the same nominal bit rate ffmpeg's own rate
-# control spends several times the bits of gstreamer1.0-libav's on the test picture (its
-# quantiser stays finer), so they are compared only within a factor of 5.
+# control may spend other amounts than gstreamer1.0-libav's on the test picture, so they are
+# compared only within a factor of 5.
 # Needs ffmpeg and GNU time (/usr/bin/time). Measure a Release build:
 #   cmake --build build-rel --target tmstool media_convert tmstool_fit
 #   bench/media_fit_bench.sh build-rel/bin/tmstool [pairs, default 7]
@@ -37,8 +37,9 @@ for seconds in 10 60; do
     # A budget the converted clip fits: the conversion alone, no lower rates after it.
     fit=("$tool" fit --budget 2M "$work/in.tms" "$work/out.tms")
     "${fit[@]}" >"$work/report"
-    # "  clip.mp4 -> clip.3gp  H.264 MP4 1280x720 30 fps -> H.263 3GP 176x144 15 fps  ..."
-    read -r size fps < <(grep -o 'H.263 3GP [0-9x]* [0-9]* fps' "$work/report" | awk '{ print $3, $4 }')
+    # "  clip.mp4 -> clip.3gp  H.264 MP4 1280x720 30 fps -> MPEG-4 3GP 176x144 15 fps  ..."
+    read -r size fps < <(grep -o 'MPEG-4 3GP [0-9x]* [0-9]* fps' "$work/report" | awk '{ print $3, $4 }')
+    [ -n "$size" ] || { echo "tmstool fit did not convert to MPEG-4:" >&2; cat "$work/report" >&2; exit 1; }
     rm -rf "$work/fitted"
     "$tool" unpack "$work/out.tms" "$work/fitted"
     ours=$(stat -c %s "$work/fitted/clip.3gp")
@@ -47,7 +48,7 @@ for seconds in 10 60; do
     rate=$(case $size in 352x288) echo 256k ;; 176x144) echo 64k ;; *) echo 48k ;; esac)
     w=${size%x*} h=${size#*x}
     ref=(ffmpeg -v error -y -i "$work/clip.mp4" -vf "scale=$w:$h:force_original_aspect_ratio=decrease,pad=$w:$h:-1:-1,setsar=1"
-        -r "$fps" -c:v h263 -b:v "$rate" -g $((2 * fps)) -f 3gp "$work/ref.3gp")
+        -r "$fps" -c:v mpeg4 -b:v "$rate" -g $((2 * fps)) -f 3gp "$work/ref.3gp")
     "${ref[@]}"
     [ "$(facts "$work/ref.3gp")" = "$(facts "$work/fitted/clip.3gp")" ] ||
         { echo "not the same output: ffmpeg $(facts "$work/ref.3gp"), tmstool $(facts "$work/fitted/clip.3gp")" >&2; exit 1; }
