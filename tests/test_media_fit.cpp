@@ -16,17 +16,19 @@ constexpr qint64 K = 1024;
 
 // What ffprobe tells of a clip: its container, codecs, sizes and length.
 struct ClipFacts {
-    QString format;        // ffprobe's format_name
-    QStringList codecs;    // in stream order
-    QSize size;            // of the video stream
+    QString format;      // ffprobe's format_name
+    QStringList codecs;  // in stream order
+    QSize size;          // of the video stream
     int sampleRate = 0, channels = 0;
     double duration = -1;  // seconds
 };
 
 ClipFacts ProbeClip(const QString& file) {
-    const Ran r = RunTool("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
-                                      "format=format_name,duration:stream=codec_name,width,height,sample_rate,channels,nb_read_packets",
-                                      "-of", "json", file});
+    const Ran r = RunTool(
+        "ffprobe",
+        {"-v", "error", "-count_packets", "-show_entries",
+         "format=format_name,duration:stream=codec_name,width,height,sample_rate,channels,nb_read_packets",
+         "-of", "json", file});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
     ClipFacts f;
@@ -36,7 +38,8 @@ ClipFacts ProbeClip(const QString& file) {
         const QJsonObject s = v.toObject();
         f.codecs << s["codec_name"].toString();
         if (s.contains("width")) f.size = QSize(s["width"].toInt(), s["height"].toInt());
-        if (s.contains("sample_rate")) f.sampleRate = s["sample_rate"].toString().toInt(), f.channels = s["channels"].toInt();
+        if (s.contains("sample_rate"))
+            f.sampleRate = s["sample_rate"].toString().toInt(), f.channels = s["channels"].toInt();
     }
     // ffprobe guesses a bare AMR file's length from its bit rate; its frames are 20 ms each.
     if (f.format == "amr") f.duration = json["streams"][0]["nb_read_packets"].toString().toInt() * 0.02;
@@ -47,7 +50,8 @@ class MediaFit : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"ffmpeg", "ffprobe", "sox", "convert"})
-            if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing (scripts/deps installs it)";
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is missing (scripts/deps installs it)";
         ASSERT_TRUE(dir_.isValid());
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -65,14 +69,16 @@ protected:
         const QString name = QFileInfo(file).fileName();
         const QString item = video ? QString("<video src=\"%1\" region=\"V\"/>").arg(name)
                                    : QString("<audio src=\"%1\"/>").arg(name);
-        const QString doc = QString("<smil><head><layout><root-layout width=\"%1\" height=\"%2\"/>"
-                                    "<region id=\"V\" left=\"0\" top=\"0\" width=\"%1\" height=\"%3\" fit=\"%4\"/>"
-                                    "<region id=\"T\" left=\"0\" top=\"%3\" width=\"%1\" height=\"40\"/></layout></head>"
-                                    "<body><par><text src=\"t.txt\" region=\"T\"/>%5</par></body></smil>")
-                                .arg(region.width())
-                                .arg(region.height() + 40)
-                                .arg(region.height())
-                                .arg(fit, item);
+        const QString doc =
+            QString(
+                "<smil><head><layout><root-layout width=\"%1\" height=\"%2\"/>"
+                "<region id=\"V\" left=\"0\" top=\"0\" width=\"%1\" height=\"%3\" fit=\"%4\"/>"
+                "<region id=\"T\" left=\"0\" top=\"%3\" width=\"%1\" height=\"40\"/></layout></head>"
+                "<body><par><text src=\"t.txt\" region=\"T\"/>%5</par></body></smil>")
+                .arg(region.width())
+                .arg(region.height() + 40)
+                .arg(region.height())
+                .arg(fit, item);
         WriteFile(path("smil.smil"), doc.toUtf8());
         WriteFile(path("t.txt"), "hello");
         const Ran r = tool({"pack", path(pkg), path("smil.smil"), path("t.txt"), file});
@@ -80,7 +86,8 @@ protected:
         return path(pkg);
     }
 
-    Ran tool(const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    Ran tool(const QStringList& arguments,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(TMSTOOL, arguments);
@@ -121,17 +128,69 @@ TEST_F(MediaFit, EachFormatBecomesWhatTheClassCarries) {
         const char* renamed;
         const char* cls;
     } cases[] = {
-        {"H.264 and AAC in MP4, 300K: MPEG-4", kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-         "v.mp4", true, "300K", {"mpeg4", "amr_nb"}, "mov,mp4,m4a,3gp,3g2,mj2", "v.3gp", "Video Rich"},
-        {"H.264 and AAC in MP4, 100K: H.263", kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-         "v.mp4", true, "100K", {"h263", "amr_nb"}, "mov,mp4,m4a,3gp,3g2,mj2", "v.3gp", "Video Basic"},
-        {"MPEG-4 and MP3 in AVI", kPicture + kTone + QStringList{"-t", "4", "-c:v", "mpeg4", "-c:a", "libmp3lame"},
-         "v.avi", true, "100K", {"h263", "amr_nb"}, "mov,mp4,m4a,3gp,3g2,mj2", "v.3gp", "Video Basic"},
-        {"silent MPEG-4 in AVI", kPicture + QStringList{"-t", "3", "-c:v", "mpeg4"},
-         "silent.avi", true, "100K", {"h263"}, "mov,mp4,m4a,3gp,3g2,mj2", "silent.3gp", "Video Basic"},
-        {"MP3", kTone + QStringList{"-t", "6", "-c:a", "libmp3lame"}, "a.mp3", false, "30K", {"amr_nb"}, "amr", "a.amr", "Image Rich"},
-        {"WAV", kTone + QStringList{"-t", "3"}, "a.wav", false, "30K", {"amr_nb"}, "amr", "a.amr", "Image Rich"},
-        {"Vorbis in Ogg", kTone + QStringList{"-t", "3", "-c:a", "libvorbis"}, "a.ogg", false, "30K", {"amr_nb"}, "amr", "a.amr", "Image Rich"},
+        {"H.264 and AAC in MP4, 300K: MPEG-4",
+         kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+         "v.mp4",
+         true,
+         "300K",
+         {"mpeg4", "amr_nb"},
+         "mov,mp4,m4a,3gp,3g2,mj2",
+         "v.3gp",
+         "Video Rich"},
+        {"H.264 and AAC in MP4, 100K: H.263",
+         kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+         "v.mp4",
+         true,
+         "100K",
+         {"h263", "amr_nb"},
+         "mov,mp4,m4a,3gp,3g2,mj2",
+         "v.3gp",
+         "Video Basic"},
+        {"MPEG-4 and MP3 in AVI",
+         kPicture + kTone + QStringList{"-t", "4", "-c:v", "mpeg4", "-c:a", "libmp3lame"},
+         "v.avi",
+         true,
+         "100K",
+         {"h263", "amr_nb"},
+         "mov,mp4,m4a,3gp,3g2,mj2",
+         "v.3gp",
+         "Video Basic"},
+        {"silent MPEG-4 in AVI",
+         kPicture + QStringList{"-t", "3", "-c:v", "mpeg4"},
+         "silent.avi",
+         true,
+         "100K",
+         {"h263"},
+         "mov,mp4,m4a,3gp,3g2,mj2",
+         "silent.3gp",
+         "Video Basic"},
+        {"MP3",
+         kTone + QStringList{"-t", "6", "-c:a", "libmp3lame"},
+         "a.mp3",
+         false,
+         "30K",
+         {"amr_nb"},
+         "amr",
+         "a.amr",
+         "Image Rich"},
+        {"WAV",
+         kTone + QStringList{"-t", "3"},
+         "a.wav",
+         false,
+         "30K",
+         {"amr_nb"},
+         "amr",
+         "a.amr",
+         "Image Rich"},
+        {"Vorbis in Ogg",
+         kTone + QStringList{"-t", "3", "-c:a", "libvorbis"},
+         "a.ogg",
+         false,
+         "30K",
+         {"amr_nb"},
+         "amr",
+         "a.amr",
+         "Image Rich"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +222,9 @@ TEST_F(MediaFit, EachFormatBecomesWhatTheClassCarries) {
         viewer.start(LUMARET, {"--info", out});
         ASSERT_TRUE(viewer.waitForFinished(60000));
         const QString info = QString::fromUtf8(viewer.readAllStandardOutput());
-        const QRegularExpressionMatch m = QRegularExpression(R"(^1/1 ([0-9.]+)s \(clip\): .*)" + QRegularExpression::escape(c.renamed)).match(info);
+        const QRegularExpressionMatch m =
+            QRegularExpression(R"(^1/1 ([0-9.]+)s \(clip\): .*)" + QRegularExpression::escape(c.renamed))
+                .match(info);
         ASSERT_TRUE(m.hasMatch()) << info.toStdString();
         EXPECT_NEAR(m.captured(1).toDouble(), before.duration, 0.1);
         EXPECT_EQ(QProcess::execute(LUMARET, {"--render", "0", path("frame.png"), out}), 0);
@@ -173,7 +234,8 @@ TEST_F(MediaFit, EachFormatBecomesWhatTheClassCarries) {
 
 // The converted sound is the tone it was: the viewer's own video of the message carries it.
 TEST_F(MediaFit, ConvertedSoundPlaysInTheViewer) {
-    const QString in = message("in.tms", clip("a.mp3", kTone + QStringList{"-t", "3", "-c:a", "libmp3lame"}), false);
+    const QString in =
+        message("in.tms", clip("a.mp3", kTone + QStringList{"-t", "3", "-c:a", "libmp3lame"}), false);
     ASSERT_EQ(tool({"fit", "--budget", "30K", in, path("out.tms")}).status, 0);
     const Ran video = RunTool(LUMARET, {"--video", path("played.mp4"), path("out.tms")});
     ASSERT_EQ(video.status, 0) << video.err.toStdString();
@@ -203,10 +265,11 @@ TEST_F(MediaFit, PhoneFormatsComeDownToTheBudget) {
         QString format;     // the report's format after
     } cases[] = {
         {"AMR at 12.2 kbit/s into 40K: the 10.2 kbit/s mode", {}, "tone.amr", false, "40K", 10800, "AMR-NB"},
-        {"H.263 at 256 kbit/s with AMR", kPicture + QStringList{"-i", path("tone.amr")} + h263 + QStringList{"-c:a", "copy", "-f", "3gp"},
+        {"H.263 at 256 kbit/s with AMR",
+         kPicture + QStringList{"-i", path("tone.amr")} + h263 + QStringList{"-c:a", "copy", "-f", "3gp"},
          "v.3gp", true, "100K", 80000, "H.263/AMR-NB 3GP 176x144"},
-        {"silent H.263 at 256 kbit/s into 24K", kPicture + h263 + QStringList{"-f", "3gp"},
-         "quiet.3gp", true, "24K", 19200, "H.263 3GP"},
+        {"silent H.263 at 256 kbit/s into 24K", kPicture + h263 + QStringList{"-f", "3gp"}, "quiet.3gp", true,
+         "24K", 19200, "H.263 3GP"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +293,8 @@ TEST_F(MediaFit, TooLongIsSaidAndTrimCutsItToTheLengthThatFits) {
     const QString out = path("out.tms");
     const Ran over = tool({"fit", "--budget", "20K", in, out});
     EXPECT_EQ(over.status, 1);
-    const QRegularExpressionMatch m = QRegularExpression(R"(fits at ([0-9.]+) s of its 60.0 s)").match(over.out);
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"(fits at ([0-9.]+) s of its 60.0 s)").match(over.out);
     ASSERT_TRUE(m.hasMatch()) << over.out.toStdString();
     const double fits = m.captured(1).toDouble();
     // AMR at 4.75 kbit/s is 650 bytes a second; 20K less the text and the document.
@@ -240,7 +304,8 @@ TEST_F(MediaFit, TooLongIsSaidAndTrimCutsItToTheLengthThatFits) {
 
     const Ran cut = tool({"fit", "--budget", "20K", "--trim", in, out});
     ASSERT_EQ(cut.status, 0) << cut.out.toStdString() << cut.err.toStdString();
-    EXPECT_TRUE(cut.out.contains(QString("cut from 60.0 s to %1 s").arg(fits, 0, 'f', 1))) << cut.out.toStdString();
+    EXPECT_TRUE(cut.out.contains(QString("cut from 60.0 s to %1 s").arg(fits, 0, 'f', 1)))
+        << cut.out.toStdString();
     EXPECT_LE(QFileInfo(out).size(), 20 * K);
     EXPECT_NEAR(ProbeClip(unpacked(out, "a.amr")).duration, fits, 0.1);
 }
@@ -248,7 +313,8 @@ TEST_F(MediaFit, TooLongIsSaidAndTrimCutsItToTheLengthThatFits) {
 // The picture is scaled into the frame as the region's fit says: letterboxed for meet (black
 // bars above and below a wide video), cut for slice (the picture to the edges).
 TEST_F(MediaFit, RegionFitLetterboxesOrCuts) {
-    const QString source = clip("wide.mp4", {"-f", "lavfi", "-i", "color=c=white:size=640x270:rate=15", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    const QString source = clip("wide.mp4", {"-f", "lavfi", "-i", "color=c=white:size=640x270:rate=15", "-t",
+                                             "2", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
     for (const auto& [fit, bars] : {std::pair{"meet", true}, std::pair{"slice", false}}) {
         SCOPED_TRACE(fit);
         const QString in = message("in.tms", source, true, {200, 160}, fit);
@@ -281,9 +347,12 @@ TEST_F(MediaFit, BadClipsAreSaidAndNothingIsWritten) {
         QProcessEnvironment env;
         const char* error;
     } cases[] = {
-        {"unreadable", path("noise.mp4"), true, QProcessEnvironment::systemEnvironment(), "noise.mp4: cannot be read as video or audio"},
+        {"unreadable", path("noise.mp4"), true, QProcessEnvironment::systemEnvironment(),
+         "noise.mp4: cannot be read as video or audio"},
         {"no length", path("empty.wav"), false, QProcessEnvironment::systemEnvironment(), "empty.wav: "},
-        {"no encoder", mp3, false, withoutAmr, "a.mp3: cannot be converted: the GStreamer element amrnbenc is missing (package gstreamer1.0-plugins-ugly)"},
+        {"no encoder", mp3, false, withoutAmr,
+         "a.mp3: cannot be converted: the GStreamer element amrnbenc is missing (package "
+         "gstreamer1.0-plugins-ugly)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,12 +369,13 @@ TEST_F(MediaFit, BadClipsAreSaidAndNothingIsWritten) {
 
 // An animated GIF over the budget stays as it is, every frame, and is named among the files left.
 TEST_F(MediaFit, AnimatedGifStaysAnimated) {
-    const Ran made = RunTool("convert", {"-delay", "20", "-size", "200x150", "xc:red", "+noise", "Random", "xc:blue",
-                                         "+noise", "Random", "-loop", "0", path("anim.gif")});
+    const Ran made = RunTool("convert", {"-delay", "20", "-size", "200x150", "xc:red", "+noise", "Random",
+                                         "xc:blue", "+noise", "Random", "-loop", "0", path("anim.gif")});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
-    const QString doc = "<smil><head><layout><root-layout width=\"176\" height=\"144\"/>"
-                        "<region id=\"I\" left=\"0\" top=\"0\" width=\"176\" height=\"144\"/></layout></head>"
-                        "<body><par><img src=\"anim.gif\" region=\"I\"/></par></body></smil>";
+    const QString doc =
+        "<smil><head><layout><root-layout width=\"176\" height=\"144\"/>"
+        "<region id=\"I\" left=\"0\" top=\"0\" width=\"176\" height=\"144\"/></layout></head>"
+        "<body><par><img src=\"anim.gif\" region=\"I\"/></par></body></smil>";
     WriteFile(path("smil.smil"), doc.toUtf8());
     ASSERT_EQ(tool({"pack", path("in.tms"), path("smil.smil"), path("anim.gif")}).status, 0);
     const Ran fit = tool({"fit", "--budget", "10K", path("in.tms"), path("out.tms")});
@@ -325,7 +395,7 @@ TEST(FrameSize, LargestInsideTheRegionsNoLargerThanShown) {
         {{1280, 720}, {{{240, 240}, mms::Fit::Meet}}, {176, 144}},
         {{1280, 720}, {{{400, 300}, mms::Fit::Meet}}, {352, 288}},
         {{1280, 720}, {{{400, 300}, mms::Fit::Meet}, {{160, 120}, mms::Fit::Meet}}, {128, 96}},
-        {{1280, 720}, {{{100, 80}, mms::Fit::Meet}}, {128, 96}},  // none fits: the smallest
+        {{1280, 720}, {{{100, 80}, mms::Fit::Meet}}, {128, 96}},   // none fits: the smallest
         {{160, 120}, {{{400, 300}, mms::Fit::Meet}}, {176, 144}},  // a small video stays small
         {{120, 90}, {{{400, 300}, mms::Fit::Meet}}, {128, 96}},
         {{640, 480}, {}, {176, 144}},

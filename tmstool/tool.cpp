@@ -339,8 +339,8 @@ int check(const Arguments& a, QTextStream& out) {
 // The fit from its module: only this command loads Qt Gui and libjpeg.
 mms::FitPlan fitToBudget(const mms::MessageSource& source, qint64 packageBytes, qint64 budget,
                          const mms::FitOptions& options) {
-    using Fit = bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64, const mms::FitOptions&,
-                         mms::FitPlan&, QString&);
+    using Fit = bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64,
+                         const mms::FitOptions&, mms::FitPlan&, QString&);
     QString error;
     const auto fit =
         reinterpret_cast<Fit>(program::ResolveModule("tmstool_fit", "FitMessageToBudget", error));
@@ -379,8 +379,11 @@ int fit(const Arguments& a, QTextStream& out) {
             const auto fitted = plan.files.find(name);
             if (fitted != plan.files.end() && source.find(name) == int(i)) {
                 const auto renamed = plan.renamed.find(name);
-                const QByteArray newName = renamed == plan.renamed.end() ? QByteArray() : codepage::toAnsiStrict(renamed->second);
-                pkg.add(newName.isEmpty() ? head.name : std::string_view(newName.constData(), std::size_t(newName.size())),
+                const QByteArray newName =
+                    renamed == plan.renamed.end() ? QByteArray() : codepage::toAnsiStrict(renamed->second);
+                pkg.add(newName.isEmpty()
+                            ? head.name
+                            : std::string_view(newName.constData(), std::size_t(newName.size())),
                         {fitted->second.constData(), std::size_t(fitted->second.size())});
                 continue;
             }
@@ -413,13 +416,15 @@ int fit(const Arguments& a, QTextStream& out) {
     const auto seconds = [](qint64 ms) { return QString::number(double(ms) / 1000, 'f', 1); };
     for (const mms::ClipFit& c : plan.report.clips) {
         out << QStringLiteral("  %1  %2 -> %3  %4 -> %5 bytes  %6 -> %7 kbit/s")
-                   .arg(c.renamedTo.isEmpty() ? c.name : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo), c.from, c.to)
+                   .arg(c.renamedTo.isEmpty() ? c.name : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo),
+                        c.from, c.to)
                    .arg(c.before)
                    .arg(c.after)
                    .arg(QString::number(double(c.bitrateBefore) / 1000, 'f', 1),
                         QString::number(double(c.bitrateAfter) / 1000, 'f', 1));
         if (c.afterMs < c.lengthMs)
-            out << QCoreApplication::translate("tmstool", "  cut from %1 s to %2 s").arg(seconds(c.lengthMs), seconds(c.afterMs));
+            out << QCoreApplication::translate("tmstool", "  cut from %1 s to %2 s")
+                       .arg(seconds(c.lengthMs), seconds(c.afterMs));
         else if (c.fitsAtMs > 0)
             out << QCoreApplication::translate("tmstool", "  fits at %1 s of its %2 s (--trim cuts it)")
                        .arg(seconds(c.fitsAtMs), seconds(c.lengthMs));
@@ -493,8 +498,9 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return check(a, out);
         }
         if (command == u"fit") {
-            const Arguments a = parse(command, rest, {QStringLiteral("--pictures-only"), QStringLiteral("--trim")},
-                                      {QStringLiteral("--budget")});
+            const Arguments a =
+                parse(command, rest, {QStringLiteral("--pictures-only"), QStringLiteral("--trim")},
+                      {QStringLiteral("--budget")});
             if (a.help) return out << text(kFitHelp), 0;
             return fit(a, out);
         }

@@ -9,7 +9,8 @@ QString ClipInfo::describe() const {
     QString codecs = video;
     if (!audio.isEmpty() && (audio != container || !video.isEmpty()))
         codecs += (codecs.isEmpty() ? QString() : QStringLiteral("/")) + audio;
-    QString text = codecs.isEmpty() || codecs == container ? container : QStringLiteral("%1 %2").arg(codecs, container);
+    QString text =
+        codecs.isEmpty() || codecs == container ? container : QStringLiteral("%1 %2").arg(codecs, container);
     if (size.isValid()) text += QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
     return text;
 }
@@ -20,7 +21,8 @@ const ClipModule& LoadClipModule() {
     QString error;
     module.probe = reinterpret_cast<ProbeClipFn>(program::ResolveModule("media_convert", "ProbeClip", error));
     if (module.probe)
-        module.convert = reinterpret_cast<ConvertClipFn>(program::ResolveModule("media_convert", "ConvertClip", error));
+        module.convert =
+            reinterpret_cast<ConvertClipFn>(program::ResolveModule("media_convert", "ConvertClip", error));
     if (!module.convert) {
         module.probe = nullptr;
         throw mms::MessageError(error);

@@ -34,13 +34,13 @@ constexpr QSize kFrameSizes[] = {QSize(352, 288), QSize(176, 144), QSize(128, 96
 
 struct Conversion {
     Codec codec = Codec::Amr;
-    int amrRate = 0;       // index into kAmrRates
-    QSize size;            // video: one of kFrameSizes
-    int fps = 15;          // video: frames a second
-    int videoBitrate = 0;  // video: bits a second
+    int amrRate = 0;                // index into kAmrRates
+    QSize size;                     // video: one of kFrameSizes
+    int fps = 15;                   // video: frames a second
+    int videoBitrate = 0;           // video: bits a second
     mms::Fit fit = mms::Fit::Meet;  // video: meet letterboxes, slice crops, fill stretches
-    bool sound = true;     // video: the clip has sound to carry
-    qint64 lengthMs = -1;  // cut to this length; -1 keeps it whole
+    bool sound = true;              // video: the clip has sound to carry
+    qint64 lengthMs = -1;           // cut to this length; -1 keeps it whole
 };
 
 // The module's two entries. Each returns false with the reason in `error` (a sentence without the

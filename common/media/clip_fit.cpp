@@ -32,43 +32,55 @@ QSize ChooseFrameSize(QSize source, const std::vector<std::pair<QSize, mms::Fit>
     int chosen = int(std::size(kFrameSizes)) - 1;
     for (int i = 0; i < int(std::size(kFrameSizes)); ++i)
         if (std::all_of(rooms.begin(), rooms.end(), [&](const auto& r) {
-                return r.first.isEmpty() || (kFrameSizes[i].width() <= r.first.width() && kFrameSizes[i].height() <= r.first.height());
+                return r.first.isEmpty() || (kFrameSizes[i].width() <= r.first.width() &&
+                                             kFrameSizes[i].height() <= r.first.height());
             })) {
             chosen = i;
             break;
         }
     if (source.isEmpty()) return kFrameSizes[chosen];
     // What the largest region shows of the video, never more than the video has.
-    const double scale = std::min({1.0, double(largest.width()) / source.width(), double(largest.height()) / source.height()});
+    const double scale =
+        std::min({1.0, double(largest.width()) / source.width(), double(largest.height()) / source.height()});
     const QSize shown(int(std::ceil(source.width() * scale)), int(std::ceil(source.height() * scale)));
     for (int i = int(std::size(kFrameSizes)) - 1; i > chosen; --i)
-        if (kFrameSizes[i].width() >= shown.width() && kFrameSizes[i].height() >= shown.height()) return kFrameSizes[i];
+        if (kFrameSizes[i].width() >= shown.width() && kFrameSizes[i].height() >= shown.height())
+            return kFrameSizes[i];
     return kFrameSizes[chosen];
 }
 
 ClipFit::ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind,
                  std::vector<std::pair<QSize, mms::Fit>> rooms, bool mpeg4, bool trim)
-    : source_(source), name_(source.entries()[std::size_t(entry)].name), kind_(kind),
-      before_(source.entries()[std::size_t(entry)].size), rooms_(std::move(rooms)), trim_(trim),
+    : source_(source),
+      name_(source.entries()[std::size_t(entry)].name),
+      kind_(kind),
+      before_(source.entries()[std::size_t(entry)].size),
+      rooms_(std::move(rooms)),
+      trim_(trim),
       module_(LoadClipModule()) {
-    const auto fail = [this](const QString& reason) { throw mms::MessageError(QStringLiteral("%1: %2").arg(name_, reason)); };
+    const auto fail = [this](const QString& reason) {
+        throw mms::MessageError(QStringLiteral("%1: %2").arg(name_, reason));
+    };
     if (!dir_.isValid()) fail(QStringLiteral("no room for the conversion: %1").arg(dir_.errorString()));
     input_ = source.filePath(entry);
     if (input_.isEmpty()) {
         // GStreamer reads files: the entry is copied out a piece at a time.
         input_ = dir_.filePath(QStringLiteral("in"));
         QFile out(input_);
-        if (!out.open(QIODevice::WriteOnly)) fail(QStringLiteral("no room for the conversion: %1").arg(out.errorString()));
+        if (!out.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("no room for the conversion: %1").arg(out.errorString()));
         QByteArray piece;
         constexpr qint64 kPiece = 1 << 20;
         for (qint64 at = 0; at < before_; at += kPiece) {
             source.read(entry, at, std::min(kPiece, before_ - at), piece);
-            if (out.write(piece) != piece.size()) fail(QStringLiteral("no room for the conversion: %1").arg(out.errorString()));
+            if (out.write(piece) != piece.size())
+                fail(QStringLiteral("no room for the conversion: %1").arg(out.errorString()));
         }
     }
     QString error;
     if (!module_.probe(input_, info_, error)) fail(error);
-    if (isVideo() && info_.video.isEmpty()) fail(QStringLiteral("holds no video, only %1").arg(info_.describe()));
+    if (isVideo() && info_.video.isEmpty())
+        fail(QStringLiteral("holds no video, only %1").arg(info_.describe()));
 
     // What phones of the class take stays as it is until the budget asks for less.
     const bool amrFile = info_.container == u"AMR" && info_.audio == u"AMR-NB";
@@ -78,14 +90,17 @@ ClipFit::ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind
     current_.codec = !isVideo() ? Codec::Amr : mpeg4 && info_.video != u"H.263" ? Codec::Mpeg4 : Codec::H263;
     if (isVideo()) {
         current_.size = ChooseFrameSize(info_.size, rooms_);
-        sizeIndex_ = int(std::find(std::begin(kFrameSizes), std::end(kFrameSizes), current_.size) - std::begin(kFrameSizes));
-        while (fpsIndex_ + 1 < int(std::size(kFrameRates)) && info_.fps > 0 && kFrameRates[fpsIndex_] > info_.fps + 0.01)
+        sizeIndex_ = int(std::find(std::begin(kFrameSizes), std::end(kFrameSizes), current_.size) -
+                         std::begin(kFrameSizes));
+        while (fpsIndex_ + 1 < int(std::size(kFrameRates)) && info_.fps > 0 &&
+               kFrameRates[fpsIndex_] > info_.fps + 0.01)
             ++fpsIndex_;
         current_.fps = kFrameRates[fpsIndex_];
         current_.sound = !info_.audio.isEmpty();
         current_.fit = rooms_.empty() ? mms::Fit::Meet : rooms_.front().second;
         const qint64 own = before_ * 8000 / info_.lengthMs - (current_.sound ? kAmrRates[0] : 0);
-        current_.videoBitrate = int(std::max<qint64>(floorBitrate(current_), std::min<qint64>(startBitrate(current_.size), own)));
+        current_.videoBitrate =
+            int(std::max<qint64>(floorBitrate(current_), std::min<qint64>(startBitrate(current_.size), own)));
     }
     phase_ = (isVideo() ? phoneVideo : amrFile) ? FitPhase::Bitrate : FitPhase::Convert;
 }
@@ -103,7 +118,8 @@ Conversion ClipFit::planFor(qint64 gap) const {
     const qint64 target = bytes() - gap;
     if (phase_ == FitPhase::Trim) {
         const qint64 own = containerBytes(length, c);
-        c.lengthMs = target <= own ? 0 : length * (target - own) / std::max<qint64>(1, bytes() - own) / 100 * 100;
+        c.lengthMs =
+            target <= own ? 0 : length * (target - own) / std::max<qint64>(1, bytes() - own) / 100 * 100;
         return c;
     }
     // The bit rate that spends what the budget leaves this clip over its length.
@@ -122,7 +138,8 @@ Conversion ClipFit::planFor(qint64 gap) const {
 QByteArray ClipFit::encode(const Conversion& c) const {
     const QString out = dir_.filePath(QStringLiteral("out"));
     QString error;
-    if (!module_.convert(input_, out, c, error)) throw mms::MessageError(QStringLiteral("%1: %2").arg(name_, error));
+    if (!module_.convert(input_, out, c, error))
+        throw mms::MessageError(QStringLiteral("%1: %2").arg(name_, error));
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
         throw mms::MessageError(QStringLiteral("%1: cannot be converted: %2").arg(name_, file.errorString()));
@@ -134,8 +151,8 @@ qint64 ClipFit::nextSaving(qint64 gap) {
     if (next_ && nextGap_ == gap) return bytes() - next_->second.size();
     Conversion c = planFor(gap);
     const auto same = [](const Conversion& a, const Conversion& b) {
-        return a.amrRate == b.amrRate && a.size == b.size && a.fps == b.fps && a.videoBitrate == b.videoBitrate &&
-               a.lengthMs == b.lengthMs;
+        return a.amrRate == b.amrRate && a.size == b.size && a.fps == b.fps &&
+               a.videoBitrate == b.videoBitrate && a.lengthMs == b.lengthMs;
     };
     next_.reset();
     nextGap_ = gap;
@@ -145,7 +162,8 @@ qint64 ClipFit::nextSaving(qint64 gap) {
     const qint64 target = this->bytes() - gap;
     if (isVideo() && phase_ != FitPhase::Convert && phase_ != FitPhase::Trim && bytes.size() > target &&
         c.videoBitrate > floorBitrate(c)) {
-        c.videoBitrate = std::max(floorBitrate(c), int(c.videoBitrate * (double(target) / bytes.size()) * 0.97));
+        c.videoBitrate =
+            std::max(floorBitrate(c), int(c.videoBitrate * (double(target) / bytes.size()) * 0.97));
         bytes = encode(c);
     }
     next_.emplace(c, std::move(bytes));
@@ -180,7 +198,8 @@ void ClipFit::advance() {
         default:
             break;
     }
-    if (phase_ == FitPhase::FrameRate && fpsIndex_ + 1 >= int(std::size(kFrameRates))) phase_ = FitPhase::Size;
+    if (phase_ == FitPhase::FrameRate && fpsIndex_ + 1 >= int(std::size(kFrameRates)))
+        phase_ = FitPhase::Size;
     if (phase_ == FitPhase::Size && sizeIndex_ + 1 >= int(std::size(kFrameSizes))) phase_ = FitPhase::Trim;
     if (phase_ == FitPhase::Trim && (!trim_ || current_.lengthMs >= 0)) phase_ = FitPhase::Done;
 }
@@ -208,7 +227,8 @@ mms::ClipFit ClipFit::report() const {
     r.name = name_;
     r.before = before_;
     r.after = bytes();
-    r.from = info_.describe() + (info_.fps > 0 ? QStringLiteral(" %1 fps").arg(std::round(info_.fps * 100) / 100) : QString());
+    r.from = info_.describe() +
+             (info_.fps > 0 ? QStringLiteral(" %1 fps").arg(std::round(info_.fps * 100) / 100) : QString());
     r.to = changed_ ? describe(current_) : r.from;
     r.lengthMs = info_.lengthMs;
     r.afterMs = current_.lengthMs >= 0 ? current_.lengthMs : info_.lengthMs;

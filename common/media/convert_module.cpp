@@ -20,7 +20,9 @@ using Element = std::unique_ptr<GstElement, Unref>;
 bool initialised(QString& error) {
     static GError* failure = nullptr;
     static const bool ok = gst_init_check(nullptr, nullptr, &failure);
-    if (!ok) error = QStringLiteral("GStreamer cannot start: %1").arg(QString::fromUtf8(failure ? failure->message : ""));
+    if (!ok)
+        error = QStringLiteral("GStreamer cannot start: %1")
+                    .arg(QString::fromUtf8(failure ? failure->message : ""));
     return ok;
 }
 
@@ -32,7 +34,8 @@ QString structureName(const GstCaps* caps) {
 
 int intField(const GstCaps* caps, const char* field) {
     int v = 0;
-    if (caps && gst_caps_get_size(caps) > 0) gst_structure_get_int(gst_caps_get_structure(caps, 0), field, &v);
+    if (caps && gst_caps_get_size(caps) > 0)
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), field, &v);
     return v;
 }
 
@@ -43,7 +46,9 @@ QString nameOf(const GstCaps* caps) {
     if (n == u"video/x-h265") return QStringLiteral("H.265");
     if (n == u"video/x-h263") return QStringLiteral("H.263");
     if (n == u"video/mpeg")
-        return intField(caps, "mpegversion") == 4 ? QStringLiteral("MPEG-4") : QStringLiteral("MPEG-%1").arg(intField(caps, "mpegversion"));
+        return intField(caps, "mpegversion") == 4
+                   ? QStringLiteral("MPEG-4")
+                   : QStringLiteral("MPEG-%1").arg(intField(caps, "mpegversion"));
     if (n == u"video/x-vp8") return QStringLiteral("VP8");
     if (n == u"video/x-vp9") return QStringLiteral("VP9");
     if (n == u"video/x-theora") return QStringLiteral("Theora");
@@ -78,7 +83,9 @@ struct Needed {
 QString missingElement(const std::initializer_list<Needed>& needed) {
     for (const Needed& n : needed) {
         GstElementFactory* f = gst_element_factory_find(n.element);
-        if (!f) return QStringLiteral("the GStreamer element %1 is missing (package %2)").arg(QLatin1String(n.element), QLatin1String(n.package));
+        if (!f)
+            return QStringLiteral("the GStreamer element %1 is missing (package %2)")
+                .arg(QLatin1String(n.element), QLatin1String(n.package));
         gst_object_unref(f);
     }
     return {};
@@ -125,7 +132,8 @@ bool run(GstElement* pipeline, qint64 lengthMs, QString& error) {
                                          GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
         ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE;
         if (ok && lengthMs >= 0)
-            ok = gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+            ok = gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME,
+                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                   GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, lengthMs * GST_MSECOND);
         if (ok) {
             if (msg) gst_message_unref(msg);
@@ -186,10 +194,13 @@ extern "C" Q_DECL_EXPORT bool ProbeClip(const QString& path, media::ClipInfo& in
             GstCaps* caps = gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(v));
             info.video = nameOf(caps);
             if (caps) gst_caps_unref(caps);
-            const guint parN = gst_discoverer_video_info_get_par_num(v), parD = gst_discoverer_video_info_get_par_denom(v);
+            const guint parN = gst_discoverer_video_info_get_par_num(v),
+                        parD = gst_discoverer_video_info_get_par_denom(v);
             const int w = int(gst_discoverer_video_info_get_width(v));
-            info.size = QSize(parN && parD ? int(qint64(w) * parN / parD) : w, int(gst_discoverer_video_info_get_height(v)));
-            const guint fn = gst_discoverer_video_info_get_framerate_num(v), fd = gst_discoverer_video_info_get_framerate_denom(v);
+            info.size = QSize(parN && parD ? int(qint64(w) * parN / parD) : w,
+                              int(gst_discoverer_video_info_get_height(v)));
+            const guint fn = gst_discoverer_video_info_get_framerate_num(v),
+                        fd = gst_discoverer_video_info_get_framerate_denom(v);
             info.fps = fd ? double(fn) / fd : 0;
         }
         gst_discoverer_stream_info_list_free(videos);
@@ -221,14 +232,16 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     if (!initialised(error)) return false;
     const bool video = c.codec != media::Codec::Amr;
     const bool sound = !video || c.sound;
-    error = video ? missingElement({{c.codec == media::Codec::H263 ? "avenc_h263" : "avenc_mpeg4", "gstreamer1.0-libav"},
-                                    {"3gppmux", "gstreamer1.0-plugins-good"},
-                                    {"videoscale", "gstreamer1.0-plugins-base"},
-                                    {"videorate", "gstreamer1.0-plugins-base"},
-                                    {"aspectratiocrop", "gstreamer1.0-plugins-good"}})
+    error = video ? missingElement(
+                        {{c.codec == media::Codec::H263 ? "avenc_h263" : "avenc_mpeg4", "gstreamer1.0-libav"},
+                         {"3gppmux", "gstreamer1.0-plugins-good"},
+                         {"videoscale", "gstreamer1.0-plugins-base"},
+                         {"videorate", "gstreamer1.0-plugins-base"},
+                         {"aspectratiocrop", "gstreamer1.0-plugins-good"}})
                   : QString();
     if (error.isEmpty() && sound)
-        error = missingElement({{"amrnbenc", "gstreamer1.0-plugins-ugly"}, {"audioresample", "gstreamer1.0-plugins-base"}});
+        error = missingElement(
+            {{"amrnbenc", "gstreamer1.0-plugins-ugly"}, {"audioresample", "gstreamer1.0-plugins-base"}});
     if (!error.isEmpty()) {
         error = QStringLiteral("cannot be converted: %1").arg(error);
         return false;
@@ -238,24 +251,29 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     QString text = QStringLiteral("filesrc name=src ! decodebin name=d ");
     if (video) {
         const int w = c.size.width(), h = c.size.height();
-        const QString shape = c.fit == mms::Fit::Slice ? QStringLiteral("aspectratiocrop aspect-ratio=%1/%2 ! videoscale").arg(w).arg(h)
-                              : c.fit == mms::Fit::Fill ? QStringLiteral("videoscale add-borders=false")
-                                                        : QStringLiteral("videoscale add-borders=true");
+        const QString shape =
+            c.fit == mms::Fit::Slice
+                ? QStringLiteral("aspectratiocrop aspect-ratio=%1/%2 ! videoscale").arg(w).arg(h)
+            : c.fit == mms::Fit::Fill ? QStringLiteral("videoscale add-borders=false")
+                                      : QStringLiteral("videoscale add-borders=true");
         // Every 2 s a key frame: a phone can start anywhere and a lost packet costs little.
-        text += QStringLiteral("d. ! queue ! videoconvert ! videorate ! video/x-raw,framerate=%1/1 ! %2 ! "
-                               "video/x-raw,width=%3,height=%4,pixel-aspect-ratio=1/1 ! videoconvert ! "
-                               "%5 name=venc bitrate=%6 gop-size=%7 ! queue ! mux. ")
+        text += QStringLiteral(
+                    "d. ! queue ! videoconvert ! videorate ! video/x-raw,framerate=%1/1 ! %2 ! "
+                    "video/x-raw,width=%3,height=%4,pixel-aspect-ratio=1/1 ! videoconvert ! "
+                    "%5 name=venc bitrate=%6 gop-size=%7 ! queue ! mux. ")
                     .arg(c.fps)
                     .arg(shape)
                     .arg(w)
                     .arg(h)
-                    .arg(c.codec == media::Codec::H263 ? QStringLiteral("avenc_h263") : QStringLiteral("avenc_mpeg4"))
+                    .arg(c.codec == media::Codec::H263 ? QStringLiteral("avenc_h263")
+                                                       : QStringLiteral("avenc_mpeg4"))
                     .arg(c.videoBitrate)
                     .arg(c.fps * 2);
     }
     if (sound)
-        text += QStringLiteral("d. ! queue ! audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! "
-                               "amrnbenc band-mode=%1 ! %2 ")
+        text += QStringLiteral(
+                    "d. ! queue ! audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! "
+                    "amrnbenc band-mode=%1 ! %2 ")
                     .arg(7 - c.amrRate)
                     .arg(video ? QStringLiteral("queue ! mux. ") : QStringLiteral("sink. "));
     if (video) text += QStringLiteral("3gppmux name=mux ! sink. ");
@@ -277,8 +295,9 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     FrameClock clock{c.fps};
     if (encoder) {
         GstPad* pad = gst_element_get_static_pad(encoder.get(), "src");
-        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM), restamp,
-                          &clock, nullptr);
+        gst_pad_add_probe(pad,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          restamp, &clock, nullptr);
         gst_object_unref(pad);
     }
     if (!run(pipeline.get(), c.lengthMs, error)) {
@@ -291,7 +310,8 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     QByteArray frames;
     if (file.open(QIODevice::ReadOnly)) frames = file.readAll();
     file.close();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("#!AMR\n" + frames) != frames.size() + 6) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write("#!AMR\n" + frames) != frames.size() + 6) {
         error = QStringLiteral("cannot be converted: %1").arg(file.errorString());
         return false;
     }

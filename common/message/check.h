@@ -21,7 +21,7 @@ struct ContentClass {
     bool audio;        // AMR and MIDI
     bool video;        // 3GP and MP4 with H.263 video and AMR-NB sound
     bool png;
-    bool mpeg4;        // MPEG-4 Part 2 video too
+    bool mpeg4;  // MPEG-4 Part 2 video too
 };
 
 // The classes from the smallest up.

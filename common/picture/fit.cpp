@@ -1,16 +1,16 @@
 #include "common/picture/fit.h"
 
-#include "common/media/clip_fit.h"
 #include "common/codepage/codepage.h"
+#include "common/media/clip_fit.h"
 #include "common/message/check.h"
 #include "common/picture/jpeg_reader.h"
 #include "common/picture/jpeg_writer.h"
 
 #include <QBuffer>
 #include <QHash>
-#include <QSet>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -195,11 +195,12 @@ const ContentClass& TargetClass(qint64 budget, bool video, bool audio) {
 // Renames each converted clip in `plan` whose name's extension no longer says what it holds (a.mp3
 // holding AMR becomes a.amr), and every src in the document that names it; a clip named by a src
 // written in another form (a folder part, cid:) keeps its name. Gives the bytes the package grows by.
-qint64 RenameConverted(const Message& message, const MessageSource& source, const std::vector<std::unique_ptr<media::ClipFit>>& clips,
-                     FitPlan& plan) {
+qint64 RenameConverted(const Message& message, const MessageSource& source,
+                       const std::vector<std::unique_ptr<media::ClipFit>>& clips, FitPlan& plan) {
     if (message.documentEntry < 0) return 0;
     const QString documentName = source.entries()[std::size_t(message.documentEntry)].name;
-    QByteArray document = plan.files.count(documentName) ? plan.files[documentName] : source.read(message.documentEntry);
+    QByteArray document =
+        plan.files.count(documentName) ? plan.files[documentName] : source.read(message.documentEntry);
     qint64 growth = 0;
     QSet<QString> taken;
     for (const auto& c : clips) {
@@ -208,7 +209,8 @@ qint64 RenameConverted(const Message& message, const MessageSource& source, cons
         const int dot = c->name().lastIndexOf(u'.');
         const QString stem = dot > 0 ? c->name().left(dot) : c->name();
         QString name = stem + wanted;
-        for (int n = 1; source.find(name) >= 0 || taken.contains(name); ++n) name = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(wanted);
+        for (int n = 1; source.find(name) >= 0 || taken.contains(name); ++n)
+            name = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(wanted);
         int uses = 0;
         for (const Frame& frame : message.frames)
             for (const Item& item : frame.items) uses += item.entry == source.find(c->name());
@@ -233,8 +235,9 @@ qint64 RenameConverted(const Message& message, const MessageSource& source, cons
             if (r.name == c->name()) r.renamedTo = name;
     }
     if (plan.renamed.empty()) return growth;
-    growth += document.size() - (plan.files.count(documentName) ? plan.files[documentName].size()
-                                                                  : source.entries()[std::size_t(message.documentEntry)].size);
+    growth += document.size() - (plan.files.count(documentName)
+                                     ? plan.files[documentName].size()
+                                     : source.entries()[std::size_t(message.documentEntry)].size);
     plan.files[documentName] = document;
     return growth;
 }
@@ -257,19 +260,21 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
             if (item.kind == ItemKind::Picture || item.kind == ItemKind::Video)
                 rooms[item.entry].emplace_back(item.region.rect.size(), item.region.fit);
             // MIDI is carried as it is by every class with sound, and GStreamer has no encoder for it.
-            if ((item.kind == ItemKind::Video || item.kind == ItemKind::Audio) && item.media.type != MediaType::Midi)
+            if ((item.kind == ItemKind::Video || item.kind == ItemKind::Audio) &&
+                item.media.type != MediaType::Midi)
                 clipKinds.insert(item.entry, item.kind);
         }
     std::vector<Picture> pictures;
     std::vector<std::unique_ptr<media::ClipFit>> clips;
-    const bool video = std::any_of(clipKinds.begin(), clipKinds.end(), [](ItemKind k) { return k == ItemKind::Video; });
+    const bool video =
+        std::any_of(clipKinds.begin(), clipKinds.end(), [](ItemKind k) { return k == ItemKind::Video; });
     const ContentClass& target = TargetClass(budget, video, !clipKinds.isEmpty());
     for (int entry : used) {
         const MediaType type = types[entry];
         if (clipKinds.contains(entry)) {
             if (options.media)
-                clips.push_back(std::make_unique<media::ClipFit>(source, entry, clipKinds[entry], rooms.value(entry),
-                                                                 target.mpeg4, options.trim));
+                clips.push_back(std::make_unique<media::ClipFit>(
+                    source, entry, clipKinds[entry], rooms.value(entry), target.mpeg4, options.trim));
         } else if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png)) {
             pictures.emplace_back(source, entry, type, rooms[entry]);
         }

@@ -37,7 +37,8 @@ QString FitSummary(const FitReport& report) {
     if (!report.media) return text + QStringLiteral(" (视频和音频不重新编码)");
     for (const ClipFit& c : report.clips)
         if (c.fitsAtMs > 0)
-            text += QStringLiteral("; %1 截短到 %2 秒可以放下").arg(c.name, QString::number(double(c.fitsAtMs) / 1000, 'f', 1));
+            text += QStringLiteral("; %1 截短到 %2 秒可以放下")
+                        .arg(c.name, QString::number(double(c.fitsAtMs) / 1000, 'f', 1));
     return text;
 }
 

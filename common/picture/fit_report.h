@@ -25,7 +25,7 @@ struct ClipFit {
     QString name;                  // the file's name in the package
     QString renamedTo;             // its new name when converted to another format; else empty
     qint64 before = 0, after = 0;  // content bytes
-    QString from, to;              // formats: "H.264/AAC MP4 1280x720 30 fps", "H.263/AMR-NB 3GP 176x144 10 fps"
+    QString from, to;  // formats: "H.264/AAC MP4 1280x720 30 fps", "H.263/AMR-NB 3GP 176x144 10 fps"
     qint64 bitrateBefore = 0, bitrateAfter = 0;  // bits a second over the clip's length
     qint64 lengthMs = 0, afterMs = 0;            // its length before and after (shorter when cut)
     // When the package is still over with this clip at its lowest settings: the length at which
