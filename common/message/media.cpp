@@ -432,41 +432,6 @@ qint64 midiLength(const QByteArray& b) {
     return lastTick > 0 ? qint64(us / 1000) : -1;
 }
 
-// ISO media (MP4, 3GP): the movie header's duration and time scale.
-qint64 isoLength(qint64 size, const ReadAt& read) {
-    qint64 pos = 0, end = size;
-    for (int depth = 0; pos + 8 <= end;) {
-        const QByteArray head = read(pos, 16);
-        if (head.size() < 8) return -1;
-        qint64 length = be32(head, 0), headLength = 8;
-        if (length == 1 && head.size() >= 16) {
-            length = qint64(be32(head, 8)) << 32 | be32(head, 12);
-            headLength = 16;
-        } else if (length == 0) {
-            length = end - pos;
-        }
-        if (length < headLength) return -1;
-        const QByteArray type = head.mid(4, 4);
-        if (type == "moov" && depth == 0) {
-            end = std::min(end, pos + length);
-            pos += headLength;
-            depth = 1;
-            continue;
-        }
-        if (type == "mvhd" && depth == 1) {
-            const QByteArray box = read(pos + headLength, 32);
-            const bool wide = at(box, 0) == 1;
-            if (box.size() < (wide ? 32 : 20)) return -1;
-            const quint32 scale = be32(box, wide ? 20 : 12);
-            const quint64 duration = wide ? quint64(be32(box, 24)) << 32 | be32(box, 28) : be32(box, 16);
-            if (scale == 0 || duration == 0xFFFFFFFFu) return -1;
-            return qint64(std::min<double>(double(duration) * 1000 / scale, double(kDayLength)));
-        }
-        pos += length;
-    }
-    return -1;
-}
-
 // The boxes of ISO media directly in [pos, end): type, start of content and end, by `visit`.
 template <typename Visit>
 void isoBoxes(qint64 pos, qint64 end, const ReadAt& read, Visit visit) {
@@ -480,10 +445,29 @@ void isoBoxes(qint64 pos, qint64 end, const ReadAt& read, Visit visit) {
         } else if (length == 0) {
             length = end - pos;
         }
-        if (length < headLength || pos + length > end) return;
-        visit(head.mid(4, 4), pos + headLength, pos + length);
+        if (length < headLength) return;
+        visit(head.mid(4, 4), pos + headLength, std::min(end, pos + length));
         pos += length;
     }
+}
+
+// ISO media (MP4, 3GP): the movie header's duration and time scale.
+qint64 isoLength(qint64 size, const ReadAt& read) {
+    qint64 ms = -1;
+    isoBoxes(0, size, read, [&](const QByteArray& type, qint64 from, qint64 to) {
+        if (type != "moov" || ms >= 0) return;
+        isoBoxes(from, to, read, [&](const QByteArray& inner, qint64 box, qint64) {
+            if (inner != "mvhd" || ms >= 0) return;
+            const QByteArray b = read(box, 32);
+            const bool wide = at(b, 0) == 1;
+            if (b.size() < (wide ? 32 : 20)) return;
+            const quint32 scale = be32(b, wide ? 20 : 12);
+            const quint64 duration = wide ? quint64(be32(b, 24)) << 32 | be32(b, 28) : be32(b, 16);
+            if (scale == 0 || duration == 0xFFFFFFFFu) return;
+            ms = qint64(std::min<double>(double(duration) * 1000 / scale, double(kDayLength)));
+        });
+    });
+    return ms;
 }
 
 }  // namespace
