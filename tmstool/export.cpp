@@ -775,15 +775,21 @@ private:
 
 void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
                   const mms::MessageSource& source) {
+    WriteEncoded(path, std::move(envelope), [&](const Envelope& placeholder, Output& out) {
+        if (format == Format::Mms)
+            EncodeMms(placeholder, parts, source, out);
+        else
+            EncodeMime(placeholder, parts, source, out);
+    });
+}
+
+void WriteEncoded(const QString& path, Envelope envelope, const Encoder& encode) {
     Envelope placeholder = envelope;
     SetDigest(placeholder, QByteArray(16, '\0'));  // the digest's length: the real one is filled in
     try {
         package::SaveFile file(path);
         FileOutput out(file);
-        if (format == Format::Mms)
-            EncodeMms(placeholder, parts, source, out);
-        else
-            EncodeMime(placeholder, parts, source, out);
+        encode(placeholder, out);
         SetDigest(envelope, out.digest());
         out.finish(placeholder, envelope);
         file.commit();

@@ -48,7 +48,7 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
                 const LiveMedia* live = nullptr);
 
 // Frame `index` as an image of the message's own size.
-QImage RenderFrame(const Message& message, int index, MediaCache& media);
+QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live = nullptr);
 
 // Where a picture of `picture` pixels goes in `region` by `fit`; the region then cuts it.
 QRect FitRect(const QRect& region, QSize picture, Fit fit);

@@ -2,6 +2,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/mime_reader.h"
+#include "common/message/import/mm7_reader.h"
 #include "common/message/import/part_names.h"
 #include "common/message/import/part_texts.h"
 #include "common/message/import/pdu_decoder.h"
@@ -112,7 +113,8 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
         ImportedFile file{fileNames[i], {}};
         if (int(i) == smil) {
             const auto rewritten = RewriteReferences(
-                decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); });
+                decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); },
+                m.subject);
             if (!rewritten)
                 out.notes << QStringLiteral("%1 is not well-formed XML: its references were left as they were")
                                  .arg(partLabel(p, i));
@@ -133,7 +135,8 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
 
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
     try {
-        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes) : ReadMimeFromModule(bytes));
+        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes)
+                                                       : FromMm7Request(ReadMimeFromModule(bytes)));
     } catch (const DecodeError& e) {
         ImportedMessage failed;
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());
