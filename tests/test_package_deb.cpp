@@ -90,11 +90,8 @@ TEST_F(DebianPackage, IsNamedAndLaidOutToInstallBesideDebiansComposerAndPacker) 
     EXPECT_EQ(commands, (QStringList{"lumaret", "mms-composer", "mms-packer", "tmstool"}));
     EXPECT_EQ(programs,
               (QStringList{"Lumaret", "composer", "modules/composer_heif.so", "modules/composer_media.so",
-<<<<<<< HEAD
                            "modules/media_convert.so", "modules/message_mime.so", "modules/tmstool_fit.so",
-=======
-                           "modules/message_mime.so", "modules/tmstool_fit.so", "modules/tmstool_http.so",
->>>>>>> main
+                           "modules/tmstool_http.so",
                            "packer", "smil.tpl", "tmstool"}));
     for (const char* paper :
          {"usr/share/doc/mms-composer/copyright", "usr/share/doc/mms-composer/changelog.Debian.gz",
