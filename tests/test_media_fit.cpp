@@ -289,25 +289,44 @@ TEST_F(MediaFit, PhoneFormatsComeDownToTheBudget) {
 // A clip too long for the budget at the lowest settings: the report gives the length that fits,
 // and --trim cuts it to that length, under the budget.
 TEST_F(MediaFit, TooLongIsSaidAndTrimCutsItToTheLengthThatFits) {
-    const QString in = message("in.tms", clip("a.wav", kTone + QStringList{"-t", "60"}), false);
-    const QString out = path("out.tms");
-    const Ran over = tool({"fit", "--budget", "20K", in, out});
-    EXPECT_EQ(over.status, 1);
-    const QRegularExpressionMatch m =
-        QRegularExpression(R"(fits at ([0-9.]+) s of its 60.0 s)").match(over.out);
-    ASSERT_TRUE(m.hasMatch()) << over.out.toStdString();
-    const double fits = m.captured(1).toDouble();
-    // AMR at 4.75 kbit/s is 650 bytes a second; 20K less the text and the document.
-    EXPECT_GT(fits, 25);
-    EXPECT_LT(fits, 32);
-    EXPECT_GT(QFileInfo(out).size(), 20 * K);
+    const struct {
+        const char* name;
+        QStringList make;
+        const char* file;
+        bool video;
+        const char* budget;
+        const char* renamed;
+        double fitsFrom, fitsTo;  // where the length that fits must lie
+    } cases[] = {
+        // AMR at 4.75 kbit/s is 650 bytes a second; 20K less the text and the document.
+        {"a minute of WAV into 20K", kTone + QStringList{"-t", "60"}, "a.wav", false, "20K", "a.amr", 25, 32},
+        // At 128x96 and 5 fps with sound at 4.75 kbit/s, somewhat over 2 KB a second.
+        {"half a minute of H.264 into 40K",
+         kPicture + kTone + QStringList{"-t", "30", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+         "v.mp4", true, "40K", "v.3gp", 5, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = clip(c.file, c.make + QStringList{"-shortest"});
+        const QString in = message("in.tms", source, c.video), out = path("out.tms");
+        const double length = ProbeClip(source).duration;
+        const Ran over = tool({"fit", "--budget", c.budget, in, out});
+        EXPECT_EQ(over.status, 1);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString(R"(fits at ([0-9.]+) s of its %1 s)").arg(length, 0, 'f', 1)).match(over.out);
+        ASSERT_TRUE(m.hasMatch()) << over.out.toStdString();
+        const double fits = m.captured(1).toDouble();
+        EXPECT_GT(fits, c.fitsFrom);
+        EXPECT_LT(fits, c.fitsTo);
+        EXPECT_GT(QFileInfo(out).size(), mms::ParseByteSize(c.budget));
 
-    const Ran cut = tool({"fit", "--budget", "20K", "--trim", in, out});
-    ASSERT_EQ(cut.status, 0) << cut.out.toStdString() << cut.err.toStdString();
-    EXPECT_TRUE(cut.out.contains(QString("cut from 60.0 s to %1 s").arg(fits, 0, 'f', 1)))
-        << cut.out.toStdString();
-    EXPECT_LE(QFileInfo(out).size(), 20 * K);
-    EXPECT_NEAR(ProbeClip(unpacked(out, "a.amr")).duration, fits, 0.1);
+        const Ran cut = tool({"fit", "--budget", c.budget, "--trim", in, out});
+        ASSERT_EQ(cut.status, 0) << cut.out.toStdString() << cut.err.toStdString();
+        EXPECT_TRUE(cut.out.contains(QString("cut from %1 s to %2 s").arg(length, 0, 'f', 1).arg(fits, 0, 'f', 1)))
+            << cut.out.toStdString();
+        EXPECT_LE(QFileInfo(out).size(), mms::ParseByteSize(c.budget));
+        EXPECT_NEAR(ProbeClip(unpacked(out, c.renamed)).duration, fits, 0.1);
+    }
 }
 
 // The picture is scaled into the frame as the region's fit says: letterboxed for meet (black

@@ -121,29 +121,34 @@ GstPadProbeReturn restamp(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
+// Ends a stream at `cut` nanoseconds of running time: a buffer from then on is dropped, and the
+// encoder it was going to gets the end of the stream instead, so that the file is finished as at
+// a clip's end (a seek with a stop position would flush the muxer after it has begun its file).
+GstPadProbeReturn cutAt(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    const GstClockTime cut = *static_cast<GstClockTime*>(data);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstEvent* sticky = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    const GstSegment* segment = nullptr;
+    if (sticky) gst_event_parse_segment(sticky, &segment);
+    const GstClockTime at = segment && GST_BUFFER_PTS_IS_VALID(buffer)
+                                ? gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+                                : GST_CLOCK_TIME_NONE;
+    if (sticky) gst_event_unref(sticky);
+    if (!GST_CLOCK_TIME_IS_VALID(at) || at < cut) return GST_PAD_PROBE_OK;
+    gst_pad_send_event(pad, gst_event_new_eos());
+    gst_buffer_unref(buffer);
+    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
+    return GST_PAD_PROBE_HANDLED;
+}
+
 // Runs `pipeline` to its end; false with GStreamer's own words on an error.
-bool run(GstElement* pipeline, qint64 lengthMs, QString& error) {
+bool run(GstElement* pipeline, QString& error) {
     GstBus* bus = gst_element_get_bus(pipeline);
-    bool ok = gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
-    GstMessage* msg = nullptr;
-    if (ok) {
-        // Prerolled (or failed) before a cut can be set.
-        msg = gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE,
-                                         GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-        ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE;
-        if (ok && lengthMs >= 0)
-            ok = gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME,
-                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                  GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, lengthMs * GST_MSECOND);
-        if (ok) {
-            if (msg) gst_message_unref(msg);
-            ok = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-            msg = ok ? gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE,
-                                                  GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))
-                     : nullptr;
-            ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-        }
-    }
+    bool ok = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    GstMessage* msg =
+        ok ? gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))
+           : nullptr;
+    ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
     if (!ok) {
         GError* e = nullptr;
         if (msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR) gst_message_parse_error(msg, &e, nullptr);
@@ -273,7 +278,7 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
     if (sound)
         text += QStringLiteral(
                     "d. ! queue ! audioconvert ! audioresample ! audio/x-raw,rate=8000,channels=1 ! "
-                    "amrnbenc band-mode=%1 ! %2 ")
+                    "amrnbenc name=aenc band-mode=%1 ! %2 ")
                     .arg(7 - c.amrRate)
                     .arg(video ? QStringLiteral("queue ! mux. ") : QStringLiteral("sink. "));
     if (video) text += QStringLiteral("3gppmux name=mux ! sink. ");
@@ -300,7 +305,15 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
                           restamp, &clock, nullptr);
         gst_object_unref(pad);
     }
-    if (!run(pipeline.get(), c.lengthMs, error)) {
+    GstClockTime cut = c.lengthMs * GST_MSECOND;
+    for (const char* name : {"venc", "aenc"}) {
+        Element encoder(c.lengthMs >= 0 ? gst_bin_get_by_name(GST_BIN(pipeline.get()), name) : nullptr);
+        if (!encoder) continue;
+        GstPad* pad = gst_element_get_static_pad(encoder.get(), "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, cutAt, &cut, nullptr);
+        gst_object_unref(pad);
+    }
+    if (!run(pipeline.get(), error)) {
         error = QStringLiteral("cannot be converted: %1").arg(error);
         return false;
     }
