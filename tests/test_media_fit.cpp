@@ -313,7 +313,8 @@ TEST_F(MediaFit, TooLongIsSaidAndTrimCutsItToTheLengthThatFits) {
         const Ran over = tool({"fit", "--budget", c.budget, in, out});
         EXPECT_EQ(over.status, 1);
         const QRegularExpressionMatch m =
-            QRegularExpression(QString(R"(fits at ([0-9.]+) s of its %1 s)").arg(length, 0, 'f', 1)).match(over.out);
+            QRegularExpression(QString(R"(fits at ([0-9.]+) s of its %1 s)").arg(length, 0, 'f', 1))
+                .match(over.out);
         ASSERT_TRUE(m.hasMatch()) << over.out.toStdString();
         const double fits = m.captured(1).toDouble();
         EXPECT_GT(fits, c.fitsFrom);
@@ -322,7 +323,8 @@ TEST_F(MediaFit, TooLongIsSaidAndTrimCutsItToTheLengthThatFits) {
 
         const Ran cut = tool({"fit", "--budget", c.budget, "--trim", in, out});
         ASSERT_EQ(cut.status, 0) << cut.out.toStdString() << cut.err.toStdString();
-        EXPECT_TRUE(cut.out.contains(QString("cut from %1 s to %2 s").arg(length, 0, 'f', 1).arg(fits, 0, 'f', 1)))
+        EXPECT_TRUE(
+            cut.out.contains(QString("cut from %1 s to %2 s").arg(length, 0, 'f', 1).arg(fits, 0, 'f', 1)))
             << cut.out.toStdString();
         EXPECT_LE(QFileInfo(out).size(), mms::ParseByteSize(c.budget));
         EXPECT_NEAR(ProbeClip(unpacked(out, c.renamed)).duration, fits, 0.1);

@@ -130,9 +130,10 @@ GstPadProbeReturn cutAt(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     GstEvent* sticky = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
     const GstSegment* segment = nullptr;
     if (sticky) gst_event_parse_segment(sticky, &segment);
-    const GstClockTime at = segment && GST_BUFFER_PTS_IS_VALID(buffer)
-                                ? gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
-                                : GST_CLOCK_TIME_NONE;
+    const GstClockTime at =
+        segment && GST_BUFFER_PTS_IS_VALID(buffer)
+            ? gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+            : GST_CLOCK_TIME_NONE;
     if (sticky) gst_event_unref(sticky);
     if (!GST_CLOCK_TIME_IS_VALID(at) || at < cut) return GST_PAD_PROBE_OK;
     gst_pad_send_event(pad, gst_event_new_eos());
@@ -145,9 +146,9 @@ GstPadProbeReturn cutAt(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
 bool run(GstElement* pipeline, QString& error) {
     GstBus* bus = gst_element_get_bus(pipeline);
     bool ok = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-    GstMessage* msg =
-        ok ? gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))
-           : nullptr;
+    GstMessage* msg = ok ? gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE,
+                                                      GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))
+                         : nullptr;
     ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
     if (!ok) {
         GError* e = nullptr;
