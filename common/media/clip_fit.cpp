@@ -50,12 +50,10 @@ QSize ChooseFrameSize(QSize source, const std::vector<std::pair<QSize, mms::Fit>
 }
 
 ClipFit::ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind,
-                 std::vector<std::pair<QSize, mms::Fit>> rooms, bool mpeg4, bool trim)
-    : source_(source),
-      name_(source.entries()[std::size_t(entry)].name),
+                 const std::vector<std::pair<QSize, mms::Fit>>& rooms, bool mpeg4, bool trim)
+    : name_(source.entries()[std::size_t(entry)].name),
       kind_(kind),
       before_(source.entries()[std::size_t(entry)].size),
-      rooms_(std::move(rooms)),
       trim_(trim),
       module_(LoadClipModule()) {
     const auto fail = [this](const QString& reason) {
@@ -89,7 +87,7 @@ ClipFit::ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind
                             (info_.audio.isEmpty() || info_.audio == u"AMR-NB");
     current_.codec = !isVideo() ? Codec::Amr : mpeg4 && info_.video != u"H.263" ? Codec::Mpeg4 : Codec::H263;
     if (isVideo()) {
-        current_.size = ChooseFrameSize(info_.size, rooms_);
+        current_.size = ChooseFrameSize(info_.size, rooms);
         sizeIndex_ = int(std::find(std::begin(kFrameSizes), std::end(kFrameSizes), current_.size) -
                          std::begin(kFrameSizes));
         while (fpsIndex_ + 1 < int(std::size(kFrameRates)) && info_.fps > 0 &&
@@ -97,7 +95,11 @@ ClipFit::ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind
             ++fpsIndex_;
         current_.fps = kFrameRates[fpsIndex_];
         current_.sound = !info_.audio.isEmpty();
-        current_.fit = rooms_.empty() ? mms::Fit::Meet : rooms_.front().second;
+        // As the largest region shows it.
+        const auto largest = std::max_element(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) {
+            return a.first.width() * a.first.height() < b.first.width() * b.first.height();
+        });
+        current_.fit = largest == rooms.end() ? mms::Fit::Meet : largest->second;
         const qint64 own = before_ * 8000 / info_.lengthMs - (current_.sound ? kAmrRates[0] : 0);
         current_.videoBitrate =
             int(std::max<qint64>(floorBitrate(current_), std::min<qint64>(startBitrate(current_.size), own)));

@@ -35,7 +35,7 @@ public:
     // no length, or when the conversion module cannot be loaded. `mpeg4`: the budget's class
     // carries MPEG-4 Part 2 video, which then replaces H.263 (an H.263 clip stays H.263).
     ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind,
-            std::vector<std::pair<QSize, mms::Fit>> rooms, bool mpeg4, bool trim);
+            const std::vector<std::pair<QSize, mms::Fit>>& rooms, bool mpeg4, bool trim);
 
     const QString& name() const { return name_; }
     qint64 bytes() const { return changed_ ? best_.size() : before_; }
@@ -62,11 +62,9 @@ private:
     int floorBitrate(const Conversion& c) const;
     QString describe(const Conversion& c) const;
 
-    const mms::MessageSource& source_;
     QString name_;
     mms::ItemKind kind_;
     qint64 before_;
-    std::vector<std::pair<QSize, mms::Fit>> rooms_;
     bool trim_;
     const ClipModule& module_;
     QTemporaryDir dir_;
