@@ -370,7 +370,8 @@ TEST_F(MediaFit, BadClipsAreSaidAndNothingIsWritten) {
     } cases[] = {
         {"unreadable", path("noise.mp4"), true, QProcessEnvironment::systemEnvironment(),
          "noise.mp4: cannot be read as video or audio"},
-        {"no length", path("empty.wav"), false, QProcessEnvironment::systemEnvironment(), "empty.wav: "},
+        {"no length", path("empty.wav"), false, QProcessEnvironment::systemEnvironment(),
+         "empty.wav: the clip has no length"},
         {"no encoder", mp3, false, withoutAmr,
          "a.mp3: cannot be converted: the GStreamer element amrnbenc is missing (package "
          "gstreamer1.0-plugins-ugly)"},
