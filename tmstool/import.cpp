@@ -20,10 +20,10 @@ QString ImportHelp() {
         "writes its parts as a package: the\n"
         "SMIL document first, its references rewritten to the files' names, then every other part.\n"
         "Each file is named by its Content-Location, else its name, else its Content-ID, else by\n"
-        "its type, made a safe file name; texts are converted to GB18030. The subject, the sender\n"
-        "and the date are printed; the subject is kept as the SMIL document's title (a message\n"
-        "without a document gets the presentation it is shown with stored for it). OUT.tms is\n"
-        "replaced only once it is whole.\n");
+        "its type, made a safe file name; texts are converted to GB18030, HTML texts kept as they\n"
+        "came in files named .html. The subject, the sender and the date are printed; the subject\n"
+        "is kept as the SMIL document's title (a message without a document gets the presentation\n"
+        "it is shown with stored for it). OUT.tms is replaced only once it is whole.\n");
 }
 
 namespace {

@@ -332,17 +332,18 @@ message (multipart/related or multipart/mixed) or an MM7 SubmitReq or DeliverReq
 writes its parts as a package: the
 SMIL document first, its references rewritten to the files&apos; names, then every other part.
 Each file is named by its Content-Location, else its name, else its Content-ID, else by
-its type, made a safe file name; texts are converted to GB18030. The subject, the sender
-and the date are printed; the subject is kept as the SMIL document&apos;s title (a message
-without a document gets the presentation it is shown with stored for it). OUT.tms is
-replaced only once it is whole.
+its type, made a safe file name; texts are converted to GB18030, HTML texts kept as they
+came in files named .html. The subject, the sender and the date are printed; the subject
+is kept as the SMIL document&apos;s title (a message without a document gets the presentation
+it is shown with stored for it). OUT.tms is replaced only once it is whole.
 </source>
         <translation>用法: tmstool import 输入.mms|输入.eml|输入.xml 输出.tms
 读取收到的彩信, 即二进制MMS PDU (m-retrieve-conf或m-send-req), MIME消息 (multipart/related
 或multipart/mixed) 或MM7 SubmitReq或DeliverReq, 把其中的各部分写成一个包: SMIL文档在最前面,
 其中的引用改为文件名, 然后是其他各部分. 每个文件按其Content-Location命名, 没有时按其名字,
-再没有时按其Content-ID, 最后按其类型, 并改为安全的文件名; 文字转换为GB18030. 主题, 发送者和
-日期会输出; 主题作为SMIL文档的标题保存 (没有文档的彩信会存入显示它所用的演示).
+再没有时按其Content-ID, 最后按其类型, 并改为安全的文件名; 文字转换为GB18030, HTML文字按原样
+保存在以.html结尾的文件中. 主题, 发送者和日期会输出; 主题作为SMIL文档的标题保存 (没有文档的
+彩信会存入显示它所用的演示).
 输出.tms只在完整写好后才被替换.
 </translation>
     </message>

@@ -1,6 +1,7 @@
 #include "common/presentation/renderer.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,7 +133,7 @@ const std::optional<QString>& MediaCache::text(const QString& file) {
     std::optional<QString> text;
     QFile f(file);
     if (!file.isEmpty() && QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly))
-        text = codepage::decodeText(f.read(kMaxTextBytes));
+        text = codepage::decodeTextItem(f.read(kMaxTextBytes), file);
     return *texts_.insert(file, text);
 }
 

@@ -27,8 +27,8 @@ class MediaCache {
 public:
     // The picture in `file`; a null image when it is missing or cannot be decoded.
     const QImage& picture(const QString& file);
-    // The text in `file`, decoded as the editor reads text files (byte-order mark, else GB18030);
-    // nothing when it cannot be read.
+    // The text in `file`, decoded as the editor reads text files (byte-order mark, else GB18030; of
+    // an HTML file, its text); nothing when it cannot be read.
     const std::optional<QString>& text(const QString& file);
 
 private:

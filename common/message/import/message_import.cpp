@@ -56,6 +56,16 @@ QString decodedText(const ReceivedPart& part, std::size_t index) {
     return *text;
 }
 
+// For an HTML text, the text/plain part of its multipart/alternative, whose name it takes with its
+// own ending, so that "part2.txt" and "part2.html" show they say the same; else `index` itself.
+std::size_t plainAlternative(const ReceivedMessage& m, std::size_t index) {
+    const ReceivedPart& p = m.parts[index];
+    if (p.contentType != u"text/html" || p.alternative < 0) return index;
+    for (std::size_t i = 0; i < m.parts.size(); ++i)
+        if (m.parts[i].alternative == p.alternative && m.parts[i].contentType == u"text/plain") return i;
+    return index;
+}
+
 // The file each way a SMIL src may name a part leads to: "cid:" and a Content-ID, a
 // Content-Location, a name; percent escapes and a leading "./" are taken either way.
 class References {
@@ -104,7 +114,12 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     for (std::size_t i : order) {
         const ReceivedPart& p = m.parts[i];
         const auto ending = int(i) == smil ? PartNames::Ending::Smil : PartNames::Ending::NotSmil;
-        fileNames[i] = names.take({p.contentLocation, p.name, p.contentId}, int(i) + 1, p.contentType, ending);
+        const std::size_t named = plainAlternative(m, i);
+        const ReceivedPart& n = m.parts[named];
+        const QString charset =
+            p.contentType == u"text/html" ? HtmlNameCharset(p.body, p.charset) : QString();
+        fileNames[i] = names.take({n.contentLocation, n.name, n.contentId}, int(named) + 1, p.contentType,
+                                  ending, charset);
         references.add(p, fileNames[i]);
     }
 
