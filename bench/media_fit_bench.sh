@@ -57,20 +57,10 @@ for seconds in 10 60; do
     awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a < 5 * b && b < 5 * a) }' ||
         { echo "byte counts differ by more than 5 times: not the same work" >&2; exit 1; }
 
-    ratios=() ta_all=() tb_all=() peakA=0 peakB=0
-    measure "${fit[@]}" >/dev/null  # warm-up
-    measure "${ref[@]}" >/dev/null
-    for _ in $(seq "$pairs"); do
-        read -r ta _ ma < <(measure "${fit[@]}")
-        read -r tb _ mb < <(measure "${ref[@]}")
-        ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.3f", a / b }')")
-        ta_all+=("$ta") tb_all+=("$tb")
-        ((ma > peakA)) && peakA=$ma
-        ((mb > peakB)) && peakB=$mb
-    done
+    alternate fit ref "$pairs"
     sorted=$(printf '%s\n' "${ratios[@]}" | sort -g)
     printf '%s s clip: median time ratio tmstool/ffmpeg %s (min %s, max %s; %s pairs: %s)\n' "$seconds" \
         "$(echo "$sorted" | median)" "$(echo "$sorted" | head -1)" "$(echo "$sorted" | tail -1)" "$pairs" "${ratios[*]}"
     printf 'median wall %ss vs %ss; peak memory %d KB vs %d KB\n' \
-        "$(printf '%s\n' "${ta_all[@]}" | median)" "$(printf '%s\n' "${tb_all[@]}" | median)" "$peakA" "$peakB"
+        "$(printf '%s\n' "${walls_a[@]}" | median)" "$(printf '%s\n' "${walls_b[@]}" | median)" "$peak_a" "$peak_b"
 done
