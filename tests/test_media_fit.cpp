@@ -117,6 +117,8 @@ const QStringList kTone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=
 // Each source format into the format its budget's class carries: codecs, container, length, the
 // package under the budget, the class tmstool check names, and the viewer's durations.
 TEST_F(MediaFit, EachFormatBecomesWhatTheClassCarries) {
+    const QStringList h264 = {"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    // clang-format off
     const struct {
         const char* name;
         QStringList make;  // ffmpeg's arguments before the output file
@@ -124,86 +126,33 @@ TEST_F(MediaFit, EachFormatBecomesWhatTheClassCarries) {
         bool video;
         const char* budget;
         QStringList codecs;  // as ffprobe names them
-        const char* format;
-        const char* renamed;
         const char* cls;
     } cases[] = {
-        {"H.264 and AAC in MP4, 300K: MPEG-4",
-         kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-         "v.mp4",
-         true,
-         "300K",
-         {"mpeg4", "amr_nb"},
-         "mov,mp4,m4a,3gp,3g2,mj2",
-         "v.3gp",
-         "Video Rich"},
-        {"H.264 and AAC in MP4, 100K: H.263",
-         kPicture + kTone + QStringList{"-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-         "v.mp4",
-         true,
-         "100K",
-         {"h263", "amr_nb"},
-         "mov,mp4,m4a,3gp,3g2,mj2",
-         "v.3gp",
-         "Video Basic"},
-        {"MPEG-4 and MP3 in AVI",
-         kPicture + kTone + QStringList{"-t", "4", "-c:v", "mpeg4", "-c:a", "libmp3lame"},
-         "v.avi",
-         true,
-         "100K",
-         {"h263", "amr_nb"},
-         "mov,mp4,m4a,3gp,3g2,mj2",
-         "v.3gp",
-         "Video Basic"},
-        {"silent MPEG-4 in AVI",
-         kPicture + QStringList{"-t", "3", "-c:v", "mpeg4"},
-         "silent.avi",
-         true,
-         "100K",
-         {"h263"},
-         "mov,mp4,m4a,3gp,3g2,mj2",
-         "silent.3gp",
-         "Video Basic"},
-        {"MP3",
-         kTone + QStringList{"-t", "6", "-c:a", "libmp3lame"},
-         "a.mp3",
-         false,
-         "30K",
-         {"amr_nb"},
-         "amr",
-         "a.amr",
-         "Image Rich"},
-        {"WAV",
-         kTone + QStringList{"-t", "3"},
-         "a.wav",
-         false,
-         "30K",
-         {"amr_nb"},
-         "amr",
-         "a.amr",
-         "Image Rich"},
-        {"Vorbis in Ogg",
-         kTone + QStringList{"-t", "3", "-c:a", "libvorbis"},
-         "a.ogg",
-         false,
-         "30K",
-         {"amr_nb"},
-         "amr",
-         "a.amr",
-         "Image Rich"},
+        {"H.264 and AAC in MP4, 300K: MPEG-4", kPicture + kTone + h264, "v.mp4", true, "300K", {"mpeg4", "amr_nb"}, "Video Rich"},
+        {"H.264 and AAC in MP4, 100K: H.263", kPicture + kTone + h264, "v.mp4", true, "100K", {"h263", "amr_nb"}, "Video Basic"},
+        {"MPEG-4 and MP3 in AVI", kPicture + kTone + QStringList{"-t", "4", "-c:v", "mpeg4", "-c:a", "libmp3lame"},
+         "v.avi", true, "100K", {"h263", "amr_nb"}, "Video Basic"},
+        {"silent MPEG-4 in AVI", kPicture + QStringList{"-t", "3", "-c:v", "mpeg4"}, "silent.avi", true, "100K", {"h263"}, "Video Basic"},
+        {"MP3", kTone + QStringList{"-t", "6", "-c:a", "libmp3lame"}, "a.mp3", false, "30K", {"amr_nb"}, "Image Rich"},
+        {"WAV", kTone + QStringList{"-t", "3"}, "a.wav", false, "30K", {"amr_nb"}, "Image Rich"},
+        {"Vorbis in Ogg", kTone + QStringList{"-t", "3", "-c:a", "libvorbis"}, "a.ogg", false, "30K", {"amr_nb"}, "Image Rich"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The name's extension follows the format; ffprobe names ISO media by all its brands.
+        const QString renamed = QFileInfo(c.file).completeBaseName() + (c.video ? ".3gp" : ".amr");
+        const QString format = c.video ? "mov,mp4,m4a,3gp,3g2,mj2" : "amr";
         const QString source = clip(c.file, c.make + QStringList{"-shortest"});
         const QString in = message("in.tms", source, c.video), out = path("out.tms");
         const Ran fit = tool({"fit", "--budget", c.budget, in, out});
         ASSERT_EQ(fit.status, 0) << fit.out.toStdString() << fit.err.toStdString();
-        EXPECT_TRUE(fit.out.contains(QString("%1 -> %2").arg(c.file, c.renamed))) << fit.out.toStdString();
+        EXPECT_TRUE(fit.out.contains(QString("%1 -> %2").arg(c.file, renamed))) << fit.out.toStdString();
         EXPECT_LE(QFileInfo(out).size(), mms::ParseByteSize(c.budget));
 
-        const ClipFacts before = ProbeClip(source), after = ProbeClip(unpacked(out, c.renamed));
+        const ClipFacts before = ProbeClip(source), after = ProbeClip(unpacked(out, renamed));
         EXPECT_EQ(after.codecs, c.codecs);
-        EXPECT_EQ(after.format, c.format);
+        EXPECT_EQ(after.format, format);
         EXPECT_NEAR(after.duration, before.duration, 0.1);
         if (c.video) {
             EXPECT_EQ(after.size, QSize(176, 144));
@@ -223,7 +172,7 @@ TEST_F(MediaFit, EachFormatBecomesWhatTheClassCarries) {
         ASSERT_TRUE(viewer.waitForFinished(60000));
         const QString info = QString::fromUtf8(viewer.readAllStandardOutput());
         const QRegularExpressionMatch m =
-            QRegularExpression(R"(^1/1 ([0-9.]+)s \(clip\): .*)" + QRegularExpression::escape(c.renamed))
+            QRegularExpression(R"(^1/1 ([0-9.]+)s \(clip\): .*)" + QRegularExpression::escape(renamed))
                 .match(info);
         ASSERT_TRUE(m.hasMatch()) << info.toStdString();
         EXPECT_NEAR(m.captured(1).toDouble(), before.duration, 0.1);
