@@ -293,7 +293,12 @@ TEST_F(OpenMessageTest, ReceivedMessagesOpenAsNewConvertedMessages) {
     } cases[] = {{"received.mms", received::Pdu(), CommandLine},
                  {"收到 的.eml", received::Eml(), Dialog},
                  {"received.mms", received::Pdu(), Drop},
-                 {"pdu without extension", received::Pdu(), Drop}};
+                 {"pdu without extension", received::Pdu(), Drop},
+                 {"mbox.eml", "From sender@example.com Mon Jan  4 10:00:00 2027\r\n" + received::Eml(), Drop},
+                 {"relayed.eml",
+                  QByteArray("Received: from relay.example.net by mx.example.com; 4 Jan 2027\r\n").repeated(1200) +
+                      received::Eml(),
+                  Dialog}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(c.how));
         const QString path = outPath(QString::fromUtf8(c.name));

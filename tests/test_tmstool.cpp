@@ -149,10 +149,11 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "           7  smil.smil\n"
-              "           2  a.txt\n"
+              // The document shows neither file: they are the message's all the same.
+              "           2  a.txt  (attachment, text/plain: not shown by the document)\n"
               "           0  " +
                   QStringLiteral("图.jpg") +
-                  "\n"
+                  "  (attachment, image/jpeg: not shown by the document)\n"
                   "           9  total, 3 entries\n"
                   // Names with their terminators and length fields: 21 + 12 + 11.
                   "          44  package bytes as a phone counts them (1K)\n");
@@ -747,7 +748,8 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
          {{"p.jpg", Png(10, 10)}, {"extra.txt", "x"}},
          {"warning: frame 1, img p.jpg: named .jpg but holds image/png",
-          "warning: entry extra.txt: not used by the document"},
+          "warning: entry extra.txt: not used by the document: kept with the message and sent as an "
+          "attachment (text/plain)"},
          1},
         {"content no phone can show",
          Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
@@ -1622,11 +1624,11 @@ TEST_F(Export, ImportsPdusBuiltByHand) {
          {"X-Mms-Message-Type: m-send-req (0x80)", "X-Mms-MMS-Version: 1.2", "To: +8613800000000/TYPE=PLMN",
           "Content-Type: application/vnd.wap.multipart.mixed", "Content-Location: ../../outside/note.txt"},
          {"text/plain", "image/jpeg"},
-         {"note.txt", "part2.jpg"},
+         {"smil.smil", "note.txt", "part2.jpg"},
          {},
          {{"note.txt", QStringLiteral("你好，世界")}},
          {{"part2.jpg", jpeg}},
-         {"No SMIL document: the message gets a made presentation"},
+         {"No SMIL document: a made presentation is packed first as smil.smil"},
          {}},
         {"m-notification-ind",
          "\x8C\x82" "\x98" + Text("nt-1") + "\x8D\x92" + "\x8A\x80" + "\x8E" + Long(30000) + "\x88" +

@@ -12,11 +12,13 @@
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
 #include "tmstool/import.h"
+#include "tmstool/merge.h"
 #include "tmstool/send.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,6 +56,7 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "                                     a received MMS PDU, MIME message or MM7 request as a package\n"
     "  send PKG --mm7 URL|--mmsc URL --to NUMBER...\n"
     "                                     the message to an MM7 gateway or an MMSC\n"
+    "  merge TEMPLATE.tms DATA.csv OUTDIR one message for every row of a table\n"
     "\n"
     "'tmstool COMMAND --help' describes a command; 'tmstool --version' gives the version.\n");
 
@@ -133,7 +136,7 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and\n"
     "is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only\n"
     "the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,\n"
-    "a Content-ID and a Content-Location.\n"
+    "a Content-ID and a Content-Location. Files the document does not show go as attachments.\n"
     "  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address\n"
     "  --subject TEXT  the subject; without it, the title the message's SMIL document keeps\n"
     "\n"
@@ -150,7 +153,8 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "  --priority PRIORITY         Low, Normal (the default) or High\n"
     "  --delivery-report, --read-reply  ask for them\n"
     "  --mm7-version SCHEMA        REL-6-MM7-1-4 (the default, MM7Version 6.8.0), REL-5-MM7-1-2 or\n"
-    "                              REL-5-MM7-1-0 (MM7Version 5.3.0)\n");
+    "                              REL-5-MM7-1-0 (MM7Version 5.3.0)\n"
+    "Exit status: 0 sent whole, 1 a file that cannot go left out (named), 2 bad input (nothing written).\n");
 
 const char* const kSendHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -237,12 +241,20 @@ int list(const Arguments& a, QTextStream& out) {
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
     const qint64 packageBytes = packageSize(pkg);
+    // Files the document does not show are the message's all the same: they are marked, not hidden.
+    QHash<int, QString> attachments;
+    for (const mms::Attachment& at : mms::ReadMessage(pkg).attachments)
+        attachments.insert(at.entry, at.contentType);
     if (a.options.contains(QStringLiteral("--json"))) {
         QJsonArray entries;
-        for (const mms::Entry& e : pkg.entries())
-            entries.append(QJsonObject{{QStringLiteral("name"), e.name},
-                                       {QStringLiteral("size"), e.size},
-                                       {QStringLiteral("offset"), e.offset}});
+        for (int i = 0; i < int(pkg.entries().size()); ++i) {
+            const mms::Entry& e = pkg.entries()[std::size_t(i)];
+            QJsonObject entry{{QStringLiteral("name"), e.name},
+                              {QStringLiteral("size"), e.size},
+                              {QStringLiteral("offset"), e.offset}};
+            if (attachments.contains(i)) entry.insert(QStringLiteral("attachment"), attachments.value(i));
+            entries.append(entry);
+        }
         QJsonObject root{{QStringLiteral("package"), pkg.path()},
                          {QStringLiteral("entries"), entries},
                          {QStringLiteral("total"), total},
@@ -258,7 +270,14 @@ int list(const Arguments& a, QTextStream& out) {
         return 0;
     }
     out << message_import::EnvelopeLines(subject, envelope.from, envelope.date);
-    for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
+    for (int i = 0; i < int(pkg.entries().size()); ++i) {
+        const mms::Entry& e = pkg.entries()[std::size_t(i)];
+        out << QStringLiteral("%1  %2").arg(e.size, 12).arg(e.name);
+        if (attachments.contains(i))
+            out << QCoreApplication::translate("tmstool", "  (attachment, %1: not shown by the document)")
+                       .arg(attachments.value(i));
+        out << u'\n';
+    }
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
                .arg(pkg.entries().size());
@@ -490,7 +509,7 @@ QStringList mm7Flags() { return {QStringLiteral("--delivery-report"), QStringLit
 
 Mm7Submit mm7Submit(const Arguments& a);
 
-int exportMessage(const Arguments& a) {
+int exportMessage(const Arguments& a, QTextStream& err) {
     expectCount(QStringLiteral("export"), a, 1, 1);
     const QStringList mms = a.options.value(QStringLiteral("--mms"));
     const QStringList mime = a.options.value(QStringLiteral("--mime"));
@@ -504,7 +523,8 @@ int exportMessage(const Arguments& a) {
         throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
 
     const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
-    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
+    QStringList leftOut;
+    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source, &leftOut);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
     // Unless given, the subject the message keeps.
@@ -517,7 +537,8 @@ int exportMessage(const Arguments& a) {
         WriteEncoded(mm7[0], envelope, [&](const Envelope& placeholder, Output& out) {
             EncodeMm7(placeholder, submit, parts, source, out);
         });
-    return 0;
+    for (const QString& line : leftOut) err << QStringLiteral("tmstool: %1\n").arg(line);
+    return leftOut.isEmpty() ? 0 : 1;
 }
 
 // The one value of `option`, or `fallback`.
@@ -673,7 +694,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
                                                   QStringLiteral("--mm7"), QStringLiteral("--subject")} +
                                           mm7Options());
             if (a.help) return out << text(kExportHelp), 0;
-            return exportMessage(a);
+            return exportMessage(a, err);
         }
         if (command == u"send") {
             const Arguments a =
@@ -691,6 +712,15 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (a.help) return out << ImportHelp(), 0;
             expectCount(command, a, 2, 2);
             return ImportToPackage(a.positional[0], a.positional[1], out), 0;
+        }
+        if (command == u"merge") {
+            const Arguments a =
+                parse(command, rest, {QStringLiteral("--keep-unknown")},
+                      {QStringLiteral("--format"), QStringLiteral("--name"), QStringLiteral("--budget"),
+                       QStringLiteral("--row"), QStringLiteral("--rows"), QStringLiteral("--jobs"),
+                       QStringLiteral("--quality"), QStringLiteral("--vasp-id"), QStringLiteral("--vas-id")});
+            if (a.help) return out << MergeHelp(), 0;
+            return Merge(a.positional, a.options, out, err);
         }
         throw UsageError(QCoreApplication::translate("tmstool", "unknown command %1").arg(command));
     } catch (const UsageError& e) {

@@ -27,6 +27,16 @@ enum class MediaType {
     Wav,
     ThreeGpp,
     Mp4,
+    // Video containers phones and cameras write that no MMS content class carries.
+    QuickTime,
+    RealMedia,
+    Avi,
+    Asf,  // WMV
+    Matroska,
+    WebM,
+    MpegPs,
+    MpegTs,
+    Flv,
 };
 
 struct MediaInfo {
@@ -61,10 +71,12 @@ QList<QByteArray> IsoSampleTypes(qint64 size, const ReadAt& read);
 
 MediaKind KindOf(MediaType type);
 
-// Whether a file of `type` (SniffMedia's answer) is a sound clip, resp. a video, the message can
-// carry and the players play: what an audio or video item may be given.
+// Whether a file of `type` (SniffMedia's answer) is a sound clip, resp. a video: what an audio or
+// video item may be given. A video no MMS class carries is still one (IsMmsVideo tells).
 bool IsPlayableAudio(MediaType type);
 bool IsPlayableVideo(MediaType type);
+// 3GP or MP4: the video an MMS content class allows.
+bool IsMmsVideo(MediaType type);
 
 // The MIME content type, such as "image/jpeg".
 QString ContentType(MediaType type);

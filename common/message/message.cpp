@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -413,12 +414,8 @@ void Unroll(const QVector<Repeat>& repeats, int& next, int first, int last, Time
     }
 }
 
-// What an attachment is, by its content, else by its name.
-QString AttachmentKind(const Entry& entry, const MessageSource& source, int index) {
-    const MediaType type =
-        SniffFile([&](qint64 offset, qint64 length) { return source.read(index, offset, length); },
-                  entry.name, false)
-            .type;
+// What an attachment of `type` (the message core's) is, by its content, else by its name.
+QString AttachmentKind(const Entry& entry, MediaType type) {
     if (type != MediaType::Unknown) return Describe(type);
     const QString suffix = QFileInfo(entry.name).suffix().toLower();
     if (suffix == u"vcf") return Texts::tr("vCard");
@@ -429,14 +426,48 @@ QString AttachmentKind(const Entry& entry, const MessageSource& source, int inde
     return suffix.isEmpty() ? Texts::tr("file") : Texts::tr("%1 file").arg(suffix.toUpper());
 }
 
+// An attachment's content type: the message core's when it knows the format; else the shared
+// MIME database's by content and name (vCard, vCalendar, BMP, ...).
+QString AttachmentType(MediaType type, const QString& name, const ReadAt& read) {
+    if (type != MediaType::Unknown) return ContentType(type);
+    static const QMimeDatabase database;
+    const QString found = database.mimeTypeForFileNameAndData(name, read(0, 4096)).name();
+    // As MMS names them, and phones know them.
+    if (found == u"text/vcard") return QStringLiteral("text/x-vcard");
+    if (found == u"text/calendar") return QStringLiteral("text/x-vcalendar");
+    return found;
+}
+
+// The entries that elements of a frame which are no items (a <ref> to a vCard) name, each with
+// the first such frame.
+QHash<int, int> NamedByOtherElements(const pugi::xml_document& doc, const MessageSource& source) {
+    QHash<int, int> named;
+    int frame = 0;
+    for (const FrameSource& f : FrameSources(doc)) {
+        for (pugi::xml_node child : f.par.children())
+            if (child.type() == pugi::node_element && !KindOf(child) && child.attribute("src"))
+                if (const int e = source.resolve(Attr(child, "src")); e >= 0 && !named.contains(e))
+                    named.insert(e, frame);
+        ++frame;
+    }
+    return named;
+}
+
 }  // namespace
 
 Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source) {
     Message message;
     Reader(doc, source, message).read();
-    for (int entry : UnusedEntries(message, source)) {
+    const std::vector<int> unused = UnusedEntries(message, source);
+    const QHash<int, int> named = unused.empty() ? QHash<int, int>() : NamedByOtherElements(doc, source);
+    for (int entry : unused) {
         const Entry& e = source.entries()[std::size_t(entry)];
-        message.attachments.push_back({entry, e.name, AttachmentKind(e, source, entry)});
+        const ReadAt read = [&source, entry](qint64 offset, qint64 length) {
+            return source.read(entry, offset, length);
+        };
+        const MediaType type = SniffFile(read, e.name, false).type;
+        message.attachments.push_back({entry, e.name, AttachmentKind(e, type), e.size, named.value(entry, -1),
+                                       type, AttachmentType(type, e.name, read)});
     }
     return message;
 }
@@ -455,6 +486,10 @@ std::vector<int> UnusedEntries(const Message& message, const MessageSource& sour
             unused.push_back(int(i));
     }
     return unused;
+}
+
+QString DescribeAttachment(const Attachment& attachment) {
+    return Texts::tr("%1 (%2, %3 bytes)").arg(attachment.name, attachment.contentType).arg(attachment.size);
 }
 
 QString AttachmentLine(const Message& message) {

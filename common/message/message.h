@@ -84,6 +84,10 @@ struct Attachment {
     int entry = -1;
     QString name;
     QString kind;  // "vCard", "JPEG picture", ...
+    qint64 size = 0;
+    int frame = -1;  // the frame whose <ref> (or other element no item is made of) names it, else -1
+    MediaType type = MediaType::Unknown;  // as the message core knows it
+    QString contentType;                  // by content, then by name: "text/vcard", "image/bmp"
 };
 
 // A note is what phones lose without failing; it never changes the check's exit status.
@@ -148,6 +152,14 @@ std::vector<int> UnusedEntries(const Message& message, const MessageSource& sour
 
 // "Attachments: a.vcf (vCard), b.bmp (BMP picture)"; empty when there are none.
 QString AttachmentLine(const Message& message);
+
+// "card.vcf (text/vcard, 212 bytes)", as lists name an attachment.
+QString DescribeAttachment(const Attachment& attachment);
+
+// For a received message that came without a SMIL document (read from `path`): the made
+// presentation put first among its files as "smil.smil", so that it is whole for any reader of a
+// package. Returns whether it made one.
+bool AddMadePresentation(message_import::ImportedMessage& imported, const QString& path);
 
 // The frames of `message` as they play.
 Timeline PlayingOrder(const Message& message);
