@@ -16,17 +16,17 @@ QString ClipInfo::describe() const {
 }
 
 const ClipModule& LoadClipModule() {
-    static ClipModule module;
-    if (module.probe) return module;
-    QString error;
-    module.probe = reinterpret_cast<ProbeClipFn>(program::ResolveModule("media_convert", "ProbeClip", error));
-    if (module.probe)
-        module.convert =
-            reinterpret_cast<ConvertClipFn>(program::ResolveModule("media_convert", "ConvertClip", error));
-    if (!module.convert) {
-        module.probe = nullptr;
-        throw mms::MessageError(error);
-    }
+    // Loaded once, by whichever thread comes first; a failure is tried again next time.
+    static const ClipModule module = [] {
+        QString error;
+        ClipModule m;
+        m.probe = reinterpret_cast<ProbeClipFn>(program::ResolveModule("media_convert", "ProbeClip", error));
+        if (m.probe)
+            m.convert =
+                reinterpret_cast<ConvertClipFn>(program::ResolveModule("media_convert", "ConvertClip", error));
+        if (!m.convert) throw mms::MessageError(error);
+        return m;
+    }();
     return module;
 }
 
