@@ -130,11 +130,7 @@ std::optional<int> Reader::side(pugi::xml_node region, const char* name, int who
                     .arg(Attr(region, "id"), QLatin1String(name), text));
         return std::nullopt;
     }
-    if (!m_.editorForm) return Clamp(length->pixels(whole));
-    // As the editor's canvas places it: through a whole percentage of the message size.
-    const std::optional<qint32> percent = EditorPercent(text, whole);
-    if (!percent) return std::nullopt;
-    return Clamp(double(*percent) * whole / 100.0);
+    return RegionSide(text, whole, m_.editorForm);
 }
 
 // Where the region lies in the message; the first item placed in it is named in its faults.
@@ -142,11 +138,10 @@ QRect Reader::place(pugi::xml_node region, int frame, const Item& item) {
     const void* const key = region.internal_object();
     if (const auto known = placed_.constFind(key); known != placed_.cend()) return *known;
     const QSize message = m_.size;
-    const int left = side(region, "left", message.width(), frame, item).value_or(0);
-    const int top = side(region, "top", message.height(), frame, item).value_or(0);
-    const int width = side(region, "width", message.width(), frame, item).value_or(message.width() - left);
-    const int height = side(region, "height", message.height(), frame, item).value_or(message.height() - top);
-    return *placed_.insert(key, {left, top, std::max(width, 0), std::max(height, 0)});
+    return *placed_.insert(key, RegionPlace(side(region, "left", message.width(), frame, item),
+                                            side(region, "top", message.height(), frame, item),
+                                            side(region, "width", message.width(), frame, item),
+                                            side(region, "height", message.height(), frame, item), message));
 }
 
 // A <param name="..."> of the element, as phones style a text; empty when there is none.
@@ -583,6 +578,32 @@ QString ItemLabel(int frame, const Item& item) {
         if (item.element == QLatin1String(l.element)) element = Texts::tr(l.label);
     return QStringLiteral("%1, %2 %3")
         .arg(FrameLabel(frame), element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
+}
+
+std::optional<int> RegionSide(const QString& text, int whole, bool editorForm) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const auto length = ParseLength(text);
+    if (!length) return std::nullopt;
+    if (!editorForm) return Clamp(length->pixels(whole));
+    // As the editor's canvas places it: through a whole percentage of the message size.
+    const std::optional<qint32> percent = EditorPercent(text, whole);
+    if (!percent) return std::nullopt;
+    return Clamp(double(*percent) * whole / 100.0);
+}
+
+QRect RegionPlace(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                  std::optional<int> height, QSize size) {
+    const int l = left.value_or(0), t = top.value_or(0);
+    return {l, t, std::max(width.value_or(size.width() - l), 0),
+            std::max(height.value_or(size.height() - t), 0)};
+}
+
+QRect RegionPlace(pugi::xml_node region, QSize size, bool editorForm) {
+    const auto side = [&](const char* name, int whole) {
+        return RegionSide(Attr(region, name), whole, editorForm);
+    };
+    return RegionPlace(side("left", size.width()), side("top", size.height()), side("width", size.width()),
+                       side("height", size.height()), size);
 }
 
 QString DescribeFrame(const Message& message, int index) {

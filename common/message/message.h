@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QVector>
+#include <optional>
 #include <vector>
 
 namespace mms {
@@ -145,6 +146,17 @@ QString ReadTitle(const MessageSource& source);
 // video in entry order, the texts before the next one in the same frame (two at most; a third
 // starts a frame of its own), an audio clip in the frame it follows. Returns the document's text.
 QByteArray MakePresentation(const MessageSource& source);
+
+// A side of a region ("left", "width", ...) in message pixels against a message side of `whole`
+// pixels; absent when it is not written or no length. In the editor's form through a whole
+// percentage, as the editor's canvas has it.
+std::optional<int> RegionSide(const QString& text, int whole, bool editorForm);
+
+// The region's place in a message of `size` from its sides as RegionSide gives them: a missing
+// left or top is 0, a missing width or height reaches the message's edge.
+QRect RegionPlace(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                  std::optional<int> height, QSize size);
+QRect RegionPlace(pugi::xml_node region, QSize size, bool editorForm);
 
 // The entries of `source` that no item of `message` uses, the document and entries a later one
 // of the same name replaces left aside.
