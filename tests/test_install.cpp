@@ -244,7 +244,8 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     // The programs' modules, in modules/ beside them.
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
-          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"}}) {
+          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
+          std::pair{"tmstool_http", "PostFile"}, std::pair{"media_convert", "ConvertClip"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
@@ -531,19 +532,35 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
     ASSERT_EQ(
         RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), package, text}, env).status,
         0);
+    // A merge loads the picture coders only for a table that replaces pictures.
+    const QString table = work.filePath(QStringLiteral("t.csv")), pictureTable = work.filePath(QStringLiteral("p.csv"));
+    const QString picture = work.filePath(QStringLiteral("b.jpg")), withPicture = work.filePath(QStringLiteral("pb.tms"));
+    WriteFile(table, "x\n1\n");
+    WriteFile(pictureTable, "b.jpg\nb.jpg\n");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    ASSERT_EQ(RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), withPicture, text, picture}, env)
+                  .status,
+              0);
     // The dynamic loader names every library it loads.
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so";
+    const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so", *curl = "libcurl.so";
     const struct {
         QStringList arguments;
         int status;
         std::vector<const char*> loaded, notLoaded;
     } commands[] = {
-        {{"list", package}, 0, {}, {gui, gmime}},
-        {{"check", package}, 1, {}, {gui, gmime}},  // warns: the package has no SMIL document
-        {{"list", mime}, 0, {gmime}, {gui}},
-        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, {gui}, {gmime}},
-        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {}, {gui, gmime}},
+        {{"list", package}, 0, {}, {gui, gmime, curl}},
+        {{"check", package}, 1, {}, {gui, gmime, curl}},  // warns: the package has no SMIL document
+        {{"list", mime}, 0, {gmime}, {gui, curl}},
+        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))},
+         0,
+         {gui},
+         {gmime, curl}},
+        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {}, {gui, gmime, curl}},
+        // Nothing listens on port 1: never reached.
+        {{"send", package, "--mmsc", "http://127.0.0.1:1/", "--to", "13900139000"}, 2, {curl}, {gui, gmime}},
+        {{"merge", package, table, work.filePath(QStringLiteral("texts"))}, 0, {}, {gui, gmime, curl}},
+        {{"merge", withPicture, pictureTable, work.filePath(QStringLiteral("pictures"))}, 0, {gui}, {gmime, curl}},
     };
     for (const auto& c : commands) {
         const Finished run = RunProgram(path(QStringLiteral("bin/tmstool")), c.arguments, env);

@@ -6,20 +6,22 @@
 #include "common/codepage/codepage.h"
 #include "common/message/check.h"
 #include "common/message/message.h"
+#include "common/message/title.h"
+#include "common/package/package_reader.h"
 #include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
-#include "common/package/package_reader.h"
 #include "packer/Unit1.h"
-#include "tmstool/export.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/pdu_builder.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
+#include "tmstool/export.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -44,26 +46,13 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 // Failure messages carry the command's output.
 std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
 namespace {
-
-struct Result {
-    int status;
-    QString out, err;
-};
-
-Result Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
 
 // A JPEG of the given size, `extra` bytes longer than the encoder makes it (padding after the end).
 QByteArray Jpeg(int w, int h, int totalSize = 0) {
@@ -160,10 +149,11 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "           7  smil.smil\n"
-              "           2  a.txt\n"
+              // The document shows neither file: they are the message's all the same.
+              "           2  a.txt  (attachment, text/plain: not shown by the document)\n"
               "           0  " +
                   QStringLiteral("图.jpg") +
-                  "\n"
+                  "  (attachment, image/jpeg: not shown by the document)\n"
                   "           9  total, 3 entries\n"
                   // Names with their terminators and length fields: 21 + 12 + 11.
                   "          44  package bytes as a phone counts them (1K)\n");
@@ -232,10 +222,12 @@ TEST_F(Tmstool, ListAndCheckReadReceivedMessages) {
         EXPECT_EQ(r.status, packageCheck.status) << r.out;
         EXPECT_EQ(r.out, packageCheck.out);
     }
+    // The package keeps the subject in its document, and nothing of the sender or date.
     Result r = Tool({"list", imported});
-    EXPECT_TRUE(r.out.startsWith("  ")) << "a package has no header lines:\n" << r.out;
+    EXPECT_TRUE(r.out.startsWith("Subject: " + received::kSubject + "\n  ")) << r.out;
     const QJsonObject o = QJsonDocument::fromJson(Tool({"list", "--json", imported}).out.toUtf8()).object();
-    EXPECT_FALSE(o.contains("subject"));
+    EXPECT_EQ(o["subject"].toString(), received::kSubject);
+    EXPECT_FALSE(o.contains("from"));
 
     // Cut short: one line naming the file and where it breaks, from every command that reads it.
     const QString cut = makeFile("cut.mms", received::TruncatedPdu());
@@ -756,7 +748,8 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
          {{"p.jpg", Png(10, 10)}, {"extra.txt", "x"}},
          {"warning: frame 1, img p.jpg: named .jpg but holds image/png",
-          "warning: entry extra.txt: not used by the document"},
+          "warning: entry extra.txt: not used by the document: kept with the message and sent as an "
+          "attachment (text/plain)"},
          1},
         {"content no phone can show",
          Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
@@ -855,7 +848,7 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
 
 // The fit as tmstool runs it: the package written is the one planned, byte for byte.
 TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
-    // A 2000x1500 photo padded to 400K, and a 3GP that nothing shrinks.
+    // A 2000x1500 photo padded to 400K, and a 3GP that the pictures' fit leaves alone.
     const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
     const struct {
         const char* name;
@@ -871,7 +864,7 @@ TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
         SCOPED_TRACE(c.name);
         const QString in = message("in.tms", frame(c.files), c.files), out = path("out.tms");
         QFile::remove(out);
-        const Result r = Tool({"fit", "--budget", c.budget, in, out});
+        const Result r = Tool({"fit", "--budget", c.budget, "--pictures-only", in, out});
         EXPECT_EQ(r.status, c.status) << r.err;
 
         const mms::MessageSource source = mms::MessageSource::package(in);
@@ -922,6 +915,24 @@ TEST_F(Check, FitRefusalsWriteNothing) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(path("folder.tms"))) << r.err;
     EXPECT_TRUE(QFileInfo(path("folder.tms")).isDir());
+}
+
+// A received message is fitted as the package its import writes: the same bytes as the fit of
+// that package.
+TEST_F(Check, FitTakesAReceivedMessageAsItsImport) {
+    const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
+    const QString in = message("in.tms", frame({{"p.jpg", photo}}), {{"p.jpg", photo}});
+    for (const char* format : {"--mime", "--mms"}) {
+        SCOPED_TRACE(format);
+        const QString received = path(QString("received%1").arg(format));
+        ASSERT_EQ(Tool({"export", in, format, received}).status, 0);
+        ASSERT_EQ(Tool({"import", received, path("imported.tms")}).status, 0);
+        const Result direct = Tool({"fit", "--budget", "100K", received, path("direct.tms")});
+        EXPECT_EQ(direct.status, 0) << direct.err;
+        ASSERT_EQ(Tool({"fit", "--budget", "100K", path("imported.tms"), path("via import.tms")}).status, 0);
+        EXPECT_EQ(ReadAll(path("direct.tms")), ReadAll(path("via import.tms")));
+        EXPECT_LE(QFileInfo(path("direct.tms")).size(), 100 * 1024);
+    }
 }
 
 // --- export ---
@@ -1479,6 +1490,17 @@ std::vector<std::pair<QString, QByteArray>> DecodedEntries(const QString& pkg) {
 // Every message the export writes, both ways, comes back: the document as the export made it
 // standard, byte for byte (its src were the files' names), every file under its own name, media
 // byte for byte and texts with the same characters in the editor's form.
+// The document as raw XML once its title, which must be `title`, is taken out.
+std::string WithoutTitle(const QByteArray& smil, const QString& title) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
+    EXPECT_EQ(mms::DocumentTitle(doc), title);
+    mms::SetDocumentTitle(doc, QString());
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
 TEST_F(Export, EveryExportImportsBack) {
     struct Case {
         std::vector<const FrameLayout*> layouts;
@@ -1503,7 +1525,7 @@ TEST_F(Export, EveryExportImportsBack) {
             const auto back = DecodedEntries(path("back.tms"));
             ASSERT_EQ(back.size(), original.size());
             EXPECT_EQ(back[0].first, "smil.smil");
-            EXPECT_EQ(back[0].second, exported[0].body);
+            EXPECT_EQ(WithoutTitle(back[0].second, subject), WithoutTitle(exported[0].body, QString()));
             for (std::size_t i = 1; i < original.size(); ++i) {
                 const auto& [name, bytes] = original[i];
                 EXPECT_EQ(back[i].first, name);
@@ -1620,11 +1642,11 @@ TEST_F(Export, ImportsPdusBuiltByHand) {
          {"X-Mms-Message-Type: m-send-req (0x80)", "X-Mms-MMS-Version: 1.2", "To: +8613800000000/TYPE=PLMN",
           "Content-Type: application/vnd.wap.multipart.mixed", "Content-Location: ../../outside/note.txt"},
          {"text/plain", "image/jpeg"},
-         {"note.txt", "part2.jpg"},
+         {"smil.smil", "note.txt", "part2.jpg"},
          {},
          {{"note.txt", QStringLiteral("你好，世界")}},
          {{"part2.jpg", jpeg}},
-         {"No SMIL document: the message gets a made presentation"},
+         {"No SMIL document: a made presentation is packed first as smil.smil"},
          {}},
         {"m-notification-ind",
          "\x8C\x82" "\x98" + Text("nt-1") + "\x8D\x92" + "\x8A\x80" + "\x8E" + Long(30000) + "\x88" +

@@ -207,6 +207,20 @@ TEST_F(Viewer, ReceivedMessagesPlayWithTheirSubjectAsTitle) {
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
 }
 
+// A package is known by the title its document keeps, as an import writes it from the subject.
+TEST_F(Viewer, APackageIsKnownByItsDocumentsTitle) {
+    WriteFile(package(),
+              RawEntryBytes("smil.smil",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil><head><meta name=\"title\" "
+                            "content=\"" +
+                                received::kSubject.toUtf8() +
+                                "\"/></head><body><par><text src=\"a.txt\"/></par></body></smil>") +
+                  RawEntryBytes("a.txt", "hi"));
+    ViewerWindow window(OpenPackage(package(), temp()), std::make_unique<SteppedClock>(),
+                        std::make_unique<FakeMedia>(calls_));
+    EXPECT_EQ(window.windowTitle(), received::kSubject);
+}
+
 // The editor reader's hostile entries after a good document: refused with a message, nothing
 // written outside the private folder, which is gone afterwards.
 TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {

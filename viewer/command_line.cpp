@@ -88,6 +88,9 @@ int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
         out << mms::DescribeFrame(package.message, i) << u'\n';
     if (const QString repeats = mms::DescribeRepeats(package.message); !repeats.isEmpty())
         out << repeats << u'\n';
+    for (const mms::Attachment& a : package.message.attachments)
+        out << QCoreApplication::translate("Lumaret", "attachment: %1, not shown by the document\n")
+                   .arg(mms::DescribeAttachment(a));
     return 0;
 }
 

@@ -140,8 +140,10 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     for (const mms::Frame& f : package_.message.frames) durations << f.durationMs;
     playback_ = std::make_unique<Playback>(durations, *clock_, mms::PlayingOrder(package_.message));
 
-    // The system adds the program's name. A received message is known by its subject.
-    setWindowTitle(package_.subject.isEmpty() ? QFileInfo(package_.path).fileName() : package_.subject);
+    // The system adds the program's name. A message is known by its subject: a received one's, else
+    // the title its document keeps.
+    const QString subject = package_.subject.isEmpty() ? package_.message.title : package_.subject;
+    setWindowTitle(subject.isEmpty() ? QFileInfo(package_.path).fileName() : subject);
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);

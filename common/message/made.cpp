@@ -1,5 +1,8 @@
 // A presentation for the files of a message that came without one, in the editor's own form.
+#include "common/codepage/html_text.h"
 #include "common/message/document.h"
+#include "common/message/import/message_import.h"
+#include "common/message/import/smil_references.h"
 #include "common/message/message.h"
 
 #include <algorithm>
@@ -37,6 +40,17 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
 };
 
+// An HTML text beside a plain one of its name ("part2.txt", "part2.html" or "part2.big5.html"):
+// the two forms of one text, as a multipart/alternative sends it; the plain one is shown.
+bool IsHtmlAlternative(const std::vector<Entry>& entries, int index) {
+    const QString& name = entries[std::size_t(index)].name;
+    if (!codepage::isHtmlName(name)) return false;
+    const QString plain = codepage::htmlStem(name) + QStringLiteral(".txt");
+    return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+        return !e.shadowed && e.name.compare(plain, Qt::CaseInsensitive) == 0;
+    });
+}
+
 }  // namespace
 
 QByteArray MakePresentation(const MessageSource& source) {
@@ -62,6 +76,7 @@ QByteArray MakePresentation(const MessageSource& source) {
                 break;
             }
             case MediaKind::Text:
+                if (IsHtmlAlternative(entries, i)) break;
                 current(!frames.empty() && frames.back().texts.size() >= 2).texts.push_back(i);
                 break;
             case MediaKind::Audio: {
@@ -107,6 +122,19 @@ QByteArray MakePresentation(const MessageSource& source) {
     StringWriter writer;
     doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     return writer.out;
+}
+
+bool AddMadePresentation(message_import::ImportedMessage& imported, const QString& path) {
+    if (!imported || imported.hasSmil) return false;
+    const QByteArray made = MakePresentation(MessageSource::received(path, imported));
+    // Names beyond ASCII: the document says it is UTF-8, so no reader takes it for code page 936;
+    // the subject is kept as its title.
+    const std::optional<QByteArray> declared = message_import::RewriteReferences(
+        QString::fromUtf8(made), made, [](const QString&) { return QString(); }, imported.subject);
+    // Parts other than the document never end in ".smil": the name is free.
+    imported.files.insert(imported.files.begin(), {QStringLiteral("smil.smil"), declared.value_or(made)});
+    imported.hasSmil = true;
+    return true;
 }
 
 }  // namespace mms

@@ -135,6 +135,7 @@ std::optional<ItemKind> KindOf(pugi::xml_node element) {
     // A generic reference says what it is only by its file's extension.
     static const QHash<QString, ItemKind> byExtension{
         {QStringLiteral("txt"), ItemKind::Text},     {QStringLiteral("jpg"), ItemKind::Picture},
+        {QStringLiteral("html"), ItemKind::Text},    {QStringLiteral("htm"), ItemKind::Text},
         {QStringLiteral("jpeg"), ItemKind::Picture}, {QStringLiteral("png"), ItemKind::Picture},
         {QStringLiteral("gif"), ItemKind::Picture},  {QStringLiteral("bmp"), ItemKind::Picture},
         {QStringLiteral("wbmp"), ItemKind::Picture}, {QStringLiteral("webp"), ItemKind::Picture},

@@ -1,6 +1,7 @@
 #include "common/presentation/renderer.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,11 @@ QString MediaCache::key(const Item& item) const {
     return item.file.isEmpty() ? QString::number(item.entry) : item.file;
 }
 
+QString MediaCache::name(const Item& item) const {
+    if (!item.file.isEmpty() || !readable(item)) return item.file;
+    return source_->entries().at(std::size_t(item.entry)).name;
+}
+
 std::optional<QByteArray> MediaCache::read(const Item& item, qint64 head) const {
     if (!readable(item)) return std::nullopt;
     if (item.file.isEmpty()) {
@@ -167,7 +173,7 @@ const std::optional<QString>& MediaCache::text(const Item& item) {
     if (it != texts_.end()) return *it;
     std::optional<QString> text;
     if (const std::optional<QByteArray> bytes = read(item, kMaxTextBytes))
-        text = codepage::decodeText(*bytes);
+        text = codepage::decodeTextItem(*bytes, name(item));
     return *texts_.insert(k, text);
 }
 

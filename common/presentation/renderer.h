@@ -38,12 +38,14 @@ public:
     // The picture of `item` decoded to cover `atLeast` pixels (its whole size when invalid); a
     // null image when it is missing or cannot be decoded.
     QImage picture(const Item& item, QSize atLeast = QSize());
-    // The text of `item`, decoded as the editor reads text files (byte-order mark, else GB18030);
-    // nothing when it cannot be read.
+    // The text of `item`, decoded as the editor reads text files (byte-order mark, else GB18030; of
+    // an HTML file, its text); nothing when it cannot be read.
     const std::optional<QString>& text(const Item& item);
 
 private:
     QString key(const Item& item) const;
+    // Its file, or its entry's name.
+    QString name(const Item& item) const;
     // Its bytes, or its first `head` ones; nothing when it cannot be read.
     std::optional<QByteArray> read(const Item& item, qint64 head) const;
 

@@ -1,6 +1,7 @@
 #include "common/message/import/part_names.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 #include "common/package/package_files.h"
 
 #include <QStringList>
@@ -45,7 +46,12 @@ QString ExtensionFor(const QString& contentType) {
         {"audio/x-wav", ".wav"},       {"audio/wav", ".wav"},           {"audio/3gpp", ".3gp"},
         {"video/3gpp", ".3gp"},        {"video/3gpp2", ".3g2"},         {"video/mp4", ".mp4"},
         {"text/x-vcard", ".vcf"},      {"text/vcard", ".vcf"},          {"text/x-vcalendar", ".vcs"},
-        {"text/html", ".html"},        {"message/rfc822", ".eml"},
+        {"text/html", ".html"},        {"message/rfc822", ".eml"},      {"text/calendar", ".ics"},
+        {"video/quicktime", ".mov"},   {"video/x-msvideo", ".avi"},     {"video/avi", ".avi"},
+        {"video/x-ms-wmv", ".wmv"},    {"video/x-ms-asf", ".asf"},      {"video/webm", ".webm"},
+        {"video/x-matroska", ".mkv"},  {"video/mpeg", ".mpg"},          {"video/mp2t", ".ts"},
+        {"video/x-flv", ".flv"},       {"application/vnd.rn-realmedia", ".rm"},
+        {"video/vnd.rn-realvideo", ".rm"},
     };
     for (const auto& k : known)
         if (contentType == QLatin1String(k.type)) return QString::fromLatin1(k.extension);
@@ -76,8 +82,8 @@ QString SafeFileName(const QString& wanted) {
     return package::bareNameFault(out).isEmpty() ? out : QString();
 }
 
-QString PartNames::take(const QStringList& candidates, int number, const QString& contentType,
-                        Ending ending) {
+QString PartNames::take(const QStringList& candidates, int number, const QString& contentType, Ending ending,
+                        const QString& charset) {
     QString name;
     for (const QString& candidate : candidates)
         if (name = SafeFileName(candidate); !name.isEmpty()) break;
@@ -88,6 +94,13 @@ QString PartNames::take(const QStringList& candidates, int number, const QString
     } else {
         if (splitExtension(name).second.isEmpty()) name = fit(name, ExtensionFor(contentType));
         if (isSmil(name)) name = fit(name, QStringLiteral(".xml"));
+        // Texts are told from one another by their ending: a part is HTML by its type alone.
+        const auto [stem, extension] = splitExtension(name);
+        const bool html = codepage::isHtmlName(extension);
+        if (contentType == u"text/html" && (!html || !charset.isEmpty()))
+            name = fit(stem, (charset.isEmpty() ? QString() : u'.' + charset) + QStringLiteral(".html"));
+        else if (contentType == u"text/plain" && html)
+            name = fit(stem, QStringLiteral(".txt"));
     }
     return takeUnique(name);
 }

@@ -129,6 +129,10 @@ bool isMultipart(const QString& type) {
     return type.startsWith(u"multipart/") || type.startsWith(u"application/vnd.wap.multipart.");
 }
 
+bool isAlternative(const QString& type) {
+    return type == u"multipart/alternative" || type == u"application/vnd.wap.multipart.alternative";
+}
+
 // `n` bytes of `source` from `at`, sharing its storage instead of copying it: the parts of a
 // 200 MB message cost no second 200 MB. The storage lives on while any slice of it does; a slice
 // written to is copied first, as any shared byte array is. Raw data (a mapped file) is viewed in
@@ -347,10 +351,44 @@ ContentType contentType(Reader& r) {
     return ct;
 }
 
-QString withoutBrackets(QString id) {
-    id = id.trimmed();
-    if (id.startsWith(u'<') && id.endsWith(u'>')) id = id.mid(1, id.size() - 2);
-    return id;
+// Quoted-printable: "=" and two hex digits a byte, "=" at a line's end a soft break; a stray "="
+// stays as it is, as readers of mail take it.
+QByteArray fromQuotedPrintable(const QByteArray& in) {
+    QByteArray out;
+    out.reserve(in.size());
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '=') {
+            out += in[i];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < in.size() && (in[end] == ' ' || in[end] == '\t')) ++end;
+        if (end < in.size() && (in[end] == '\n' || in[end] == '\r')) {
+            i = end + (in[end] == '\r' && end + 1 < in.size() && in[end + 1] == '\n' ? 1 : 0);
+            continue;
+        }
+        if (end == in.size()) break;
+        if (i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+            out += char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
+            i += 2;
+            continue;
+        }
+        out += '=';
+    }
+    return out;
+}
+
+// The body of a part that carries its own Content-Transfer-Encoding, as some phones and gateways
+// write it into a PDU: the encoding undone. 7bit, 8bit and binary leave the bytes as they are.
+QByteArray withoutTransferEncoding(const QByteArray& body, const QString& encoding) {
+    if (encoding == u"base64") return QByteArray::fromBase64(body);
+    if (encoding == u"quoted-printable") return fromQuotedPrintable(body);
+    return body;
 }
 
 // Content-Disposition: a length, the disposition, then parameters of which only the name counts.
@@ -363,7 +401,10 @@ void disposition(Reader& r, ReceivedPart& part) {
     if (part.name.isEmpty()) part.name = params.name;
 }
 
-void partHeaders(Reader& h, ReceivedPart& part) {
+// The part's headers after its content type; returns its Content-Transfer-Encoding, lower case,
+// empty when none.
+QString partHeaders(Reader& h, ReceivedPart& part) {
+    QString transferEncoding;
     while (!h.atEnd()) {
         const quint8 b = h.peek();
         if (b >= 0x80) {
@@ -373,7 +414,7 @@ void partHeaders(Reader& h, ReceivedPart& part) {
                 part.contentLocation = textValue(h);
                 break;
             case kPartContentId:
-                part.contentId = withoutBrackets(textValue(h));
+                part.contentId = WithoutBrackets(textValue(h));
                 break;
             case kPartContentDisposition:
             case kPartContentDisposition14:
@@ -391,15 +432,19 @@ void partHeaders(Reader& h, ReceivedPart& part) {
                 continue;
             }
             const QString value = textValue(h);
-            if (name == u"content-id") part.contentId = withoutBrackets(value);
+            if (name == u"content-id")
+                part.contentId = WithoutBrackets(value);
             else if (name == u"content-location") part.contentLocation = value;
+            else if (name == u"content-transfer-encoding")
+                transferEncoding = value.trimmed().toLower();
         } else {
             h.fail(QStringLiteral("byte 0x%1 starts no header field").arg(b, 2, 16, QLatin1Char('0')));
         }
     }
+    return transferEncoding;
 }
 
-void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts) {
+void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts, int alternative = -1) {
     if (depth > kMaxNesting)
         r.fail(QStringLiteral("multiparts nested deeper than %1 levels").arg(kMaxNesting));
     const qint64 countAt = r.offset();
@@ -419,15 +464,16 @@ void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts) {
         Reader data = r.take(dataLength, QStringLiteral("the data of part %1").arg(i));
         const ContentType ct = contentType(headers);
         if (isMultipart(ct.type)) {
-            multipart(data, depth + 1, parts);
+            multipart(data, depth + 1, parts, isAlternative(ct.type) ? int(parts.size()) : alternative);
             continue;
         }
         ReceivedPart part;
+        part.alternative = alternative;
         part.contentType = ct.type;
         part.charset = ct.charset;
         part.name = ct.name;
-        partHeaders(headers, part);
-        part.body = data.rest();
+        const QString transferEncoding = partHeaders(headers, part);
+        part.body = withoutTransferEncoding(data.rest(), transferEncoding);
         parts.push_back(std::move(part));
     }
 }
@@ -444,7 +490,9 @@ QString CharsetName(quint64 mib) {
                 {18, "euc-jp"},      {38, "euc-kr"},       {39, "iso-2022-jp"},   {106, "utf-8"},
                 {109, "iso-8859-13"}, {111, "iso-8859-15"}, {113, "gbk"},         {114, "gb18030"},
                 {1000, "iso-10646-ucs-2"}, {1013, "utf-16be"}, {1014, "utf-16le"}, {1015, "utf-16"},
-                {2025, "gb2312"},    {2026, "big5"},       {2084, "koi8-r"},      {2252, "windows-1252"}};
+                {2025, "gb2312"},    {2026, "big5"},       {2084, "koi8-r"},      {2252, "windows-1252"},
+                {36, "ks_c_5601-1987"}, {40, "iso-2022-jp-2"}, {2024, "windows-31j"}, {2101, "big5-hkscs"},
+                {2250, "windows-1250"}, {2251, "windows-1251"}};
     for (const auto& s : sets)
         if (s.mib == mib) return QString::fromLatin1(s.name);
     return {};
@@ -507,10 +555,10 @@ ReceivedMessage DecodePdu(const QByteArray& pdu) {
     if (!body) throw DecodeError(QStringLiteral("the PDU ends without a Content-Type and a body"));
 
     const ContentType ct = contentType(r);
-    message.start = withoutBrackets(ct.start);
+    message.start = WithoutBrackets(ct.start);
     message.type = ct.typeParameter;
     if (isMultipart(ct.type)) {
-        multipart(r, 1, message.parts);
+        multipart(r, 1, message.parts, isAlternative(ct.type) ? 0 : -1);
     } else {
         ReceivedPart part;
         part.contentType = ct.type;
