@@ -1,9 +1,11 @@
 // The editor opening the package named on its command line, as a whole process, up to every tile in
 // view showing its frame; then it quits, printing on standard error the longest time the event
-// loop did not answer meanwhile. photos.sh times it against the empty editor's start.
+// loop did not answer meanwhile and how many tiles show a picture. photos.sh times it against the empty
+// editor's start.
 //   bench_editor_open PACKAGE.tms FRAMES
 
 #include "composer/window/UnitFrmMain.h"
+#include "composer/window/controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,7 +28,13 @@ int main(int argc, char** argv) {
             else
                 since.start();
             if (form->FrameX.size() == frames && form->TilesDrawn()) {
-                std::fprintf(stderr, "event loop unanswered at most %lld ms\n", qlonglong(longest));
+                // What was drawn, so that a run that quit early shows as one.
+                int drawn = 0;
+                for (QGroupBox* tile : form->FrameX)
+                    drawn +=
+                        !tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly)->Picture().isNull();
+                std::fprintf(stderr, "%d tiles drawn; event loop unanswered at most %lld ms\n", drawn,
+                             qlonglong(longest));
                 QCoreApplication::quit();
             }
         }

@@ -32,34 +32,10 @@ photos "$work/photo1.tms" 1 4000x3000
 # Work an earlier run left unsaved would be offered back, and the question would wait forever.
 rm -rf "$bin/Editor" "$bin/Editor.lock" "$bin/Editor.unsaved"
 . bench/against_floor.sh
-editor=("$bin/bench_editor_start")
-# The empty editor's start as the floor of the editor's own runs.
-floor_editor() {
-    local label=$1
-    shift
-    measure "$@" >/dev/null
-    measure "${editor[@]}" >/dev/null
-    for ((i = 0; i < pairs; i++)); do
-        echo "$(measure "$@") $(measure "${editor[@]}")"
-    done >"$work/pairs"
-    awk -v label="$label" '
-function median(a, n,    i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-}
-{ ta[NR] = $1; ma[NR] = $3; tb[NR] = $4; mb[NR] = $6; r[NR] = $1 / $4 }
-END {
-    lo = hi = r[1]; for (i = 2; i <= NR; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }
-    printf "pairs %d\n", NR
-    printf "%-32s median %6.1f ms, peak memory median %.1f MiB\n", label, median(ta, NR) * 1000, median(ma, NR) / 1024
-    printf "%-32s median %6.1f ms, peak memory median %.1f MiB\n", "empty editor start", median(tb, NR) * 1000, median(mb, NR) / 1024
-    printf "pair ratios of time: median %.2f (least %.2f, greatest %.2f)\n", median(r, NR), lo, hi
-}' "$work/pairs"
-}
-floor_editor "editor, 50 photos of 1600x1200" "$bin/bench_editor_open" "$work/photos50.tms" 50
+against_floor "$bin" "$pairs" editor "editor, 50 photos of 1600x1200" "$bin/bench_editor_open" "$work/photos50.tms" 50
 "$bin/bench_editor_open" "$work/photos50.tms" 50 2>&1 | grep unanswered
 echo
-floor_editor "editor, 20 photos of 12 MP" "$bin/bench_editor_open" "$work/photos20.tms" 20
+against_floor "$bin" "$pairs" editor "editor, 20 photos of 12 MP" "$bin/bench_editor_open" "$work/photos20.tms" 20
 "$bin/bench_editor_open" "$work/photos20.tms" 20 2>&1 | grep unanswered
 echo
 against_floor "$bin" "$pairs" empty "Lumaret --render 0 (12 MP photo)" \
