@@ -346,6 +346,37 @@ TEST_F(Viewer, HeadlessExitCodes) {
 
 // Ended by SIGTERM, SIGINT or SIGHUP while it unpacks, `Lumaret --info` leaves no temporary folder
 // and still ends by that signal.
+// A package is read where it lies: nothing is written on opening it. A frame's clips are written
+// to the private folder when the frame is played, once each, under their own names; pictures and
+// texts are never written.
+TEST_F(Viewer, ClipsAreWrittenWhenTheirFrameIsPlayed) {
+    const QByteArray wav = SilentWav(200);
+    WriteFile(
+        package(),
+        RawEntryBytes("smil.smil",
+                      "<smil><body><par><img src=\"p.png\"/><audio src=\"a.wav\"/></par>"
+                      "<par><audio src=\"a.wav\"/></par><par><text src=\"t.txt\"/></par></body></smil>") +
+            RawEntryBytes("p.png", SolidPicture({4, 4}, Qt::red, "PNG")) + RawEntryBytes("a.wav", wav) +
+            RawEntryBytes("t.txt", "hi"));
+    OpenedPackage opened = OpenPackage(package(), temp());
+    const auto written = [&] {
+        QStringList files;
+        QDirIterator it(opened.mediaFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next().mid(opened.mediaFolder().size());
+        return files;
+    };
+    EXPECT_EQ(written(), QStringList());
+    EXPECT_EQ(opened.playable(2).items[0].file, "");  // a text is read where it lies
+    const mms::Frame first = opened.playable(0);
+    ASSERT_EQ(first.items.size(), 2);
+    EXPECT_EQ(first.items[0].file, "");
+    EXPECT_EQ(QFileInfo(first.items[1].file).fileName(), "a.wav");
+    EXPECT_EQ(ReadAll(first.items[1].file), wav);
+    EXPECT_EQ(opened.playable(1).items[0].file, first.items[1].file);
+    EXPECT_EQ(written().size(), 1) << written().join(' ').toStdString();
+    EXPECT_EQ(opened.playableMessage().frames[0].items[1].file, first.items[1].file);
+}
+
 // A package is read where it lies; a clip is written to the private folder when it is played, as
 // the render of a frame with a video does, and a signal then leaves nothing behind.
 TEST_F(Viewer, RenderEndedBySignalLeavesNoTemporaryFolder) {
