@@ -132,20 +132,16 @@ void TFrmMain::CreateControls() {
     BtnAudioClear->raise();
     // The canvas and the frame strip take the room a larger window gives; the palette, the
     // buttons and the property panel stay where they are, the panel at the canvas's right.
-    const struct {
-        QWidget* control;
-        bool wider, taller, right, down;
-    } followers[] = {
-        {Panel1, false, true, false, false},    {ScrollBox1, false, true, false, false},
-        {Panel2, true, true, false, false},     {Panel3, true, false, false, false},
-        {Panel5, true, true, false, false},     {Page1, true, true, false, false},
-        {ScrollBoxE, true, true, false, false}, {PanelX, false, false, true, false},
-        {Panel4, true, false, false, true},     {Panel6, true, false, false, false},
-        {ScrFrame, true, false, false, false},  {PanelStatus, true, false, false, true},
-        {LblStatus, true, false, false, false},
+    Followers = {
+        {Panel1, {}, false, true, false, false},    {ScrollBox1, {}, false, true, false, false},
+        {Panel2, {}, true, true, false, false},     {Panel3, {}, true, false, false, false},
+        {Panel5, {}, true, true, false, false},     {Page1, {}, true, true, false, false},
+        {ScrollBoxE, {}, true, true, false, false}, {PanelX, {}, false, false, true, false},
+        {Panel4, {}, true, false, false, true},     {Panel6, {}, true, false, false, false},
+        {ScrFrame, {}, true, false, false, false},  {PanelStatus, {}, true, false, false, true},
+        {LblStatus, {}, true, false, false, false},
     };
-    for (const auto& f : followers)
-        Followers.push_back({f.control, f.control->geometry(), f.wider, f.taller, f.right, f.down});
+    for (Follower& f : Followers) f.place = f.control->geometry();
 }
 
 void TFrmMain::resizeEvent(QResizeEvent* event) {
