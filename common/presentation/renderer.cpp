@@ -107,7 +107,8 @@ const std::optional<QString>& MediaCache::text(const QString& file) {
     std::optional<QString> text;
     QFile f(file);
     if (!file.isEmpty() && QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly))
-        text = codepage::decodeText(f.read(kMaxTextBytes));
+        // Up to the file's size: a read of the whole bound would first make room for all of it.
+        text = codepage::decodeText(f.read(std::min(f.size(), kMaxTextBytes)));
     return *texts_.insert(file, text);
 }
 
