@@ -3,6 +3,7 @@
 // Built as a libFuzzer target and replayed by the tests on every kept input.
 
 #include "common/presentation/renderer.h"
+#include "fuzz/import_checks.h"
 #include "fuzz/scratch_folder.h"
 #include "viewer/package_source.h"
 
@@ -54,6 +55,13 @@ void Contents(const std::string& folder, QStringList& out) {
 
 // Fontconfig keeps its caches for the life of the process, by design: no leak of the viewer's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// Called by libFuzzer before the first input: received messages are played too, MIME ones through
+// the module.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    import_fuzz::requireMimeModule("fuzz_viewer_package");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnsureApplication();

@@ -4,6 +4,7 @@
 // and alone in ending with ".smil", and output bounded by the input's size.
 
 #include "common/message/import/message_import.h"
+#include "common/program/modules.h"
 
 #include <iconv.h>
 #include <QByteArray>
@@ -19,6 +20,15 @@ inline void check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "import broke a rule: %s\n", what);
     std::abort();
+}
+
+// Stops the target at once when the MIME module does not load: every MIME input would then get
+// the module's error, and the target would pass without reaching the reader.
+inline void requireMimeModule(const char* target) {
+    QString error;
+    if (program::ResolveModule("message_mime", "ReadMimeMessage", error)) return;
+    std::fprintf(stderr, "%s: %s\n", target, error.toLocal8Bit().constData());
+    std::exit(1);
 }
 
 inline bool spelledInCp936(const QString& name) {
