@@ -1,4 +1,5 @@
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 
 #include <gtest/gtest.h>
 
@@ -148,5 +149,33 @@ TEST(TextItems, PiecesGiveTheWholeFilesText) {
             EXPECT_EQ(got.toHex(' '), whole.toHex(' '))
                 << pieces.size() << " pieces, first " << pieces[0].size();
         }
+    }
+}
+
+// Text from outside on its way to a terminal or a box: every character a terminal acts on or that
+// breaks a line is shown as an escape; everything else, Chinese and backslashes included, as it is.
+TEST(EscapeControls, ShowsControlCharactersAsEscapes) {
+    const struct {
+        QString text, escaped, keepingLines;
+    } cases[] = {
+        {QStringLiteral("收到的彩信 a\\b"), QStringLiteral("收到的彩信 a\\b"),
+         QStringLiteral("收到的彩信 a\\b")},
+        {QStringLiteral("hi\nFrom: boss@bank.example\x1b[2K"),
+         QStringLiteral("hi\\nFrom: boss@bank.example\\x1b[2K"),
+         QStringLiteral("hi\nFrom: boss@bank.example\\x1b[2K")},
+        {QStringLiteral("a\r\nb\tc"), QStringLiteral("a\\r\\nb\\tc"), QStringLiteral("a\r\nb\\tc")},
+        {QString(QChar(0)) + QStringLiteral("\x01\x7f"), QStringLiteral("\\x00\\x01\\x7f"),
+         QStringLiteral("\\x00\\x01\\x7f")},
+        // C1: NEL, CSI and the string terminator, which terminals take as escape codes of one byte.
+        {QStringLiteral("\u0085\u009b2J\u009c"), QStringLiteral("\\x85\\x9b2J\\x9c"),
+         QStringLiteral("\\x85\\x9b2J\\x9c")},
+        {QStringLiteral("a\u2028b\u2029"), QStringLiteral("a\\u2028b\\u2029"),
+         QStringLiteral("a\\u2028b\\u2029")},
+        {QStringLiteral("\u00a0\u00ff"), QStringLiteral("\u00a0\u00ff"), QStringLiteral("\u00a0\u00ff")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(EscapeControls(c.text), c.escaped);
+        EXPECT_EQ(EscapeControls(c.text, LineBreaks::Kept), c.keepingLines);
     }
 }

@@ -1,6 +1,7 @@
 #include "tmstool/import.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/import/message_import.h"
 #include "common/package/package_files.h"
 #include "tmstool/export.h"
@@ -44,7 +45,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     }
     out << message_import::EnvelopeLines(message.subject, message.from, message.date);
     if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
-    for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(note);
+    for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(EscapeControls(note));
 }
 
 }  // namespace tmstool

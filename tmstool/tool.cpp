@@ -1,6 +1,7 @@
 #include "tmstool/tool.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/check.h"
 #include "common/message/import/message_import.h"
 #include "common/package/file_io.h"
@@ -204,7 +205,8 @@ int list(const Arguments& a, QTextStream& out) {
         return 0;
     }
     out << message_import::EnvelopeLines(envelope.subject, envelope.from, envelope.date);
-    for (const mms::Entry& e : pkg.entries()) out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(e.name);
+    for (const mms::Entry& e : pkg.entries())
+        out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(EscapeControls(e.name));
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
                .arg(total, 12)
                .arg(pkg.entries().size());
@@ -383,7 +385,7 @@ int fit(const Arguments& a, QTextStream& out) {
     out << mms::FitSummary(plan.report) << u'\n';
     for (const mms::PictureFit& p : plan.report.pictures)
         out << QStringLiteral("  %1  %2x%3 -> %4x%5%6  %7 -> %8 bytes%9\n")
-                   .arg(p.name)
+                   .arg(EscapeControls(p.name))
                    .arg(p.from.width())
                    .arg(p.from.height())
                    .arg(p.to.width())
@@ -391,7 +393,8 @@ int fit(const Arguments& a, QTextStream& out) {
                    .arg(p.quality > 0 ? QStringLiteral(" q%1").arg(p.quality) : QString())
                    .arg(p.before)
                    .arg(p.after)
-                   .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)") : QString());
+                   .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)")
+                                      : QString());
     return plan.report.reached ? 0 : 1;
 }
 
@@ -478,20 +481,21 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         throw UsageError(QCoreApplication::translate("tmstool", "unknown command %1").arg(command));
     } catch (const UsageError& e) {
         err << QCoreApplication::translate("tmstool", "tmstool: %1 (tmstool %2 --help)\n")
-                   .arg(QString::fromUtf8(e.what()), command.startsWith(u'-') ? QString() : command)
+                   .arg(EscapeControls(QString::fromUtf8(e.what())),
+                        command.startsWith(u'-') ? QString() : EscapeControls(command))
                    .replace(QLatin1String("tmstool  --help"), QLatin1String("tmstool --help"));
     } catch (const ToolError& e) {
-        err << QStringLiteral("tmstool: %1\n").arg(e.text());
+        err << QStringLiteral("tmstool: %1\n").arg(EscapeControls(e.text()));
     } catch (const mms::MessageError& e) {
-        err << QStringLiteral("tmstool: %1\n").arg(e.text());
+        err << QStringLiteral("tmstool: %1\n").arg(EscapeControls(e.text()));
     } catch (const std::bad_alloc&) {
         // Said for the file being read: a message that outgrows the memory a limit leaves.
         err << QCoreApplication::translate("tmstool",
                                            "tmstool: %1: out of memory (the system refused more memory to %2 "
                                            "it; a limit such as ulimit -v may be too low)\n")
-                   .arg(firstFile(rest, command), command);
+                   .arg(EscapeControls(firstFile(rest, command)), command);
     } catch (const std::exception& e) {
-        err << QStringLiteral("tmstool: %1\n").arg(QString::fromUtf8(e.what()));
+        err << QStringLiteral("tmstool: %1\n").arg(EscapeControls(QString::fromUtf8(e.what())));
     }
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "viewer/viewer_window.h"
 
+#include "common/codepage/escaped_text.h"
 #include "common/ui/guard.h"
 #include "common/ui/modal.h"
 
@@ -89,7 +90,8 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     playback_ = std::make_unique<Playback>(durations, *clock_);
 
     // The system adds the program's name. A received message is known by its subject.
-    setWindowTitle(package_.subject.isEmpty() ? QFileInfo(package_.path).fileName() : package_.subject);
+    setWindowTitle(
+        EscapeControls(package_.subject.isEmpty() ? QFileInfo(package_.path).fileName() : package_.subject));
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);
@@ -310,7 +312,7 @@ int RunWindow(const QStringList& arguments) {
     try {
         package = OpenPackage(path);
     } catch (const ViewerError& e) {
-        ui::modal().information(nullptr, caption, QString::fromUtf8(e.what()));
+        ui::modal().information(nullptr, caption, EscapeControls(QString::fromUtf8(e.what())));
         return 2;
     }
     ViewerWindow window(std::move(package), std::make_unique<SystemClock>(),
