@@ -51,15 +51,13 @@ inline void judgeName(const QString& name) {
     check(spelledInCp936(name), "a name code page 936 cannot spell");
 }
 
-inline int run(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString label = QStringLiteral("in.bin");
-    const message_import::ImportedMessage m = message_import::ImportMessageBytes(bytes, label);
+// The rules for what the import of `size` bytes, named `label` in messages, gave.
+inline void judge(const message_import::ImportedMessage& m, const QString& label, size_t size) {
     if (!m) {
         check(m.error.startsWith(label + QStringLiteral(": ")) && m.error.size() > label.size() + 2,
               "an error that does not name the input and the fault");
         check(m.files.empty(), "files besides an error");
-        return 0;
+        return;
     }
     check(!m.files.empty(), "a message without files");
     QSet<QString> seen;
@@ -75,6 +73,12 @@ inline int run(const uint8_t* data, size_t size) {
     }
     // Texts grow at most fourfold into GB18030; a rewritten src may name a longer file.
     check(total <= 64 * qint64(size) + 4096, "output out of proportion to the input");
+}
+
+inline int run(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString label = QStringLiteral("in.bin");
+    judge(message_import::ImportMessageBytes(bytes, label), label, size);
     return 0;
 }
 

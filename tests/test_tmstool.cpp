@@ -49,6 +49,8 @@
 // Failure messages carry the command's output.
 std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
+int FuzzMessageFile(const uint8_t* data, size_t size);
+
 namespace {
 
 struct Result {
@@ -1736,6 +1738,21 @@ TEST_F(Export, ImportsPdusBuiltByHand) {
             }
         }
     }
+}
+
+// The fuzz target of a file given by its path, on the seeds of received messages and packages and
+// on every input that ever broke one of its rules.
+TEST(MessageFileFuzzCorpus, KeepsItsRules) {
+    int inputs = 0;
+    for (const char* folder :
+         {FUZZ_DIR "/corpus_pdu", FUZZ_DIR "/corpus_mime", FUZZ_DIR "/corpus", TEST_DATA_DIR "/file_fuzz"})
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+            SCOPED_TRACE(f.filePath().toStdString());
+            const QByteArray bytes = ReadAll(f.filePath());
+            FuzzMessageFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+            ++inputs;
+        }
+    EXPECT_GT(inputs, 10);
 }
 
 }  // namespace
