@@ -1,6 +1,7 @@
 #include "composer/UnitLibEditor.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 #include "common/package/file_io.h"
 
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ QString ReadTextFile(const QString& path, bool followLinks) {
     } catch (const package::FileError& e) {
         throw EInOutError(e.what());
     }
-    QString text = codepage::decodeText(bytes);
+    QString text = codepage::decodeTextItem(bytes, path);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;

@@ -16,9 +16,10 @@ public:
 // a byte-order mark, replacing the file only once all is written. Throws EInOutError.
 void WriteTextFile(const QString& content, const QString& path);
 
-// Reads a text file by its byte-order mark (UTF-16 LE/BE, UTF-8), else as GB18030; every line
-// break (CR LF, lone CR, lone LF) becomes "\n". A link is refused unless `followLinks` (a file
-// the user chose, not one of the working folder). Throws EInOutError naming the file.
+// Reads a text file by its byte-order mark (UTF-16 LE/BE, UTF-8), else as GB18030 (an HTML file:
+// its text, codepage::decodeTextItem); every line break (CR LF, lone CR, lone LF) becomes "\n". A link is
+// refused unless `followLinks` (a file the user chose, not one of the working folder). Throws EInOutError
+// naming the file.
 QString ReadTextFile(const QString& path, bool followLinks = false);
 
 // Writes `bytes` to `path`, a file of the working folder, replacing the file only once all is

@@ -66,11 +66,14 @@ QByteArray ReadAll(const QString& path) {
     return f.readAll();
 }
 
-// The package tmstool wrote holds the message's files, in order, under their names in code page 936.
+// The package tmstool wrote holds the message's files, in order, under their names in code page
+// 936; first the presentation it is shown with when it has a subject but no document, to keep it.
 void CheckPackage(const QString& path, const ImportedMessage& m) {
     const QByteArray bytes = ReadAll(path);
     package::Walker walker(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     package::Entry entry;
+    if (!m.hasSmil && !m.subject.isEmpty())
+        check(walker.next(entry) && entry.name == "smil.smil", "a subject without a document was not kept");
     std::size_t i = 0;
     for (; walker.next(entry); ++i) {
         check(i < m.files.size(), "the package holds more entries than the message has files");

@@ -445,7 +445,8 @@ TEST_F(BudgetTest, CheckListsFindingsByFrameAndADoubleClickSelectsTheItem) {
         const QTreeWidgetItem* row = check->ListFindings->topLevelItem(i);
         rows << QStringList{row->text(0), row->text(1), row->text(3)}.join(u'|');
     }
-    const QString over = QStringLiteral("—|错误|the package is %1 bytes").arg(form->Session.PackageBytes());
+    const QString over = QStringLiteral("—|错误|the package is over the budget of 1024 bytes (1K) by %1 bytes")
+                             .arg(form->Session.PackageBytes() - 1024);
     EXPECT_EQ(rows.filter(over).size(), 1) << rows.join(u'\n').toStdString();
     // The editor's texts carry fonts and colours: said once, as a note.
     EXPECT_EQ(rows.filter(QStringLiteral("|提示|")).size(), 1) << rows.join(u'\n').toStdString();

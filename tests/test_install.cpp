@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLibrary>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
@@ -39,13 +41,6 @@ Finished RunProgram(const QString& program, const QStringList& arguments, const 
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
-}
-
-// The text of a gzip file, through gzip itself.
-QByteArray GunzipFile(const QString& file) {
-    return RunProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), file},
-                      QProcessEnvironment::systemEnvironment())
-        .out;
 }
 
 class Installed : public ::testing::Test {
@@ -130,16 +125,6 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
         EXPECT_TRUE(help.out.contains(name)) << command << ' ' << help.out.constData();
         EXPECT_TRUE(help.out.contains("--version")) << command << ' ' << help.out.constData();
 
-        // The manual page is that help, under the command's name.
-        const QByteArray page = GunzipFile(
-            path(QStringLiteral("share/man/man1/") + QLatin1String(command) + QStringLiteral(".1.gz")));
-        EXPECT_TRUE(page.startsWith(".\\\" DO NOT MODIFY THIS FILE!"))
-            << command << ' ' << page.left(200).constData();
-        EXPECT_TRUE(page.contains(QByteArray(".TH ") + QByteArray(command).toUpper())) << command;
-        EXPECT_TRUE(page.contains("\\-\\-version")) << command;
-        EXPECT_TRUE(page.contains(QByteArray(".SH SYNOPSIS\n.B ") + command + '\n')) << command;
-        // What a program says on stderr (Qt's warnings) is no part of its page.
-        EXPECT_FALSE(page.contains("QStandardPaths")) << command;
     }
     // Nothing else on the PATH: the programs' own names are other Debian packages' commands.
     EXPECT_EQ(QDir(path(QStringLiteral("bin")))
@@ -150,13 +135,117 @@ TEST_F(Installed, EveryCommandStartsItsProgramAndAnswersHelpAndVersionWithoutADi
         << help.out.constData();
 }
 
+// A mistyped option, a file too many or a missing display is one line that says so, status 2: never
+// "file does not exist", an opened window, or Qt's lines about platform plugins and an abort.
+TEST_F(Installed, UnknownOptionsAndAMissingDisplayAreSaidInOneLine) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const struct {
+        const char* command;
+        QStringList arguments;
+        QString line;  // the first line of standard error
+        bool usage;    // the usage follows
+    } cases[] = {
+        {"mms-composer", {"--bogus"}, "composer: 未知选项“--bogus”", true},
+        {"mms-composer", {"a.tms", "-x"}, "composer: 未知选项“-x”", true},
+        {"mms-composer", {"a.tms", "b.tms"}, "composer: 多余的参数“b.tms”", true},
+        {"mms-packer", {"--bogus"}, "packer: 未知选项“--bogus”", true},
+        {"mms-packer", {"a.txt"}, "packer: 多余的参数“a.txt”", true},
+        {"mms-composer", {}, "composer: 无法打开窗口, 没有可用的图形显示: ", false},
+        {"mms-packer", {}, "packer: 无法打开窗口, 没有可用的图形显示: ", false},
+        {"lumaret", {}, "Lumaret: 无法打开窗口, 没有可用的图形显示: ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + (" " + c.arguments.join(' ')).toStdString());
+        const Finished run =
+            RunProgram(path(QStringLiteral("bin/") + QLatin1String(c.command)), c.arguments, env);
+        EXPECT_EQ(run.status, 2) << run.err.constData();
+        EXPECT_EQ(run.out, QByteArray());
+        const QList<QByteArray> lines = run.err.trimmed().split('\n');
+        // Qt's own start-up words about the runtime folder are no part of the answer.
+        QList<QByteArray> said;
+        for (const QByteArray& line : lines)
+            if (!line.startsWith("QStandardPaths:")) said << line;
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(said.first()).startsWith(c.line)) << run.err.constData();
+        if (c.usage)
+            EXPECT_TRUE(said.value(1).startsWith(QStringLiteral("用法: ").toUtf8())) << run.err.constData();
+        else
+            EXPECT_EQ(said.size(), 1) << run.err.constData();
+    }
+}
+
+// Each command's page in English and in Chinese, read as man reads it with its warnings on: the
+// usage apart from the description, and tmstool's naming every command and option its help has.
+TEST_F(Installed, ManualPagesReadCleanInEnglishAndChinese) {
+    const struct {
+        const char* folder;
+        const char* locale;
+        QStringList headings;
+    } languages[] = {
+        {"share/man/man1/", "C", {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "SEE ALSO"}},
+        {"share/man/zh_CN/man1/", "zh_CN.UTF-8", {"名称", "用法", "描述", "退出码", "参见"}},
+    };
+    for (const auto& language : languages) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL"})
+            env.insert(QLatin1String(name), QLatin1String(language.locale));
+        env.insert(QStringLiteral("LANGUAGE"), QString());
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
+        env.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
+        for (const auto& [name, command] : kPrograms) {
+            SCOPED_TRACE(std::string(language.locale) + ' ' + command);
+            const QString file = path(QLatin1String(language.folder) + QLatin1String(command) + ".1.gz");
+            ASSERT_TRUE(QFileInfo::exists(file));
+            const Finished man = RunProgram(QStringLiteral("man"), {"--warnings", "-l", file}, env);
+            EXPECT_EQ(man.status, 0);
+            EXPECT_EQ(man.err, QByteArray()) << man.err.constData();
+            const QStringList lines = QString::fromUtf8(man.out).split(u'\n');
+            for (const QString& heading : language.headings)
+                EXPECT_TRUE(lines.contains(heading)) << heading.toStdString();
+            // The synopsis holds the usage, the description none of it.
+            const int synopsis = lines.indexOf(language.headings[1]);
+            const int description = lines.indexOf(language.headings[2]);
+            ASSERT_LT(synopsis, description);
+            EXPECT_TRUE(lines[synopsis + 1].trimmed().startsWith(QLatin1String(command)))
+                << lines[synopsis + 1].toStdString();
+            EXPECT_FALSE(lines[description + 1].contains(u':') &&
+                         lines[description + 1].contains(QLatin1String(command)))
+                << lines[description + 1].toStdString();
+            if (QLatin1String(command) != QLatin1String("tmstool")) {
+                EXPECT_TRUE(man.out.contains("--version"));
+                continue;
+            }
+            const QString page = QString::fromUtf8(man.out);
+            const QString tool = path(QStringLiteral("bin/tmstool"));
+            const QString overview = QString::fromUtf8(RunProgram(tool, {"--help"}, env).out);
+            QStringList commands;
+            for (const QString& line : overview.split(u'\n'))
+                if (line.startsWith(QLatin1String("  ")) && line.size() > 2 && line[2].isLower())
+                    commands << line.mid(2).section(u' ', 0, 0);
+            ASSERT_GE(commands.size(), 7) << overview.toStdString();
+            for (const QString& c : commands) {
+                EXPECT_TRUE(page.contains("tmstool " + c + ' ')) << c.toStdString();
+                const QString help = QString::fromUtf8(RunProgram(tool, {c, "--help"}, env).out);
+                static const QRegularExpression option(QStringLiteral("--[a-z][a-z0-9-]*"));
+                for (auto m = option.globalMatch(help); m.hasNext();) {
+                    const QString name = m.next().captured();
+                    EXPECT_TRUE(page.contains(name)) << c.toStdString() << ' ' << name.toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_EQ(ReadAll(path(kProgramFolder + QStringLiteral("smil.tpl"))),
               ReadAll(QStringLiteral(RESOURCES_DIR "/smil.tpl")));
     // The programs' modules, in modules/ beside them.
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
-          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"}}) {
+          std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
+          std::pair{"tmstool_http", "PostFile"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
@@ -189,8 +278,10 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
         // Packages and received messages, a PDU or a MIME message, open in the editor and the viewer.
         const QStringList types =
             EntryValue(entry, QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
-        for (const char* type : {"application/x-tms", "application/vnd.wap.mms-message", "message/rfc822"})
+        for (const char* type : {"application/x-tms", "application/vnd.wap.mms-message"})
             EXPECT_EQ(types.contains(QLatin1String(type)), e.opensPackages) << e.entry << ' ' << type;
+        // Every e-mail is no message of ours: the desktop must not make the editor its default.
+        EXPECT_FALSE(types.contains(QStringLiteral("message/rfc822"))) << e.entry;
     }
     const QString editor =
         QString::fromUtf8(ReadAll(path(QStringLiteral("share/applications/mms-composer.desktop"))));
@@ -212,9 +303,85 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     EXPECT_TRUE(
         ReadAll(mime.path() + QStringLiteral("/globs2")).contains(":application/vnd.wap.mms-message:*.mms"));
     EXPECT_TRUE(
-        ReadAll(mime.path() + QStringLiteral("/magic")).contains("[50:application/vnd.wap.mms-message]"));
+        ReadAll(mime.path() + QStringLiteral("/magic")).contains("[80:application/vnd.wap.mms-message]"));
     EXPECT_FALSE(QFileInfo::exists(mime.path() + QStringLiteral("/message/rfc822.xml")));
     ExpectIcon(QStringLiteral("mimetypes/application-x-tms"));
+}
+
+// The desktop's own database (GLib, as file managers ask it) over the installed files and the
+// system's types: a PDU is an MMS message by its first bytes, whatever its name and although its
+// SMIL part begins within them; the programs open packages and PDUs, and e-mail stays another's.
+TEST_F(Installed, TheDesktopTellsAPduByContentAndLeavesEmailToItsOwnProgram) {
+    for (const char* tool : {UPDATE_MIME_DATABASE, UPDATE_DESKTOP_DATABASE, GIO})
+        ASSERT_TRUE(QFileInfo(QString::fromLocal8Bit(tool)).isExecutable())
+            << "missing: scripts/deps installs shared-mime-info, desktop-file-utils and libglib2.0-bin";
+    QTemporaryDir desk;
+    const QString data = desk.path() + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/mime/packages")));
+    for (const QString& types : {QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml"),
+                                 path(QStringLiteral("share/mime/packages/mms-composer.xml"))})
+        ASSERT_TRUE(
+            QFile::copy(types, data + QStringLiteral("/mime/packages/") + QFileInfo(types).fileName()));
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    ASSERT_EQ(
+        RunProgram(QStringLiteral(UPDATE_MIME_DATABASE), {data + QStringLiteral("/mime")}, system).status, 0);
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+    for (const QString& entry :
+         QDir(path(QStringLiteral("share/applications"))).entryList({QStringLiteral("*.desktop")}))
+        ASSERT_TRUE(QFile::copy(path(QStringLiteral("share/applications/")) + entry,
+                                data + QStringLiteral("/applications/") + entry));
+    ASSERT_EQ(
+        RunProgram(QStringLiteral(UPDATE_DESKTOP_DATABASE), {data + QStringLiteral("/applications")}, system)
+            .status,
+        0);
+    // Only this database, and no one's own choices; the commands on the PATH as installed.
+    QProcessEnvironment env = system;
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), data);
+    for (const char* own : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        env.insert(QString::fromLatin1(own), desk.path() + QStringLiteral("/nobody"));
+    env.insert(QStringLiteral("PATH"),
+               path(QStringLiteral("bin")) + u':' + system.value(QStringLiteral("PATH")));
+
+    // A PDU as gateways take it, whose SMIL part lies in its first hundred bytes, under no suffix.
+    const QString folder = desk.path() + QStringLiteral("/files/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(folder + QStringLiteral("smil.smil"),
+              "<smil><head><layout><root-layout width=\"240\" height=\"320\"/><region id=\"t\" left=\"0\" "
+              "top=\"0\" width=\"240\" height=\"160\"/></layout></head><body><par dur=\"5s\"><text "
+              "src=\"a.txt\" region=\"t\"/></par></body></smil>");
+    WriteFile(folder + QStringLiteral("a.txt"), "hi");
+    const QString tmstool = path(QStringLiteral("bin/tmstool"));
+    ASSERT_EQ(RunProgram(tmstool,
+                         {QStringLiteral("pack"), folder + QStringLiteral("m.tms"),
+                          folder + QStringLiteral("smil.smil"), folder + QStringLiteral("a.txt")},
+                         system)
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram(tmstool,
+                         {QStringLiteral("export"), folder + QStringLiteral("m.tms"), QStringLiteral("--mms"),
+                          folder + QStringLiteral("received")},
+                         system)
+                  .status,
+              0);
+    ASSERT_TRUE(ReadAll(folder + QStringLiteral("received")).left(256).contains("<smil"));
+    const auto typeOf = [&](const QString& file) {
+        const QByteArray info = RunProgram(QStringLiteral(GIO),
+                                           {QStringLiteral("info"), QStringLiteral("-a"),
+                                            QStringLiteral("standard::content-type"), file},
+                                           env)
+                                    .out;
+        return info.mid(info.indexOf("content-type: ") + 14).trimmed();
+    };
+    EXPECT_EQ(typeOf(folder + QStringLiteral("received")), "application/vnd.wap.mms-message");
+    EXPECT_EQ(typeOf(folder + QStringLiteral("smil.smil")), "application/smil+xml");
+    EXPECT_EQ(typeOf(folder + QStringLiteral("m.tms")), "application/x-tms");
+
+    const auto opens = [&](const char* type) {
+        return RunProgram(QStringLiteral(GIO), {QStringLiteral("mime"), QLatin1String(type)}, env).out;
+    };
+    EXPECT_TRUE(opens("application/vnd.wap.mms-message").contains("mms-composer.desktop"));
+    EXPECT_TRUE(opens("application/x-tms").contains("mms-lumaret.desktop"));
+    EXPECT_FALSE(opens("message/rfc822").contains("mms-")) << opens("message/rfc822").constData();
 }
 
 TEST_F(Installed, EditorFindsItsTemplateAndWorksInTheUserDataFolderNotUnderThePrefix) {
@@ -275,6 +442,14 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
               0);
     const QString into = work.filePath(QStringLiteral("into"));
     ASSERT_TRUE(QDir().mkpath(into + QStringLiteral("/a.txt")));
+    // A clip that is not there: the finding names its frame and its item.
+    const QString smil = work.filePath(QStringLiteral("smil.smil"));
+    WriteFile(smil, "<smil><body><par dur=\"5s\"><audio src=\"gone.amr\"/></par></body></smil>");
+    const QString silent = work.filePath(QStringLiteral("silent.tms"));
+    ASSERT_EQ(
+        RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), silent, smil}, QProcessEnvironment::systemEnvironment())
+            .status,
+        0);
 
     const struct {
         const char* lang;
@@ -282,10 +457,14 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const char* toolHelp;     // how the help starts
         const char* systemError;  // strerror(EISDIR)
         const char* finding;      // the message core's: the package has no SMIL document
+        const char* itemFinding;  // ... and where a missing clip is
+        const char* importHelp;
     } languages[] = {
         {"C.UTF-8", "”: the file does not exist", "usage: tmstool COMMAND", "Is a directory",
-         "warning: message: no SMIL document; a presentation is made of the files"},
-        {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录", "警告: 彩信: 没有 SMIL 文档; 由文件生成演示"},
+         "warning: message: no SMIL document; a presentation is made of the files", "error: frame 1, audio gone.amr: ",
+         "usage: tmstool import "},
+        {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录", "警告: 彩信: 没有 SMIL 文档; 由文件生成演示",
+         "错误: 第1帧, 音频 gone.amr: ", "用法: tmstool import "},
     };
     for (const auto& l : languages) {
         if (!chinese && QByteArray(l.lang).startsWith("zh")) {
@@ -308,9 +487,26 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const Finished help =
             RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("--help")}, env);
         EXPECT_TRUE(help.out.startsWith(l.toolHelp)) << l.lang << ' ' << help.out.constData();
+        // Every command's description starts in one column, a Chinese character counted two wide.
+        QSet<int> columns;
+        for (const QString& line : QString::fromUtf8(help.out).split(u'\n')) {
+            static const QRegularExpression gap(QStringLiteral("^ {2}\\S.*?\\S( {2,})\\S|^( {20,})\\S"));
+            const QRegularExpressionMatch m = gap.match(line);
+            if (!m.hasMatch()) continue;
+            int width = 0;
+            for (const QChar c : line.left(m.capturedEnd(1) >= 0 ? m.capturedEnd(1) : m.capturedEnd(2)))
+                width += c.unicode() >= 0x2e80 ? 2 : 1;
+            columns.insert(width);
+        }
+        EXPECT_EQ(columns.size(), 1) << l.lang << ' ' << help.out.constData();
+        const Finished importHelp =
+            RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("import"), QStringLiteral("--help")}, env);
+        EXPECT_TRUE(importHelp.out.startsWith(l.importHelp)) << l.lang << ' ' << importHelp.out.constData();
 
         const Finished check = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("check"), package}, env);
         EXPECT_TRUE(check.out.contains(l.finding)) << l.lang << ' ' << check.out.constData();
+        const Finished checkItem = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("check"), silent}, env);
+        EXPECT_TRUE(checkItem.out.contains(l.itemFinding)) << l.lang << ' ' << checkItem.out.constData();
 
         const Finished unpack =
             RunProgram(path(QStringLiteral("bin/tmstool")),
@@ -338,17 +534,22 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
         0);
     // The dynamic loader names every library it loads.
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so";
+    const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so", *curl = "libcurl.so";
     const struct {
         QStringList arguments;
         int status;
         std::vector<const char*> loaded, notLoaded;
     } commands[] = {
-        {{"list", package}, 0, {}, {gui, gmime}},
-        {{"check", package}, 1, {}, {gui, gmime}},  // warns: the package has no SMIL document
-        {{"list", mime}, 0, {gmime}, {gui}},
-        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))}, 0, {gui}, {gmime}},
-        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {}, {gui, gmime}},
+        {{"list", package}, 0, {}, {gui, gmime, curl}},
+        {{"check", package}, 1, {}, {gui, gmime, curl}},  // warns: the package has no SMIL document
+        {{"list", mime}, 0, {gmime}, {gui, curl}},
+        {{"fit", "--budget", "300K", package, work.filePath(QStringLiteral("out.tms"))},
+         0,
+         {gui},
+         {gmime, curl}},
+        {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {}, {gui, gmime, curl}},
+        // Nothing listens on port 1: never reached.
+        {{"send", package, "--mmsc", "http://127.0.0.1:1/", "--to", "13900139000"}, 2, {curl}, {gui, gmime}},
     };
     for (const auto& c : commands) {
         const Finished run = RunProgram(path(QStringLiteral("bin/tmstool")), c.arguments, env);

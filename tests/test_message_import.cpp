@@ -106,13 +106,13 @@ TEST(PartTexts, DeclaredCharacterSets) {
         QString text;
     } cases[] = {
         {"us-ascii", "plain text", "plain text"},
-        {"US-ASCII", "gb \xC4\xE3\xBA\xC3", QStringLiteral("gb 你好")},  // mislabelled 8-bit text
+        {"US-ASCII", "Gr\xFC\xDF", QStringLiteral("Grüß")},  // mislabelled 8-bit text: Windows-1252
         {"utf-8", sun.toUtf8(), sun},
         {"utf-8", "\xEF\xBB\xBF" + sun.toUtf8(), sun},
         {"utf-16", QByteArray("\xFF\xFE\x60\x4F\x7D\x59", 6), QStringLiteral("你好")},
         {"utf-16", QByteArray("\xFE\xFF\x4F\x60\x59\x7D", 6), QStringLiteral("你好")},
         {"utf-16", QByteArray("\x4F\x60\x59\x7D", 4), QStringLiteral("你好")},  // no mark: big-endian
-        {"utf-16", QByteArray("h\0i\0", 4), "hi"},                              // ...unless it shows otherwise
+        {"utf-16", QByteArray("h\0i\0", 4), "hi"},  // ...unless it shows otherwise
         {"utf-16le", QByteArray("\x60\x4F", 2), QStringLiteral("你")},
         {"gb2312", "\xC4\xE3\xBA\xC3", QStringLiteral("你好")},
         {"gb2312", "\x95\x4E", QStringLiteral("昇")},  // a GBK character under a GB2312 label
@@ -121,7 +121,7 @@ TEST(PartTexts, DeclaredCharacterSets) {
         {"big5", "\xA7\x41\xA6\x6E", QStringLiteral("你好")},
         {"iso-8859-1", "caf\xE9", QStringLiteral("café")},
         {"", sun.toUtf8(), sun},
-        {"", codepage::encodeText(sun), sun},
+        {"", "\xAE 5\x80", QStringLiteral("® 5€")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.charset) + " " + c.bytes.toHex(' ').toStdString());

@@ -56,7 +56,11 @@ TEST_F(PreviewTest, SavesTmpTmsAndStartsTheViewerWithItsPathAsOneArgument) {
     ASSERT_EQ(launcher.started.size(), 1u);
     // The program folder holds a space and Chinese: the path still travels as one argument.
     EXPECT_EQ(launcher.started[0].program, appPath() + QStringLiteral("Lumaret"));
-    EXPECT_EQ(launcher.started[0].arguments, QStringList{preview()});
+    // Placed beside the editor's window.
+    const QRect editor = form->window()->frameGeometry();
+    EXPECT_EQ(launcher.started[0].arguments,
+              (QStringList{"--beside", QString("%1,%2,%3,%4").arg(editor.x()).arg(editor.y()).arg(editor.width()).arg(editor.height()),
+                           preview()}));
     EXPECT_FALSE(form->HasSave()) << "the preview's package is no save";
     EXPECT_EQ(entryNames(preview()), (QStringList{"smil.smil", "id1_text.txt"}));
     EXPECT_TRUE(modal->messages().isEmpty());
@@ -112,13 +116,13 @@ TEST_F(PreviewTest, RealStartPassesThePathUntouchedAndAMissingViewerSaysNothing)
     QFile viewer(appPath() + QStringLiteral("Lumaret"));
     ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
     viewer.write(
-        "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/args.txt.part\"\n"
+        "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$3\" > \"$(dirname \"$0\")/args.txt.part\"\n"
         "mv \"$(dirname \"$0\")/args.txt.part\" \"$(dirname \"$0\")/args.txt\"\n");
     viewer.close();
     viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
     form->BtnView->click();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
-    EXPECT_EQ(QString::fromUtf8(ReadAll(log)), QStringLiteral("1|") + preview());
+    EXPECT_EQ(QString::fromUtf8(ReadAll(log)), QStringLiteral("3|--beside|") + preview());
 }
 
 }  // namespace

@@ -311,6 +311,8 @@ TEST(MeetRect, FitsAndCentresThePicture) {
         {{10, 20, 110, 220}, 100, 100, {10, 70, 110, 170}},
         {{0, 0, 100, 100}, 10, 10, {0, 0, 100, 100}},                   // small pictures grow to the room
         {{0, 0, 60000, 60000}, 50000, 40000, {0, 6000, 60000, 54000}},  // products beyond 32 bits
+        {{0, 0, 240, 100}, 300, 1, {0, 49, 240, 50}},                   // a rule keeps a pixel
+        {{0, 0, 100, 240}, 1, 300, {49, 0, 50, 240}},
     };
     for (const auto& c : cases) {
         WinRect r = c.room;

@@ -6,20 +6,22 @@
 #include "common/codepage/codepage.h"
 #include "common/message/check.h"
 #include "common/message/message.h"
+#include "common/message/title.h"
+#include "common/package/package_reader.h"
 #include "common/picture/fit.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
-#include "common/package/package_reader.h"
 #include "packer/Unit1.h"
-#include "tmstool/export.h"
 #include "tests/support/package_entries.h"
 #include "tests/support/pdu_builder.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/scripted_modal.h"
 #include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
+#include "tests/support/tool_run.h"
 #include "tests/support/wireshark.h"
+#include "tmstool/export.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -44,6 +46,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 // Failure messages carry the command's output.
@@ -52,20 +55,6 @@ std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.to
 int FuzzMessageFile(const uint8_t* data, size_t size);
 
 namespace {
-
-struct Result {
-    int status;
-    QString out, err;
-};
-
-Result Tool(const QStringList& args) {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = tmstool::Run(args, o, e);
-    o.flush();
-    e.flush();
-    return {status, out, err};
-}
 
 // A JPEG of the given size, `extra` bytes longer than the encoder makes it (padding after the end).
 QByteArray Jpeg(int w, int h, int totalSize = 0) {
@@ -234,10 +223,12 @@ TEST_F(Tmstool, ListAndCheckReadReceivedMessages) {
         EXPECT_EQ(r.status, packageCheck.status) << r.out;
         EXPECT_EQ(r.out, packageCheck.out);
     }
+    // The package keeps the subject in its document, and nothing of the sender or date.
     Result r = Tool({"list", imported});
-    EXPECT_TRUE(r.out.startsWith("  ")) << "a package has no header lines:\n" << r.out;
+    EXPECT_TRUE(r.out.startsWith("Subject: " + received::kSubject + "\n  ")) << r.out;
     const QJsonObject o = QJsonDocument::fromJson(Tool({"list", "--json", imported}).out.toUtf8()).object();
-    EXPECT_FALSE(o.contains("subject"));
+    EXPECT_EQ(o["subject"].toString(), received::kSubject);
+    EXPECT_FALSE(o.contains("from"));
 
     // Cut short: one line naming the file and where it breaks, from every command that reads it.
     const QString cut = makeFile("cut.mms", received::TruncatedPdu());
@@ -667,11 +658,11 @@ protected:
         return Document(kTextRegion + kImgRegion + kVideoRegion,
                         "<par dur=\"5s\">" + items + "</par>" + extraPar);
     }
-    // Pads the first file so that the message (document and files) is exactly `size` bytes.
+    // Pads the first file so that the package, as a phone counts it, is exactly `size` bytes.
     QString sized(std::vector<std::pair<QString, QByteArray>> files, qint64 size) {
         const QString doc = frame(files);
-        qint64 now = codepage::toAnsi(doc).size();
-        for (const auto& f : files) now += f.second.size();
+        qint64 now = mms::PackageEntryBytes("smil.smil", codepage::toAnsi(doc).size());
+        for (const auto& f : files) now += mms::PackageEntryBytes(f.first, f.second.size());
         files[0].second.append(QByteArray(size - now, files[0].first.endsWith(".txt") ? 'x' : '\0'));
         return message("m.tms", doc, files);
     }
@@ -805,6 +796,11 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          {"error: frame 1: the frame has nothing to show",
           "warning: frame 2: duration \"0s\" is no usable clock value; the frame lasts 5s"},
          2},
+        {"frame longer than an hour",
+         Document(kTextRegion, "<par dur=\"3601s\"><text src=\"a.txt\" region=\"t\"/></par>"),
+         {{"a.txt", "x"}},
+         {"warning: frame 1: the frame lasts 3601s, longer than an hour"},
+         1},
         {"duration that is no clock value",
          Document(kTextRegion, "<par dur=\"soon\"><text src=\"a.txt\" region=\"t\"/></par>"),
          {{"a.txt", "x"}},
@@ -891,8 +887,8 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
         {"100K", 0, {}},
         {QString::number(bytes), 0, {}},  // at the budget is within it
         {QString::number(bytes - 1), 2,
-         QString("error: message: the package is %1 bytes (3K), over the budget of 3K by 1K").arg(bytes)},
-        {"1k", 2, QString("error: message: the package is %1 bytes (3K), over the budget of 1K by 2K").arg(bytes)},
+         QString("error: message: the package is over the budget of %1 bytes (3K) by 1 bytes").arg(bytes - 1)},
+        {"1k", 2, QString("error: message: the package is over the budget of 1024 bytes (1K) by %1 bytes").arg(bytes - 1024)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.budget.toStdString());
@@ -900,6 +896,9 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
         EXPECT_EQ(r.status, c.status) << r.out;
         const QStringList lines = r.out.split('\n').filter("budget");
         EXPECT_EQ(lines, c.finding.isEmpty() ? QStringList() : QStringList{c.finding}) << r.out;
+        // One size in the report: the package's, the one the budget is held against.
+        const QRegularExpression own(QString("\\b%1\\b").arg(bytes));
+        EXPECT_EQ(r.out.split('\n').filter(own), QStringList{QString("size: %1 bytes").arg(bytes)}) << r.out;
     }
     const Result bad = Tool({"check", "--budget", "300KB", pkg});
     EXPECT_EQ(bad.status, 2);
@@ -1488,7 +1487,7 @@ TEST_F(MemoryLimit, FourGibPackageUnderOneGib) {
 
     r = ToolUnderMemoryLimit({"check", pkg}, kGiB, path("result"));
     EXPECT_EQ(r.status, 2) << r.err;  // far beyond every content class
-    EXPECT_TRUE(r.out.contains("size: " + total + " bytes")) << r.out << r.err;
+    EXPECT_TRUE(r.out.contains(QString("size: %1 bytes").arg(bytes))) << r.out << r.err;
 
     // The PDU: the MIME message is written through the same pieces.
     WriteFile(path("out"), "old");
@@ -1534,6 +1533,17 @@ std::vector<std::pair<QString, QByteArray>> DecodedEntries(const QString& pkg) {
 // Every message the export writes, both ways, comes back: the document as the export made it
 // standard, byte for byte (its src were the files' names), every file under its own name, media
 // byte for byte and texts with the same characters in the editor's form.
+// The document as raw XML once its title, which must be `title`, is taken out.
+std::string WithoutTitle(const QByteArray& smil, const QString& title) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
+    EXPECT_EQ(mms::DocumentTitle(doc), title);
+    mms::SetDocumentTitle(doc, QString());
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
 TEST_F(Export, EveryExportImportsBack) {
     struct Case {
         std::vector<const FrameLayout*> layouts;
@@ -1558,7 +1568,7 @@ TEST_F(Export, EveryExportImportsBack) {
             const auto back = DecodedEntries(path("back.tms"));
             ASSERT_EQ(back.size(), original.size());
             EXPECT_EQ(back[0].first, "smil.smil");
-            EXPECT_EQ(back[0].second, exported[0].body);
+            EXPECT_EQ(WithoutTitle(back[0].second, subject), WithoutTitle(exported[0].body, QString()));
             for (std::size_t i = 1; i < original.size(); ++i) {
                 const auto& [name, bytes] = original[i];
                 EXPECT_EQ(back[i].first, name);

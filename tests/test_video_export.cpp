@@ -5,6 +5,7 @@
 #include "tests/support/media_tools.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/package_entries.h"
+#include "tests/support/signal_run.h"
 #include "viewer/command_line.h"
 #include "viewer/package_source.h"
 
@@ -243,6 +244,12 @@ TEST_F(VideoExport, BadInputIsAMessageAndLeavesTheOldFile) {
     m.pack(path("good.tms"));
     WriteFile(path("bad.tms"), RawEntryBytes("smil.smil", "<smil"));
     WriteFile(path("empty.tms"), RawEntryBytes("smil.smil", "<smil><body/></smil>"));
+    EditorMessage endless;
+    endless.addFrame("ImgText", "99999999999999999999s");
+    endless.pack(path("endless.tms"));
+    EditorMessage twoSeconds;
+    twoSeconds.addFrame("ImgText", "2s");
+    twoSeconds.pack(path("two seconds.tms"));
     WriteFile(path("old.mp4"), "old");
     ASSERT_TRUE(QDir().mkpath(path("a folder.mp4")));
     const struct {
@@ -254,6 +261,12 @@ TEST_F(VideoExport, BadInputIsAMessageAndLeavesTheOldFile) {
         {{"--video", path("old.mp4"), path("good.tms"), "--scale", "5"}, 1, "放大倍数“5”不是1到4的整数"},
         {{"--video", path("old.mp4"), "--scale", "x", path("good.tms")}, 1, "放大倍数“x”不是1到4的整数"},
         {{"--video", path("old.mp4"), path("good.tms"), "--scale"}, 1, "放大倍数“”不是1到4的整数"},
+        // A duration typed wrong would write a day of video.
+        {{"--video", path("old.mp4"), path("endless.tms")}, 1, "超过视频的最大长度600秒 (--max-length 可以放宽)"},
+        {{"--video", path("old.mp4"), "--max-length", "1", path("two seconds.tms")},
+         1,
+         "彩信播放2秒, 超过视频的最大长度1秒"},
+        {{"--video", path("old.mp4"), "--max-length", "0", path("good.tms")}, 1, "最大长度“0”不是1到86400的秒数"},
         {{"--video", path("old.mp4"), path("bad.tms")}, 2, "Cannot play “" + path("bad.tms") + "”: "},
         {{"--video", path("old.mp4"), path("gone.tms")}, 2, "Cannot play “" + path("gone.tms") + "”: the file does not exist"},
         {{"--video", path("old.mp4"), path("empty.tms")},
@@ -261,7 +274,7 @@ TEST_F(VideoExport, BadInputIsAMessageAndLeavesTheOldFile) {
          "Cannot play “" + path("empty.tms") + "”: the message has no frame to play"},
         {{"--video", path("no folder/x.mp4"), path("good.tms")},
          1,
-         "无法写入“" + path("no folder/x.mp4") + "”: "},
+         "写入文件“" + path("no folder/x.mp4") + "”失败: "},
         {{"--video", path("a folder.mp4"), path("good.tms")},
          1,
          "无法写入“" + path("a folder.mp4") + "”: 这是一个文件夹"},
@@ -287,10 +300,31 @@ TEST_F(VideoExport, BadInputIsAMessageAndLeavesTheOldFile) {
     EXPECT_TRUE(QDir(path("a folder.mp4")).isEmpty());
     EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(' ').toStdString();
 
-    // The same output written for real replaces the old file whole.
+    // The same output written for real replaces the old file whole; a length allowed is written.
+    ASSERT_EQ(headless({"--video", path("old.mp4"), "--max-length", "3", path("two seconds.tms")}), 0);
+    EXPECT_NEAR(Probe(path("old.mp4")).duration, 2, 0.1);
     ASSERT_EQ(headless({"--video", path("old.mp4"), path("good.tms")}), 0);
     EXPECT_NEAR(Probe(path("old.mp4")).duration, 0.2, 0.1);
     EXPECT_TRUE(QFileInfo(path("old.mp4")).permissions() & QFileDevice::ReadOther);
+}
+
+// However the export is ended, nothing is left beside the target and the old video stays.
+TEST_F(VideoExport, EndedBySignalLeavesNothingBehind) {
+    EditorMessage m;
+    // Just under the longest video allowed: long enough to be ended part-way.
+    for (int i = 0; i < 29; ++i) m.addFrame("ImgTextImg", "20s");
+    m.pack(path("long.tms"));
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        WriteFile(path("out.mp4"), "old");
+        QElapsedTimer running;
+        running.start();
+        EXPECT_TRUE(EndedBySignalPartWay(LUMARET, {"--video", path("out.mp4"), path("long.tms")},
+                                         QProcessEnvironment::systemEnvironment(),
+                                         [&] { return running.elapsed() > 1000; }, signal));
+        EXPECT_EQ(ReadAll(path("out.mp4")), "old");
+        EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(' ').toStdString();
+    }
 }
 
 }  // namespace

@@ -243,6 +243,20 @@ TEST_F(Viewer, TitlesAndMessagesShowControlCharactersEscaped) {
     QFile::remove(cut);
 }
 
+// A package is known by the title its document keeps, as an import writes it from the subject.
+TEST_F(Viewer, APackageIsKnownByItsDocumentsTitle) {
+    WriteFile(package(),
+              RawEntryBytes("smil.smil",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><smil><head><meta name=\"title\" "
+                            "content=\"" +
+                                received::kSubject.toUtf8() +
+                                "\"/></head><body><par><text src=\"a.txt\"/></par></body></smil>") +
+                  RawEntryBytes("a.txt", "hi"));
+    ViewerWindow window(OpenPackage(package(), temp()), std::make_unique<SteppedClock>(),
+                        std::make_unique<FakeMedia>(calls_));
+    EXPECT_EQ(window.windowTitle(), received::kSubject);
+}
+
 // The editor reader's hostile entries after a good document: refused with a message, nothing
 // written outside the private folder, which is gone afterwards.
 TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {
@@ -546,13 +560,66 @@ TEST_F(Window, ZoomAndFullScreen) {
     key(Qt::Key_Minus);  // without Ctrl: nothing
     EXPECT_EQ(window->zoom(), start);
 
+    // The label tells the zoom the message is shown at: in full screen, the screen's fit.
+    const auto shown = [&] { return QString("%1%").arg(qRound(window->canvas->scale() * 100)); };
+    window->setZoom(0.25);
+    EXPECT_EQ(window->zoomLabel->text(), "25%");
     key(Qt::Key_F11);
     EXPECT_TRUE(window->isFullScreen());
+    QTRY_VERIFY(window->zoomLabel->text() != "25%");
+    EXPECT_EQ(window->zoomLabel->text(), shown());
     key(Qt::Key_Escape);
     EXPECT_FALSE(window->isFullScreen());
+    QTRY_COMPARE(window->zoomLabel->text(), "25%");
     key(Qt::Key_F11);
     key(Qt::Key_F11);
     EXPECT_FALSE(window->isFullScreen());
+}
+
+// The media buttons are drawn in the palette's text colour: on a dark palette they are light.
+TEST_F(Window, ButtonsAreDrawnInThePalettesColours) {
+    open();
+    for (const QColor ink : {QColor(Qt::black), QColor(0xee, 0xee, 0xee)}) {
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::ButtonText, ink);
+        palette.setColor(QPalette::Button,
+                         ink.lightness() > 128 ? QColor(0x30, 0x30, 0x30) : QColor(Qt::white));
+        window->setPalette(palette);
+        for (QToolButton* button :
+             {window->previousButton, window->playButton, window->nextButton, window->restartButton}) {
+            const QImage icon = button->icon().pixmap(16, 16).toImage();
+            int inked = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    if (qAlpha(icon.pixel(x, y)) == 255) {
+                        ++inked;
+                        EXPECT_EQ(QColor(icon.pixel(x, y)).rgb(), ink.rgb())
+                            << button->toolTip().toStdString();
+                    }
+            EXPECT_GT(inked, 10) << button->toolTip().toStdString();
+        }
+    }
+}
+
+// The editor's preview opens beside the editor: on its right where the screen has room, else on
+// its left, and always on the screen.
+TEST_F(Window, PlacedBesideTheEditor) {
+    open();
+    const QRect room = window->screen()->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    const struct {
+        QRect editor;
+        int x;
+    } cases[] = {
+        {QRect(room.left(), room.top(), 100, 200), room.left() + 100},
+        {QRect(room.right() + 1 - 100, room.top() + 5, 100, 200), room.right() + 1 - 100 - size.width()},
+        {room, room.right() + 1 - size.width()},
+    };
+    for (const auto& c : cases) {
+        window->placeBeside(c.editor);
+        EXPECT_EQ(window->frameGeometry().x(), std::max(room.left(), c.x));
+        EXPECT_TRUE(room.contains(QPoint(window->frameGeometry().x(), window->frameGeometry().y())));
+    }
 }
 
 TEST_F(Window, CanvasShowsTheFrameAndWhatThePlayerReports) {
@@ -603,7 +670,7 @@ TEST_F(Window, ExportVideoAsksForAFileAndShowsItsProgress) {
 
     ScriptedModal modal;
     const QString video = packages() + "视频.mp4";
-    modal.expectSaveFile(video);
+    modal.expectSaveFile(video).expectInformation();
     key(Qt::Key_Space);
     ASSERT_TRUE(window->playback().playing());
     // A shortcut works in the active window.
@@ -635,7 +702,8 @@ TEST_F(Window, ExportVideoAsksForAFileAndShowsItsProgress) {
     EXPECT_TRUE(modal.done());
     EXPECT_EQ(ReadAll(video), written);
     EXPECT_EQ(QDir(packages()).entryList(QDir::Files | QDir::Hidden), (QStringList{"m.tms", "视频.mp4"}));
-    EXPECT_TRUE(modal.messages().isEmpty()) << modal.messages().join('\n').toStdString();
+    // Only the written video is told, by its path.
+    EXPECT_EQ(modal.messages(), QStringList{"视频已写入“" + video + "”"});
 }
 
 TEST(InitialZoom, FitsComfortablyAndNeverBelowOne) {

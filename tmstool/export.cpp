@@ -1,6 +1,7 @@
 #include "tmstool/export.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 #include "common/package/file_io.h"
 
 #include <QRegularExpression>
@@ -144,8 +145,10 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             if (type == mms::MediaType::Unknown)
                 throw ToolError(QStringLiteral("%1: %2: %3").arg(source.path(), label, mms::Describe(type)));
             const QString name = source.entries()[std::size_t(item.entry)].name;
+            // An HTML text goes as the plain text it shows, under a name that says so.
+            const bool html = type == mms::MediaType::Text && codepage::isHtmlName(name);
             QString location = name;
-            if (!safeLocation(location) || taken.contains(location))
+            if (!safeLocation(location) || taken.contains(location) || html)
                 location = QStringLiteral("part%1%2").arg(parts.size()).arg(mms::Extension(type));
             taken.insert(location);
             locations.insert(item.entry, location);
@@ -156,7 +159,12 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             part.contentId = location;
             part.entry = item.entry;
             part.size = source.entries()[std::size_t(item.entry)].size;
-            if (type == mms::MediaType::Text) {
+            if (html) {
+                part.utf8 = true;
+                part.entry = -1;
+                part.body = codepage::decodeTextItem(source.read(item.entry, 0, part.size), name).toUtf8();
+                part.size = part.body.size();
+            } else if (type == mms::MediaType::Text) {
                 part.utf8 = true;
                 part.encoding = textEncoding(source, item.entry);
                 // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
@@ -775,15 +783,21 @@ private:
 
 void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
                   const mms::MessageSource& source) {
+    WriteEncoded(path, std::move(envelope), [&](const Envelope& placeholder, Output& out) {
+        if (format == Format::Mms)
+            EncodeMms(placeholder, parts, source, out);
+        else
+            EncodeMime(placeholder, parts, source, out);
+    });
+}
+
+void WriteEncoded(const QString& path, Envelope envelope, const Encoder& encode) {
     Envelope placeholder = envelope;
     SetDigest(placeholder, QByteArray(16, '\0'));  // the digest's length: the real one is filled in
     try {
         package::SaveFile file(path);
         FileOutput out(file);
-        if (format == Format::Mms)
-            EncodeMms(placeholder, parts, source, out);
-        else
-            EncodeMime(placeholder, parts, source, out);
+        encode(placeholder, out);
         SetDigest(envelope, out.digest());
         out.finish(placeholder, envelope);
         file.commit();

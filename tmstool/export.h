@@ -99,4 +99,9 @@ enum class Format { Mms, Mime };
 void WriteMessage(const QString& path, Format format, Envelope envelope, const std::vector<Part>& parts,
                   const mms::MessageSource& source);
 
+// As WriteMessage, with the encoding `encode` makes of the envelope it is given (its digest's
+// texts placeholders of the same length).
+using Encoder = std::function<void(const Envelope& envelope, Output& out)>;
+void WriteEncoded(const QString& path, Envelope envelope, const Encoder& encode);
+
 }  // namespace tmstool

@@ -3,21 +3,42 @@
 #include "common/codepage/codepage.h"
 #include "common/codepage/escaped_text.h"
 #include "common/message/import/message_import.h"
+#include "common/message/import/smil_references.h"
+#include "common/message/message.h"
 #include "common/package/package_files.h"
 #include "tmstool/export.h"
+
+#include <QCoreApplication>
 
 namespace tmstool {
 
 QString ImportHelp() {
-    return QStringLiteral(
-        "usage: tmstool import IN.mms|IN.eml OUT.tms\n"
-        "Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req) or a MIME\n"
-        "message (multipart/related or multipart/mixed), and writes its parts as a package: the\n"
+    return QCoreApplication::translate(
+        "tmstool",
+        "usage: tmstool import IN.mms|IN.eml|IN.xml OUT.tms\n"
+        "Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req), a MIME\n"
+        "message (multipart/related or multipart/mixed) or an MM7 SubmitReq or DeliverReq, and\n"
+        "writes its parts as a package: the\n"
         "SMIL document first, its references rewritten to the files' names, then every other part.\n"
         "Each file is named by its Content-Location, else its name, else its Content-ID, else by\n"
-        "its type, made a safe file name; texts are converted to GB18030. The subject, the sender\n"
-        "and the date are printed, not packed. OUT.tms is replaced only once it is whole.\n");
+        "its type, made a safe file name; texts are converted to GB18030, HTML texts kept as they\n"
+        "came in files named .html. The subject, the sender and the date are printed; the subject\n"
+        "is kept as the SMIL document's title (a message without a document gets the presentation\n"
+        "it is shown with stored for it). OUT.tms is replaced only once it is whole.\n");
 }
+
+namespace {
+
+// The presentation a message without a document is shown with, stored so that the package keeps
+// the subject as its title.
+QByteArray titledPresentation(const QString& input, const QString& subject) {
+    const QByteArray made = mms::MakePresentation(mms::MessageSource::open(input));
+    return message_import::RewriteReferences(
+               QString::fromUtf8(made), made, [](const QString&) { return QString(); }, subject)
+        .value_or(made);
+}
+
+}  // namespace
 
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
     // Mapped: the media are copied from the file through the package's buffer, never held whole.
@@ -27,6 +48,10 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     try {
         const package::File source = package::File::openForReading(input, package::Links::Follow);
         package::PackageFile package(output);
+        if (!message.hasSmil && !message.subject.isEmpty()) {
+            const QByteArray made = titledPresentation(input, message.subject);
+            package.add("smil.smil", {made.constData(), std::size_t(made.size())});
+        }
         for (const message_import::ImportedFile& file : message.files) {
             // Import names are made for code page 936, so none can fail here.
             const QByteArray name = codepage::toAnsiStrict(file.name);
@@ -41,11 +66,13 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));
     } catch (const std::length_error&) {
-        throw ToolError(QStringLiteral("%1: a part is too large for a package").arg(input));
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: a part is too large for a package").arg(input));
     }
     out << message_import::EnvelopeLines(message.subject, message.from, message.date);
-    if (!message.hasSmil) out << QStringLiteral("No SMIL document: the message gets a made presentation\n");
-    for (const QString& note : message.notes) out << QStringLiteral("Note: %1\n").arg(EscapeControls(note));
+    if (!message.hasSmil)
+        out << QCoreApplication::translate("tmstool", "No SMIL document: the message gets a made presentation\n");
+    for (const QString& note : message.notes)
+        out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(EscapeControls(note));
 }
 
 }  // namespace tmstool

@@ -23,7 +23,22 @@ is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in
 the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,
 a Content-ID and a Content-Location.
   --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address
-  --subject TEXT  the subject
+  --subject TEXT  the subject; without it, the title the message&apos;s SMIL document keeps
+
+       tmstool export PKG --mm7 OUT.xml [--vasp-id ID] [--vas-id ID] [--to NUMBER]... [MM7 OPTION]...
+--mm7 writes an MM7 SubmitReq (3GPP TS 23.140) as a content provider submits it: the SOAP 1.1
+envelope, then the MIME message above, in one multipart/related of type text/xml; the file&apos;s
+header gives the Content-Type of the HTTP request. Recipients and the sender are phone
+numbers, short codes (3 to 6 digits) or e-mail addresses.
+  --vasp-id ID, --vas-id ID   the content provider and its service
+  --from ADDRESS              SenderAddress
+  --cc ADDRESS, --bcc ADDRESS more recipients
+  --service-code CODE, --linked-id ID
+  --message-class CLASS       Personal, Informational (the default), Advertisement or Auto
+  --priority PRIORITY         Low, Normal (the default) or High
+  --delivery-report, --read-reply  ask for them
+  --mm7-version SCHEMA        REL-6-MM7-1-4 (the default, MM7Version 6.8.0), REL-5-MM7-1-2 or
+                              REL-5-MM7-1-0 (MM7Version 5.3.0)
 </source>
         <translation>用法: tmstool export 包 --mms 输出.mms [--to 号码]... [--subject 主题]
       tmstool export 包 --mime 输出.eml [--to 号码]... [--subject 主题]
@@ -32,7 +47,21 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
 时长以毫秒计, 只用MMS SMIL规范的内容. 文字以UTF-8发送; 每个部分按内容得到其内容类型,
 一个Content-ID和一个Content-Location.
   --to 号码       一个收件人: 电话号码 (以 号码/TYPE=PLMN 发送) 或电子邮件地址
-  --subject 主题  主题
+  --subject 主题  主题; 不给出时用彩信SMIL文档保存的标题
+
+       tmstool export 包 --mm7 输出.xml [--vasp-id 标识] [--vas-id 标识] [--to 号码]... [MM7选项]...
+--mm7 写一个内容提供商提交的MM7 SubmitReq (3GPP TS 23.140): SOAP 1.1信封, 然后是上面的MIME
+消息, 一起放在一个text/xml类型的multipart/related中; 文件头给出HTTP请求的Content-Type.
+收件人和发送者是电话号码, 短号码 (3到6位数字) 或电子邮件地址.
+  --vasp-id 标识, --vas-id 标识   内容提供商及其业务
+  --from 地址                     SenderAddress
+  --cc 地址, --bcc 地址           更多收件人
+  --service-code 代码, --linked-id 标识
+  --message-class 类别            Personal, Informational (默认), Advertisement 或 Auto
+  --priority 优先级               Low, Normal (默认) 或 High
+  --delivery-report, --read-reply  要求送达报告和阅读回复
+  --mm7-version 模式              REL-6-MM7-1-4 (默认, MM7Version 6.8.0), REL-5-MM7-1-2 或
+                                  REL-5-MM7-1-0 (MM7Version 5.3.0)
 </translation>
     </message>
     <message>
@@ -90,8 +119,8 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
         <translation>%1: 无法写入: %2</translation>
     </message>
     <message>
-        <source>export: give exactly one of --mms OUT.mms and --mime OUT.eml</source>
-        <translation>export: 只能给出 --mms 输出.mms 和 --mime 输出.eml 之一</translation>
+        <source>export: give exactly one of --mms OUT.mms, --mime OUT.eml and --mm7 OUT.xml</source>
+        <translation>export: 只能给出 --mms 输出.mms, --mime 输出.eml 和 --mm7 输出.xml 之一</translation>
     </message>
     <message>
         <source>export: --subject given twice</source>
@@ -117,29 +146,39 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
         <source>usage: tmstool COMMAND [OPTION]... ARG...
 
 commands:
-  list PKG [--json]                 the entries of a package with their sizes
-  pack OUT.tms FILE...              a package of the files, in that order
+  list PKG [--json]                  the entries of a package with their sizes
+  pack OUT.tms FILE...               a package of the files, in that order
   unpack PKG DIR [--force]           the entries of a package into a folder
   check PKG [--budget SIZE]          whether the message would be taken by phones
   fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded
   export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
                                      the message as a standard MMS or MIME message
-  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package
+  export PKG --mm7 OUT.xml [--vasp-id ID --vas-id ID --to NUMBER]...
+                                     the message as an MM7 SubmitReq
+  import IN.mms|IN.eml|IN.xml OUT.tms
+                                     a received MMS PDU, MIME message or MM7 request as a package
+  send PKG --mm7 URL|--mmsc URL --to NUMBER...
+                                     the message to an MM7 gateway or an MMSC
 
 &apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
 </source>
         <translation>用法: tmstool 命令 [选项]... 参数...
 
 命令:
-  list 包 [--json]                  列出包中的文件及其大小
-  pack 输出.tms 文件...             按给定顺序把文件存为一个包
-  unpack 包 文件夹 [--force]        把包中的文件写入文件夹
-  check 包 [--budget 大小]          检查手机能否接收这条彩信
+  list 包 [--json]                   列出包中的文件及其大小
+  pack 输出.tms 文件...              按给定顺序把文件存为一个包
+  unpack 包 文件夹 [--force]         把包中的文件写入文件夹
+  check 包 [--budget 大小]           检查手机能否接收这条彩信
   fit --budget 大小 输入.tms 输出.tms
-                                    重新编码图片, 使彩信不超过给定大小
+                                     重新编码图片, 使彩信不超过给定大小
   export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
-                                    把彩信导出为标准的MMS或MIME消息
-  import 输入.mms|输入.eml 输出.tms  把收到的MMS PDU或MIME消息存为一个包
+                                     把彩信导出为标准的MMS或MIME消息
+  export 包 --mm7 输出.xml [--vasp-id 标识 --vas-id 标识 --to 号码]...
+                                     把彩信导出为MM7 SubmitReq
+  import 输入.mms|输入.eml|输入.xml 输出.tms
+                                     把收到的MMS PDU, MIME消息或MM7请求存为一个包
+  send 包 --mm7 网址|--mmsc 网址 --to 号码...
+                                     把彩信发给MM7网关或彩信中心
 
 &apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
 </translation>
@@ -220,6 +259,7 @@ its subject, sender and date come first, then the files a package of it would ho
 the size of that package.
   --json   one JSON object: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
            and for a received message &quot;subject&quot;, &quot;from&quot; and &quot;date&quot;
+A package&apos;s subject, the title its SMIL document keeps, comes first too.
 </source>
         <translation>用法: tmstool list 包 [--json]
 按顺序列出包中的文件: 字节数和文件名, 然后是内容的总计, 最后是手机所计的包本身的大小
@@ -228,6 +268,7 @@ the size of that package.
 再列出导入后包中会有的文件, 以及那个包的大小.
   --json   输出一个JSON对象: {&quot;package&quot;, &quot;entries&quot;: [{&quot;name&quot;, &quot;size&quot;, &quot;offset&quot;}], &quot;total&quot;, &quot;packageBytes&quot;}
            收到的彩信另有 &quot;subject&quot;, &quot;from&quot; 和 &quot;date&quot;
+包的主题 (其SMIL文档保存的标题) 也列在最前面.
 </translation>
     </message>
     <message>
@@ -251,6 +292,195 @@ Video Rich, Megapixel), 以及它为何不符合更小的类.
   --budget 大小  包大于该字节数时也报告错误 (300K, 1M, 307200)
 包也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后的样子检查.
 退出码: 0 符合某一类, 1 只有警告, 2 有错误.
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool import IN.mms|IN.eml|IN.xml OUT.tms
+Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req), a MIME
+message (multipart/related or multipart/mixed) or an MM7 SubmitReq or DeliverReq, and
+writes its parts as a package: the
+SMIL document first, its references rewritten to the files&apos; names, then every other part.
+Each file is named by its Content-Location, else its name, else its Content-ID, else by
+its type, made a safe file name; texts are converted to GB18030, HTML texts kept as they
+came in files named .html. The subject, the sender and the date are printed; the subject
+is kept as the SMIL document&apos;s title (a message without a document gets the presentation
+it is shown with stored for it). OUT.tms is replaced only once it is whole.
+</source>
+        <translation>用法: tmstool import 输入.mms|输入.eml|输入.xml 输出.tms
+读取收到的彩信, 即二进制MMS PDU (m-retrieve-conf或m-send-req), MIME消息 (multipart/related
+或multipart/mixed) 或MM7 SubmitReq或DeliverReq, 把其中的各部分写成一个包: SMIL文档在最前面,
+其中的引用改为文件名, 然后是其他各部分. 每个文件按其Content-Location命名, 没有时按其名字,
+再没有时按其Content-ID, 最后按其类型, 并改为安全的文件名; 文字转换为GB18030, HTML文字按原样
+保存在以.html结尾的文件中. 主题, 发送者和日期会输出; 主题作为SMIL文档的标题保存 (没有文档的
+彩信会存入显示它所用的演示).
+输出.tms只在完整写好后才被替换.
+</translation>
+    </message>
+    <message>
+        <source>%1: a part is too large for a package</source>
+        <translation>%1: 有一个部分太大, 无法存入包中</translation>
+    </message>
+    <message>
+        <source>No SMIL document: the message gets a made presentation
+</source>
+        <translation>没有SMIL文档: 为彩信生成演示
+</translation>
+    </message>
+    <message>
+        <source>Note: %1
+</source>
+        <translation>注意: %1
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool send PKG --mm7 URL --vasp-id ID --vas-id ID --to NUMBER... [MM7 OPTION]...
+                        [--user NAME [--password-file FILE]]
+       tmstool send PKG --mmsc URL [--proxy HOST:PORT] --to NUMBER...
+Posts the message once: --mm7 as an MM7 SubmitReq (as export --mm7 writes it, with
+SOAPAction: &quot;&quot;), printing the SubmitRsp&apos;s StatusCode, StatusText and MessageID; --mmsc as an
+m-send-req (application/vnd.wap.mms-message), printing the m-send-conf&apos;s X-Mms-Response-Status
+and Message-ID. The subject is --subject TEXT, else the title the message keeps.
+  --user NAME           HTTP Basic authentication; the password is the first line of
+                        --password-file FILE (which only its owner may read), else the
+                        environment variable TMSTOOL_PASSWORD; never on the command line
+  --cacert FILE         trust this authority for the gateway&apos;s certificate instead of the
+                        system&apos;s; a certificate that fails is always refused
+  --timeout SECONDS     how long the whole exchange may take (60)
+MM7 options as for export --mm7 (tmstool export --help).
+Exit status: 0 the gateway took the message (MM7 1000 or 1100, MM1 Ok), 1 it answered
+otherwise or not as asked, 2 bad input, or the request never reached the gateway or no
+answer came (name, connection, TLS, timeout); nothing is sent twice.
+</source>
+        <translation>用法: tmstool send 包 --mm7 网址 --vasp-id 标识 --vas-id 标识 --to 号码... [MM7选项]...
+                        [--user 名字 [--password-file 文件]]
+       tmstool send 包 --mmsc 网址 [--proxy 主机:端口] --to 号码...
+只发送一次: --mm7 作为MM7 SubmitReq (与 export --mm7 写的相同, 带 SOAPAction: &quot;&quot;), 输出
+SubmitRsp的StatusCode, StatusText和MessageID; --mmsc 作为m-send-req
+(application/vnd.wap.mms-message), 输出m-send-conf的X-Mms-Response-Status和Message-ID.
+主题为 --subject 文字, 不给出时用彩信保存的标题.
+  --user 名字            HTTP Basic认证; 密码是 --password-file 文件 (只有其所有者可读) 的第一行,
+                         否则取环境变量 TMSTOOL_PASSWORD; 绝不放在命令行上
+  --cacert 文件          用这个证书机构而不是系统的来验证网关的证书; 验证失败的证书总是被拒绝
+  --timeout 秒数         整个通信最多可用的时间 (60)
+MM7选项与 export --mm7 相同 (tmstool export --help).
+退出状态: 0 网关接受了彩信 (MM7 1000或1100, MM1 Ok), 1 网关给出其他回答或回答不符合要求,
+2 输入有误, 或请求未到达网关或没有得到回答 (名称, 连接, TLS, 超时); 不会发送两次.
+</translation>
+    </message>
+    <message>
+        <source>%1 given twice</source>
+        <translation>%1 给出了两次</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is no phone number, short code or e-mail address</source>
+        <translation>%1: “%2”不是电话号码, 短号码或电子邮件地址</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is none of %3</source>
+        <translation>%1: “%2”不是 %3 之一</translation>
+    </message>
+    <message>
+        <source>--from given twice</source>
+        <translation>--from 给出了两次</translation>
+    </message>
+    <message>
+        <source>send: give exactly one of --mm7 URL and --mmsc URL</source>
+        <translation>send: 只能给出 --mm7 网址 和 --mmsc 网址 之一</translation>
+    </message>
+    <message>
+        <source>send: --to NUMBER is missing</source>
+        <translation>send: 缺少 --to 号码</translation>
+    </message>
+    <message>
+        <source>send: --mm7 needs --vasp-id ID and --vas-id ID</source>
+        <translation>send: --mm7 需要 --vasp-id 标识 和 --vas-id 标识</translation>
+    </message>
+    <message>
+        <source>send: --cc and --bcc go with --mm7 only</source>
+        <translation>send: --cc 和 --bcc 只能与 --mm7 一起使用</translation>
+    </message>
+    <message>
+        <source>--proxy: &quot;%1&quot; is no HOST:PORT</source>
+        <translation>--proxy: “%1”不是 主机:端口</translation>
+    </message>
+    <message>
+        <source>--timeout: give whole seconds from 1 to 3600</source>
+        <translation>--timeout: 请给出1到3600之间的整秒数</translation>
+    </message>
+    <message>
+        <source>send: --password-file goes with --user</source>
+        <translation>send: --password-file 须与 --user 一起使用</translation>
+    </message>
+    <message>
+        <source>%1: the name does not resolve (%2)</source>
+        <translation>%1: 无法解析该名称 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: no connection (%2)</source>
+        <translation>%1: 无法连接 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: TLS failed, the gateway&apos;s certificate was not accepted (%2)</source>
+        <translation>%1: TLS失败, 网关的证书未被接受 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: no answer within %2 s; the message may have reached the gateway and is not sent again</source>
+        <translation>%1: %2秒内没有回答; 彩信可能已到达网关, 不会再次发送</translation>
+    </message>
+    <message>
+        <source>%1: the exchange failed (%2); the message is not sent again</source>
+        <translation>%1: 通信失败 (%2); 彩信不会再次发送</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is no http or https URL</source>
+        <translation>%1: “%2”不是http或https网址</translation>
+    </message>
+    <message>
+        <source>%1: the URL holds user information; give --user, and the password in --password-file or TMSTOOL_PASSWORD</source>
+        <translation>%1: 网址中含有用户信息; 请用 --user, 并把密码放在 --password-file 或 TMSTOOL_PASSWORD 中</translation>
+    </message>
+    <message>
+        <source>send: --user needs a password: --password-file FILE or TMSTOOL_PASSWORD</source>
+        <translation>send: --user 需要密码: --password-file 文件 或 TMSTOOL_PASSWORD</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: 不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1: others than its owner may read it; chmod 600 it</source>
+        <translation>%1: 所有者以外的人可以读取它; 请用 chmod 600</translation>
+    </message>
+    <message>
+        <source>%1: holds no password</source>
+        <translation>%1: 其中没有密码</translation>
+    </message>
+    <message>
+        <source>cannot make a temporary folder: %1</source>
+        <translation>无法建立临时文件夹: %1</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: the answer is larger than 1 MiB; it was not read
+</source>
+        <translation>tmstool: %1: 回答超过1 MiB, 未读取
+</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: the answer (HTTP %2) is no SubmitRsp
+</source>
+        <translation>tmstool: %1: 回答 (HTTP %2) 不是SubmitRsp
+</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: the answer (HTTP %2) is no m-send-conf
+</source>
+        <translation>tmstool: %1: 回答 (HTTP %2) 不是m-send-conf
+</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: the gateway refused the request (HTTP %2): %3
+</source>
+        <translation>tmstool: %1: 网关拒绝了请求 (HTTP %2): %3
 </translation>
     </message>
 </context>

@@ -13,6 +13,7 @@
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
 #include "tmstool/import.h"
+#include "tmstool/send.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,14 +41,19 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "usage: tmstool COMMAND [OPTION]... ARG...\n"
     "\n"
     "commands:\n"
-    "  list PKG [--json]                 the entries of a package with their sizes\n"
-    "  pack OUT.tms FILE...              a package of the files, in that order\n"
+    "  list PKG [--json]                  the entries of a package with their sizes\n"
+    "  pack OUT.tms FILE...               a package of the files, in that order\n"
     "  unpack PKG DIR [--force]           the entries of a package into a folder\n"
     "  check PKG [--budget SIZE]          whether the message would be taken by phones\n"
     "  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded\n"
     "  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
     "                                     the message as a standard MMS or MIME message\n"
-    "  import IN.mms|IN.eml OUT.tms       a received MMS PDU or MIME message as a package\n"
+    "  export PKG --mm7 OUT.xml [--vasp-id ID --vas-id ID --to NUMBER]...\n"
+    "                                     the message as an MM7 SubmitReq\n"
+    "  import IN.mms|IN.eml|IN.xml OUT.tms\n"
+    "                                     a received MMS PDU, MIME message or MM7 request as a package\n"
+    "  send PKG --mm7 URL|--mmsc URL --to NUMBER...\n"
+    "                                     the message to an MM7 gateway or an MMSC\n"
     "\n"
     "'tmstool COMMAND --help' describes a command; 'tmstool --version' gives the version.\n");
 
@@ -62,7 +68,8 @@ const char* const kListHelp = QT_TRANSLATE_NOOP(
     "the size of that package.\n"
     "  --json   one JSON object: {\"package\", \"entries\": [{\"name\", \"size\", \"offset\"}], "
     "\"total\", \"packageBytes\"}\n"
-    "           and for a received message \"subject\", \"from\" and \"date\"\n");
+    "           and for a received message \"subject\", \"from\" and \"date\"\n"
+    "A package's subject, the title its SMIL document keeps, comes first too.\n");
 
 const char* const kPackHelp = QT_TRANSLATE_NOOP(
     "tmstool",
@@ -118,7 +125,42 @@ const char* const kExportHelp = QT_TRANSLATE_NOOP(
     "the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,\n"
     "a Content-ID and a Content-Location.\n"
     "  --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address\n"
-    "  --subject TEXT  the subject\n");
+    "  --subject TEXT  the subject; without it, the title the message's SMIL document keeps\n"
+    "\n"
+    "       tmstool export PKG --mm7 OUT.xml [--vasp-id ID] [--vas-id ID] [--to NUMBER]... [MM7 OPTION]...\n"
+    "--mm7 writes an MM7 SubmitReq (3GPP TS 23.140) as a content provider submits it: the SOAP 1.1\n"
+    "envelope, then the MIME message above, in one multipart/related of type text/xml; the file's\n"
+    "header gives the Content-Type of the HTTP request. Recipients and the sender are phone\n"
+    "numbers, short codes (3 to 6 digits) or e-mail addresses.\n"
+    "  --vasp-id ID, --vas-id ID   the content provider and its service\n"
+    "  --from ADDRESS              SenderAddress\n"
+    "  --cc ADDRESS, --bcc ADDRESS more recipients\n"
+    "  --service-code CODE, --linked-id ID\n"
+    "  --message-class CLASS       Personal, Informational (the default), Advertisement or Auto\n"
+    "  --priority PRIORITY         Low, Normal (the default) or High\n"
+    "  --delivery-report, --read-reply  ask for them\n"
+    "  --mm7-version SCHEMA        REL-6-MM7-1-4 (the default, MM7Version 6.8.0), REL-5-MM7-1-2 or\n"
+    "                              REL-5-MM7-1-0 (MM7Version 5.3.0)\n");
+
+const char* const kSendHelp = QT_TRANSLATE_NOOP(
+    "tmstool",
+    "usage: tmstool send PKG --mm7 URL --vasp-id ID --vas-id ID --to NUMBER... [MM7 OPTION]...\n"
+    "                        [--user NAME [--password-file FILE]]\n"
+    "       tmstool send PKG --mmsc URL [--proxy HOST:PORT] --to NUMBER...\n"
+    "Posts the message once: --mm7 as an MM7 SubmitReq (as export --mm7 writes it, with\n"
+    "SOAPAction: \"\"), printing the SubmitRsp's StatusCode, StatusText and MessageID; --mmsc as an\n"
+    "m-send-req (application/vnd.wap.mms-message), printing the m-send-conf's X-Mms-Response-Status\n"
+    "and Message-ID. The subject is --subject TEXT, else the title the message keeps.\n"
+    "  --user NAME           HTTP Basic authentication; the password is the first line of\n"
+    "                        --password-file FILE (which only its owner may read), else the\n"
+    "                        environment variable TMSTOOL_PASSWORD; never on the command line\n"
+    "  --cacert FILE         trust this authority for the gateway's certificate instead of the\n"
+    "                        system's; a certificate that fails is always refused\n"
+    "  --timeout SECONDS     how long the whole exchange may take (60)\n"
+    "MM7 options as for export --mm7 (tmstool export --help).\n"
+    "Exit status: 0 the gateway took the message (MM7 1000 or 1100, MM1 Ok), 1 it answered\n"
+    "otherwise or not as asked, 2 bad input, or the request never reached the gateway or no\n"
+    "answer came (name, connection, TLS, timeout); nothing is sent twice.\n");
 
 // A command line that cannot be run: said on one line with the usage hint.
 class UsageError : public std::runtime_error {
@@ -181,6 +223,7 @@ int list(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("list"), a, 1, 1);
     const mms::MessageSource pkg = mms::MessageSource::open(a.positional[0]);
     const mms::Envelope& envelope = pkg.envelope();
+    const QString subject = mms::ReadTitle(pkg);
     qint64 total = 0;
     for (const mms::Entry& e : pkg.entries()) total += e.size;
     const qint64 packageBytes = packageSize(pkg);
@@ -194,8 +237,8 @@ int list(const Arguments& a, QTextStream& out) {
                          {QStringLiteral("entries"), entries},
                          {QStringLiteral("total"), total},
                          {QStringLiteral("packageBytes"), packageBytes}};
+        if (pkg.isReceived() || !subject.isEmpty()) root.insert(QStringLiteral("subject"), subject);
         if (pkg.isReceived()) {
-            root.insert(QStringLiteral("subject"), envelope.subject);
             root.insert(QStringLiteral("from"), envelope.from);
             root.insert(QStringLiteral("date"), envelope.date.isValid()
                                                     ? QJsonValue(envelope.date.toUTC().toString(Qt::ISODate))
@@ -204,7 +247,7 @@ int list(const Arguments& a, QTextStream& out) {
         out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return 0;
     }
-    out << message_import::EnvelopeLines(envelope.subject, envelope.from, envelope.date);
+    out << message_import::EnvelopeLines(subject, envelope.from, envelope.date);
     for (const mms::Entry& e : pkg.entries())
         out << QStringLiteral("%1  %2\n").arg(e.size, 12).arg(EscapeControls(e.name));
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
@@ -321,8 +364,8 @@ std::optional<qint64> budget(const Arguments& a) {
 int check(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("check"), a, 1, 1);
     const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
-    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source);
-    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, packageSize(source), *limit);
+    mms::CheckReport report = mms::CheckMessage(mms::ReadMessage(source), source, packageSize(source));
+    if (const std::optional<qint64> limit = budget(a)) mms::CheckBudget(report, *limit);
     out << mms::FormatReport(report);
     return report.exitStatus();
 }
@@ -398,13 +441,27 @@ int fit(const Arguments& a, QTextStream& out) {
     return plan.report.reached ? 0 : 1;
 }
 
+// The options of a SubmitReq, taken by export and send; --to among them.
+QStringList mm7Options() {
+    return {
+        QStringLiteral("--to"),           QStringLiteral("--cc"),         QStringLiteral("--bcc"),
+        QStringLiteral("--from"),         QStringLiteral("--vasp-id"),    QStringLiteral("--vas-id"),
+        QStringLiteral("--service-code"), QStringLiteral("--linked-id"),  QStringLiteral("--message-class"),
+        QStringLiteral("--priority"),     QStringLiteral("--mm7-version")};
+}
+QStringList mm7Flags() { return {QStringLiteral("--delivery-report"), QStringLiteral("--read-reply")}; }
+
+Mm7Submit mm7Submit(const Arguments& a);
+
 int exportMessage(const Arguments& a) {
     expectCount(QStringLiteral("export"), a, 1, 1);
     const QStringList mms = a.options.value(QStringLiteral("--mms"));
     const QStringList mime = a.options.value(QStringLiteral("--mime"));
-    if (mms.size() + mime.size() != 1)
+    const QStringList mm7 = a.options.value(QStringLiteral("--mm7"));
+    if (mms.size() + mime.size() + mm7.size() != 1)
         throw UsageError(QCoreApplication::translate(
-            "tmstool", "export: give exactly one of --mms OUT.mms and --mime OUT.eml"));
+            "tmstool", "export: give exactly one of --mms OUT.mms, --mime OUT.eml and --mm7 OUT.xml"));
+    const Mm7Submit submit = mm7Submit(a);
     const QStringList subject = a.options.value(QStringLiteral("--subject"));
     if (subject.size() > 1)
         throw UsageError(QCoreApplication::translate("tmstool", "export: --subject given twice"));
@@ -413,12 +470,118 @@ int exportMessage(const Arguments& a) {
     const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
     Envelope envelope;
     envelope.to = a.options.value(QStringLiteral("--to"));
-    envelope.subject = subject.value(0);
+    // Unless given, the subject the message keeps.
+    envelope.subject = subject.isEmpty() ? mms::ReadTitle(source) : subject[0];
     if (!mms.isEmpty())
         WriteMessage(mms[0], Format::Mms, envelope, parts, source);
-    else
+    else if (!mime.isEmpty())
         WriteMessage(mime[0], Format::Mime, envelope, parts, source);
+    else
+        WriteEncoded(mm7[0], envelope, [&](const Envelope& placeholder, Output& out) {
+            EncodeMm7(placeholder, submit, parts, source, out);
+        });
     return 0;
+}
+
+// The one value of `option`, or `fallback`.
+QString single(const Arguments& a, const QString& option, const QString& fallback = {}) {
+    const QStringList given = a.options.value(option);
+    if (given.size() > 1)
+        throw UsageError(QCoreApplication::translate("tmstool", "%1 given twice").arg(option));
+    return given.value(0, fallback);
+}
+
+// The addresses given with `option`, each a phone number, a short code or an e-mail address.
+std::vector<Address> addresses(const Arguments& a, const QString& option) {
+    std::vector<Address> out;
+    for (const QString& text : a.options.value(option)) {
+        const std::optional<Address> address = ParseAddress(text);
+        if (!address)
+            throw UsageError(QCoreApplication::translate(
+                                 "tmstool", "%1: \"%2\" is no phone number, short code or e-mail address")
+                                 .arg(option, text));
+        out.push_back(*address);
+    }
+    return out;
+}
+
+// A value that must be one of `allowed`.
+QString oneOf(const Arguments& a, const QString& option, const QStringList& allowed) {
+    const QString value = single(a, option, allowed.value(0));
+    if (!allowed.contains(value))
+        throw UsageError(QCoreApplication::translate("tmstool", "%1: \"%2\" is none of %3")
+                             .arg(option, value, allowed.join(QStringLiteral(", "))));
+    return value;
+}
+
+Mm7Submit mm7Submit(const Arguments& a) {
+    Mm7Submit s;
+    QStringList schemas;
+    for (const Mm7Schema& schema : Mm7Schemas()) schemas << QLatin1String(schema.name);
+    s.schema = Mm7Schemas()[std::size_t(schemas.indexOf(oneOf(a, QStringLiteral("--mm7-version"), schemas)))];
+    s.vaspId = single(a, QStringLiteral("--vasp-id"));
+    s.vasId = single(a, QStringLiteral("--vas-id"));
+    if (const std::vector<Address> from = addresses(a, QStringLiteral("--from")); !from.empty()) {
+        if (from.size() > 1) throw UsageError(QCoreApplication::translate("tmstool", "--from given twice"));
+        s.sender = from.front();
+    }
+    s.to = addresses(a, QStringLiteral("--to"));
+    s.cc = addresses(a, QStringLiteral("--cc"));
+    s.bcc = addresses(a, QStringLiteral("--bcc"));
+    s.serviceCode = single(a, QStringLiteral("--service-code"));
+    s.linkedId = single(a, QStringLiteral("--linked-id"));
+    // The default first.
+    s.messageClass = oneOf(a, QStringLiteral("--message-class"),
+                           {QStringLiteral("Informational"), QStringLiteral("Personal"),
+                            QStringLiteral("Advertisement"), QStringLiteral("Auto")});
+    s.priority = oneOf(a, QStringLiteral("--priority"),
+                       {QStringLiteral("Normal"), QStringLiteral("Low"), QStringLiteral("High")});
+    s.deliveryReport = a.options.contains(QStringLiteral("--delivery-report"));
+    s.readReply = a.options.contains(QStringLiteral("--read-reply"));
+    return s;
+}
+
+int send(const Arguments& a, QTextStream& out, QTextStream& err) {
+    expectCount(QStringLiteral("send"), a, 1, 1);
+    SendRequest r;
+    r.package = a.positional[0];
+    const QString mm7 = single(a, QStringLiteral("--mm7"));
+    const QString mmsc = single(a, QStringLiteral("--mmsc"));
+    if (mm7.isEmpty() == mmsc.isEmpty())
+        throw UsageError(
+            QCoreApplication::translate("tmstool", "send: give exactly one of --mm7 URL and --mmsc URL"));
+    r.via = mm7.isEmpty() ? SendRequest::Mm1 : SendRequest::Mm7;
+    r.url = CheckedUrl(mm7.isEmpty() ? QStringLiteral("--mmsc") : QStringLiteral("--mm7"),
+                       mm7.isEmpty() ? mmsc : mm7);
+    r.submit = mm7Submit(a);
+    if (r.submit.to.empty() && r.submit.cc.empty() && r.submit.bcc.empty())
+        throw UsageError(QCoreApplication::translate("tmstool", "send: --to NUMBER is missing"));
+    if (r.via == SendRequest::Mm7 && (r.submit.vaspId.isEmpty() || r.submit.vasId.isEmpty()))
+        throw UsageError(
+            QCoreApplication::translate("tmstool", "send: --mm7 needs --vasp-id ID and --vas-id ID"));
+    if (r.via == SendRequest::Mm1 && (!r.submit.cc.empty() || !r.submit.bcc.empty()))
+        throw UsageError(QCoreApplication::translate("tmstool", "send: --cc and --bcc go with --mm7 only"));
+    r.subject = single(a, QStringLiteral("--subject"));
+    r.proxy = single(a, QStringLiteral("--proxy")).toUtf8();
+    static const QRegularExpression hostPort(QStringLiteral(R"(^[A-Za-z0-9.-]+:([0-9]{1,5})$)"));
+    if (const auto m = hostPort.match(QString::fromUtf8(r.proxy));
+        !r.proxy.isEmpty() && (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(1).toInt() > 65535))
+        throw UsageError(QCoreApplication::translate("tmstool", "--proxy: \"%1\" is no HOST:PORT")
+                             .arg(QString::fromUtf8(r.proxy)));
+    r.caFile = single(a, QStringLiteral("--cacert"));
+    if (!r.caFile.isEmpty() && !QFileInfo(r.caFile).isFile())
+        throw ToolError(QCoreApplication::translate("tmstool", "%1: no such file").arg(r.caFile));
+    bool number = true;
+    r.timeoutSeconds = single(a, QStringLiteral("--timeout"), QStringLiteral("60")).toInt(&number);
+    if (!number || r.timeoutSeconds < 1 || r.timeoutSeconds > 3600)
+        throw UsageError(
+            QCoreApplication::translate("tmstool", "--timeout: give whole seconds from 1 to 3600"));
+    r.user = single(a, QStringLiteral("--user")).toUtf8();
+    const QString passwordFile = single(a, QStringLiteral("--password-file"));
+    if (r.user.isEmpty() && !passwordFile.isEmpty())
+        throw UsageError(QCoreApplication::translate("tmstool", "send: --password-file goes with --user"));
+    if (!r.user.isEmpty()) r.password = ReadPassword(passwordFile);
+    return Send(r, out, err);
 }
 
 // The file a command line names first, for a message about it.
@@ -466,11 +629,23 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return fit(a, out);
         }
         if (command == u"export") {
-            const Arguments a = parse(command, rest, {},
-                                      {QStringLiteral("--mms"), QStringLiteral("--mime"),
-                                       QStringLiteral("--to"), QStringLiteral("--subject")});
+            const Arguments a = parse(command, rest, mm7Flags(),
+                                      QStringList{QStringLiteral("--mms"), QStringLiteral("--mime"),
+                                                  QStringLiteral("--mm7"), QStringLiteral("--subject")} +
+                                          mm7Options());
             if (a.help) return out << text(kExportHelp), 0;
             return exportMessage(a);
+        }
+        if (command == u"send") {
+            const Arguments a =
+                parse(command, rest, mm7Flags(),
+                      QStringList{QStringLiteral("--mm7"), QStringLiteral("--mmsc"),
+                                  QStringLiteral("--subject"), QStringLiteral("--proxy"),
+                                  QStringLiteral("--cacert"), QStringLiteral("--timeout"),
+                                  QStringLiteral("--user"), QStringLiteral("--password-file")} +
+                          mm7Options());
+            if (a.help) return out << text(kSendHelp), 0;
+            return send(a, out, err);
         }
         if (command == u"import") {
             const Arguments a = parse(command, rest, {}, {});

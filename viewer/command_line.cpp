@@ -19,10 +19,12 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  Lumaret --render N OUT.png PACKAGE.tms writes frame N (from 0) as a PNG picture at the\n"
     "                                         message's own size\n"
     "  Lumaret --info PACKAGE.tms             one line per frame: its duration and items\n"
-    "  Lumaret --video OUT.mp4 [--scale N] PACKAGE.tms\n"
+    "  Lumaret --video OUT.mp4 [--scale N] [--max-length SECONDS] PACKAGE.tms\n"
     "                                         writes the message as it plays as an MP4 video\n"
     "                                         (H.264 and AAC, 25 frames a second); --scale N\n"
-    "                                         (1 to 4) makes it N times as large\n"
+    "                                         (1 to 4) makes it N times as large; a message\n"
+    "                                         longer than 600 seconds is refused unless\n"
+    "                                         --max-length allows it\n"
     "  Lumaret --help | --version             this help | the version\n"
     "Exit status: 0 done; 1 bad arguments or the picture or video cannot be written; 2 the package\n"
     "cannot be played.\n");
@@ -53,7 +55,9 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
         return 1;
     }
     presentation::MediaCache media;
-    const QImage image = presentation::RenderFrame(package.message, index, media);
+    // Videos show their first picture, as they do when the frame begins to play.
+    const presentation::LiveMedia live = FirstVideoPictures(package.message, index);
+    const QImage image = presentation::RenderFrame(package.message, index, media, &live);
     // A plain write: syncing to disk as a save does would cost more than all the rest.
     QFile file(args[2]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -75,6 +79,8 @@ int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
     const OpenedPackage package = OpenPackage(args[1], tempParent);
     for (int i = 0; i < package.message.frames.size(); ++i)
         out << EscapeControls(mms::DescribeFrame(package.message, i)) << u'\n';
+    if (const QString repeats = mms::DescribeRepeats(package.message); !repeats.isEmpty())
+        out << EscapeControls(repeats) << u'\n';
     return 0;
 }
 
@@ -94,6 +100,17 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
                        .arg(kMaxVideoScale);
             return Usage(err, 1);
         }
+        rest.remove(at, 2);
+    }
+    if (const int at = int(rest.indexOf(QStringLiteral("--max-length"))); at >= 0) {
+        bool ok = false;
+        const qint64 seconds = rest.value(at + 1).toLongLong(&ok);
+        // A day of video is far beyond any message; the bound keeps the product in range.
+        if (!ok || seconds < 1 || seconds > 24 * 3600) {
+            err << QStringLiteral("最大长度“%1”不是1到86400的秒数\n").arg(rest.value(at + 1));
+            return Usage(err, 1);
+        }
+        options.maxLengthMs = seconds * 1000;
         rest.remove(at, 2);
     }
     if (rest.size() != 2) return Usage(err, 1);
@@ -131,8 +148,8 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
 }  // namespace
 
 bool IsHeadless(const QStringList& arguments) {
-    // Any option: the window takes a package path and nothing else.
-    return !arguments.isEmpty() && arguments.first().startsWith(u'-');
+    // Any option but the window's placement: the window takes a package path and nothing else.
+    return !arguments.isEmpty() && arguments.first().startsWith(u'-') && arguments.first() != u"--beside";
 }
 
 int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err, const QString& tempParent) {

@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
         return RunHeadless(arguments, out, err);
     }
 
+    std::optional<program::DisplayRequired> display(std::in_place, "Lumaret");
     QApplication app(argc, argv);
+    display.reset();
     program::InstallTranslations(QLocale::system(), "viewer");
     QApplication::setApplicationDisplayName(QStringLiteral("Lumaret"));
     QApplication::setDesktopFileName(QStringLiteral("mms-lumaret"));

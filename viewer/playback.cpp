@@ -43,8 +43,15 @@ void SteppedClock::advanceTo(qint64 t) {
     now_ = t;
 }
 
-Playback::Playback(QVector<qint64> durations, Clock& clock)
-    : durations_(std::move(durations)), clock_(clock) {}
+Playback::Playback(QVector<qint64> durations, Clock& clock, mms::Timeline order)
+    : durations_(std::move(durations)), clock_(clock), steps_(std::move(order.frames)) {
+    if (steps_.isEmpty())
+        for (int i = 0; i < durations_.size(); ++i) steps_ << i;
+    else if (order.loopFrom >= 0 && order.loopFrom < order.loopTo && order.loopTo <= steps_.size()) {
+        loopFrom_ = order.loopFrom;
+        loopTo_ = order.loopTo;
+    }
+}
 
 qint64 Playback::elapsed() const {
     const qint64 shown = playing_ ? clock_.now() - start_ : shown_;
@@ -52,7 +59,7 @@ qint64 Playback::elapsed() const {
 }
 
 void Playback::play() {
-    if (playing_ || durations_.isEmpty()) return;
+    if (playing_ || steps_.isEmpty()) return;
     if (ended_) {
         restart();
         return;
@@ -71,18 +78,18 @@ void Playback::pause() {
     emit playingChanged(false);
 }
 
-void Playback::goTo(int index) {
-    if (durations_.isEmpty()) return;
-    index_ = std::clamp(index, 0, count() - 1);
+void Playback::goTo(int position) {
+    if (steps_.isEmpty()) return;
+    index_ = std::clamp(position, 0, steps() - 1);
     ended_ = false;
     shown_ = 0;
     start_ = clock_.now();
     if (playing_) schedule();
-    emit frameChanged(index_);
+    emit frameChanged(frame());
 }
 
 void Playback::next() {
-    if (index_ + 1 < count()) goTo(index_ + 1);
+    if (index_ + 1 < steps()) goTo(index_ + 1);
 }
 
 void Playback::previous() { goTo(index_ - 1); }
@@ -105,10 +112,19 @@ void Playback::wake() {
             schedule();
             return;
         }
-        if (index_ + 1 < count()) {
-            ++index_;
-            start_ = end;
-            emit frameChanged(index_);
+        // The end of a loop plays its start again, for as long as it plays.
+        const int following = index_ + 1 == loopTo_ ? loopFrom_ : index_ + 1;
+        if (following < steps()) {
+            qint64 begins = end;
+            if (following == loopFrom_) {
+                // Passes a late call has missed whole are skipped, not each shown for no time.
+                qint64 pass = 0;
+                for (int i = loopFrom_; i < loopTo_; ++i) pass += durations_[steps_[i]];
+                if (pass > 0) begins += (clock_.now() - end) / pass * pass;
+            }
+            index_ = following;
+            start_ = begins;
+            emit frameChanged(frame());
             continue;
         }
         shown_ = duration();

@@ -1,6 +1,9 @@
 #pragma once
-// Which frame shows and for how long: frames in order, each for its duration, stopping on the
-// last; paused, stepped and restarted on request. Time comes from a replaceable clock.
+// Which frame shows and for how long: frames in their playing order, each for its duration,
+// stopping on the last or looping where the message loops; paused, stepped and restarted on
+// request. Time comes from a replaceable clock.
+
+#include "common/message/message.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -51,16 +54,21 @@ private:
 class Playback : public QObject {
     Q_OBJECT
 public:
-    // Frames lasting `durations` milliseconds each, at the first frame, paused.
-    Playback(QVector<qint64> durations, Clock& clock);
+    // Frames lasting `durations` milliseconds each, played as `order` gives them (each once, in
+    // turn, when it holds no frames), at the first, paused.
+    Playback(QVector<qint64> durations, Clock& clock, mms::Timeline order = {});
 
-    int frame() const { return index_; }
+    // The frame shown, and how many frames there are.
+    int frame() const { return steps_.isEmpty() ? 0 : steps_[index_]; }
     int count() const { return int(durations_.size()); }
+    // Where in the playing order it stands, and how long that order is.
+    int position() const { return index_; }
+    int steps() const { return int(steps_.size()); }
     bool playing() const { return playing_; }
     // True once the last frame has run its time.
     bool ended() const { return ended_; }
     // The current frame's duration, the time it has shown and the time it has left, in ms.
-    qint64 duration() const { return durations_.isEmpty() ? 0 : durations_[index_]; }
+    qint64 duration() const { return steps_.isEmpty() ? 0 : durations_[frame()]; }
     qint64 elapsed() const;
     qint64 remaining() const { return duration() - elapsed(); }
 
@@ -68,14 +76,16 @@ public:
     void play();
     void pause();
     void toggle() { playing_ ? pause() : play(); }
-    // Shows frame `index` from its start, playing or paused as before.
-    void goTo(int index);
+    // Shows the frame at `position` of the playing order (frame `position` when nothing
+    // repeats) from its start, playing or paused as before.
+    void goTo(int position);
     void next();
     void previous();
     // The first frame from its start, playing.
     void restart();
 
 signals:
+    // Frame `index` begins, again too when it repeats.
     void frameChanged(int index);
     void playingChanged(bool playing);
 
@@ -85,7 +95,9 @@ private:
 
     QVector<qint64> durations_;
     Clock& clock_;
-    int index_ = 0;
+    QVector<int> steps_;  // frames in playing order
+    int loopFrom_ = -1, loopTo_ = -1;
+    int index_ = 0;  // in steps_
     bool playing_ = false;
     bool ended_ = false;
     qint64 start_ = 0;  // while playing: the clock time at which the current frame began

@@ -1,5 +1,6 @@
 #include "viewer/video_export.h"
 
+#include "common/package/file_io.h"
 #include "common/presentation/renderer.h"
 #include "viewer/playback.h"
 
@@ -7,16 +8,13 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
-#include <sys/stat.h>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +39,7 @@ constexpr const char* kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : 
 const char* const kEncoder =
     "appsrc name=video format=time ! x264enc pass=qual quantizer=20 speed-preset=medium"
     " ! queue max-size-time=10000000000 max-size-bytes=0 max-size-buffers=0"
-    " ! mp4mux name=mux ! filesink name=file";
+    " ! mp4mux name=mux ! fdsink name=file";
 const char* const kSoundEncoder =
     " appsrc name=sound format=time ! audioconvert ! avenc_aac bitrate=128000"
     " ! queue max-size-time=10000000000 max-size-bytes=0 max-size-buffers=0 ! mux.";
@@ -306,15 +304,24 @@ private:
     Timed next_;
 };
 
-// When each frame begins, and the last ends, in milliseconds: the viewer's playback run through.
-std::vector<qint64> FrameStarts(const presentation::Message& message) {
+// The message once through: a loop the viewer plays until stopped counts once.
+mms::Timeline OnceThrough(const presentation::Message& message) {
+    mms::Timeline order = mms::PlayingOrder(message);
+    order.loopFrom = order.loopTo = -1;
+    return order;
+}
+
+// When each step of `order` begins, and the last ends, in milliseconds: the viewer's playback
+// run through.
+std::vector<qint64> StepStarts(const presentation::Message& message, const mms::Timeline& order) {
     QVector<qint64> durations;
     for (const presentation::Frame& frame : message.frames) durations << frame.durationMs;
     SteppedClock clock;
-    Playback playback(durations, clock);
-    std::vector<qint64> starts(std::size_t(durations.size()) + 1, 0);
-    QObject::connect(&playback, &Playback::frameChanged,
-                     [&](int index) { starts[std::size_t(index)] = clock.now() - playback.elapsed(); });
+    Playback playback(durations, clock, order);
+    std::vector<qint64> starts(std::size_t(playback.steps()) + 1, 0);
+    QObject::connect(&playback, &Playback::frameChanged, [&](int) {
+        starts[std::size_t(playback.position())] = clock.now() - playback.elapsed();
+    });
     playback.play();
     while (playback.playing()) clock.advanceTo(clock.now() + playback.remaining());
     starts.back() = clock.now();
@@ -326,9 +333,8 @@ std::vector<qint64> FrameStarts(const presentation::Message& message) {
 class Encoder {
 public:
     // Pictures as `pictures` describes them, a few at a time.
-    Encoder(const QString& file, const GstVideoInfo& pictures, bool sound)
-        : pipeline_(Launch(sound)), sound_(sound) {
-        g_object_set(pipeline_.element("file"), "location", QFile::encodeName(file).constData(), nullptr);
+    Encoder(int file, const GstVideoInfo& pictures, bool sound) : pipeline_(Launch(sound)), sound_(sound) {
+        g_object_set(pipeline_.element("file"), "fd", file, nullptr);
         GstCaps* caps = gst_video_info_to_caps(&pictures);
         setUp(video_, "video", caps, guint64(GST_VIDEO_INFO_SIZE(&pictures)) * 4);
         if (sound_) {
@@ -538,10 +544,14 @@ public:
     Export(const presentation::Message& message, const VideoExportOptions& options)
         : message_(message),
           options_(options),
-          starts_(FrameStarts(message)),
+          order_(OnceThrough(message).frames),
+          starts_(StepStarts(message, {order_})),
           size_(VideoSize(message.size, options.scale)) {}
 
-    bool run(const QString& file) {
+    // How long the message plays, in milliseconds.
+    qint64 length() const { return starts_.back(); }
+
+    bool run(int file) {
         const qint64 total = starts_.back();
         const bool sound = HasSound(message_);
         Encoder encoder(file, format_.info(), sound);
@@ -558,15 +568,18 @@ public:
 private:
     // The picture due at `at` ms, drawn again only when something in it changed.
     GstBuffer* picture(qint64 at) {
-        int index = std::max(pictureFrame_, 0);
-        while (starts_[index + 1] <= at) ++index;
-        bool changed = index != pictureFrame_;
+        int step = std::max(pictureStep_, 0);
+        while (starts_[step + 1] <= at) ++step;
+        const int index = order_[step];
+        bool changed = step != pictureStep_;
         if (changed) {
-            pictureFrame_ = index;
+            // A frame shown again starts its videos again.
+            pictureStep_ = step;
             videos_.clear();
             live_ = {};
             // Only this frame's pictures are kept, however many frames the message has.
-            media_ = {};
+            if (index != pictureFrame_) media_ = {};
+            pictureFrame_ = index;
             const QVector<presentation::Item>& items = message_.frames[index].items;
             for (int i = 0; i < items.size(); ++i)
                 if (items[i].kind == presentation::ItemKind::Video && !items[i].file.isEmpty() &&
@@ -574,7 +587,7 @@ private:
                     videos_.emplace_back(i, std::make_unique<ClipPictures>(items[i].file));
         }
         for (auto& [item, clip] : videos_) {
-            if (clip->advance(at - starts_[index])) {
+            if (clip->advance(at - starts_[step])) {
                 live_.video[item] = clip->picture();
                 changed = true;
             }
@@ -594,11 +607,12 @@ private:
     // The sound up to `until` ms, each frame's clips from the frame's start and cut at its end.
     void pushSound(Encoder& encoder, qint64 until) {
         while (soundAt_ < until) {
-            int index = std::max(soundFrame_, 0);
-            while (starts_[index + 1] <= soundAt_) ++index;
+            int step = std::max(soundStep_, 0);
+            while (starts_[step + 1] <= soundAt_) ++step;
+            const int index = order_[step];
             const QVector<presentation::Item>& items = message_.frames[index].items;
-            if (index != soundFrame_) {
-                soundFrame_ = index;
+            if (step != soundStep_) {
+                soundStep_ = step;
                 sounds_.clear();
                 for (int i = 0; i < items.size(); ++i)
                     if ((items[i].kind == presentation::ItemKind::Audio ||
@@ -606,7 +620,7 @@ private:
                         !items[i].file.isEmpty() && QFileInfo(items[i].file).isFile())
                         sounds_.emplace_back(i, std::make_unique<ClipSound>(items[i].file));
             }
-            const qint64 end = std::min(until, starts_[index + 1]);
+            const qint64 end = std::min(until, starts_[step + 1]);
             const qint64 first = SampleAt(soundAt_);
             samples_.assign(std::size_t(SampleAt(end) - first) * kChannels, 0);
             for (auto& [item, clip] : sounds_) {
@@ -629,17 +643,19 @@ private:
 
     const presentation::Message& message_;
     const VideoExportOptions& options_;
+    const QVector<int> order_;  // the frame of each step
     const std::vector<qint64> starts_;
     const QSize size_;
     const PictureFormat format_{size_};
     presentation::MediaCache media_;
 
+    int pictureStep_ = -1;
     int pictureFrame_ = -1;
     std::vector<std::pair<int, std::unique_ptr<ClipPictures>>> videos_;
     presentation::LiveMedia live_;
     BufferRef picture_;
 
-    int soundFrame_ = -1;
+    int soundStep_ = -1;
     qint64 soundAt_ = 0;
     std::vector<std::pair<int, std::unique_ptr<ClipSound>>> sounds_;
     std::vector<qint16> samples_;
@@ -671,6 +687,31 @@ QStringList MissingVideoElements() {
     return missing;
 }
 
+QImage FirstVideoPicture(const QString& file, QString& why) {
+    InitGStreamer();
+    ClipPictures clip(file);
+    clip.advance(0);
+    why = clip.failed() ? clip.error() : QString();
+    return clip.picture();
+}
+
+presentation::LiveMedia FirstVideoPictures(const presentation::Message& message, int index) {
+    presentation::LiveMedia live;
+    const QVector<presentation::Item>& items = message.frames.at(index).items;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].kind != presentation::ItemKind::Video || items[i].file.isEmpty() ||
+            !QFileInfo(items[i].file).isFile())
+            continue;
+        QString why;
+        const QImage first = FirstVideoPicture(items[i].file, why);
+        if (!first.isNull())
+            live.video[i] = first;
+        else if (!why.isEmpty())
+            live.failed.insert(i);
+    }
+    return live;
+}
+
 QSize VideoSize(QSize message, int scale) {
     const auto even = [](int side) { return side + side % 2; };
     return {even(message.width() * scale), even(message.height() * scale)};
@@ -685,27 +726,23 @@ bool ExportVideo(const presentation::Message& message, const QString& out,
     if (!missing.isEmpty())
         Fail(out, QStringLiteral("缺少GStreamer插件: %1").arg(missing.join(QStringLiteral(", "))));
 
-    // Written beside the target and renamed over it once whole: a failed or stopped export
-    // leaves what was there.
     const QFileInfo target(out);
     if (target.isDir()) Fail(out, QStringLiteral("这是一个文件夹"));
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!part.open()) Fail(out, part.errorString());
-    part.close();
     try {
         Export job(message, options);
-        if (!job.run(part.fileName())) return false;
+        if (job.length() > options.maxLengthMs)
+            Fail(out, QStringLiteral("彩信播放%1秒, 超过视频的最大长度%2秒 (--max-length 可以放宽)")
+                          .arg(job.length() / 1000)
+                          .arg(options.maxLengthMs / 1000));
+        // An unnamed file named only when whole: a failed export, or one killed by any signal,
+        // leaves what was there and nothing beside it.
+        package::SaveFile file(out);
+        if (!job.run(file.descriptor())) return false;
+        file.commit();
     } catch (const Encoder::Failure& failure) {
         Fail(out, failure.why);
+    } catch (const package::FileError& e) {
+        throw VideoExportError(e.what());
     }
-    // The temporary file is private to its owner; the video is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const QByteArray from = QFile::encodeName(part.fileName());
-    if (::chmod(from.constData(), 0666 & ~mask) != 0 ||
-        std::rename(from.constData(), QFile::encodeName(out).constData()) != 0)
-        Fail(out, QString::fromLocal8Bit(std::strerror(errno)));
-    part.setAutoRemove(false);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -20,15 +21,66 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <csignal>
 
 namespace {
 
 const QColor kSurround(0x20, 0x20, 0x20);
 
-QToolButton* ControlButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+// The media buttons' pictures, drawn rather than the style's: Fusion's are near-black on any palette.
+enum class Glyph { Previous, Play, Pause, Next, Restart };
+
+QIcon GlyphIcon(Glyph glyph, const QPalette& palette) {
+    QIcon icon;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        const QColor ink = palette.color(mode == QIcon::Normal ? QPalette::Active : QPalette::Disabled,
+                                         QPalette::ButtonText);
+        for (const int side : {16, 24, 32, 48}) {
+            QPixmap pixmap(side, side);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(side / 16.0, side / 16.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            const auto triangle = [&](double tip, double base) {
+                p.drawPolygon(QPolygonF{{base, 3}, {tip, 8}, {base, 13}});
+            };
+            switch (glyph) {
+                case Glyph::Previous:
+                    p.drawRect(QRectF(3, 3, 2, 10));
+                    triangle(5.5, 13);
+                    break;
+                case Glyph::Play:
+                    triangle(13, 4);
+                    break;
+                case Glyph::Pause:
+                    p.drawRect(QRectF(4, 3, 3, 10));
+                    p.drawRect(QRectF(9, 3, 3, 10));
+                    break;
+                case Glyph::Next:
+                    triangle(10.5, 3);
+                    p.drawRect(QRectF(11, 3, 2, 10));
+                    break;
+                case Glyph::Restart:
+                    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::FlatCap));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(ink);
+                    p.drawPolygon(QPolygonF{{7, 0.5}, {11, 3}, {7, 5.5}});
+                    break;
+            }
+            p.end();
+            icon.addPixmap(pixmap, mode);
+        }
+    }
+    return icon;
+}
+
+QToolButton* ControlButton(QWidget* parent, const QString& tip) {
     auto* b = new QToolButton(parent);
-    b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
     // Keys belong to the window: Space must not press a focused button.
@@ -87,22 +139,19 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     : QWidget(parent), package_(std::move(package)), clock_(std::move(clock)), media_(std::move(media)) {
     QVector<qint64> durations;
     for (const mms::Frame& f : package_.message.frames) durations << f.durationMs;
-    playback_ = std::make_unique<Playback>(durations, *clock_);
+    playback_ = std::make_unique<Playback>(durations, *clock_, mms::PlayingOrder(package_.message));
 
-    // The system adds the program's name. A received message is known by its subject.
-    setWindowTitle(
-        EscapeControls(package_.subject.isEmpty() ? QFileInfo(package_.path).fileName() : package_.subject));
+    // The system adds the program's name. A message is known by its subject: a received one's, else
+    // the title its document keeps.
+    const QString subject = package_.subject.isEmpty() ? package_.message.title : package_.subject;
+    setWindowTitle(EscapeControls(subject.isEmpty() ? QFileInfo(package_.path).fileName() : subject));
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);
-    previousButton = ControlButton(this, QStyle::SP_MediaSkipBackward,
-                                   QCoreApplication::translate("Lumaret", "Previous frame (←, PageUp)"));
-    playButton = ControlButton(this, QStyle::SP_MediaPlay,
-                               QCoreApplication::translate("Lumaret", "Play/pause (Space)"));
-    nextButton = ControlButton(this, QStyle::SP_MediaSkipForward,
-                               QCoreApplication::translate("Lumaret", "Next frame (→, PageDown)"));
-    restartButton = ControlButton(this, QStyle::SP_BrowserReload,
-                                  QCoreApplication::translate("Lumaret", "Play from the start (Home)"));
+    previousButton = ControlButton(this, QCoreApplication::translate("Lumaret", "Previous frame (←, PageUp)"));
+    playButton = ControlButton(this, QCoreApplication::translate("Lumaret", "Play/pause (Space)"));
+    nextButton = ControlButton(this, QCoreApplication::translate("Lumaret", "Next frame (→, PageDown)"));
+    restartButton = ControlButton(this, QCoreApplication::translate("Lumaret", "Play from the start (Home)"));
     counter = new QLabel(this);
     counter->setToolTip(QCoreApplication::translate("Lumaret", "Current frame / frames"));
     timeBar = new QProgressBar(this);
@@ -117,7 +166,9 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     addAction(exportAction);
     canvas->setContextMenuPolicy(Qt::ActionsContextMenu);
     canvas->addAction(exportAction);
-    exportButton = ControlButton(this, QStyle::SP_DialogSaveButton, QStringLiteral("导出视频... (Ctrl+E)"));
+    exportButton = ControlButton(this, QStringLiteral("导出视频... (Ctrl+E)"));
+    exportButton->setIcon(exportAction->icon());
+    paintIcons();
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(6, 4, 6, 4);
@@ -155,7 +206,6 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
 
     zoom_ = InitialZoom(package_.message.size, screen()->availableGeometry().size());
     canvas->setZoom(zoom_);
-    zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
     showFrame(0);
     fitWindow();
 }
@@ -183,8 +233,42 @@ double ViewerWindow::InitialZoom(QSize message, QSize available) {
 void ViewerWindow::setZoom(double zoom) {
     zoom_ = std::clamp(zoom, ZoomSteps().front(), ZoomSteps().back());
     canvas->setZoom(zoom_);
-    zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
     fitWindow();
+    showZoom();
+}
+
+void ViewerWindow::showZoom() {
+    zoomLabel->setText(QStringLiteral("%1%").arg(qRound(canvas->scale() * 100)));
+}
+
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The layout has placed the canvas by now: its scale is the one shown.
+    showZoom();
+}
+
+void ViewerWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) paintIcons();
+}
+
+void ViewerWindow::paintIcons() {
+    const QPalette& colours = palette();
+    previousButton->setIcon(GlyphIcon(Glyph::Previous, colours));
+    nextButton->setIcon(GlyphIcon(Glyph::Next, colours));
+    restartButton->setIcon(GlyphIcon(Glyph::Restart, colours));
+    playButton->setIcon(GlyphIcon(playback_->playing() ? Glyph::Pause : Glyph::Play, colours));
+}
+
+void ViewerWindow::placeBeside(const QRect& other) {
+    const QScreen* on = QGuiApplication::screenAt(other.center());
+    const QRect room = (on ? on : screen())->availableGeometry();
+    const QSize size = frameGeometry().size();
+    int x = other.right() + 1;
+    if (x + size.width() > room.right() + 1) x = other.left() - size.width();
+    if (x < room.left()) x = room.right() + 1 - size.width();
+    const int y = std::clamp(other.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    move(std::max(x, room.left()), y);
 }
 
 void ViewerWindow::zoomIn() {
@@ -231,7 +315,7 @@ void ViewerWindow::showFrame(int index) {
 }
 
 void ViewerWindow::showPlaying(bool playing) {
-    playButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playButton->setIcon(GlyphIcon(playing ? Glyph::Pause : Glyph::Play, palette()));
     if (playing) {
         media_->resume();
         tick_.start();
@@ -289,8 +373,21 @@ void ViewerWindow::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-int RunWindow(const QStringList& arguments) {
+int RunWindow(const QStringList& given) {
     const QString caption = QStringLiteral("Lumaret");
+    QStringList arguments = given;
+    std::optional<QRect> beside;
+    if (arguments.value(0) == u"--beside") {
+        const QStringList sides = arguments.value(1).split(u',');
+        QVector<int> numbers;
+        for (const QString& side : sides) {
+            bool ok = false;
+            numbers << side.toInt(&ok);
+            if (!ok) numbers.clear();
+        }
+        if (numbers.size() == 4) beside = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+        arguments.remove(0, std::min<qsizetype>(2, arguments.size()));
+    }
     if (arguments.size() > 1) {
         ui::modal().information(nullptr, caption,
                                 QCoreApplication::translate("Lumaret", "Usage: Lumaret [PACKAGE.tms]"));
@@ -317,6 +414,7 @@ int RunWindow(const QStringList& arguments) {
     }
     ViewerWindow window(std::move(package), std::make_unique<SystemClock>(),
                         std::make_unique<QtFrameMedia>());
+    if (beside) window.placeBeside(*beside);
     window.show();
     window.playback().play();
     return QApplication::exec();

@@ -83,13 +83,24 @@ public:
     QAction* exportAction;                      // the button, the canvas's context menu and Ctrl+E
     QProgressDialog* exportProgress = nullptr;  // while a video is written
 
+    // Places the window beside `other` (the editor's window), on its right where the screen has
+    // room, else on its left, else over its right edge.
+    void placeBeside(const QRect& other);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void showFrame(int index);
     void showPlaying(bool playing);
     void fitWindow();
+    // The zoom the message is shown at, which the window's size or full screen may hold below
+    // the chosen step.
+    void showZoom();
+    // The buttons' icons in the palette's own text colour, so that they show on a dark one too.
+    void paintIcons();
 
     OpenedPackage package_;
     std::unique_ptr<Clock> clock_;
@@ -100,8 +111,9 @@ private:
 };
 
 // Plays the package named in `arguments` (asks for one when there is none) in a window until it
-// is closed; a package that cannot be shown gets a message box. The exit code: 0, or 2 for a
-// package that cannot be shown, 1 for wrong arguments.
+// is closed; "--beside X,Y,W,H" first places the window beside that rectangle (the editor's
+// preview passes its own window). A package that cannot be shown gets a message box. The exit
+// code: 0, or 2 for a package that cannot be shown, 1 for wrong arguments.
 int RunWindow(const QStringList& arguments);
 
 // Quits the application on SIGINT, SIGTERM and SIGHUP, so that the private folder is removed.

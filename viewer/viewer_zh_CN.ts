@@ -9,10 +9,12 @@
   Lumaret --render N OUT.png PACKAGE.tms writes frame N (from 0) as a PNG picture at the
                                          message&apos;s own size
   Lumaret --info PACKAGE.tms             one line per frame: its duration and items
-  Lumaret --video OUT.mp4 [--scale N] PACKAGE.tms
+  Lumaret --video OUT.mp4 [--scale N] [--max-length SECONDS] PACKAGE.tms
                                          writes the message as it plays as an MP4 video
                                          (H.264 and AAC, 25 frames a second); --scale N
-                                         (1 to 4) makes it N times as large
+                                         (1 to 4) makes it N times as large; a message
+                                         longer than 600 seconds is refused unless
+                                         --max-length allows it
   Lumaret --help | --version             this help | the version
 Exit status: 0 done; 1 bad arguments or the picture or video cannot be written; 2 the package
 cannot be played.
@@ -21,9 +23,10 @@ cannot be played.
   Lumaret [包.tms]                    在窗口中播放彩信
   Lumaret --render N 输出.png 包.tms   把第N帧 (从0数起) 按彩信原尺寸写成PNG图片
   Lumaret --info 包.tms               每帧一行: 时长和内容
-  Lumaret --video 输出.mp4 [--scale N] 包.tms
+  Lumaret --video 输出.mp4 [--scale N] [--max-length 秒数] 包.tms
                                       把彩信按播放的样子写成MP4视频 (H.264和AAC, 每秒25帧);
-                                      --scale N (1到4) 放大N倍
+                                      --scale N (1到4) 放大N倍; 长于600秒的彩信不导出,
+                                      除非 --max-length 放宽
   Lumaret --help | --version          本说明 | 版本号
 退出码: 0 成功; 1 参数错误或无法写出图片或视频; 2 包无法播放
 </translation>

@@ -41,10 +41,13 @@ void ViewerWindow::exportVideo() {
     try {
         const bool written = ExportVideo(package_.message, *chosen, options);
         progress.reset();
-        if (written && !warnings.isEmpty())
-            ui::modal().information(
-                this, caption,
-                QStringLiteral("视频已写入“%1”, 但有媒体无法解码:\n%2").arg(name, warnings.join(u'\n')));
+        // The person learns where the video went, and what it lacks.
+        if (written)
+            ui::modal().information(this, caption,
+                                    warnings.isEmpty()
+                                        ? QStringLiteral("视频已写入“%1”").arg(*chosen)
+                                        : QStringLiteral("视频已写入“%1”, 但有媒体无法解码:\n%2")
+                                              .arg(*chosen, warnings.join(u'\n')));
     } catch (const VideoExportError& e) {
         progress.reset();
         ui::modal().information(this, caption, EscapeControls(QString::fromUtf8(e.what())));

@@ -308,6 +308,15 @@ bool decodeAs(const QByteArray& bytes, const char* encoding, QString& outText) {
     return true;
 }
 
+bool decodePrefix(const QByteArray& bytes, const char* encoding, QString& outText, qsizetype& refusedAt) {
+    if (descriptor("UTF-16LE", encoding) == reinterpret_cast<iconv_t>(-1)) return false;
+    QByteArray out;
+    refusedAt = bytes.size();
+    convert("UTF-16LE", encoding, bytes, out, nullptr, 1, &refusedAt);
+    outText = QString(reinterpret_cast<const QChar*>(out.constData()), out.size() / 2);
+    return true;
+}
+
 bool isUtf8(const QByteArray& bytes) {
     Utf8Check check;
     check.add(bytes, true);
@@ -395,9 +404,32 @@ QString decodeText(const QByteArray& bytes) {
 }
 
 QByteArray encodeText(const QString& text) {
-    QByteArray out;
-    static const QByteArray question("?", 1);
-    convert(kTextItems, "UTF-16LE", utf16(text), out, &question, 2);
+    // The private-use characters GB18030-2005 had for what GB18030-2022 gives standard code points:
+    // iconv (on 2022's table) refuses them, their 2005 bytes read back as the standard character.
+    static const struct {
+        char16_t unit;
+        char bytes[3];
+    } k2005[] = {{0xE78D, "\xA6\xD9"}, {0xE78E, "\xA6\xDA"}, {0xE78F, "\xA6\xDB"}, {0xE790, "\xA6\xDC"},
+                 {0xE791, "\xA6\xDD"}, {0xE792, "\xA6\xDE"}, {0xE793, "\xA6\xDF"}, {0xE794, "\xA6\xEC"},
+                 {0xE795, "\xA6\xED"}, {0xE796, "\xA6\xF3"}, {0xE816, "\xFE\x51"}, {0xE817, "\xFE\x52"},
+                 {0xE818, "\xFE\x53"}, {0xE81E, "\xFE\x59"}, {0xE826, "\xFE\x61"}, {0xE82B, "\xFE\x66"},
+                 {0xE82C, "\xFE\x67"}, {0xE831, "\xFE\x6C"}, {0xE832, "\xFE\x6D"}, {0xE83B, "\xFE\x76"},
+                 {0xE843, "\xFE\x7E"}, {0xE854, "\xFE\x90"}, {0xE855, "\xFE\x91"}, {0xE864, "\xFE\xA0"}};
+    const QByteArray units = utf16(text);
+    QByteArray out, piece;
+    for (qsizetype at = 0; at < units.size();) {
+        qsizetype failedAt = units.size() - at;
+        const QByteArray rest = QByteArray::fromRawData(units.constData() + at, units.size() - at);
+        const bool whole = convert(kTextItems, "UTF-16LE", rest, piece, nullptr, 2, &failedAt);
+        out += piece;
+        if (whole) break;
+        at += failedAt & ~qsizetype(1);
+        const char16_t unit = char16_t(quint8(units[at]) | quint8(units[at + 1]) << 8);
+        const auto* known =
+            std::find_if(std::begin(k2005), std::end(k2005), [&](const auto& k) { return k.unit == unit; });
+        out += known != std::end(k2005) ? QByteArray(known->bytes, 2) : QByteArray("?");
+        at += 2;
+    }
     return out;
 }
 

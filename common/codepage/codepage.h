@@ -31,6 +31,10 @@ QString fromAnsi(const QByteArray& bytes);
 // Bytes in the named encoding (any name iconv knows) to text; false when the name is unknown.
 bool decodeAs(const QByteArray& bytes, const char* encoding, QString& out);
 
+// Bytes in `encoding` to text up to the first sequence it refuses, whose offset goes to `refusedAt`
+// (bytes.size() when none is); false when the name is unknown.
+bool decodePrefix(const QByteArray& bytes, const char* encoding, QString& out, qsizetype& refusedAt);
+
 // True when `bytes` are valid UTF-8 and, beyond ASCII, hold a character past U+07FF (as every
 // Chinese one is): GBK text often passes for two-byte UTF-8 of Latin, Greek or Cyrillic letters.
 bool isUtf8(const QByteArray& bytes);
@@ -80,7 +84,8 @@ private:
 };
 
 // Text to the bytes of a text item: GB18030 without a byte-order mark. Every GBK character keeps
-// its GBK bytes and no character is lost; only an unpaired surrogate becomes '?'.
+// its GBK bytes and no character is lost (the private-use characters that GB18030-2005 gave to
+// later standard ones keep their 2005 bytes); only an unpaired surrogate becomes '?'.
 QByteArray encodeText(const QString& text);
 
 }  // namespace codepage

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace mms {
 
@@ -45,7 +46,7 @@ bool sameType(const QString& suffix, MediaType type) {
 
 class Checker {
 public:
-    Checker(const Message& m, const MessageSource& s) : m_(m), s_(s) {}
+    Checker(const Message& m, const MessageSource& s, qint64 packageBytes) : m_(m), s_(s), packageBytes_(packageBytes) {}
 
     CheckReport run() {
         report_.findings = m_.findings;
@@ -101,6 +102,7 @@ private:
 
     void checkEntries() {
         QSet<QString> seen;
+        const std::vector<int> unused = UnusedEntries(m_, s_);
         for (std::size_t i = 0; i < s_.entries().size(); ++i) {
             const Entry& e = s_.entries()[i];
             const auto where = [&] { return Texts::tr("entry %1").arg(e.name); };
@@ -108,16 +110,18 @@ private:
                 add(Severity::Warning, -1, where(),
                     Texts::tr("the name appears more than once; the last one is used"));
             seen.insert(e.name);
-            // A document read or not, it is no media file to use.
-            if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
-                !used_.contains(int(i)))
+            if (std::find(unused.cbegin(), unused.cend(), int(i)) != unused.cend())
                 add(Severity::Warning, -1, where(), Texts::tr("not used by the document"));
         }
     }
 
     void classify() {
-        if (m_.documentEntry >= 0) report_.size = s_.entries()[std::size_t(m_.documentEntry)].size;
-        for (int i : used_) report_.size += s_.entries()[std::size_t(i)].size;
+        if (packageBytes_ >= 0) {
+            report_.size = packageBytes_;
+        } else {
+            if (m_.documentEntry >= 0) report_.size = s_.entries()[std::size_t(m_.documentEntry)].size;
+            for (int i : used_) report_.size += s_.entries()[std::size_t(i)].size;
+        }
 
         // A file that is no MMS format, or sits in the wrong element, has been reported; which class
         // the rest would fit says nothing useful.
@@ -175,6 +179,7 @@ private:
 
     const Message& m_;
     const MessageSource& s_;
+    const qint64 packageBytes_;
     CheckReport report_;
     QSet<int> used_;
     int mediaErrors_ = 0;
@@ -201,8 +206,8 @@ int CheckReport::exitStatus() const {
     return status;
 }
 
-CheckReport CheckMessage(const Message& message, const MessageSource& source) {
-    return Checker(message, source).run();
+CheckReport CheckMessage(const Message& message, const MessageSource& source, qint64 packageBytes) {
+    return Checker(message, source, packageBytes).run();
 }
 
 qint64 KilobytesUp(qint64 bytes) { return (bytes + 1023) / 1024; }
@@ -229,14 +234,14 @@ qint64 ParseByteSize(const QString& text) {
     return n * unit;
 }
 
-void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget) {
-    if (packageBytes > budget)
+void CheckBudget(CheckReport& report, qint64 budget) {
+    // The size itself is the report's own line: said once, in one measure.
+    if (report.size > budget)
         report.findings.push_back({Severity::Error, Texts::tr("message"),
-                                   Texts::tr("the package is %1 bytes (%2K), over the budget of %3K by %4K")
-                                       .arg(packageBytes)
-                                       .arg(KilobytesUp(packageBytes))
+                                   Texts::tr("the package is over the budget of %1 bytes (%2K) by %3 bytes")
+                                       .arg(budget)
                                        .arg(KilobytesUp(budget))
-                                       .arg(KilobytesUp(packageBytes - budget)),
+                                       .arg(report.size - budget),
                                    -1});
 }
 

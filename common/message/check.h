@@ -28,7 +28,9 @@ const std::vector<ContentClass>& ContentClasses();
 
 struct CheckReport {
     std::vector<Finding> findings;
-    qint64 size = 0;         // the document and every file it uses, each once
+    // The size the classes are judged by: the package as a phone counts it, or, when the caller
+    // does not know it, the document and every file it uses, each once.
+    qint64 size = 0;
     int fits = -1;           // index into ContentClasses() of the smallest class it fits, -1 for none
     QStringList notFitting;  // "Image Basic: picture a.jpg is 320x240, over 160x120", one per smaller class
 
@@ -36,8 +38,9 @@ struct CheckReport {
     int exitStatus() const;
 };
 
-// The findings of reading `message` from `source`, then those of its files and entries, and its class.
-CheckReport CheckMessage(const Message& message, const MessageSource& source);
+// The findings of reading `message` from `source`, then those of its files and entries, and its
+// class by `packageBytes`, the package as a phone counts it (-1: by its document and files).
+CheckReport CheckMessage(const Message& message, const MessageSource& source, qint64 packageBytes = -1);
 
 // Kilobytes as the editor reports a package's size: 1024 bytes each, rounded up.
 qint64 KilobytesUp(qint64 bytes);
@@ -49,8 +52,8 @@ qint64 PackageEntryBytes(const QString& name, qint64 contentBytes);
 // "300K", "300k", "307200", "1M" (1024-based) as bytes; -1 when it is no size.
 qint64 ParseByteSize(const QString& text);
 
-// Adds an error to `report` when the package, `packageBytes` as a phone counts it, is over `budget`.
-void CheckBudget(CheckReport& report, qint64 packageBytes, qint64 budget);
+// Adds an error to `report` when its package, as a phone counts it (its size), is over `budget`.
+void CheckBudget(CheckReport& report, qint64 budget);
 
 // The report as tmstool prints it, a line per finding (what the message gave in it escaped), then
 // the size and the class.

@@ -1,4 +1,5 @@
 // A presentation for the files of a message that came without one, in the editor's own form.
+#include "common/codepage/html_text.h"
 #include "common/message/document.h"
 #include "common/message/message.h"
 
@@ -37,6 +38,17 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
 };
 
+// An HTML text beside a plain one of its name ("part2.txt", "part2.html" or "part2.big5.html"):
+// the two forms of one text, as a multipart/alternative sends it; the plain one is shown.
+bool IsHtmlAlternative(const std::vector<Entry>& entries, int index) {
+    const QString& name = entries[std::size_t(index)].name;
+    if (!codepage::isHtmlName(name)) return false;
+    const QString plain = codepage::htmlStem(name) + QStringLiteral(".txt");
+    return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+        return !e.shadowed && e.name.compare(plain, Qt::CaseInsensitive) == 0;
+    });
+}
+
 }  // namespace
 
 QByteArray MakePresentation(const MessageSource& source) {
@@ -62,6 +74,7 @@ QByteArray MakePresentation(const MessageSource& source) {
                 break;
             }
             case MediaKind::Text:
+                if (IsHtmlAlternative(entries, i)) break;
                 current(!frames.empty() && frames.back().texts.size() >= 2).texts.push_back(i);
                 break;
             case MediaKind::Audio: {

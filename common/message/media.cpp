@@ -75,7 +75,8 @@ bool mp3Frame(const QByteArray& b) {
 bool looksLikeText(const QByteArray& b) {
     for (char c : b) {
         const auto u = quint8(c);
-        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F) return false;
+        // ESC switches the sets of ISO-2022 texts (an HTML file keeps its own encoding).
+        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != 0x1B) || u == 0x7F) return false;
     }
     return true;
 }
@@ -89,6 +90,7 @@ MediaType typeByExtension(const QString& name) {
         const char* suffix;
         MediaType type;
     } kSuffixes[] = {{"txt", MediaType::Text},   {"smil", MediaType::Smil},     {"smi", MediaType::Smil},
+                     {"html", MediaType::Text},  {"htm", MediaType::Text},
                      {"jpg", MediaType::Jpeg},   {"jpeg", MediaType::Jpeg},     {"jpe", MediaType::Jpeg},
                      {"gif", MediaType::Gif},    {"png", MediaType::Png},       {"wbmp", MediaType::Wbmp},
                      {"amr", MediaType::Amr},    {"awb", MediaType::AmrWb},     {"mid", MediaType::Midi},

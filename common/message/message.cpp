@@ -3,8 +3,12 @@
 #include "common/codepage/codepage.h"
 #include "common/message/document.h"
 #include "common/message/texts.h"
+#include "common/message/title.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -61,9 +65,11 @@ private:
     void readSize();
     std::optional<int> side(pugi::xml_node region, const char* name, int whole, int frame, const Item& item);
     QRect place(pugi::xml_node region, int frame, const Item& item);
-    TextStyle textStyle(pugi::xml_node region) const;
+    TextStyle textStyle(pugi::xml_node region, pugi::xml_node element) const;
     Item readItem(pugi::xml_node element, int frame, qint64& itemsMs);
     void readDuration(Frame& frame, pugi::xml_node par, int index, qint64 itemsMs);
+    int repeatCount(pugi::xml_node node, int frame);
+    void readRepeats();
 
     const pugi::xml_document& doc_;
     const MessageSource& source_;
@@ -142,14 +148,33 @@ QRect Reader::place(pugi::xml_node region, int frame, const Item& item) {
     return *placed_.insert(key, {left, top, std::max(width, 0), std::max(height, 0)});
 }
 
-TextStyle Reader::textStyle(pugi::xml_node region) const {
+// A <param name="..."> of the element, as phones style a text; empty when there is none.
+QString Param(pugi::xml_node element, const char* name) {
+    for (pugi::xml_node param : element.children("param"))
+        if (QString::fromUtf8(param.attribute("name").value())
+                .trimmed()
+                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return Attr(param, "value");
+    return {};
+}
+
+TextStyle Reader::textStyle(pugi::xml_node region, pugi::xml_node element) const {
     TextStyle s;
-    // The editor's text boxes always have a ground; documents made elsewhere leave a text's ground
-    // see-through unless its region has one.
-    s.background = m_.editorForm ? colorOrRoot(region, "background-color", clWindow)
-                                 : color(region, "background-color");
-    s.color = colorOrRoot(region, "color", clWindowText);
-    int size = FontSize(Attr(region, "font-size"));
+    // The editor's text boxes always have a ground and an ink; documents made elsewhere leave a
+    // text's ground see-through unless its region has one, and its ink to the painter unless
+    // something names one.
+    if (m_.editorForm) {
+        s.background = colorOrRoot(region, "background-color", clWindow);
+        s.color = colorOrRoot(region, "color", clWindowText);
+    } else {
+        s.background = color(region, "background-color");
+        // Phones write the text's own colour as a param, in the standard notation.
+        s.color = StandardColor(Param(element, "foreground-color"));
+        if (!s.color) s.color = color(region, "color");
+        if (!s.color) s.color = color(root_, "color");
+    }
+    int size = FontSize(Param(element, "textsize"));
+    if (size == -1) size = FontSize(Attr(region, "font-size"));
     if (size == -1) size = FontSize(Attr(root_, "font-size"));
     s.pointSize = size == -1 ? 8 : std::clamp(size, 1, 400);
     s.family = inherited(region, "font-family");
@@ -206,7 +231,7 @@ Item Reader::readItem(pugi::xml_node element, int frame, qint64& itemsMs) {
     item.region.zIndex = ToInt32(Attr(region, "z-index"), z) ? z : 0;
     item.region.background = color(region, "background-color");
     if (item.kind == ItemKind::Text) {
-        item.style = textStyle(region);
+        item.style = textStyle(region, element);
         for (const char* name : {"color", "font-family", "font-size", "font-style", "font-weight"})
             m_.textStyled = m_.textStyled || !Attr(region, name).isEmpty() || !Attr(root_, name).isEmpty();
         item.region.background = item.style.background;
@@ -222,6 +247,11 @@ void Reader::readDuration(Frame& frame, pugi::xml_node par, int index, qint64 it
     if (dur.kind == Clock::Value && dur.ms > 0) {
         frame.durationMs = dur.ms;
         frame.durationSource = DurationSource::Written;
+        // No message is meant to hold one picture for hours: a slip of the keys, as a phone shows it.
+        constexpr qint64 kHourMs = 3600 * 1000;
+        if (dur.ms > kHourMs)
+            finding(Severity::Warning, index, FrameLabel(index),
+                    Texts::tr("the frame lasts %1, longer than an hour").arg(Seconds(dur.ms)));
         return;
     }
     const QString where = FrameLabel(index);
@@ -253,10 +283,74 @@ void Reader::readDuration(Frame& frame, pugi::xml_node par, int index, qint64 it
                 Texts::tr("no duration (dur); phones show such a frame for their own default time; %1").arg(lasts));
 }
 
+// How often `node` plays by its repeatCount; 1 when it has none, or none that counts.
+int Reader::repeatCount(pugi::xml_node node, int frame) {
+    const QString text = Attr(node, "repeatCount");
+    const QString key = text.trimmed().toLower();
+    if (key.isEmpty()) return 1;
+    const QString where = QStringLiteral("%1, <%2>").arg(FrameLabel(frame), QString::fromUtf8(node.name()));
+    if (key == u"indefinite") {
+        finding(Severity::Note, frame, where,
+                Texts::tr("repeatCount \"indefinite\": the viewer plays it until stopped; times and videos "
+                          "count it once"));
+        return kIndefinitely;
+    }
+    bool ok = false;
+    const double count = QLocale::c().toDouble(key, &ok);
+    if (!ok || !std::isfinite(count) || count <= 0) {
+        finding(Severity::Warning, frame, where,
+                Texts::tr("repeatCount \"%1\" is no count; it plays once").arg(text));
+        return 1;
+    }
+    // Part of a pass is not played: a pass is whole frames.
+    const int whole = int(std::clamp(std::floor(count), 1.0, double(kMaxRepeatCount)));
+    if (whole != count)
+        finding(Severity::Warning, frame, where,
+                Texts::tr("repeatCount \"%1\" is taken as %2 times").arg(text).arg(whole));
+    return whole;
+}
+
+void Reader::readRepeats() {
+    const pugi::xml_node body = Body(doc_);
+    struct Found {
+        Repeat repeat;
+        int depth = 0;  // below the body
+    };
+    std::vector<Found> found;
+    QHash<const void*, int> seen;  // by element: its place in `found`, -1 when it plays once
+    std::vector<pugi::xml_node> chain;
+    for (int f = 0; f < int(sources_.size()); ++f) {
+        const FrameSource& source = sources_[std::size_t(f)];
+        // A frame's own par repeats it; loose media repeat with what holds them.
+        chain.clear();
+        for (pugi::xml_node n = source.par ? source.par : source.items.front().parent(); n; n = n.parent()) {
+            chain.push_back(n);
+            if (n == body) break;
+        }
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            const void* const key = chain[k].internal_object();
+            if (const auto known = seen.constFind(key); known != seen.cend()) {
+                if (*known >= 0) found[std::size_t(*known)].repeat.last = f;
+                continue;
+            }
+            const int count = repeatCount(chain[k], f);
+            seen.insert(key, count == 1 ? -1 : int(found.size()));
+            if (count != 1) found.push_back({{f, f, count}, int(chain.size() - 1 - k)});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.repeat.first != b.repeat.first) return a.repeat.first < b.repeat.first;
+        if (a.repeat.last != b.repeat.last) return a.repeat.last > b.repeat.last;
+        return a.depth < b.depth;
+    });
+    for (const Found& f : found) m_.repeats << f.repeat;
+}
+
 void Reader::read() {
     readSize();
     m_.background = color(root_, "background-color");
     if (!m_.background) m_.background = 0xFFFFFFFFu;
+    m_.title = DocumentTitle(doc_);
     if (sources_.empty())
         finding(Severity::Error, -1, Texts::tr("message"), QStringLiteral("the body has no frame: nothing to show"));
     int index = 0;
@@ -292,6 +386,47 @@ void Reader::read() {
         m_.frames << frame;
         ++index;
     }
+    readRepeats();
+}
+
+// Appends frames [first, last] to `t`, the repeats from `next` on that lie inside them unrolled:
+// every frame at least once, further passes while the timeline has room.
+void Unroll(const QVector<Repeat>& repeats, int& next, int first, int last, Timeline& t) {
+    for (int f = first; f <= last;) {
+        while (next < repeats.size() && repeats[next].first < f) ++next;  // none, as repeats nest
+        if (next < repeats.size() && repeats[next].first == f && repeats[next].last <= last) {
+            const Repeat r = repeats[next++];
+            const int start = int(t.frames.size());
+            Unroll(repeats, next, r.first, r.last, t);
+            const int end = int(t.frames.size());
+            if (r.count == kIndefinitely && t.loopFrom < 0) {
+                t.loopFrom = start;
+                t.loopTo = end;
+            }
+            for (int pass = 1; pass < r.count && t.frames.size() + (end - start) <= kMaxTimelineFrames;
+                 ++pass)
+                t.frames.append(t.frames.mid(start, end - start));
+            f = r.last + 1;
+            continue;
+        }
+        t.frames << f++;
+    }
+}
+
+// What an attachment is, by its content, else by its name.
+QString AttachmentKind(const Entry& entry, const MessageSource& source, int index) {
+    const MediaType type =
+        SniffFile([&](qint64 offset, qint64 length) { return source.read(index, offset, length); },
+                  entry.name, false)
+            .type;
+    if (type != MediaType::Unknown) return Describe(type);
+    const QString suffix = QFileInfo(entry.name).suffix().toLower();
+    if (suffix == u"vcf") return Texts::tr("vCard");
+    if (suffix == u"vcs" || suffix == u"ics") return Texts::tr("vCalendar");
+    if (suffix == u"bmp") return Texts::tr("BMP picture");
+    if (suffix == u"txt") return Texts::tr("text");
+    if (suffix == u"htm" || suffix == u"html") return Texts::tr("HTML text");
+    return suffix.isEmpty() ? Texts::tr("file") : Texts::tr("%1 file").arg(suffix.toUpper());
 }
 
 }  // namespace
@@ -299,7 +434,34 @@ void Reader::read() {
 Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source) {
     Message message;
     Reader(doc, source, message).read();
+    for (int entry : UnusedEntries(message, source)) {
+        const Entry& e = source.entries()[std::size_t(entry)];
+        message.attachments.push_back({entry, e.name, AttachmentKind(e, source, entry)});
+    }
     return message;
+}
+
+std::vector<int> UnusedEntries(const Message& message, const MessageSource& source) {
+    QSet<int> used;
+    for (const Frame& frame : message.frames)
+        for (const Item& item : frame.items)
+            if (item.entry >= 0) used.insert(item.entry);
+    std::vector<int> unused;
+    for (std::size_t i = 0; i < source.entries().size(); ++i) {
+        const Entry& e = source.entries()[i];
+        // A document read or not, it is no media file to use.
+        if (!e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive) && !e.shadowed &&
+            !used.contains(int(i)))
+            unused.push_back(int(i));
+    }
+    return unused;
+}
+
+QString AttachmentLine(const Message& message) {
+    if (message.attachments.isEmpty()) return {};
+    QStringList parts;
+    for (const Attachment& a : message.attachments) parts << QStringLiteral("%1 (%2)").arg(a.name, a.kind);
+    return Texts::tr("Attachments: %1").arg(parts.join(QStringLiteral(", ")));
 }
 
 Message ReadMessage(const MessageSource& source) {
@@ -329,9 +491,63 @@ Message ReadMessage(const MessageSource& source) {
     return message;
 }
 
+QString ReadTitle(const MessageSource& source) {
+    if (source.isReceived() && !source.envelope().subject.isEmpty()) return source.envelope().subject;
+    const int entry = DocumentEntry(source.names());
+    pugi::xml_document doc;
+    if (entry < 0 || !ParseDocument(source.read(entry), doc).isEmpty()) return {};
+    return DocumentTitle(doc);
+}
+
+Timeline PlayingOrder(const Message& message) {
+    Timeline t;
+    int next = 0;
+    Unroll(message.repeats, next, 0, int(message.frames.size()) - 1, t);
+    return t;
+}
+
+QString DescribeRepeats(const Message& message) {
+    if (message.repeats.isEmpty()) return {};
+    QStringList parts;
+    for (const Repeat& r : message.repeats) {
+        const int first = r.first + 1, last = r.last + 1;
+        if (r.count == kIndefinitely)
+            parts
+                << (first == last
+                        ? Texts::tr("frame %1 repeats until stopped (counted once)").arg(first)
+                        : Texts::tr("frames %1-%2 repeat until stopped (counted once)").arg(first).arg(last));
+        else
+            parts << (first == last
+                          ? Texts::tr("frame %1 plays %2 times").arg(first).arg(r.count)
+                          : Texts::tr("frames %1-%2 play %3 times").arg(first).arg(last).arg(r.count));
+    }
+    qint64 total = 0;
+    for (int f : PlayingOrder(message).frames) total += message.frames[f].durationMs;
+    return Texts::tr("%1; %2 in all").arg(parts.join(QStringLiteral("; ")), Seconds(total));
+}
+
+quint32 TextColor(const Message& message, const Item& item) {
+    // A see-through ink is no ink a sender means: it is treated as none.
+    if (item.style.color && (*item.style.color >> 24) != 0) return *item.style.color;
+    Color ground = item.region.background;
+    if (!ground || (*ground >> 24) == 0) ground = message.background;
+    return ContrastingInk(ground && (*ground >> 24) != 0 ? *ground : 0xFFFFFFFFu);
+}
+
 QString ItemLabel(int frame, const Item& item) {
+    // The media elements by what they show, in the reader's language; others by SMIL's word.
+    static const struct {
+        const char* element;
+        const char* label;
+    } labels[] = {{"text", QT_TRANSLATE_NOOP("Texts", "text")},
+                  {"img", QT_TRANSLATE_NOOP("Texts", "img")},
+                  {"video", QT_TRANSLATE_NOOP("Texts", "video")},
+                  {"audio", QT_TRANSLATE_NOOP("Texts", "audio")}};
+    QString element = item.element;
+    for (const auto& l : labels)
+        if (item.element == QLatin1String(l.element)) element = Texts::tr(l.label);
     return QStringLiteral("%1, %2 %3")
-        .arg(FrameLabel(frame), item.element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
+        .arg(FrameLabel(frame), element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
 }
 
 QString DescribeFrame(const Message& message, int index) {

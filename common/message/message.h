@@ -28,7 +28,7 @@ enum class DurationSource {
 // A text item's look.
 struct TextStyle {
     Color background;  // absent: see-through
-    Color color;
+    Color color;       // absent when the document gives none: see TextColor
     int pointSize = 8;
     QString family;
     bool italic = false;
@@ -63,6 +63,29 @@ struct Frame {
     QVector<Item> items;  // visual items in drawing order (z-index, then document order), then audio
 };
 
+// Frames played more than once: a seq or par (or the body) with a repeatCount.
+struct Repeat {
+    int first = 0, last = 0;  // the frames it holds, from 0, both included
+    int count = 1;            // times played; kIndefinitely: until the reader stops it
+};
+constexpr int kIndefinitely = 0;
+
+// The frames in playing order: each repeat unrolled, an indefinite one once. Times, videos and
+// checks count this; a player that loops plays [loopFrom, loopTo) again and again instead of
+// going past it.
+struct Timeline {
+    QVector<int> frames;             // frame indices, from 0
+    int loopFrom = -1, loopTo = -1;  // positions in `frames`; -1 when nothing loops
+};
+
+// A file of the message no frame shows (a vCard, a calendar entry, a picture or a text the
+// document leaves unused): kept, and offered as an attachment.
+struct Attachment {
+    int entry = -1;
+    QString name;
+    QString kind;  // "vCard", "JPEG picture", ...
+};
+
 // A note is what phones lose without failing; it never changes the check's exit status.
 enum class Severity { Note, Warning, Error };
 
@@ -79,11 +102,19 @@ struct Message {
     bool editorForm = false;  // colours read as the editor writes them
     int documentEntry = -1;   // -1 when the presentation was made from the files
     QString documentName;
+    QString title;                    // the subject the document keeps (title.h); empty when it has none
     bool rootLayoutInPixels = false;  // the document gives the message's size in pixels
     bool textStyled = false;          // some text gets a font or a colour from its region or the root
     QVector<Frame> frames;
+    QVector<Repeat> repeats;          // outer ones before those they hold, in document order
+    QVector<Attachment> attachments;  // in entry order
     std::vector<Finding> findings;  // what reading found, in document order
 };
+
+// A repeat plays at most so many times, and repeats unroll a message to no more than so many
+// frames (each frame still plays once).
+constexpr int kMaxRepeatCount = 100;
+constexpr int kMaxTimelineFrames = 10000;
 
 // A frame lasts this long when nothing says otherwise.
 constexpr qint64 kDefaultFrameMs = 5000;
@@ -102,14 +133,36 @@ Message ReadMessage(const MessageSource& source);
 // The message of an already parsed document whose media are in `source`.
 Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source);
 
+// The subject `source` carries: a received message's own, else its document's title; empty when
+// it has none or the document is no XML. Reads the document only, not the message.
+QString ReadTitle(const MessageSource& source);
+
 // A presentation in the editor's form for a message without a document: one frame per picture or
 // video in entry order, the texts before the next one in the same frame (two at most; a third
 // starts a frame of its own), an audio clip in the frame it follows. Returns the document's text.
 QByteArray MakePresentation(const MessageSource& source);
 
+// The entries of `source` that no item of `message` uses, the document and entries a later one
+// of the same name replaces left aside.
+std::vector<int> UnusedEntries(const Message& message, const MessageSource& source);
+
+// "Attachments: a.vcf (vCard), b.bmp (BMP picture)"; empty when there are none.
+QString AttachmentLine(const Message& message);
+
+// The frames of `message` as they play.
+Timeline PlayingOrder(const Message& message);
+
+// One line about the message's repeats and how long it plays, such as "frames 1-2 play 4 times;
+// 8s in all"; empty when nothing repeats.
+QString DescribeRepeats(const Message& message);
+
 // One line about a frame (from 0): its duration and its items, such as
 // "2/3 1.5s: text id2_text.txt 0,0 240x160; img id2_img1.jpg 0,160 240x160 meet; audio a.amr".
 QString DescribeFrame(const Message& message, int index);
+
+// The colour text item `item` is drawn in: its own, else black or white, whichever stands out
+// on its ground (its region's, else the message's).
+quint32 TextColor(const Message& message, const Item& item);
 
 // "frame 2, img id2_img1.jpg", as findings name an item.
 QString ItemLabel(int frame, const Item& item);

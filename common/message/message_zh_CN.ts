@@ -188,6 +188,10 @@
         <translation>区域 &quot;%1&quot; 不在布局中</translation>
     </message>
     <message>
+        <source>the frame lasts %1, longer than an hour</source>
+        <translation>该帧持续 %1, 超过一小时</translation>
+    </message>
+    <message>
         <source>the frame lasts %1</source>
         <translation>该帧持续 %1</translation>
     </message>
@@ -265,15 +269,87 @@
     </message>
     <message>
         <source>text fonts and colours are kept in the package and shown by the viewer but are not part of standard MMS: a message exported for a phone loses them</source>
-        <translation>文字的字体和颜色保存在彩信包中, 浏览器也会显示, 但不属于标准彩信: 导出给手机的彩信会丢失它们</translation>
+        <translation>文字的字体和颜色保存在彩信包中, 彩信播放器也会显示, 但不属于标准彩信: 导出给手机的彩信会丢失它们</translation>
     </message>
     <message>
-        <source>the package is %1 bytes (%2K), over the budget of %3K by %4K</source>
-        <translation>彩信包为 %1 字节 (%2K), 超出限额 %3K 达 %4K</translation>
+        <source>the package is over the budget of %1 bytes (%2K) by %3 bytes</source>
+        <translation>彩信包超出限额 %1 字节 (%2K) 达 %3 字节</translation>
     </message>
     <message>
         <source>note</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>img</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>repeatCount &quot;indefinite&quot;: the viewer plays it until stopped; times and videos count it once</source>
+        <translation>repeatCount &quot;indefinite&quot;: 播放器循环播放直到停止; 时长和视频只计一遍</translation>
+    </message>
+    <message>
+        <source>repeatCount &quot;%1&quot; is no count; it plays once</source>
+        <translation>repeatCount &quot;%1&quot; 不是次数; 只播放一遍</translation>
+    </message>
+    <message>
+        <source>repeatCount &quot;%1&quot; is taken as %2 times</source>
+        <translation>repeatCount &quot;%1&quot; 按 %2 次计</translation>
+    </message>
+    <message>
+        <source>frame %1 repeats until stopped (counted once)</source>
+        <translation>第%1帧循环播放直到停止 (只计一遍)</translation>
+    </message>
+    <message>
+        <source>frame %1 plays %2 times</source>
+        <translation>第%1帧播放 %2 遍</translation>
+    </message>
+    <message>
+        <source>frames %1-%2 repeat until stopped (counted once)</source>
+        <translation>第%1-%2帧循环播放直到停止 (只计一遍)</translation>
+    </message>
+    <message>
+        <source>frames %1-%2 play %3 times</source>
+        <translation>第%1-%2帧播放 %3 遍</translation>
+    </message>
+    <message>
+        <source>%1; %2 in all</source>
+        <translation>%1; 共 %2</translation>
+    </message>
+    <message>
+        <source>vCard</source>
+        <translation>名片</translation>
+    </message>
+    <message>
+        <source>vCalendar</source>
+        <translation>日程</translation>
+    </message>
+    <message>
+        <source>BMP picture</source>
+        <translation>BMP图片</translation>
+    </message>
+    <message>
+        <source>HTML text</source>
+        <translation>HTML文本</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>%1 file</source>
+        <translation>%1文件</translation>
+    </message>
+    <message>
+        <source>Attachments: %1</source>
+        <translation>附件: %1</translation>
     </message>
 </context>
 </TS>

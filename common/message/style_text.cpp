@@ -249,6 +249,17 @@ Color DocumentColor(const QString& text, bool editorForm) {
     return editorForm ? ShownColor(EditorColor(text)) : StandardColor(text);
 }
 
+quint32 ContrastingInk(quint32 ground) {
+    // Relative luminance of sRGB, and the contrast ratio each ink gives against it.
+    const auto linear = [](quint32 channel) {
+        const double c = (channel & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear(ground >> 16) + 0.7152 * linear(ground >> 8) + 0.0722 * linear(ground);
+    const double onWhite = 1.05 / (l + 0.05), onBlack = (l + 0.05) / 0.05;
+    return onBlack >= onWhite ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
 QString ColorHex(const Color& color) {
     if (!color || (*color >> 24) == 0) return {};
     return QStringLiteral("#%1").arg(*color & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();

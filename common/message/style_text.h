@@ -45,6 +45,10 @@ Color ShownColor(qint32 value, quint32 defaultColor = 0xFFFFFFFFu);
 // the one decision per document every program takes.
 Color DocumentColor(const QString& text, bool editorForm);
 
+// Black or white, whichever stands out more on `ground` (0xAARRGGBB, taken as opaque): the ink
+// of a text that names no colour of its own, as phones draw it readable on any ground.
+quint32 ContrastingInk(quint32 ground);
+
 // "#RRGGBB" for a colour; empty for an absent or see-through one.
 QString ColorHex(const Color& color);
 

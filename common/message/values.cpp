@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace mms {
@@ -134,6 +135,7 @@ std::optional<ItemKind> KindOf(pugi::xml_node element) {
     // A generic reference says what it is only by its file's extension.
     static const QHash<QString, ItemKind> byExtension{
         {QStringLiteral("txt"), ItemKind::Text},     {QStringLiteral("jpg"), ItemKind::Picture},
+        {QStringLiteral("html"), ItemKind::Text},    {QStringLiteral("htm"), ItemKind::Text},
         {QStringLiteral("jpeg"), ItemKind::Picture}, {QStringLiteral("png"), ItemKind::Picture},
         {QStringLiteral("gif"), ItemKind::Picture},  {QStringLiteral("bmp"), ItemKind::Picture},
         {QStringLiteral("wbmp"), ItemKind::Picture}, {QStringLiteral("webp"), ItemKind::Picture},
@@ -175,10 +177,11 @@ QRect MeetRect(const QRect& room, QSize picture) {
     if (rw <= 0 || rh <= 0 || picW <= 0 || picH <= 0) return room;
 
     // 64-bit products: a large picture in a large room must not wrap around.
+    // Never below a pixel: a rule hundreds of pixels wide and one high stays visible.
     if (double(picH) / rh < double(picW) / rw)
-        bottom = int(top + picH * rw / picW);
+        bottom = int(top + std::max<qint64>(1, picH * rw / picW));
     else
-        right = int(left + picW * rh / picH);
+        right = int(left + std::max<qint64>(1, picW * rh / picH));
 
     const qint64 nw = qint64(right) - left;
     const qint64 nh = qint64(bottom) - top;

@@ -65,7 +65,8 @@ std::optional<ItemKind> KindOf(pugi::xml_node element);
 const char* KindName(ItemKind kind);
 
 // The part of `room` a picture of `picture` pixels takes as "meet": as large as fits with its
-// proportions kept, centred; the room itself for an empty room or picture.
+// proportions kept, centred, at least a pixel each way; the room itself for an empty room or
+// picture.
 QRect MeetRect(const QRect& room, QSize picture);
 
 // An attribute's value as text; empty when the element or the attribute is absent.

@@ -106,6 +106,9 @@ public:
     // Flushes (unless Flush::No), closes and renames over the target. Throws FileError naming the
     // target.
     void commit();
+    // The descriptor written to, for a writer that writes through the system itself (a media
+    // pipeline): it may write and seek, but not close it.
+    int descriptor() const { return out_.fd_; }
 
     // Whether saves may use unnamed files where the filesystem has them (the default); tests turn
     // it off to take the way of filesystems without them.

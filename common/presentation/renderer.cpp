@@ -1,9 +1,11 @@
 #include "common/presentation/renderer.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,14 +67,14 @@ void PaintVideoGround(QPainter& p, const QRect& rect) {
     p.restore();
 }
 
-void PaintText(QPainter& p, const Item& item, const QString& text) {
+void PaintText(QPainter& p, const Message& message, const Item& item, const QString& text) {
     QFont font(item.style.family);
     // Points at the 96 dots per inch the messages were made on, whatever this screen has.
     font.setPixelSize(std::max(1, int(std::lround(item.style.pointSize * 96.0 / 72.0))));
     font.setItalic(item.style.italic);
     font.setBold(item.style.bold);
     p.setFont(font);
-    p.setPen(ToQColor(item.style.color));
+    p.setPen(QColor::fromRgba(mms::TextColor(message, item)));
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     // Chinese has no spaces to break at; a long word breaks where it must.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -84,6 +86,30 @@ void PaintText(QPainter& p, const Item& item, const QString& text) {
 
 void PaintPicture(QPainter& p, const QRect& region, const QImage& image, Fit fit) {
     p.drawImage(FitRect(region, image.size(), fit), image);
+}
+
+// A band along the bottom naming the files no frame shows, so that none goes unseen.
+void PaintAttachments(QPainter& p, const Message& message) {
+    const QString line = mms::AttachmentLine(message);
+    if (line.isEmpty()) return;
+    QFont font;
+    font.setPixelSize(std::clamp(message.size.height() / 20, 10, 14));
+    const QFontMetrics metrics(font);
+    // As many lines as the names take, up to a few; the frame stays mostly in view.
+    constexpr int kMaxLines = 3;
+    const int width = message.size.width() - 2 * kTextMargin;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+    const int needed = metrics.boundingRect(QRect(0, 0, width, 1 << 20), flags, line).height();
+    const int height = std::min(needed, kMaxLines * metrics.lineSpacing()) + 2 * kTextMargin;
+    const QRect band(0, message.size.height() - height, message.size.width(), height);
+    const QColor ground = PlaceholderColor();
+    p.save();
+    p.setClipRect(band, Qt::IntersectClip);
+    p.fillRect(band, ground);
+    p.setFont(font);
+    p.setPen(QColor::fromRgba(mms::ContrastingInk(ground.rgba())));
+    p.drawText(band.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin), flags, line);
+    p.restore();
 }
 
 }  // namespace
@@ -108,7 +134,7 @@ const std::optional<QString>& MediaCache::text(const QString& file) {
     QFile f(file);
     if (!file.isEmpty() && QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly))
         // Up to the file's size: a read of the whole bound would first make room for all of it.
-        text = codepage::decodeText(f.read(std::min(f.size(), kMaxTextBytes)));
+        text = codepage::decodeTextItem(f.read(std::min(f.size(), kMaxTextBytes)), file);
     return *texts_.insert(file, text);
 }
 
@@ -160,7 +186,7 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
                 case ItemKind::Text: {
                     const std::optional<QString>& text = media.text(item.file);
                     if (text && !failed)
-                        PaintText(painter, item, *text);
+                        PaintText(painter, message, item, *text);
                     else
                         PaintPlaceholder(painter, rect);
                     break;
@@ -188,15 +214,16 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
             }
             painter.restore();
         }
+        if (index == message.frames.size() - 1) PaintAttachments(painter, message);
     }
     painter.restore();
 }
 
-QImage RenderFrame(const Message& message, int index, MediaCache& media) {
+QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live) {
     QImage image(message.size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    PaintFrame(painter, message, index, media);
+    PaintFrame(painter, message, index, media, live);
     painter.end();
     return image;
 }

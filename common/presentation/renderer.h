@@ -27,8 +27,8 @@ class MediaCache {
 public:
     // The picture in `file`; a null image when it is missing or cannot be decoded.
     const QImage& picture(const QString& file);
-    // The text in `file`, decoded as the editor reads text files (byte-order mark, else GB18030);
-    // nothing when it cannot be read.
+    // The text in `file`, decoded as the editor reads text files (byte-order mark, else GB18030; of
+    // an HTML file, its text); nothing when it cannot be read.
     const std::optional<QString>& text(const QString& file);
 
 private:
@@ -48,7 +48,7 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
                 const LiveMedia* live = nullptr);
 
 // Frame `index` as an image of the message's own size.
-QImage RenderFrame(const Message& message, int index, MediaCache& media);
+QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live = nullptr);
 
 // Where a picture of `picture` pixels goes in `region` by `fit`; the region then cuts it.
 QRect FitRect(const QRect& region, QSize picture, Fit fit);

@@ -1,6 +1,7 @@
 #include "composer/document/conversion.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 #include "common/message/document.h"
 #include "common/message/message.h"
 #include "common/package/file_io.h"
@@ -9,6 +10,7 @@
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -83,6 +85,16 @@ void convertTextFile(const QString& path) {
     const bool ascii = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) > 127; });
     if (!marked && (ascii || !codepage::isUtf8(bytes))) return;
     WriteBytesFile(codepage::encodeText(codepage::decodeText(bytes)), path);
+}
+
+// An HTML text as an editor's text file beside it ("page.html" gives "page.txt"): the text editor
+// shows and rewrites plain text, and the HTML file stays as it came. Returns the new file's name.
+QString plainTextOf(const QString& folder, const QString& html) {
+    const QString stem = codepage::htmlStem(html);
+    QString name = stem + QStringLiteral(".txt");
+    for (int n = 2; QFileInfo::exists(folder + name); ++n) name = QStringLiteral("%1_%2.txt").arg(stem).arg(n);
+    WriteTextFile(ReadTextFile(folder + html).replace(u'\n', QStringLiteral("\r\n")), folder + name);
+    return name;
 }
 
 // The slots of the canvas by item kind: texts, pictures, video.
@@ -209,6 +221,7 @@ bool IsInEditorForm(const pugi::xml_document& doc) {
             const QString src = GetAttrText(item, "src");
             if (src.contains(u':') || src.contains(u'/') || src.contains(u'\\')) return false;
             if (kindOf(item) == ItemKind::Audio) continue;
+            if (kindOf(item) == ItemKind::Text && codepage::isHtmlName(src)) return false;  // shown as plain text
             const QString rid = GetAttrText(item, "region");
             if (!mms::IsEditorRegionId(rid) || regions.contains(rid)) return false;
             regions.insert(rid);
@@ -252,6 +265,17 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
                 SetAttrText(item, "src", files.entries()[std::size_t(entry)].name);
                 report.changed << QStringLiteral("%1的“%2”改为文件“%3”")
                                       .arg(frameName(int(f)), src, files.entries()[std::size_t(entry)].name);
+            }
+            const QString html = GetAttrText(item, "src");
+            if (kindOf(item) == ItemKind::Text && codepage::isHtmlName(html) && !html.contains(u'/')) {
+                try {
+                    const QString plain = plainTextOf(folder, html);
+                    SetAttrText(item, "src", plain);
+                    report.changed << QStringLiteral("%1的HTML文本“%2”改为纯文本文件“%3”")
+                                          .arg(frameName(int(f)), html, plain);
+                } catch (const EInOutError& e) {
+                    report.kept << QString::fromUtf8(e.what());
+                }
             }
         }
         slotted.push_back(slotItems(frame, int(f), report.kept, keptRegions));

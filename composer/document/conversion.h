@@ -9,7 +9,7 @@
 
 // True when `doc` is in the editor's form: the body holds only frames (`par`), every text, picture
 // and video item has a region of its own whose id is "id", a number and one of the editor's
-// suffixes, and every frame lasts a whole number of seconds ("5s").
+// suffixes, every frame lasts a whole number of seconds ("5s"), and no text is an HTML file.
 bool IsInEditorForm(const pugi::xml_document& doc);
 
 struct ConversionReport {
@@ -27,5 +27,6 @@ struct ConversionReport {
 // letter case names it by its file name; the root-layout's size becomes whole pixels; standard
 // colours ("#RRGGBB", names) are written as the editor writes them; whitespace between a frame's
 // items goes; a text file with a byte-order mark, or valid UTF-8 beyond ASCII, is rewritten in the
-// text items' code page (one that cannot be rewritten stays as it was and is reported).
+// text items' code page (one that cannot be rewritten stays as it was and is reported); an HTML
+// text gets a text file of its text beside it, which the item then names.
 ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder);

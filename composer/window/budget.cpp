@@ -77,8 +77,8 @@ void TFrmMain::BtnCheckClick() {
     mms::CheckReport report;
     if (!RunCommand([&] {
             saved = ReadSavedMessage(xdoc, spath);
-            report = mms::CheckMessage(saved->message, saved->source);
-            mms::CheckBudget(report, Session.PackageBytes(), Limit.bytes);
+            report = mms::CheckMessage(saved->message, saved->source, Session.PackageBytes());
+            mms::CheckBudget(report, Limit.bytes);
         }))
         return;
     if (!FrmCheck) {
@@ -124,7 +124,7 @@ bool TFrmMain::ConfirmBudget() {
         for (const mms::Frame& frame : saved.message.frames)
             for (const mms::Item& item : frame.items)
                 if (item.entry < 0) return true;
-        report = mms::CheckMessage(saved.message, saved.source);
+        report = mms::CheckMessage(saved.message, saved.source, bytes);
     } catch (const mms::MessageError&) {
         return true;  // a file that cannot be read: the save reports it
     }

@@ -236,8 +236,12 @@ void TFrmMain::BtnViewClick() {
     const QString preview = spath + QStringLiteral("tmp.tms");
     if (!SavePackage(preview, false)) return;
     // The path is one argument of its own: no shell sees it. A viewer that does not start is
-    // not the editor's to report.
-    ui::launcher().startProgram(Global().AppPath + QStringLiteral("Lumaret"), {preview});
+    // not the editor's to report. It opens beside the editor, not where the desktop puts new windows.
+    const QRect editor = window()->frameGeometry();
+    ui::launcher().startProgram(Global().AppPath + QStringLiteral("Lumaret"),
+                                {QStringLiteral("--beside"),
+                                 QStringLiteral("%1,%2,%3,%4").arg(editor.x()).arg(editor.y()).arg(editor.width()).arg(editor.height()),
+                                 preview});
 }
 
 void TFrmMain::BtnOpenFolderClick() {

@@ -3,6 +3,7 @@
 #include "common/codepage/codepage.h"
 #include "common/codepage/escaped_text.h"
 #include "common/message/import/mime_reader.h"
+#include "common/message/import/mm7_reader.h"
 #include "common/message/import/part_names.h"
 #include "common/message/import/part_texts.h"
 #include "common/message/import/pdu_decoder.h"
@@ -56,6 +57,16 @@ QString decodedText(const ReceivedPart& part, std::size_t index) {
     return *text;
 }
 
+// For an HTML text, the text/plain part of its multipart/alternative, whose name it takes with its
+// own ending, so that "part2.txt" and "part2.html" show they say the same; else `index` itself.
+std::size_t plainAlternative(const ReceivedMessage& m, std::size_t index) {
+    const ReceivedPart& p = m.parts[index];
+    if (p.contentType != u"text/html" || p.alternative < 0) return index;
+    for (std::size_t i = 0; i < m.parts.size(); ++i)
+        if (m.parts[i].alternative == p.alternative && m.parts[i].contentType == u"text/plain") return i;
+    return index;
+}
+
 // The file each way a SMIL src may name a part leads to: "cid:" and a Content-ID, a
 // Content-Location, a name; percent escapes and a leading "./" are taken either way.
 class References {
@@ -104,7 +115,12 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     for (std::size_t i : order) {
         const ReceivedPart& p = m.parts[i];
         const auto ending = int(i) == smil ? PartNames::Ending::Smil : PartNames::Ending::NotSmil;
-        fileNames[i] = names.take({p.contentLocation, p.name, p.contentId}, int(i) + 1, p.contentType, ending);
+        const std::size_t named = plainAlternative(m, i);
+        const ReceivedPart& n = m.parts[named];
+        const QString charset =
+            p.contentType == u"text/html" ? HtmlNameCharset(p.body, p.charset) : QString();
+        fileNames[i] = names.take({n.contentLocation, n.name, n.contentId}, int(named) + 1, p.contentType,
+                                  ending, charset);
         references.add(p, fileNames[i]);
     }
 
@@ -113,7 +129,8 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
         ImportedFile file{fileNames[i], {}};
         if (int(i) == smil) {
             const auto rewritten = RewriteReferences(
-                decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); });
+                decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); },
+                m.subject);
             if (!rewritten)
                 out.notes << QStringLiteral("%1 is not well-formed XML: its references were left as they were")
                                  .arg(partLabel(p, i));
@@ -134,7 +151,8 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
 
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
     try {
-        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes) : ReadMimeFromModule(bytes));
+        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes)
+                                                       : FromMm7Request(ReadMimeFromModule(bytes)));
     } catch (const DecodeError& e) {
         ImportedMessage failed;
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());

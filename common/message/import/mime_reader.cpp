@@ -1,7 +1,10 @@
 #include "common/message/import/mime_reader.h"
 
+#include "common/message/import/part_texts.h"
+
 #include <gmime/gmime.h>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 #include <memory>
@@ -31,11 +34,11 @@ QString withoutBrackets(QString id) {
 
 GMimeParserOptions* options() {
     // Once per process: GMime's tables, and headers with raw 8-bit text read as UTF-8 when they
-    // are, else as GB18030, the encoding of Chinese gateways that do not declare one.
+    // are, else as Windows-1252, as the subject and names are (DecodeHeaderText).
     static GMimeParserOptions* const made = [] {
         g_mime_init();
         GMimeParserOptions* o = g_mime_parser_options_new();
-        const char* fallback[] = {"utf-8", "gb18030", nullptr};
+        const char* fallback[] = {"utf-8", "windows-1252", nullptr};
         g_mime_parser_options_set_fallback_charsets(o, fallback);
         return o;
     }();
@@ -51,23 +54,49 @@ QByteArray content(GMimePart* part) {
     return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
-void leaves(GMimeObject* object, int depth, std::vector<ReceivedPart>& parts) {
+// A header as it came, before GMime decodes it; null when absent.
+const char* rawHeader(GMimeObject* object, const char* name) {
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    return header ? g_mime_header_get_raw_value(header) : nullptr;
+}
+
+// A name given as RFC 2047 words or raw 8-bit bytes in a quoted parameter, by the received-text
+// rule; empty when the parameter has neither (GMime reads RFC 2231 and plain names).
+QString rawParameterName(GMimeObject* object) {
+    static const QRegularExpression parameter(
+        QStringLiteral(R"re((?:^|;)\s*(?:file)?name\s*=\s*"([^"]*)")re"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const char* header : {"Content-Disposition", "Content-Type"}) {
+        const QByteArray raw(rawHeader(object, header));
+        const QByteArray value = parameter.match(QString::fromLatin1(raw)).captured(1).toLatin1();
+        const bool eightBit =
+            std::any_of(value.cbegin(), value.cend(), [](char c) { return quint8(c) >= 0x80; });
+        if (value.contains("=?") || eightBit) return DecodeHeaderText(value);
+    }
+    return {};
+}
+
+void leaves(GMimeObject* object, int depth, std::vector<ReceivedPart>& parts, int alternative = -1) {
     if (depth > kMaxNesting)
         throw DecodeError(QStringLiteral("multiparts nested deeper than %1 levels").arg(kMaxNesting));
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "multipart", "alternative"))
+            alternative = int(parts.size());
         for (int i = 0, n = g_mime_multipart_get_count(multipart); i < n; ++i)
-            leaves(g_mime_multipart_get_part(multipart, i), depth + 1, parts);
+            leaves(g_mime_multipart_get_part(multipart, i), depth + 1, parts, alternative);
         return;
     }
     ReceivedPart part;
+    part.alternative = alternative;
     const String type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
     part.contentType = text(type.get()).toLower();
     part.charset = text(g_mime_object_get_content_type_parameter(object, "charset")).toLower().trimmed();
     part.contentId = withoutBrackets(text(g_mime_object_get_content_id(object)));
     if (GMIME_IS_PART(object)) {
         GMimePart* leaf = GMIME_PART(object);
-        part.name = text(g_mime_part_get_filename(leaf));
+        part.name = rawParameterName(object);
+        if (part.name.isEmpty()) part.name = text(g_mime_part_get_filename(leaf));
         part.contentLocation = text(g_mime_part_get_content_location(leaf)).trimmed();
         part.body = content(leaf);
     } else if (GMIME_IS_MESSAGE_PART(object)) {
@@ -169,7 +198,8 @@ ReceivedMessage ReadMime(const QByteArray& bytes) {
         throw DecodeError(QStringLiteral("not a MIME message: it has no Content-Type header"));
 
     ReceivedMessage out;
-    out.subject = text(g_mime_message_get_subject(message.get()));
+    if (const char* subject = rawHeader(GMIME_OBJECT(message.get()), "Subject"))
+        out.subject = DecodeHeaderText(subject);
     if (InternetAddressList* from = g_mime_message_get_from(message.get());
         from && internet_address_list_length(from) > 0) {
         const String shown(internet_address_list_to_string(from, nullptr, FALSE));

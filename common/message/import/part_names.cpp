@@ -1,6 +1,7 @@
 #include "common/message/import/part_names.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
 #include "common/package/package_files.h"
 
 #include <QStringList>
@@ -76,8 +77,8 @@ QString SafeFileName(const QString& wanted) {
     return package::bareNameFault(out).isEmpty() ? out : QString();
 }
 
-QString PartNames::take(const QStringList& candidates, int number, const QString& contentType,
-                        Ending ending) {
+QString PartNames::take(const QStringList& candidates, int number, const QString& contentType, Ending ending,
+                        const QString& charset) {
     QString name;
     for (const QString& candidate : candidates)
         if (name = SafeFileName(candidate); !name.isEmpty()) break;
@@ -88,6 +89,13 @@ QString PartNames::take(const QStringList& candidates, int number, const QString
     } else {
         if (splitExtension(name).second.isEmpty()) name = fit(name, ExtensionFor(contentType));
         if (isSmil(name)) name = fit(name, QStringLiteral(".xml"));
+        // Texts are told from one another by their ending: a part is HTML by its type alone.
+        const auto [stem, extension] = splitExtension(name);
+        const bool html = codepage::isHtmlName(extension);
+        if (contentType == u"text/html" && (!html || !charset.isEmpty()))
+            name = fit(stem, (charset.isEmpty() ? QString() : u'.' + charset) + QStringLiteral(".html"));
+        else if (contentType == u"text/plain" && html)
+            name = fit(stem, QStringLiteral(".txt"));
     }
     return takeUnique(name);
 }

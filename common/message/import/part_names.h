@@ -29,9 +29,11 @@ public:
                   // pass for the document
     };
     // The first usable name of `candidates` (or, when none is usable, "part" + `number`), its
-    // ending made as `ending` says, made unique by "_2", "_3", ... before the extension.
-    QString take(const QStringList& candidates, int number, const QString& contentType,
-                 Ending ending);
+    // ending made as `ending` says, made unique by "_2", "_3", ... before the extension. A text
+    // ends as its type says, whatever it was named: ".html" for text/html (after ".`charset`" when
+    // one is given), never ".html" or ".htm" for text/plain.
+    QString take(const QStringList& candidates, int number, const QString& contentType, Ending ending,
+                 const QString& charset = {});
     // Takes `name` as it is if no file has it yet (whatever the case), else as `take` would.
     QString takeUnique(const QString& name);
 

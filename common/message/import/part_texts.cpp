@@ -1,73 +1,68 @@
 #include "common/message/import/part_texts.h"
 
-#include "common/codepage/codepage.h"
+#include "common/codepage/html_text.h"
+#include "common/codepage/received_text.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace message_import {
 
-namespace {
-
-// Text with no trustworthy declaration: a byte-order mark, else UTF-8 when the bytes are valid
-// UTF-8, else GB18030 (what Chinese phones and gateways send undeclared).
-QString byContent(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF"))
-        return codepage::decodeText(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? codepage::decodeText(bytes) : text;
+std::optional<QString> DecodeCharset(const QByteArray& bytes, const QString& charset) {
+    return codepage::decodeCharset(bytes, charset);
 }
 
-QString utf16(const QByteArray& bytes, bool littleEndian) {
+QString DecodeHeaderText(const QByteArray& raw) {
+    // Unfolded: a line break before a blank is no part of the value.
+    QByteArray value = raw;
+    value.replace("\r\n", "\n");
+    static const QRegularExpression fold(QStringLiteral("\n(?=[ \t])"));
+    const QString unfolded = QString::fromLatin1(value).remove(fold).trimmed();
+    static const QRegularExpression word(
+        QStringLiteral(R"(=\?([^?\s*]+)(?:\*[^?\s]*)?\?([BbQq])\?([^?\s]*)\?=)"));
     QString out;
-    codepage::decodeAs(bytes, littleEndian ? "UTF-16LE" : "UTF-16BE", out);
+    QString charset;     // of the words read but not yet decoded
+    QByteArray pending;  // their bytes
+    qsizetype last = 0;
+    const auto flushWords = [&] {
+        if (!pending.isEmpty() || !charset.isEmpty())
+            out += DecodeCharset(pending, charset).value_or(DecodeCharset(pending, {}).value());
+        pending.clear();
+        charset.clear();
+    };
+    for (auto it = word.globalMatch(unfolded); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString between = unfolded.mid(last, m.capturedStart() - last);
+        const bool adjacent = last > 0 && between.trimmed().isEmpty();
+        const QString set = m.captured(1).toLower();
+        if (!adjacent || set != charset) {
+            flushWords();
+            // Blanks between two encoded words are no part of the text.
+            if (!adjacent) out += *DecodeCharset(between.toLatin1(), {});
+        }
+        charset = set;
+        const QByteArray encoded = m.captured(3).toLatin1();
+        if (m.captured(2).compare(u"b", Qt::CaseInsensitive) == 0) {
+            pending += QByteArray::fromBase64(encoded);
+        } else {
+            QByteArray q = encoded;
+            q.replace('_', ' ');
+            pending += QByteArray::fromPercentEncoding(q, '=');
+        }
+        last = m.capturedEnd();
+    }
+    flushWords();
+    out += *DecodeCharset(unfolded.mid(last).toLatin1(), {});
     return out;
 }
 
-// Without a mark: little-endian when ASCII's zero bytes stand at odd offsets and never at even ones.
-bool looksLittleEndian(const QByteArray& bytes) {
-    qsizetype even = 0, odd = 0;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        even += bytes[i] == '\0';
-        odd += bytes[i + 1] == '\0';
-    }
-    return odd > 0 && even == 0;
-}
-
-}  // namespace
-
-std::optional<QString> DecodeCharset(const QByteArray& bytes, const QString& charset) {
+QString HtmlNameCharset(const QByteArray& bytes, const QString& charset) {
     const QString name = charset.trimmed().toLower();
-    if (name.isEmpty() || name == u"*") return byContent(bytes);
-    if (name == u"us-ascii" || name == u"ascii") {
-        for (char c : bytes)
-            if (quint8(c) >= 0x80) return byContent(bytes);  // mislabelled: common from gateways
-        return QString::fromLatin1(bytes);
-    }
-    if (name == u"utf-8" || name == u"utf8") {
-        const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-        return QString::fromUtf8(body);
-    }
-    if (name == u"utf-16" || name == u"iso-10646-ucs-2" || name == u"ucs-2") {
-        if (bytes.startsWith("\xFF\xFE")) return utf16(bytes.mid(2), true);
-        if (bytes.startsWith("\xFE\xFF")) return utf16(bytes.mid(2), false);
-        return utf16(bytes, looksLittleEndian(bytes));
-    }
-    if (name == u"utf-16le" || name == u"utf-16be") {
-        const bool little = name.endsWith(u"le");
-        const QByteArray mark = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-        return utf16(bytes.startsWith(mark) ? bytes.mid(2) : bytes, little);
-    }
-    // GB2312 and GBK labels often cover GBK characters beyond them; GB18030 reads both the same.
-    for (const char* gb : {"gb2312", "gbk", "cp936", "x-gbk", "euc-cn", "gb18030"})
-        if (name == QLatin1String(gb)) return codepage::decodeText(bytes);
-    // Only plain names reach the converter: a suffix such as "//IGNORE" would change how it works.
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9][a-z0-9._:-]{0,39}$"));
-    if (!plain.match(name).hasMatch()) return std::nullopt;
-    QString text;
-    if (!codepage::decodeAs(bytes, name.toLatin1().constData(), text)) return std::nullopt;
-    return text;
+    if (name.isEmpty() || !codepage::htmlDeclaredCharset(bytes).isEmpty()) return {};
+    const std::optional<QString> declared = DecodeCharset(bytes, name);
+    if (!declared || *declared == *DecodeCharset(bytes, {})) return {};
+    // Only a name that stays a plain file-name piece.
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9][a-z0-9_-]{0,39}$"));
+    return plain.match(name).hasMatch() ? name : QString();
 }
 
 }  // namespace message_import

@@ -7,11 +7,19 @@
 
 namespace message_import {
 
-// `bytes` decoded from the character set named `charset` (a MIME name, any case). UTF-16 follows
-// its byte-order mark when there is one; without one it is taken as big-endian, as the standard
-// says, unless its zero bytes show little-endian ASCII. An empty name, "*" and a us-ascii text
-// holding 8-bit bytes are read by their bytes: a mark, else UTF-8 when valid, else GB18030.
-// Returns nothing for a name no converter knows.
+// `bytes` decoded from the character set named `charset`, by codepage::decodeCharset: the one rule
+// for the texts, subjects and names of received messages. Returns nothing for a name no converter
+// knows.
 std::optional<QString> DecodeCharset(const QByteArray& bytes, const QString& charset);
+
+// A header's raw value (folded lines, RFC 2047 encoded words, raw 8-bit bytes) as text: each
+// encoded word by its own character set, adjacent words of one set joined before they are read
+// (a character may be split between them), everything else by DecodeCharset's undeclared rule.
+QString DecodeHeaderText(const QByteArray& raw);
+
+// The character set a text/html part's file name carries ("page.shift_jis.html"), because the
+// file keeps the part's bytes as they came: empty when the bytes tell it themselves (a byte-order
+// mark, a <meta> charset) or read the same without it.
+QString HtmlNameCharset(const QByteArray& bytes, const QString& charset);
 
 }  // namespace message_import

@@ -129,6 +129,10 @@ bool isMultipart(const QString& type) {
     return type.startsWith(u"multipart/") || type.startsWith(u"application/vnd.wap.multipart.");
 }
 
+bool isAlternative(const QString& type) {
+    return type == u"multipart/alternative" || type == u"application/vnd.wap.multipart.alternative";
+}
+
 // `n` bytes of `source` from `at`, sharing its storage instead of copying it: the parts of a
 // 200 MB message cost no second 200 MB. The storage lives on while any slice of it does; a slice
 // written to is copied first, as any shared byte array is. Raw data (a mapped file) is viewed in
@@ -399,7 +403,7 @@ void partHeaders(Reader& h, ReceivedPart& part) {
     }
 }
 
-void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts) {
+void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts, int alternative = -1) {
     if (depth > kMaxNesting)
         r.fail(QStringLiteral("multiparts nested deeper than %1 levels").arg(kMaxNesting));
     const qint64 countAt = r.offset();
@@ -419,10 +423,11 @@ void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts) {
         Reader data = r.take(dataLength, QStringLiteral("the data of part %1").arg(i));
         const ContentType ct = contentType(headers);
         if (isMultipart(ct.type)) {
-            multipart(data, depth + 1, parts);
+            multipart(data, depth + 1, parts, isAlternative(ct.type) ? int(parts.size()) : alternative);
             continue;
         }
         ReceivedPart part;
+        part.alternative = alternative;
         part.contentType = ct.type;
         part.charset = ct.charset;
         part.name = ct.name;
@@ -444,7 +449,9 @@ QString CharsetName(quint64 mib) {
                 {18, "euc-jp"},      {38, "euc-kr"},       {39, "iso-2022-jp"},   {106, "utf-8"},
                 {109, "iso-8859-13"}, {111, "iso-8859-15"}, {113, "gbk"},         {114, "gb18030"},
                 {1000, "iso-10646-ucs-2"}, {1013, "utf-16be"}, {1014, "utf-16le"}, {1015, "utf-16"},
-                {2025, "gb2312"},    {2026, "big5"},       {2084, "koi8-r"},      {2252, "windows-1252"}};
+                {2025, "gb2312"},    {2026, "big5"},       {2084, "koi8-r"},      {2252, "windows-1252"},
+                {36, "ks_c_5601-1987"}, {40, "iso-2022-jp-2"}, {2024, "windows-31j"}, {2101, "big5-hkscs"},
+                {2250, "windows-1250"}, {2251, "windows-1251"}};
     for (const auto& s : sets)
         if (s.mib == mib) return QString::fromLatin1(s.name);
     return {};
@@ -510,7 +517,7 @@ ReceivedMessage DecodePdu(const QByteArray& pdu) {
     message.start = withoutBrackets(ct.start);
     message.type = ct.typeParameter;
     if (isMultipart(ct.type)) {
-        multipart(r, 1, message.parts);
+        multipart(r, 1, message.parts, isAlternative(ct.type) ? 0 : -1);
     } else {
         ReceivedPart part;
         part.contentType = ct.type;

@@ -30,6 +30,7 @@ struct ReceivedPart {
     QString contentId;        // without the angle brackets
     QString contentLocation;  // as given
     QByteArray body;          // the content, transfer encoding removed
+    int alternative = -1;     // the multipart/alternative it lies in (one number each); -1 for none
 };
 
 struct ReceivedMessage {

@@ -1,5 +1,7 @@
 #include "common/message/import/smil_references.h"
 
+#include "common/message/title.h"
+
 #include <pugixml.hpp>
 
 #include <string>
@@ -25,7 +27,7 @@ bool ascii(const QByteArray& bytes) {
 }  // namespace
 
 std::optional<QByteArray> RewriteReferences(const QString& text, const QByteArray& original,
-                                            const Resolver& resolve) {
+                                            const Resolver& resolve, const QString& title) {
     const QByteArray utf8 = text.toUtf8();
     pugi::xml_document doc;
     if (!doc.load_buffer(utf8.constData(), size_t(utf8.size()), kParse, pugi::encoding_utf8) ||
@@ -52,6 +54,12 @@ std::optional<QByteArray> RewriteReferences(const QString& text, const QByteArra
         }
         while (node && !node.next_sibling()) node = node.parent();
         if (node) node = node.next_sibling();
+    }
+
+    if (!title.isEmpty() && mms::DocumentTitle(doc) != title) {
+        mms::SetDocumentTitle(doc, title);
+        changed = true;
+        plain = plain && ascii(title.toUtf8());
     }
 
     pugi::xml_node declaration = doc.first_child().type() == pugi::node_declaration ? doc.first_child()
