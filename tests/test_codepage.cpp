@@ -2,6 +2,9 @@
 #include "common/codepage/escaped_text.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace codepage;
 
@@ -178,4 +181,20 @@ TEST(EscapeControls, ShowsControlCharactersAsEscapes) {
         EXPECT_EQ(EscapeControls(c.text), c.escaped);
         EXPECT_EQ(EscapeControls(c.text, LineBreaks::Kept), c.keepingLines);
     }
+}
+
+int FuzzReceivedText(const uint8_t* data, size_t size);
+
+// The received texts' fuzz target on its seeds and on every input that ever broke one of its rules.
+TEST(ReceivedTextFuzzCorpus, KeepsItsRules) {
+    int inputs = 0;
+    for (const QFileInfo& f : QDir(FUZZ_DIR "/corpus_text").entryInfoList(QDir::Files)) {
+        SCOPED_TRACE(f.filePath().toStdString());
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        FuzzReceivedText(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
 }
