@@ -30,9 +30,11 @@ QString ImportHelp() {
 namespace {
 
 // The presentation a message without a document is shown with, stored so that the package keeps
-// the subject as its title.
-QByteArray titledPresentation(const QString& input, const QString& subject) {
-    const QByteArray made = mms::MakePresentation(mms::MessageSource::open(input));
+// the subject as its title. Made of the message as imported: a file could be told a package, not
+// a received message, when opened anew.
+QByteArray titledPresentation(const QString& input, const message_import::ImportedMessage& message) {
+    const QString& subject = message.subject;
+    const QByteArray made = mms::MakePresentation(mms::MessageSource::received(input, message));
     return message_import::RewriteReferences(
                QString::fromUtf8(made), made, [](const QString&) { return QString(); }, subject)
         .value_or(made);
@@ -49,7 +51,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
         const package::File source = package::File::openForReading(input, package::Links::Follow);
         package::PackageFile package(output);
         if (!message.hasSmil && !message.subject.isEmpty()) {
-            const QByteArray made = titledPresentation(input, message.subject);
+            const QByteArray made = titledPresentation(input, message);
             package.add("smil.smil", {made.constData(), std::size_t(made.size())});
         }
         for (const message_import::ImportedFile& file : message.files) {

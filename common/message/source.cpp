@@ -78,7 +78,10 @@ MessageSource MessageSource::package(const QString& path) {
 
 MessageSource MessageSource::open(const QString& path) {
     if (!message_import::IsReceivedMessageFile(path)) return package(path);
-    message_import::ImportedMessage imported = message_import::ImportMessage(path);
+    return received(path, message_import::ImportMessage(path));
+}
+
+MessageSource MessageSource::received(const QString& path, message_import::ImportedMessage imported) {
     if (!imported) throw MessageError(imported.error);
     MessageSource source;
     source.path_ = path;
