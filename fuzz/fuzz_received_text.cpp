@@ -4,6 +4,7 @@
 // text grows out of proportion to its bytes. Built as a libFuzzer target; test_codepage replays
 // its seeds.
 
+#include "common/codepage/codepage.h"
 #include "common/codepage/html_text.h"
 #include "common/codepage/received_text.h"
 
@@ -54,8 +55,29 @@ int FuzzReceivedText(const uint8_t* data, size_t size) {
               "an HTML file's text that is not whole UTF-16");
     checkText(codepage::decodeTextItem(bytes, QStringLiteral("page.shift_jis.html")), bytes.size(),
               "an HTML file's text that is not whole UTF-16");
-    checkText(codepage::decodeTextItem(bytes, QStringLiteral("a.txt")), bytes.size(),
-              "a text item that is not whole UTF-16");
+    const QString item = codepage::decodeTextItem(bytes, QStringLiteral("a.txt"));
+    checkText(item, bytes.size(), "a text item that is not whole UTF-16");
+
+    // Read in two pieces, as an export reads a long text, it gives what reading it whole gives.
+    const qsizetype cut = bytes.isEmpty() ? 0 : quint8(bytes[0]) * bytes.size() / 256;
+    codepage::Utf8Check utf8;
+    utf8.add(bytes.left(cut));
+    utf8.add(bytes.mid(cut), true);
+    check(utf8.result() == codepage::isUtf8(bytes), "UTF-8 told otherwise in pieces");
+    codepage::TextToUtf8 pieces(codepage::textEncoding(bytes.left(4), codepage::isUtf8(bytes)));
+    QByteArray read = pieces.convert(bytes.left(cut), false);
+    read += pieces.convert(bytes.mid(cut), true);
+    check(read == codepage::decodeText(bytes).toUtf8(),
+          "a text read in pieces differs from the text read whole");
+
+    // A text as a package name: refused by the strict conversion exactly when it cannot be spelled.
+    bool spelled = true;
+    try {
+        codepage::toAnsiStrict(item);
+    } catch (const codepage::Unrepresentable&) {
+        spelled = false;
+    }
+    check(spelled == codepage::isRepresentable(item), "a name spelled and refused at once");
     return 0;
 }
 

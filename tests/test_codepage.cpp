@@ -122,6 +122,7 @@ TEST(TextItems, PiecesGiveTheWholeFilesText) {
     }
     const QByteArray files[] = {
         encodeText(text) + "\x80x\x81",                           // GB18030, the euro byte, a cut lead byte
+        QByteArray("\xFE\x51\xFE\x53x\xFE"),                      // two-byte codes beyond the BMP
         text.toUtf8(),                                            // UTF-8 without a mark
         "\xEF\xBB\xBF\xEF\xBB\xBF" + text.toUtf8() + "\xE4\xB8",  // two marks, a cut sequence
         "\xEF\xBB\xBF" + QByteArray("a\xFF\xC3(b"),               // invalid UTF-8 after a mark
