@@ -1,8 +1,8 @@
 // Any bytes as a file given to a program by its path: told a received message or a package,
 // listed and imported into a package by tmstool, imported as the viewer does and written into a
-// folder. Nothing may appear outside the output folder, nothing printed may hold a raw control
-// character, an import gives either a package of exactly the message's files or an error naming
-// the file, and the mapped reading gives what the whole one gives. Built as a libFuzzer target;
+// folder, packed as it is and unpacked again. Nothing may appear outside the output folder, nothing printed
+// may hold a raw control character, an import gives either a package of exactly the message's files or an
+// error naming the file, and the mapped reading gives what the whole one gives. Built as a libFuzzer target;
 // test_tmstool replays it on the seeds of the received messages and the packages.
 
 #include "common/codepage/codepage.h"
@@ -140,6 +140,21 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
         CheckFailure(imported, input);
         check(Entries(outFolder).isEmpty(), "a failed import left a file");
     }
+
+    // The package writer on the file as it is, as pack and the assembler take a path: one entry
+    // named by the file and holding its bytes, which unpacking gives back.
+    check(QDir(outFolder).removeRecursively() && QDir().mkpath(outFolder), "cannot empty the output folder");
+    const Printed packed = Tool({QStringLiteral("pack"), outFolder + QStringLiteral("p.tms"), input});
+    check(packed.status == 0 && packed.err.isEmpty(), "a file could not be packed");
+    ImportedMessage one;
+    one.files.push_back({QStringLiteral("in"), bytes});
+    CheckPackage(outFolder + QStringLiteral("p.tms"), one);
+    const Printed unpacked = Tool(
+        {QStringLiteral("unpack"), outFolder + QStringLiteral("p.tms"), outFolder + QStringLiteral("u")});
+    check(unpacked.status == 0 && unpacked.err.isEmpty(), "a packed file could not be unpacked");
+    check(Entries(outFolder + QStringLiteral("u")) == QStringList({QStringLiteral("in")}) &&
+              ReadAll(outFolder + QStringLiteral("u/in")) == bytes,
+          "unpacking did not give the packed file back");
     check(Entries(root.path()) == around, "something appeared beside the input and the output folder");
     check(QDir(outFolder).removeRecursively(), "cannot empty the output folder");
     return 0;
