@@ -1,9 +1,10 @@
 // Any bytes as a file given to a program by its path: told a received message or a package,
 // listed and imported into a package by tmstool, imported as the viewer does and written into a
-// folder, packed as it is and unpacked again. Nothing may appear outside the output folder, nothing printed
-// may hold a raw control character, an import gives either a package of exactly the message's files or an
-// error naming the file, and the mapped reading gives what the whole one gives. Built as a libFuzzer target;
-// test_tmstool replays it on the seeds of the received messages and the packages.
+// folder, packed as it is and unpacked again, exported as a PDU and a MIME message. Nothing may
+// appear outside the output folder, nothing printed may hold a raw control character, an import
+// gives either a package of exactly the message's files or an error naming the file, the mapped
+// reading gives what the whole one gives, and an export imports again. Built as a libFuzzer
+// target; test_tmstool replays it on the seeds of the received messages and the packages.
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
@@ -144,17 +145,41 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
     // The package writer on the file as it is, as pack and the assembler take a path: one entry
     // named by the file and holding its bytes, which unpacking gives back.
     check(QDir(outFolder).removeRecursively() && QDir().mkpath(outFolder), "cannot empty the output folder");
-    const Printed packed = Tool({QStringLiteral("pack"), outFolder + QStringLiteral("p.tms"), input});
-    check(packed.status == 0 && packed.err.isEmpty(), "a file could not be packed");
+    // Twice each, the second time over what the first wrote: the package replaced whole, the
+    // unpacked file written over (--force).
     ImportedMessage one;
     one.files.push_back({QStringLiteral("in"), bytes});
-    CheckPackage(outFolder + QStringLiteral("p.tms"), one);
-    const Printed unpacked = Tool(
-        {QStringLiteral("unpack"), outFolder + QStringLiteral("p.tms"), outFolder + QStringLiteral("u")});
-    check(unpacked.status == 0 && unpacked.err.isEmpty(), "a packed file could not be unpacked");
-    check(Entries(outFolder + QStringLiteral("u")) == QStringList({QStringLiteral("in")}) &&
-              ReadAll(outFolder + QStringLiteral("u/in")) == bytes,
-          "unpacking did not give the packed file back");
+    const QString packedFile = outFolder + QStringLiteral("p.tms");
+    const QString unpackedFolder = outFolder + QStringLiteral("u");
+    for (const QStringList& force : {QStringList(), QStringList({QStringLiteral("--force")})}) {
+        const Printed packed = Tool({QStringLiteral("pack"), packedFile, input});
+        check(packed.status == 0 && packed.err.isEmpty(), "a file could not be packed");
+        CheckPackage(packedFile, one);
+        const Printed unpacked =
+            Tool(QStringList({QStringLiteral("unpack"), packedFile, unpackedFolder}) + force);
+        check(unpacked.status == 0 && unpacked.err.isEmpty(), "a packed file could not be unpacked");
+        check(Entries(unpackedFolder) == QStringList({QStringLiteral("in")}) &&
+                  ReadAll(unpackedFolder + QStringLiteral("/in")) == bytes,
+              "unpacking did not give the packed file back");
+        check(Entries(outFolder) == QStringList({QStringLiteral("p.tms"), QStringLiteral("u")}),
+              "packing or unpacking left other files");
+    }
+    // Exported, as a phone or a gateway would be sent it: a message that imports again, or one line
+    // naming the file and no output.
+    for (const QString& format : {QStringLiteral("--mms"), QStringLiteral("--mime")}) {
+        const QString sent = outFolder + QStringLiteral("sent");
+        const Printed exported = Tool({QStringLiteral("export"), input, format, sent});
+        if (exported.status == 0) {
+            check(exported.err.isEmpty() && QFile::exists(sent), "an export said nothing and wrote nothing");
+            check(bool(message_import::ImportMessage(sent)), "an exported message does not import again");
+            check(QFile::remove(sent), "cannot remove the export");
+        } else {
+            check(exported.status == 2 && exported.err.startsWith(QStringLiteral("tmstool: ")) &&
+                      exported.err.count(u'\n') == 1,
+                  "a failed export that is not one line");
+            check(!QFile::exists(sent), "a failed export left its output");
+        }
+    }
     check(Entries(root.path()) == around, "something appeared beside the input and the output folder");
     check(QDir(outFolder).removeRecursively(), "cannot empty the output folder");
     return 0;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -305,6 +306,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ::closedir(d);
     check(found == expected.files.size(), "an accepted entry was not written");
+    // The editor's list of its working files: those written, not the planted link or subfolder.
+    QStringList listed = package::fileNames(folderName), written;
+    for (const auto& [name, content] : expected.files) written << QString::fromStdString(name);
+    listed.sort();
+    written.sort();
+    check(listed == written, "the working files listed are not those written");
     check(Read(outside + "/victim.txt") == "untouched", "the file outside was written");
 
     // Again with writes that stop part-way through the largest entry: the reader says why, and
