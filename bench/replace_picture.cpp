@@ -7,6 +7,7 @@
 // does the same but for the double click and the copy: the editor's start and the frame, so that
 // the replacing can be timed apart from them.
 
+#include "bench/bench_answers.h"
 #include "common/ui/modal.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
@@ -17,34 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <optional>
-
-namespace {
-
-// Picks the photo and answers Yes; anything else it is asked is a failure of the run.
-class Answers : public ui::Modal {
-public:
-    explicit Answers(QString photo) : photo_(std::move(photo)) {}
-    bool failed = false;
-    void information(QWidget*, const QString&, const QString& text) override { fail(text); }
-    int question(QWidget*, const QString&, const QString&) override { return ui::Yes; }
-    void error(QWidget*, const QString& text) override { fail(text); }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return photo_; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<ui::FontChoice> font(QWidget*, const ui::FontChoice&) override { return std::nullopt; }
-    std::optional<QColor> color(QWidget*, const QColor&) override { return std::nullopt; }
-
-private:
-    void fail(const QString& text) {
-        std::fprintf(stderr, "bench_replace_picture: %s\n", qPrintable(text));
-        failed = true;
-    }
-    QString photo_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,7 +34,7 @@ int main(int argc, char** argv) {
     QFile::copy(QStringLiteral(RESOURCES_DIR "/smil.tpl"), appPath + QStringLiteral("smil.tpl"));
     TGlobal global(appPath + QStringLiteral("composer"), QStringList());
     SetGlobal(&global);
-    Answers answers(photo);
+    BenchAnswers answers("bench_replace_picture", photo);
     ui::setModal(&answers);
     {
         TFrmMain form;

@@ -149,3 +149,21 @@ qint32 ColorValue(const QColor& color) {
     const QColor rgb = color.toRgb();
     return qint32(rgb.red() | rgb.green() << 8 | rgb.blue() << 16);
 }
+
+QString DurationFieldText(const QString& dur) {
+    const mms::Clock clock = mms::ParseClock(dur);
+    if (clock.kind == mms::Clock::Value && clock.ms > 0 && clock.ms % 1000 == 0)
+        return QString::number(clock.ms / 1000);
+    return dur;
+}
+
+QString DurationFromField(const QString& text) {
+    const QString digits = text.trimmed();
+    // The whole-number syntax would also take a sign and hexadecimal, which no reader plays.
+    if (!IsValidValue(text, 1) || digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return {};
+    const QString dur = digits + u's';
+    const mms::Clock clock = mms::ParseClock(dur);
+    return clock.kind == mms::Clock::Value && clock.ms > 0 ? dur : QString();
+}

@@ -34,6 +34,15 @@ QString GetPercentAttr(pugi::xml_node region, const QString& name, qint32 W, qin
 // floating point, truncated toward zero. 0 when `div` is 0.
 qint32 MulDivTrunc(qint32 value, qint32 mul, qint32 div);
 
+// What a duration field shows for a frame's "dur": whole seconds when the clock value is whole
+// seconds ("5000ms" gives "5"), else the text as written ("1.5s"); empty when there is none.
+QString DurationFieldText(const QString& dur);
+
+// The "dur" a typed duration field writes: decimal digits of whole seconds above 0, as every
+// reader plays them, followed by "s"; empty (nothing to write) for any other text ("$10", "0x10",
+// "-5", "+3", "2.5", "0").
+QString DurationFromField(const QString& text);
+
 // A font size in points from "12pt", "12" or a keyword such as "x-large"; -1 when no size.
 int ParseFontSize(const QString& text);
 

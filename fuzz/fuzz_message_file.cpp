@@ -8,6 +8,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
+#include "common/message/message.h"
 #include "common/package/package_format.h"
 #include "fuzz/import_checks.h"
 #include "fuzz/scratch_folder.h"
@@ -68,13 +69,11 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The package tmstool wrote holds the message's files, in order, under their names in code page
-// 936; first the presentation it is shown with when it has a subject but no document, to keep it.
+// 936.
 void CheckPackage(const QString& path, const ImportedMessage& m) {
     const QByteArray bytes = ReadAll(path);
     package::Walker walker(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     package::Entry entry;
-    if (!m.hasSmil && !m.subject.isEmpty())
-        check(walker.next(entry) && entry.name == "smil.smil", "a subject without a document was not kept");
     std::size_t i = 0;
     for (; walker.next(entry); ++i) {
         check(i < m.files.size(), "the package holds more entries than the message has files");
@@ -126,7 +125,10 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
     if (mapped) {
         check(imported.status == 0 && imported.err.isEmpty(), "an import that read the message failed");
         check(Entries(outFolder) == QStringList({QStringLiteral("m.tms")}), "the import left other files");
-        CheckPackage(package, mapped);
+        // With the presentation it is shown with first when it came without a document.
+        ImportedMessage packed = mapped;
+        mms::AddMadePresentation(packed, input);
+        CheckPackage(package, packed);
         // As the viewer writes a received message it plays.
         check(QDir().mkpath(files), "cannot make the files' folder");
         message_import::WriteFiles(mapped, files);
@@ -169,8 +171,10 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
     for (const QString& format : {QStringLiteral("--mms"), QStringLiteral("--mime")}) {
         const QString sent = outFolder + QStringLiteral("sent");
         const Printed exported = Tool({QStringLiteral("export"), input, format, sent});
-        if (exported.status == 0) {
-            check(exported.err.isEmpty() && QFile::exists(sent), "an export said nothing and wrote nothing");
+        if (exported.status <= 1) {
+            // 1: sent with the files that cannot go left out, each named on a line of its own.
+            check((exported.status == 0) == exported.err.isEmpty() && QFile::exists(sent),
+                  "an export that wrote nothing, or left out files without saying which");
             check(bool(message_import::ImportMessage(sent)), "an exported message does not import again");
             check(QFile::remove(sent), "cannot remove the export");
         } else {

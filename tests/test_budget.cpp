@@ -354,7 +354,7 @@ TEST_F(BudgetTest, ChosenClipMustBeAudioOrVideoElseNothingChanges) {
     photo.fill(Qt::darkGreen);
     ASSERT_TRUE(photo.save(folder + QStringLiteral("照片.mp3"), "JPEG"));  // a JPEG, whatever its name
     WriteFile(folder + QStringLiteral("说明.txt"), "just words\r\n");
-    // RealMedia: phones of old played it, the message core knows it not.
+    // RealMedia: phones of old played it; a video all the same, taken though no MMS class carries it.
     const QString realMedia = folder + QStringLiteral("clip.rm");
     WriteFile(realMedia, QByteArray(".RMF\0\0\0\x12\0\x01", 10) + QByteArray(500, 'r'));
 
@@ -370,10 +370,10 @@ TEST_F(BudgetTest, ChosenClipMustBeAudioOrVideoElseNothingChanges) {
         {0, videoClip, "不是音频文件: 片.mp4"},
         {1, amrClip, "不是视频文件: 声.amr"},
         {1, folder + QStringLiteral("照片.mp3"), "不是视频文件: 照片.mp3"},
-        {1, realMedia, "不是视频文件: clip.rm"},
         {0, mp3, ""},
         {0, amrClip, ""},
         {1, videoClip, ""},
+        {1, realMedia, ""},
     };
     for (const auto& c : choices) {
         SCOPED_TRACE(c.file.toStdString());

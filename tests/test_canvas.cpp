@@ -1,4 +1,5 @@
 #include "common/codepage/codepage.h"
+#include "common/message/message.h"
 #include "common/ui/guard.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
@@ -174,7 +175,7 @@ TEST_F(CanvasTest, AudioItemPlaysAndItsErrorLeavesTheFrameShown) {
     EXPECT_EQ(form->Curctl, form->MemoE1);
 }
 
-TEST_F(CanvasTest, BrokenRegionOrPictureEndsTheDrawingWithItsName) {
+TEST_F(CanvasTest, BrokenPictureEndsTheDrawingWithItsName) {
     makeFrame(form->ImgTMT);
     const struct {
         const char* name;
@@ -182,10 +183,6 @@ TEST_F(CanvasTest, BrokenRegionOrPictureEndsTheDrawingWithItsName) {
         const char* named;
         TPanel* TFrmMain::*notDrawn;  // the editor of a later item
     } cases[] = {
-        {"region without height", [&] { region("id1_img1").remove_attribute("height"); }, "id1_img1",
-         &TFrmMain::PanelE2},
-        {"region with a word for left", [&] { SetAttrText(region("id1_img1"), "left", "左"); }, "id1_img1",
-         &TFrmMain::PanelE2},
         {"picture that is no picture", [&] { putWorkFile(QStringLiteral("id1_img1.jpg"), "not a jpeg"); },
          "id1_img1.jpg", &TFrmMain::PanelE2},
         {"picture file missing", [&] { QFile::remove(workPath() + QStringLiteral("id1_img1.jpg")); },
@@ -212,6 +209,42 @@ TEST_F(CanvasTest, BrokenRegionOrPictureEndsTheDrawingWithItsName) {
         if (c.notDrawn) {
             EXPECT_TRUE(((*form).*c.notDrawn)->isHidden()) << c.name;
         }
+    }
+}
+
+// A region with a side missing or no length lies where the viewer and tmstool place it.
+TEST_F(CanvasTest, RegionWithoutASideLiesWhereEveryReaderPlacesIt) {
+    makeFrame(form->ImgTMT);
+    const QString document = SerializeDocument(form->xdoc);
+    const struct {
+        const char* name;
+        const char* side;
+        const char* value;  // nullptr: removed
+        QRect placed;
+    } cases[] = {
+        {"no left", "left", nullptr, QRect(0, 96, 240, 128)},
+        {"no top", "top", nullptr, QRect(0, 0, 240, 128)},
+        {"no height", "height", nullptr, QRect(0, 96, 240, 224)},
+        {"a word for left", "left", "左", QRect(0, 96, 240, 128)},
+        {"a unit the editor does not write", "left", "60px", QRect(0, 96, 240, 128)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDocumentText(form->xdoc, document, QStringLiteral("test"));
+        if (c.value)
+            SetAttrText(region("id1_img1"), c.side, QString::fromUtf8(c.value));
+        else
+            region("id1_img1").remove_attribute(c.side);
+        modal->shown.clear();
+        redraw();
+        EXPECT_TRUE(modal->shown.empty());
+        EXPECT_EQ(form->PanelImgE1->geometry(), c.placed);
+        EXPECT_FALSE(form->PanelE2->isHidden());
+        const mms::Message read = mms::ReadMessage(form->xdoc, mms::MessageSource::folder(workPath()));
+        for (const mms::Item& item : read.frames[0].items)
+            if (item.region.id == QLatin1String("id1_img1")) {
+                EXPECT_EQ(item.region.rect, c.placed);
+            }
     }
 }
 

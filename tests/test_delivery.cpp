@@ -3,6 +3,7 @@
 #include "tmstool/tool.h"
 
 #include "common/message/message.h"
+#include "tests/support/package_entries.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tool_run.h"
@@ -432,6 +433,20 @@ TEST_F(Send, GatewaysReceiveTheWholeMessage) {
     EXPECT_EQ(shown.count("Part: "), 4) << shown.toStdString();
     for (const char* bad : {"Malformed", "Warns (", "Errors (", "Notes ("})
         EXPECT_FALSE(shown.contains(bad)) << bad << "\n" << shown.toStdString();
+}
+
+// A file that cannot go with the message (a second SMIL document) is named as the rest is sent.
+TEST_F(Send, AFileThatCannotGoIsNamed) {
+    const QString withOld = path("old.tms");
+    WriteFile(withOld, original + RawEntryBytes("old.smil", "<smil><body/></smil>"));
+    Gateway gateway(path("mm1"), {"--mode", "mm1"});
+    const Result r = Tool({"send", withOld, "--mmsc", gateway.url(), "--to", "+8613800138000"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains("tmstool: " + withOld +
+                       ": entry old.smil: a second SMIL document cannot go with the message: left out\n"))
+        << r.err.toStdString();
+    EXPECT_EQ(gateway.requests(), 1);
 }
 
 // An MMSC behind a WAP proxy: the request goes to the proxy, which resolves the MMSC's name; the

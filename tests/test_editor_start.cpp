@@ -123,20 +123,27 @@ TEST_F(StartTest, SizeFieldsAreCheckedAndTheCanvasCentred) {
         const char* kept;
         int left;
     } cases[] = {
-        {"abc", "240", 63},         {"99", "240", 63},          {"-5", "240", 63},
-        {" 300 ", "300", 33},       {"100", "100", 133},        {"5000", "5000", 0},
-        {"99999999999", "240", 63}, {"0x100000000", "240", 63}, {"$1F4", "$1F4", 0},
+        {"abc", "240", 63},
+        {"99", "240", 63},
+        {"-5", "240", 63},
+        {" 300 ", "300", 33},
+        {"100", "100", 133},
+        {"5000", "5000", 0},
+        {"99999999999", "240", 63},
+        {"0x100000000", "240", 63},
+        // Written in decimal, as every reader takes a size.
+        {"$1F4", "500", 0},
     };
     for (const auto& c : cases) {
         form->EWIDTH->setText(QString::fromLatin1(c.typed));
-        form->ApplyGlobalProperties();
+        form->btnUpdLayOutClick();
         EXPECT_EQ(form->EWIDTH->text(), QString::fromLatin1(c.kept)) << c.typed;
         EXPECT_EQ(GetAttrText(RootLayout(*form), "width"), QString::fromLatin1(c.kept)) << c.typed;
         EXPECT_EQ(form->PanelE->x(), c.left) << c.typed;
         EXPECT_EQ(form->PanelE->width(), form->TW) << c.typed;
     }
     form->EHEIGHT->setText(QStringLiteral("-2147483649"));
-    form->ApplyGlobalProperties();
+    form->btnUpdLayOutClick();
     EXPECT_EQ(form->EHEIGHT->text(), QStringLiteral("320"));
     EXPECT_EQ(form->TH, 320);
 }
@@ -161,7 +168,7 @@ TEST_F(StartTest, MissingOrBrokenTemplateIsReportedAndNothingCrashes) {
         EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("smil.tpl"))) << c.name;
         EXPECT_TRUE(form->HasSave());
         // The empty document takes further commands without a crash.
-        form->ApplyGlobalProperties();
+        form->btnUpdLayOutClick();
         EXPECT_EQ(form->TW, 240);
         EXPECT_FALSE(GetParNode(form->xdoc, 0));
         modal->expectInformation();
@@ -186,7 +193,7 @@ TEST_F(StartTest, UnwritableWorkingFolderShowsTheErrorText) {
 
 TEST_F(StartTest, WindowHasItsControlsAtTheirPlaces) {
     StartEditor();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器[*]"));
     EXPECT_EQ(form->size(), QSize(752, 586));
     const struct {
         const char* name;
@@ -236,7 +243,7 @@ TEST_F(StartTest, WindowMayBeResizedAndScrollsToEveryControlWhenSmallerThanTheFo
     StartEditor();
     QScrollArea window;
     ShowEditorWindow(window, *form);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("彩信编辑器[*]"));
     EXPECT_EQ(window.size(), QSize(752, 586));  // the screen has room for the whole form
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_LT(window.minimumSizeHint().width(), 752);

@@ -243,7 +243,7 @@ TEST_F(FieldRenders, UnusedFilesAreNamedOnTheLastFrame) {
     int unused = 0;
     for (const mms::Finding& f :
          mms::CheckMessage(opened.message, mms::MessageSource::package(file)).findings)
-        unused += f.text == "not used by the document";
+        unused += f.text.startsWith("not used by the document");
     EXPECT_EQ(unused, 2);
 
     const QRect band(0, 75, 120, 15);

@@ -265,7 +265,7 @@ TEST_F(StripTest, DeletingAFrameWithAudioRemovesItWhole) {
     makeFrame(form->ImgImg);
     AddMediaItem(form->xdoc, par(0), QString(), QStringLiteral("audio"), StartingMedia{form->spath, {}, {}});
     SetAttrText(par(0).child("audio"), "src", QStringLiteral("id1_text_audio.amr"));
-    form->CommitDocument();
+    CommitDocument(*form);
     clickTile(0);
     press(form->BtnDelFrame);
     EXPECT_EQ(frameOrder(), QStringList{"id2_img1"});

@@ -197,10 +197,17 @@ TEST_F(HistoryTest, OpensConversionIsOneStepOfItsOwn) {
     const QByteArray smil =
         "<smil><head><layout><root-layout width=\"176\" height=\"208\"/><region id=\"Text\" left=\"0\" "
         "top=\"0\" width=\"176\" height=\"64\"/></layout></head><body><par dur=\"2000ms\"><text "
-        "src=\"hello.txt\" region=\"Text\"/></par></body></smil>";
+        "src=\"hello.txt\" region=\"Text\"/></par><par dur=\"3s\"><textstream src=\"news\" "
+        "region=\"Text\"/></par><par dur=\"3s\"><text src=\"page.html\" "
+        "region=\"Text\"/></par></body></smil>";
     package::Writer writer;
     const QByteArray hello = QStringLiteral("你好").toUtf8();
+    // A text by another element and a name without ".txt": the conversion rewrites it too.
+    const QByteArray news = "\xEF\xBB\xBF" + QStringLiteral("新闻").toUtf8();
     writer.add({"hello.txt", 9}, {hello.constData(), std::size_t(hello.size())});
+    writer.add({"news", 4}, {news.constData(), std::size_t(news.size())});
+    // An HTML text gets a plain-text file of its own beside it.
+    writer.add({"page.html", 9}, {"<p>hi</p>", 9});
     writer.add({"message.smil", 12}, {smil.constData(), std::size_t(smil.size())});
     const QString path =
         pick(QStringLiteral("别处.tms"), QByteArray(writer.bytes().data(), qsizetype(writer.bytes().size())));
@@ -213,10 +220,15 @@ TEST_F(HistoryTest, OpensConversionIsOneStepOfItsOwn) {
     EXPECT_FALSE(form->HasSave()) << "the package holds the message as it was made elsewhere";
     EXPECT_EQ(form->Session.UndoSteps(), 1u);
     EXPECT_EQ(converted.files.at(QStringLiteral("hello.txt")), codepage::encodeText(QStringLiteral("你好")));
+    EXPECT_EQ(converted.files.at(QStringLiteral("news")), codepage::encodeText(QStringLiteral("新闻")));
 
     undo();
     EXPECT_TRUE(form->HasSave());
-    EXPECT_EQ(workFile(QStringLiteral("hello.txt")), hello) << "the text file as the package had it";
+    // Every text file as the package had it.
+    EXPECT_EQ(workFile(QStringLiteral("hello.txt")), hello);
+    EXPECT_EQ(workFile(QStringLiteral("news")), news);
+    EXPECT_TRUE(converted.files.count(QStringLiteral("page.txt")));
+    EXPECT_FALSE(QFile::exists(workPath() + QStringLiteral("page.txt")));
     EXPECT_TRUE(form->Memo1->Text().contains(QStringLiteral("2000ms")));
     redo();
     EXPECT_EQ(seen(), converted);
@@ -453,9 +465,12 @@ TEST_F(HistoryTest, CtrlSSavesToTheSameFileAndTheTitleSaysWhichAndWhether) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器[*]"));
+    EXPECT_FALSE(form->isWindowModified());
+    // A new message's changes show before it has a name.
     makeFrame(form->ImgText);
     EXPECT_FALSE(form->HasSave());
+    EXPECT_TRUE(form->isWindowModified());
     const QString path = appPath() + QStringLiteral("我的 彩信.tms");
 
     modal->expectSaveFile(path);  // the first Ctrl+S asks for a name
@@ -485,7 +500,8 @@ TEST_F(HistoryTest, CtrlSSavesToTheSameFileAndTheTitleSaysWhichAndWhether) {
 
     // New forgets the package: Ctrl+S asks again.
     form->BtnNew->click();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器[*]"));
+    EXPECT_FALSE(form->isWindowModified());
     makeFrame(form->ImgText);
     modal->expectSaveFile(std::nullopt);
     QTest::keySequence(form.get(), QKeySequence::Save);

@@ -245,7 +245,7 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
           std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
-          std::pair{"tmstool_http", "PostFile"}}) {
+          std::pair{"tmstool_http", "PostFile"}, std::pair{"media_convert", "ConvertClip"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
@@ -532,6 +532,15 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
     ASSERT_EQ(
         RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), package, text}, env).status,
         0);
+    // A merge loads the picture coders only for a table that replaces pictures.
+    const QString table = work.filePath(QStringLiteral("t.csv")), pictureTable = work.filePath(QStringLiteral("p.csv"));
+    const QString picture = work.filePath(QStringLiteral("b.jpg")), withPicture = work.filePath(QStringLiteral("pb.tms"));
+    WriteFile(table, "x\n1\n");
+    WriteFile(pictureTable, "b.jpg\nb.jpg\n");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    ASSERT_EQ(RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), withPicture, text, picture}, env)
+                  .status,
+              0);
     // The dynamic loader names every library it loads.
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     const char *gui = "libQt6Gui.so", *gmime = "libgmime-3.0.so", *curl = "libcurl.so";
@@ -550,6 +559,8 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
         {{"export", package, "--mms", work.filePath(QStringLiteral("out.mms"))}, 0, {}, {gui, gmime, curl}},
         // Nothing listens on port 1: never reached.
         {{"send", package, "--mmsc", "http://127.0.0.1:1/", "--to", "13900139000"}, 2, {curl}, {gui, gmime}},
+        {{"merge", package, table, work.filePath(QStringLiteral("texts"))}, 0, {}, {gui, gmime, curl}},
+        {{"merge", withPicture, pictureTable, work.filePath(QStringLiteral("pictures"))}, 0, {gui}, {gmime, curl}},
     };
     for (const auto& c : commands) {
         const Finished run = RunProgram(path(QStringLiteral("bin/tmstool")), c.arguments, env);

@@ -1,12 +1,16 @@
-// One table of messages, each read as the viewer plays it, as tmstool checks and exports it and as
-// the editor converts it on Open: every program must give the same answer.
+// One table of messages, each read as the viewer plays it, as tmstool checks and exports it, as
+// the editor converts it on Open and as the editor's window then shows it: every program must give
+// the same answer.
 #include "common/codepage/codepage.h"
 #include "common/message/check.h"
 #include "common/message/document.h"
 #include "common/message/message.h"
 #include "common/package/package_reader.h"
+#include "common/ui/modal.h"
 #include "composer/document/conversion.h"
 #include "composer/document/smil_document.h"
+#include "composer/style_values.h"
+#include "tests/support/editor_fixture.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/wireshark.h"
 #include "tmstool/export.h"
@@ -71,6 +75,51 @@ QString Describe(const mms::Message& m, const mms::MessageSource& source) {
     }
     return lines.join(u'\n');
 }
+
+// What the editor's canvas can show of a message: its size and ground, then a line per frame with
+// its duration and each text, picture and video item's kind and place and a text's characters, in
+// the order of their text. The audio, the fit, the grounds and the content types are not on the
+// canvas.
+QString DescribeCanvas(const mms::Message& m, const mms::MessageSource& source) {
+    QStringList lines{
+        QStringLiteral("%1x%2 %3").arg(m.size.width()).arg(m.size.height()).arg(Hex(m.background))};
+    for (const mms::Frame& f : m.frames) {
+        QStringList items;
+        for (const mms::Item& item : f.items) {
+            if (item.kind == mms::ItemKind::Audio) continue;
+            const QRect& r = item.region.rect;
+            QString text =
+                QLatin1String(mms::KindName(item.kind)) +
+                QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            if (item.kind == mms::ItemKind::Text && item.entry >= 0)
+                text += QStringLiteral(" \"%1\"").arg(
+                    codepage::decodeText(item.file.isEmpty() ? source.read(item.entry) : ReadAll(item.file)));
+            items << text;
+        }
+        items.sort();
+        lines << QStringLiteral("%1ms: %2").arg(f.durationMs).arg(items.join(QStringLiteral("; ")));
+    }
+    return lines.join(u'\n');
+}
+
+// Opens whatever the editor is given, answers No to the save question, and keeps what it says.
+class OpenAnswers : public ui::Modal {
+public:
+    explicit OpenAnswers(QString path) : path_(std::move(path)) {}
+    QStringList said;
+    void information(QWidget*, const QString&, const QString& text) override { said << text; }
+    int question(QWidget*, const QString&, const QString&) override { return ui::No; }
+    void error(QWidget*, const QString& text) override { said << text; }
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return path_; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<ui::FontChoice> font(QWidget*, const ui::FontChoice&) override { return std::nullopt; }
+    std::optional<QColor> color(QWidget*, const QColor&) override { return std::nullopt; }
+
+private:
+    QString path_;
+};
 
 struct Shape {
     const char* name;
@@ -172,9 +221,12 @@ std::vector<Shape> Shapes() {
     };
 }
 
-class MessageCore : public ::testing::Test {
+class MessageCore : public EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(temp.isValid()); }
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(temp.isValid());
+    }
     QString path(const QString& name) const { return temp.filePath(name); }
 
     // As the viewer reads it: unpacked into a folder of its own.
@@ -217,6 +269,40 @@ protected:
         return Describe(mms::ReadMessage(doc, files), files);
     }
 
+    // As a person sees it in the editor: opened through "打开", each tile clicked in turn, the
+    // message size and ground the window takes, the places and texts of the canvas's editors, the
+    // seconds of the duration field.
+    QString edited(const QString& pkg) {
+        if (!form) StartEditor();
+        OpenAnswers answers(pkg);
+        ui::setModal(&answers);
+        form->BtnOpen->click();
+        // The swatch's colour value holds blue, green, red.
+        const qint32 ground = form->ECOLOR->Color();
+        const QColor shown(ground & 0xFF, (ground >> 8) & 0xFF, (ground >> 16) & 0xFF);
+        QStringList lines{
+            QStringLiteral("%1x%2 %3").arg(form->TW).arg(form->TH).arg(shown.name(QColor::HexRgb).toUpper())};
+        for (QGroupBox* tile : form->FrameX) {
+            form->GroupXClick(tile);
+            QStringList items;
+            for (const ElementEditor& e : form->Editors()) {
+                if (!e.panel->isVisibleTo(form.get())) continue;
+                const QRect r = e.panel->geometry();
+                QString text =
+                    QLatin1String(e.element) +
+                    QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                if (auto* memo = qobject_cast<TMemo*>(e.control))
+                    text += QStringLiteral(" \"%1\"").arg(memo->Text());
+                items << text;
+            }
+            items.sort();
+            const mms::Clock dur = mms::ParseClock(form->EDURX->text());
+            lines << QStringLiteral("%1ms: %2").arg(dur.ms).arg(items.join(QStringLiteral("; ")));
+        }
+        ui::setModal(modal.get());
+        return lines.join(u'\n');
+    }
+
     QTemporaryDir temp;
 };
 
@@ -231,6 +317,8 @@ TEST_F(MessageCore, EveryProgramReadsEveryShapeAlike) {
         EXPECT_EQ(viewer(pkg), shape.expected);
         EXPECT_EQ(exported(pkg), shape.expected);
         EXPECT_EQ(converted(pkg), shape.expected);
+        const mms::MessageSource source = mms::MessageSource::package(pkg);
+        EXPECT_EQ(edited(pkg), DescribeCanvas(mms::ReadMessage(source), source));
     }
 }
 
@@ -245,6 +333,8 @@ TEST_F(MessageCore, TheEditorsTenLayoutsReadAlike) {
     EXPECT_EQ(expected.count(u'\n'), 10);
     EXPECT_EQ(viewer(pkg), expected);
     EXPECT_EQ(converted(pkg), expected);
+    const mms::MessageSource source = mms::MessageSource::package(pkg);
+    EXPECT_EQ(edited(pkg), DescribeCanvas(mms::ReadMessage(source), source));
 }
 
 // What a phone or gateway cannot use is one finding naming the file and the thing, and the rest of

@@ -363,7 +363,7 @@ TEST(ReceivedByContent, PdusAndMimeMessagesNotPackages) {
         {"package whose first name is GBK from 0x8C", QByteArray("\x8C\xA1.txt\0\x01\0\0\0x", 12), false},
         {"lone 0x8C", "\x8C", false},
         {"header fields without MIME", "Subject: hi\r\nFrom: me\r\n\r\nbody", false},
-        {"header block that never ends", "Content-Type: text/plain\r\nSubject: hi\r\n", false},
+        {"cut inside its headers", "Content-Type: text/plain\r\nSubject: hi\r\n", true},
         {"0 byte among the fields", QByteArray("Content-Type: text/plain\0\r\n\r\nx", 30), false},
         {"continuation of nothing", " Content-Type: text/plain\r\n\r\nx", false},
         {"field name with a space", "Content Type: text/plain\r\n\r\nx", false},

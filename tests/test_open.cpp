@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <map>
@@ -293,7 +294,12 @@ TEST_F(OpenMessageTest, ReceivedMessagesOpenAsNewConvertedMessages) {
     } cases[] = {{"received.mms", received::Pdu(), CommandLine},
                  {"收到 的.eml", received::Eml(), Dialog},
                  {"received.mms", received::Pdu(), Drop},
-                 {"pdu without extension", received::Pdu(), Drop}};
+                 {"pdu without extension", received::Pdu(), Drop},
+                 {"mbox.eml", "From sender@example.com Mon Jan  4 10:00:00 2027\r\n" + received::Eml(), Drop},
+                 {"relayed.eml",
+                  QByteArray("Received: from relay.example.net by mx.example.com; 4 Jan 2027\r\n").repeated(1200) +
+                      received::Eml(),
+                  Dialog}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(c.how));
         const QString path = outPath(QString::fromUtf8(c.name));
@@ -328,7 +334,8 @@ TEST_F(OpenMessageTest, ReceivedMessagesOpenAsNewConvertedMessages) {
         EXPECT_TRUE(form->Session.Modified());
         EXPECT_FALSE(form->HasSave());
         EXPECT_TRUE(form->Session.PackagePath.isEmpty());
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器"));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("彩信编辑器[*]"));
+        EXPECT_TRUE(form->isWindowModified());
 
         // Ctrl+S asks for a package name; the received file is not written.
         const QString saved = outPath(QStringLiteral("转存.tms"));
@@ -510,6 +517,129 @@ TEST_F(OpenMessageTest, MessagesMadeElsewhereOpenConvertedAndStaySo) {
         expectOpened(c.durations.size());
         form->BtnNew->click();
     }
+}
+
+// A package of a text and a picture with no document, as phones send them and `tmstool pack`
+// makes them: the presentation made of them becomes the editor's document, typed into, saved and
+// opened again with the picture as it came.
+TEST_F(OpenMessageTest, MessageWithoutDocumentOpensEditsAndSaves) {
+    const QString media = outPath(QStringLiteral("素材"));
+    QDir().mkpath(media);
+    const QByteArray photo = Jpeg({64, 48}, Qt::red);
+    WriteFile(media + QStringLiteral("/note.txt"), QStringLiteral("原来的字").toUtf8());
+    WriteFile(media + QStringLiteral("/photo.jpg"), photo);
+    const QString path = outPath(QStringLiteral("无文档.tms"));
+    QProcess tool;
+    tool.start(QStringLiteral(TMSTOOL), {QStringLiteral("pack"), path, media + QStringLiteral("/note.txt"),
+                                         media + QStringLiteral("/photo.jpg")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    modal->shown.clear();
+    open(path);
+    ASSERT_TRUE(modal->done());
+    expectOpened(1);
+    EXPECT_EQ(ReadAll(workPath() + QStringLiteral("smil.smil")), codepage::toAnsi(form->Memo1->Text()));
+    EXPECT_EQ(shownEditors(), QStringList({QStringLiteral("PanelE1"), QStringLiteral("PanelImgE1")}));
+    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("原来的字"));
+    form->MemoE1->SetText(QStringLiteral("新写的字"));
+    form->MemoE1KeyUp();
+
+    const QString saved = outPath(QStringLiteral("存好.tms"));
+    modal->shown.clear();
+    save(saved);
+    ASSERT_TRUE(modal->done());
+    ASSERT_TRUE(modal->messages().last().startsWith(QStringLiteral("保存成功")))
+        << modal->messages().join(u'\n').toStdString();
+    form->BtnNew->click();
+    modal->shown.clear();
+    open(saved);
+    EXPECT_TRUE(modal->messages().isEmpty()) << modal->messages().join(u'\n').toStdString();
+    expectOpened(1);
+    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("新写的字"));
+    EXPECT_EQ(workFile(Hint(form->ImageE1)), photo);
+}
+
+// A message sized in pixels with a unit keeps its size: the fields, the canvas and the document
+// say 320 × 480, and the caption at its foot lies inside it.
+TEST_F(OpenMessageTest, RootLayoutInPixelsWithAUnitKeepsItsSize) {
+    const QString path = outPath(QStringLiteral("px.tms"));
+    WriteFile(path, Package({{"smil.smil",
+                              "<smil><head><layout><root-layout width=\"320px\" height=\"480px\"/>"
+                              "<region id=\"Image\" left=\"0\" top=\"0\" width=\"320\" height=\"320\"/>"
+                              "<region id=\"Text\" left=\"0\" top=\"320\" width=\"320\" height=\"160\"/>"
+                              "</layout></head><body><par dur=\"3s\"><img src=\"p.jpg\" region=\"Image\"/>"
+                              "<text src=\"t.txt\" region=\"Text\"/></par></body></smil>"},
+                             {"p.jpg", Jpeg({32, 32}, Qt::blue)},
+                             {"t.txt", "caption"}}));
+    open(path, 1);
+    ASSERT_TRUE(modal->done());
+    expectOpened(1);
+    EXPECT_EQ(form->EWIDTH->text(), QStringLiteral("320"));
+    EXPECT_EQ(form->EHEIGHT->text(), QStringLiteral("480"));
+    EXPECT_EQ(form->PanelE->size(), QSize(320, 480));
+    const pugi::xml_node root = FindRootLayout(form->xdoc);
+    EXPECT_EQ(GetAttrText(root, "width"), QStringLiteral("320"));
+    EXPECT_EQ(GetAttrText(root, "height"), QStringLiteral("480"));
+    // Through whole percentages of the message, as every reader places the editor's regions.
+    EXPECT_EQ(form->PanelE1->geometry(), QRect(0, 316, 320, 158));
+    EXPECT_EQ(form->MemoE1->Text(), QStringLiteral("caption"));
+}
+
+// A message that gives no look of its own opens with the one every reader shows, not with what the
+// global fields held for the message before.
+TEST_F(OpenMessageTest, MessageWithoutALookTakesTheReadersNotTheLastMessages) {
+    form->ECOLOR->SetColor(0x0000FF00);
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Bold = true;
+    form->EFONT->SetFont(font);
+    const QString path = outPath(QStringLiteral("plain.tms"));
+    WriteFile(path,
+              Package({{"smil.smil",
+                        "<smil><head><layout><root-layout width=\"240\" height=\"320\"/>"
+                        "<region id=\"id1_text\" left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\"/>"
+                        "</layout></head><body><par dur=\"5s\"><text src=\"id1_text.txt\" "
+                        "region=\"id1_text\"/></par></body></smil>"},
+                       {"id1_text.txt", "plain"}}));
+    open(path);
+    ASSERT_TRUE(modal->done());
+    expectOpened(1);
+    EXPECT_EQ(form->ECOLOR->Color(), 0x00FFFFFF);
+    const pugi::xml_node root = FindRootLayout(form->xdoc);
+    EXPECT_EQ(GetAttrText(root, "background-color"), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(GetAttrText(root, "font-family"), QStringLiteral("Tahoma"));
+    EXPECT_EQ(GetAttrText(root, "font-weight"), QString());
+    EXPECT_EQ(form->MemoE1->Font().Name, QStringLiteral("Tahoma"));
+}
+
+// Open's dialog cancelled after the save question: the strip, the canvas and the document stay,
+// and the next frame joins them.
+TEST_F(OpenMessageTest, CancelledOpenLeavesTheMessageAsShown) {
+    for (TImage* image : {form->ImgText, form->ImgImg, form->ImgTextImg}) makeFrame(image);
+    form->GroupXClick(form->FrameX[1]);
+    const QString document = form->Memo1->Text();
+    const std::map<QString, QByteArray> files = snapshot();
+    modal->expectQuestion(7);
+    modal->expectOpenFile(std::nullopt);
+    form->BtnOpen->click();
+    ASSERT_TRUE(modal->done());
+    expectTiles(3);
+    EXPECT_EQ(form->curFrame, form->FrameX[1]);
+    EXPECT_EQ(shownEditors(), QStringList{QStringLiteral("PanelImgE1")});
+    EXPECT_EQ(form->Memo1->Text(), document);
+    EXPECT_EQ(snapshot(), files);
+    EXPECT_TRUE(form->Session.Modified());
+    EXPECT_TRUE(form->Session.CanUndo());
+
+    press(form->BtnAppendFrame);
+    expectTiles(4);
+    const QString saved = outPath(QStringLiteral("四帧.tms"));
+    save(saved);
+    ASSERT_TRUE(modal->done());
+    form->BtnNew->click();
+    open(saved);
+    expectOpened(4);
 }
 
 TEST_F(OpenMessageTest, KeysRunTheDocumentCommands) {

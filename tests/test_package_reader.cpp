@@ -343,7 +343,7 @@ protected:
                 "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"50%\" id=\"id1_text\"/>"
                 "<region left=\"0%\" top=\"50%\" width=\"100%\" height=\"50%\" id=\"id1_img1\"/>"
                 "<region left=\"0%\" top=\"0%\" width=\"100%\" height=\"100%\" id=\"id2_text\"/>"));
-        form->ApplyGlobalProperties();
+        form->btnUpdLayOutClick();
         putWorkFile(QStringLiteral("文本.txt"), gbk(QStringLiteral("替换此处内容")));
         putWorkFile(QStringLiteral("图.jpg"), Binary(70000));
         putWorkFile(QStringLiteral("id2_text.txt"), {});

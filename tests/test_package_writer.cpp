@@ -365,7 +365,7 @@ TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
             message = modal->messages().value(0);
         } else {
             try {
-                form->CommitDocument();
+                CommitDocument(*form);
             } catch (const std::exception& e) {
                 message = QString::fromUtf8(e.what());
             }
@@ -458,7 +458,7 @@ TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
             modal->expectQuestion(c.answer);
             if (c.dialog) modal->expectSaveFile(c.chosen ? std::optional<QString>(target) : std::nullopt);
             if (c.chosen) modal->expectInformation();
-            // Open goes on to its own dialog, cancelled here: the strip is emptied, nothing opened.
+            // Open goes on to its own dialog, cancelled here: nothing opened, the message stays shown.
             if (open && c.discarded) modal->expectOpenFile(std::nullopt);
             (open ? form->BtnOpen : form->BtnNew)->click();
             EXPECT_TRUE(modal->done());
@@ -467,13 +467,16 @@ TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
 
             EXPECT_EQ(QFile::exists(target), c.chosen && !c.saveFails);
             if (c.discarded) {
-                EXPECT_TRUE(form->FrameX.isEmpty());
-                EXPECT_EQ(form->curFrame, nullptr);
-                EXPECT_TRUE(form->HasSave());
                 if (open) {
+                    EXPECT_EQ(form->FrameX, QVector<QGroupBox*>{tile});
+                    EXPECT_EQ(form->curFrame, tile);
+                    EXPECT_EQ(form->HasSave(), c.chosen);
                     EXPECT_EQ(form->Memo1->Text(), document);
                     EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
                 } else {
+                    EXPECT_TRUE(form->FrameX.isEmpty());
+                    EXPECT_EQ(form->curFrame, nullptr);
+                    EXPECT_TRUE(form->HasSave());
                     EXPECT_FALSE(GetParNode(form->xdoc, 0));
                     EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
                 }

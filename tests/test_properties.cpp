@@ -117,7 +117,8 @@ TEST_F(PropertiesTest, PixelRegionsKeepTheirTextWhileTheSizeStays) {
     press(form->btnUpdLayOut);
     press(form->btnUpdLayOut);
     EXPECT_EQ(geometry("id1_text"), (QStringList{"79", "0", " 40", "$A0"}));
-    EXPECT_EQ(form->PanelE1->geometry(), QRect(76, 0, 38, 160));
+    // "$A0" is no length the readers take: the region reaches the message's foot, as they show it.
+    EXPECT_EQ(form->PanelE1->geometry(), QRect(76, 0, 38, 320));
 }
 
 TEST_F(PropertiesTest, AudioItemIsPassedOver) {
@@ -444,13 +445,47 @@ TEST_F(PropertiesTest, DurationIsWrittenInSecondsOrRestored) {
         const char* typed;
         const char* dur;
         const char* shown;
-    } cases[] = {{"2.5", "5s", "5"}, {"8", "8s", "8"}, {"abc", "8s", "8"},
-                 {"", "8s", "8"},    {"0", "0s", "0"}, {"-3", "-3s", "-3"}};
+    } cases[] = {{"2.5", "5s", "5"},
+                 {"8", "8s", "8"},
+                 {"abc", "8s", "8"},
+                 {"", "8s", "8"},
+                 // Whole numbers to the panel's syntax, but no duration any reader plays.
+                 {"$10", "8s", "8"},
+                 {"0x10", "8s", "8"},
+                 {"-5", "8s", "8"},
+                 {"+3", "8s", "8"},
+                 {"0", "8s", "8"},
+                 {" 12", "12s", "12"}};
     for (const auto& c : cases) {
         form->EDURX->setText(QString::fromLatin1(c.typed));
         press(form->BtnUpdX);
         EXPECT_EQ(GetAttrText(currentPar(), "dur"), QString::fromLatin1(c.dur)) << c.typed;
         EXPECT_EQ(form->EDURX->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+
+    // Durations written elsewhere: whole seconds show as seconds and go back as such on the next
+    // apply; any other stays as written.
+    const struct {
+        const char* written;
+        const char* shown;
+        const char* applied;
+    } others[] = {
+        {"5000ms", "5", "5s"}, {"2000ms", "2", "2s"}, {"1.5s", "1.5s", "1.5s"}, {"0:00:03", "3", "3s"}};
+    for (const auto& c : others) {
+        SetAttrText(currentPar(), "dur", QString::fromLatin1(c.written));
+        redraw();
+        EXPECT_EQ(form->EDURX->text(), QString::fromLatin1(c.shown)) << c.written;
+        press(form->BtnUpdX);
+        EXPECT_EQ(GetAttrText(currentPar(), "dur"), QString::fromLatin1(c.applied)) << c.written;
+        EXPECT_EQ(form->EDURX->text(), QString::fromLatin1(c.shown)) << c.written;
+    }
+
+    // A new frame's duration follows the same rule: a refused one is the default.
+    for (const char* typed : {"$10", "-5"}) {
+        form->EDUR->setText(QString::fromLatin1(typed));
+        makeFrame(form->ImgText);
+        EXPECT_EQ(GetAttrText(currentPar(), "dur"), QStringLiteral("5s")) << typed;
+        EXPECT_EQ(form->EDUR->text(), QStringLiteral("5")) << typed;
     }
 }
 

@@ -151,10 +151,11 @@ TEST_F(Tmstool, ListShowsEntriesInOrderWithSizesTotalAndDecodedNames) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "           7  smil.smil\n"
-              "           2  a.txt\n"
+              // The document shows neither file: they are the message's all the same.
+              "           2  a.txt  (attachment, text/plain: not shown by the document)\n"
               "           0  " +
                   QStringLiteral("图.jpg") +
-                  "\n"
+                  "  (attachment, image/jpeg: not shown by the document)\n"
                   "           9  total, 3 entries\n"
                   // Names with their terminators and length fields: 21 + 12 + 11.
                   "          44  package bytes as a phone counts them (1K)\n");
@@ -810,7 +811,8 @@ TEST_F(Check, FindingsNameTheFrameAndItem) {
          Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
          {{"p.jpg", Png(10, 10)}, {"extra.txt", "x"}},
          {"warning: frame 1, img p.jpg: named .jpg but holds image/png",
-          "warning: entry extra.txt: not used by the document"},
+          "warning: entry extra.txt: not used by the document: kept with the message and sent as an "
+          "attachment (text/plain)"},
          1},
         {"content no phone can show",
          Document(kImgRegion, "<par dur=\"5s\"><img src=\"p.jpg\" region=\"p\"/></par>"),
@@ -909,7 +911,7 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
 
 // The fit as tmstool runs it: the package written is the one planned, byte for byte.
 TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
-    // A 2000x1500 photo padded to 400K, and a 3GP that nothing shrinks.
+    // A 2000x1500 photo padded to 400K, and a 3GP that the pictures' fit leaves alone.
     const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
     const struct {
         const char* name;
@@ -925,7 +927,7 @@ TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
         SCOPED_TRACE(c.name);
         const QString in = message("in.tms", frame(c.files), c.files), out = path("out.tms");
         QFile::remove(out);
-        const Result r = Tool({"fit", "--budget", c.budget, in, out});
+        const Result r = Tool({"fit", "--budget", c.budget, "--pictures-only", in, out});
         EXPECT_EQ(r.status, c.status) << r.err;
 
         const mms::MessageSource source = mms::MessageSource::package(in);
@@ -976,6 +978,24 @@ TEST_F(Check, FitRefusalsWriteNothing) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(path("folder.tms"))) << r.err;
     EXPECT_TRUE(QFileInfo(path("folder.tms")).isDir());
+}
+
+// A received message is fitted as the package its import writes: the same bytes as the fit of
+// that package.
+TEST_F(Check, FitTakesAReceivedMessageAsItsImport) {
+    const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
+    const QString in = message("in.tms", frame({{"p.jpg", photo}}), {{"p.jpg", photo}});
+    for (const char* format : {"--mime", "--mms"}) {
+        SCOPED_TRACE(format);
+        const QString received = path(QString("received%1").arg(format));
+        ASSERT_EQ(Tool({"export", in, format, received}).status, 0);
+        ASSERT_EQ(Tool({"import", received, path("imported.tms")}).status, 0);
+        const Result direct = Tool({"fit", "--budget", "100K", received, path("direct.tms")});
+        EXPECT_EQ(direct.status, 0) << direct.err;
+        ASSERT_EQ(Tool({"fit", "--budget", "100K", path("imported.tms"), path("via import.tms")}).status, 0);
+        EXPECT_EQ(ReadAll(path("direct.tms")), ReadAll(path("via import.tms")));
+        EXPECT_LE(QFileInfo(path("direct.tms")).size(), 100 * 1024);
+    }
 }
 
 // --- export ---
@@ -1685,11 +1705,11 @@ TEST_F(Export, ImportsPdusBuiltByHand) {
          {"X-Mms-Message-Type: m-send-req (0x80)", "X-Mms-MMS-Version: 1.2", "To: +8613800000000/TYPE=PLMN",
           "Content-Type: application/vnd.wap.multipart.mixed", "Content-Location: ../../outside/note.txt"},
          {"text/plain", "image/jpeg"},
-         {"note.txt", "part2.jpg"},
+         {"smil.smil", "note.txt", "part2.jpg"},
          {},
          {{"note.txt", QStringLiteral("你好，世界")}},
          {{"part2.jpg", jpeg}},
-         {"No SMIL document: the message gets a made presentation"},
+         {"No SMIL document: a made presentation is packed first as smil.smil"},
          {}},
         {"m-notification-ind",
          "\x8C\x82" "\x98" + Text("nt-1") + "\x8D\x92" + "\x8A\x80" + "\x8E" + Long(30000) + "\x88" +

@@ -2,8 +2,10 @@
 
 #include "common/codepage/codepage.h"
 #include "common/codepage/html_text.h"
+#include "common/message/document.h"
 #include "common/package/file_io.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtEndian>
@@ -105,6 +107,10 @@ QByteArray StandardSmil(const mms::Message& m, const QHash<int, QString>& locati
             if (item.end.kind == mms::Clock::Value) setAttr(itemOut, "end", Ms(item.end.ms));
             if (!item.alt.isEmpty()) setAttr(itemOut, "alt", item.alt);
         }
+        // A file the frame named without showing it (a vCard) stays named there.
+        for (const mms::Attachment& a : m.attachments)
+            if (a.frame == int(&frame - m.frames.constData()) && locations.contains(a.entry))
+                setAttr(parOut.append_child("ref"), "src", locations.value(a.entry));
     }
     StringWriter writer;
     out.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
@@ -128,11 +134,46 @@ codepage::TextEncoding textEncoding(const mms::MessageSource& source, int entry)
 
 }  // namespace
 
-std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& source) {
+std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& source, QStringList* leftOut) {
     if (m.frames.isEmpty()) throw ToolError(QStringLiteral("%1: the message has no frame to send").arg(source.path()));
     std::vector<Part> parts(1);
     QHash<int, QString> locations;
     QSet<QString> taken{QStringLiteral("smil.smil")};
+    const auto add = [&](int entry, mms::MediaType type, const QString& contentType) {
+        const QString name = source.entries()[std::size_t(entry)].name;
+        // An HTML text goes as the plain text it shows, under a name that says so.
+        const bool html = type == mms::MediaType::Text && codepage::isHtmlName(name);
+        QString location = name;
+        if (!safeLocation(location) || taken.contains(location) || html) {
+            // A file the core knows no format of keeps its own extension, when it is a plain one.
+            const QString suffix = u'.' + QFileInfo(name).suffix();
+            const bool plain = type == mms::MediaType::Unknown && suffix.size() > 1 &&
+                               safeLocation(QStringLiteral("a") + suffix);
+            location =
+                QStringLiteral("part%1%2").arg(parts.size()).arg(plain ? suffix : mms::Extension(type));
+        }
+        taken.insert(location);
+        locations.insert(entry, location);
+
+        Part part;
+        part.contentType = contentType;
+        part.location = location;
+        part.contentId = location;
+        part.entry = entry;
+        part.size = source.entries()[std::size_t(entry)].size;
+        if (html) {
+            part.utf8 = true;
+            part.entry = -1;
+            part.body = codepage::decodeTextItem(source.read(entry, 0, part.size), name).toUtf8();
+            part.size = part.body.size();
+        } else if (type == mms::MediaType::Text) {
+            part.utf8 = true;
+            part.encoding = textEncoding(source, entry);
+            // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
+            if (part.encoding != codepage::TextEncoding::Utf8) part.size = -1;
+        }
+        parts.push_back(part);
+    };
     for (int f = 0; f < m.frames.size(); ++f)
         for (const mms::Item& item : m.frames[f].items) {
             if (item.src.trimmed().isEmpty()) continue;  // a video without a file yet
@@ -144,34 +185,20 @@ std::vector<Part> BuildParts(const mms::Message& m, const mms::MessageSource& so
             const mms::MediaType type = item.media.type;
             if (type == mms::MediaType::Unknown)
                 throw ToolError(QStringLiteral("%1: %2: %3").arg(source.path(), label, mms::Describe(type)));
-            const QString name = source.entries()[std::size_t(item.entry)].name;
-            // An HTML text goes as the plain text it shows, under a name that says so.
-            const bool html = type == mms::MediaType::Text && codepage::isHtmlName(name);
-            QString location = name;
-            if (!safeLocation(location) || taken.contains(location) || html)
-                location = QStringLiteral("part%1%2").arg(parts.size()).arg(mms::Extension(type));
-            taken.insert(location);
-            locations.insert(item.entry, location);
-
-            Part part;
-            part.contentType = mms::ContentType(type);
-            part.location = location;
-            part.contentId = location;
-            part.entry = item.entry;
-            part.size = source.entries()[std::size_t(item.entry)].size;
-            if (html) {
-                part.utf8 = true;
-                part.entry = -1;
-                part.body = codepage::decodeTextItem(source.read(item.entry, 0, part.size), name).toUtf8();
-                part.size = part.body.size();
-            } else if (type == mms::MediaType::Text) {
-                part.utf8 = true;
-                part.encoding = textEncoding(source, item.entry);
-                // Only valid UTF-8 keeps its size; another is measured when a PDU needs it.
-                if (part.encoding != codepage::TextEncoding::Utf8) part.size = -1;
-            }
-            parts.push_back(part);
+            add(item.entry, type, mms::ContentType(type));
         }
+    // The files no item shows go too, as the receiver's attachments.
+    for (const mms::Attachment& a : m.attachments) add(a.entry, a.type, a.contentType);
+    // A receiver would take a second document for the presentation.
+    const int document = mms::DocumentEntry(source.names());
+    for (int i = 0; i < int(source.entries().size()); ++i) {
+        const mms::Entry& e = source.entries()[std::size_t(i)];
+        if (leftOut && i != document && !e.shadowed &&
+            e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive))
+            *leftOut << QStringLiteral(
+                            "%1: entry %2: a second SMIL document cannot go with the message: left out")
+                            .arg(source.path(), e.name);
+    }
     Part& smil = parts.front();
     smil.contentType = mms::ContentType(mms::MediaType::Smil);
     smil.utf8 = true;

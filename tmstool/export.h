@@ -36,8 +36,11 @@ struct Part {
 // The SMIL part first, then each file the message uses, once, in frame order, each with the size
 // its body is sent in. Media stay in the package: a text is read until its encoding is known, and
 // one that is converted is measured only by EncodeMms, which needs its length before its bytes.
-// A message whose files are missing or unrecognised throws ToolError.
-std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSource& source);
+// Then every file no item shows (an attachment), with its content type by content. A message whose
+// files are missing or unrecognised throws ToolError. A file that cannot go with the message (a
+// second SMIL document) is left out and named, with the reason, in `leftOut`.
+std::vector<Part> BuildParts(const mms::Message& message, const mms::MessageSource& source,
+                             QStringList* leftOut = nullptr);
 
 // The body of `part` as sent, handed to `take` piece by piece in bounded memory; `last` on the
 // final piece. A text longer than a piece is read and converted on a second thread, a piece ahead
@@ -47,7 +50,8 @@ void SendBody(const Part& part, const mms::MessageSource& source, const PieceTak
 
 // The message as phones read it: its size and places in pixels, colours as "#RRGGBB", every
 // frame's duration as the viewer plays it in milliseconds, only the elements and attributes of the
-// MMS SMIL profile, src naming the parts' Content-Location (by entry).
+// MMS SMIL profile, src naming the parts' Content-Location (by entry); a <ref> for each attachment
+// a frame of the document named.
 QByteArray StandardSmil(const mms::Message& message, const QHash<int, QString>& locations);
 
 struct Envelope {

@@ -3,7 +3,6 @@
 #include "common/codepage/codepage.h"
 #include "common/codepage/escaped_text.h"
 #include "common/message/import/message_import.h"
-#include "common/message/import/smil_references.h"
 #include "common/message/message.h"
 #include "common/package/package_files.h"
 #include "tmstool/export.h"
@@ -27,33 +26,15 @@ QString ImportHelp() {
         "it is shown with stored for it). OUT.tms is replaced only once it is whole.\n");
 }
 
-namespace {
-
-// The presentation a message without a document is shown with, stored so that the package keeps
-// the subject as its title. Made of the message as imported: a file could be told a package, not
-// a received message, when opened anew.
-QByteArray titledPresentation(const QString& input, const message_import::ImportedMessage& message) {
-    const QString& subject = message.subject;
-    const QByteArray made = mms::MakePresentation(mms::MessageSource::received(input, message));
-    return message_import::RewriteReferences(
-               QString::fromUtf8(made), made, [](const QString&) { return QString(); }, subject)
-        .value_or(made);
-}
-
-}  // namespace
-
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
     // Mapped: the media are copied from the file through the package's buffer, never held whole.
-    const message_import::ImportedMessage message =
+    message_import::ImportedMessage message =
         message_import::ImportMessage(input, message_import::Reading::Mapped);
     if (!message) throw ToolError(message.error);
+    const bool made = mms::AddMadePresentation(message, input);
     try {
         const package::File source = package::File::openForReading(input, package::Links::Follow);
         package::PackageFile package(output);
-        if (!message.hasSmil && !message.subject.isEmpty()) {
-            const QByteArray made = titledPresentation(input, message);
-            package.add("smil.smil", {made.constData(), std::size_t(made.size())});
-        }
         for (const message_import::ImportedFile& file : message.files) {
             // Import names are made for code page 936, so none can fail here.
             const QByteArray name = codepage::toAnsiStrict(file.name);
@@ -71,8 +52,9 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
         throw ToolError(QCoreApplication::translate("tmstool", "%1: a part is too large for a package").arg(input));
     }
     out << message_import::EnvelopeLines(message.subject, message.from, message.date);
-    if (!message.hasSmil)
-        out << QCoreApplication::translate("tmstool", "No SMIL document: the message gets a made presentation\n");
+    if (made)
+        out << QCoreApplication::translate(
+            "tmstool", "No SMIL document: a made presentation is packed first as smil.smil\n");
     for (const QString& note : message.notes)
         out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(EscapeControls(note));
 }

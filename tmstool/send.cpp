@@ -58,9 +58,10 @@ QString responseStatusName(int status) {
 }
 
 // The request written whole first, so that it is posted once from a file, never encoded twice.
-QString writeRequest(const SendRequest& r, const QString& folder) {
+// What cannot go with the message is named in `leftOut`.
+QString writeRequest(const SendRequest& r, const QString& folder, QStringList& leftOut) {
     const mms::MessageSource source = mms::MessageSource::open(r.package);
-    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source);
+    const std::vector<Part> parts = BuildParts(mms::ReadMessage(source), source, &leftOut);
     Envelope envelope;
     envelope.subject = r.subject.isEmpty() ? mms::ReadTitle(source) : r.subject;
     const QString file = folder + QStringLiteral("/request");
@@ -200,7 +201,9 @@ int Send(const SendRequest& r, QTextStream& out, QTextStream& err) {
     if (!folder.isValid())
         throw ToolError(tr("cannot make a temporary folder: %1").arg(folder.errorString()));
     const program::RemovedOnSignal removal(folder.path());
-    const QString file = writeRequest(r, folder.path());
+    QStringList leftOut;
+    const QString file = writeRequest(r, folder.path(), leftOut);
+    for (const QString& line : leftOut) err << QStringLiteral("tmstool: %1\n").arg(line);
 
     HttpPost post;
     post.url = r.url;

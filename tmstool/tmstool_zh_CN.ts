@@ -4,6 +4,10 @@
 <context>
     <name>tmstool</name>
     <message>
+        <source>  (attachment, %1: not shown by the document)</source>
+        <translation>  (附件, %1: 文档不显示)</translation>
+    </message>
+    <message>
         <source>usage: tmstool pack OUT.tms FILE...
 Writes a package of the FILEs in the order given, each entry named by the file&apos;s name
 (code page 936), exactly as the package assembler does, without its limit of ten files.
@@ -21,7 +25,7 @@ OUT.tms is replaced only once the whole package is written.
 MIME multipart/related message for MM7 and e-mail gateways. The SMIL part comes first and
 is made standard: colours as #RRGGBB, lengths in pixels or percent, durations in ms, only
 the MMS SMIL profile. Text is sent as UTF-8; every part gets its content type by content,
-a Content-ID and a Content-Location.
+a Content-ID and a Content-Location. Files the document does not show go as attachments.
   --to NUMBER     a recipient: a phone number (sent as NUMBER/TYPE=PLMN) or an e-mail address
   --subject TEXT  the subject; without it, the title the message&apos;s SMIL document keeps
 
@@ -39,13 +43,14 @@ numbers, short codes (3 to 6 digits) or e-mail addresses.
   --delivery-report, --read-reply  ask for them
   --mm7-version SCHEMA        REL-6-MM7-1-4 (the default, MM7Version 6.8.0), REL-5-MM7-1-2 or
                               REL-5-MM7-1-0 (MM7Version 5.3.0)
+Exit status: 0 sent whole, 1 a file that cannot go left out (named), 2 bad input (nothing written).
 </source>
         <translation>用法: tmstool export 包 --mms 输出.mms [--to 号码]... [--subject 主题]
       tmstool export 包 --mime 输出.eml [--to 号码]... [--subject 主题]
 --mms 为彩信网关写一个m-send-req PDU (MMS封装1.2); --mime 为MM7和电子邮件网关写一个MIME
 multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜色为#RRGGBB, 长度为像素或百分比,
 时长以毫秒计, 只用MMS SMIL规范的内容. 文字以UTF-8发送; 每个部分按内容得到其内容类型,
-一个Content-ID和一个Content-Location.
+一个Content-ID和一个Content-Location. 文档不显示的文件作为附件发送.
   --to 号码       一个收件人: 电话号码 (以 号码/TYPE=PLMN 发送) 或电子邮件地址
   --subject 主题  主题; 不给出时用彩信SMIL文档保存的标题
 
@@ -62,6 +67,7 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
   --delivery-report, --read-reply  要求送达报告和阅读回复
   --mm7-version 模式              REL-6-MM7-1-4 (默认, MM7Version 6.8.0), REL-5-MM7-1-2 或
                                   REL-5-MM7-1-0 (MM7Version 5.3.0)
+退出码: 0 完整发送, 1 已写出但略去了无法发送的文件 (已列出), 2 输入有误 (什么都不写).
 </translation>
     </message>
     <message>
@@ -143,47 +149,6 @@ multipart/related消息. SMIL部分在最前面, 并被改为标准形式: 颜�
 </translation>
     </message>
     <message>
-        <source>usage: tmstool COMMAND [OPTION]... ARG...
-
-commands:
-  list PKG [--json]                  the entries of a package with their sizes
-  pack OUT.tms FILE...               a package of the files, in that order
-  unpack PKG DIR [--force]           the entries of a package into a folder
-  check PKG [--budget SIZE]          whether the message would be taken by phones
-  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded
-  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
-                                     the message as a standard MMS or MIME message
-  export PKG --mm7 OUT.xml [--vasp-id ID --vas-id ID --to NUMBER]...
-                                     the message as an MM7 SubmitReq
-  import IN.mms|IN.eml|IN.xml OUT.tms
-                                     a received MMS PDU, MIME message or MM7 request as a package
-  send PKG --mm7 URL|--mmsc URL --to NUMBER...
-                                     the message to an MM7 gateway or an MMSC
-
-&apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
-</source>
-        <translation>用法: tmstool 命令 [选项]... 参数...
-
-命令:
-  list 包 [--json]                   列出包中的文件及其大小
-  pack 输出.tms 文件...              按给定顺序把文件存为一个包
-  unpack 包 文件夹 [--force]         把包中的文件写入文件夹
-  check 包 [--budget 大小]           检查手机能否接收这条彩信
-  fit --budget 大小 输入.tms 输出.tms
-                                     重新编码图片, 使彩信不超过给定大小
-  export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
-                                     把彩信导出为标准的MMS或MIME消息
-  export 包 --mm7 输出.xml [--vasp-id 标识 --vas-id 标识 --to 号码]...
-                                     把彩信导出为MM7 SubmitReq
-  import 输入.mms|输入.eml|输入.xml 输出.tms
-                                     把收到的MMS PDU, MIME消息或MM7请求存为一个包
-  send 包 --mm7 网址|--mmsc 网址 --to 号码...
-                                     把彩信发给MM7网关或彩信中心
-
-&apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
-</translation>
-    </message>
-    <message>
         <source>usage: tmstool unpack PKG DIR [--force]
 Writes every entry of PKG into the folder DIR under its name, with the editor&apos;s rules:
 names with a folder part, control characters or bytes that are not GBK are refused, and
@@ -200,26 +165,47 @@ stay.
 </translation>
     </message>
     <message>
-        <source>usage: tmstool fit --budget SIZE IN.tms OUT.tms
+        <source>usage: tmstool fit --budget SIZE [--pictures-only] [--trim] IN.tms OUT.tms
 Writes the message of IN.tms to OUT.tms no larger than SIZE bytes (300K, 300k, 1M: 1024
-bytes a K; 307200) as a phone counts the package, by re-encoding its pictures: first each
-down to the largest region it is shown in, then JPEG qualities from 85 down to 40 in steps,
-the biggest saving first, and only then, when still over, smaller than its region (said in
-the report). Proportions are kept; a JPEG comes out upright with no EXIF orientation. A PNG
-is scaled and stays PNG; GIF and WBMP pictures, video and audio are left as they are. File
-names and every other entry stay the same. Prints what was changed and the sizes.
+bytes a K; 307200) as a phone counts the package.
+Video and audio first become what the smallest content class of SIZE carries: sound AMR-NB
+(8 kHz mono), video 3GP with H.263 (MPEG-4 Part 2 where the class takes it, from 300K up)
+at 128x96, 176x144 or 352x288, the largest that fits its region, the picture letterboxed
+(cut for a region that slices, stretched for one that fills), with AMR-NB sound.
+Then, while over SIZE, the biggest saving first: pictures down to the largest region each is
+shown in; the clips&apos; bit rates (video from the bytes left and the clip&apos;s length, sound from
+12.2 down to 4.75 kbit/s); JPEG qualities from 85 down to 40; video frame rates down to
+5 fps; video sizes down to 128x96; pictures smaller than their region (said in the report).
+Proportions are kept; a JPEG comes out upright with no EXIF orientation; a PNG stays PNG;
+GIF (animated ones too) and WBMP pictures and MIDI sound stay as they are. A file is replaced
+only by fewer bytes, except a clip converted to a phone format. File names and every other
+entry stay the same. Prints what was changed: sizes, formats and bit rates.
+  --pictures-only  leaves video and audio as they are
+  --trim           cuts a clip still too long at the lowest settings to the length that fits
 OUT.tms is replaced only once it is whole. When SIZE cannot be reached it still gets the
-smallest package the pictures allow, and the report names the biggest files left.
+smallest package the settings allow; the report names the biggest files left and the length
+at which a clip would fit.
+IN.tms may also be a received message (an MMS PDU or a MIME message), fitted as the package
+its import would write.
 Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing written).
 </source>
-        <translation>用法: tmstool fit --budget 大小 输入.tms 输出.tms
+        <translation>用法: tmstool fit --budget 大小 [--pictures-only] [--trim] 输入.tms 输出.tms
 把输入.tms的彩信写入输出.tms, 按手机所计的包大小不超过给定字节数 (300K, 300k, 1M: 1K为1024
-字节; 307200), 方法是重新编码其中的图片: 先把每张图片缩小到显示它的最大区域, 再把JPEG质量从85
-逐步降到40, 节省最多的先做; 仍然超出时才缩小到区域以下 (报告中会说明). 图片保持比例; JPEG按EXIF
-方向转正后写入, 不带方向标记. PNG缩小后仍为PNG; GIF和WBMP图片、视频和音频保持不变. 文件名和
-其他文件都不变. 输出所做的改动和大小.
-输出.tms只在完整写好后才被替换. 无法达到给定大小时仍写入图片所能达到的最小的包, 报告列出剩下
-最大的文件.
+字节; 307200).
+视频和音频先转换为给定大小所属的最小彩信内容类别支持的格式: 声音为AMR-NB (8 kHz单声道), 视频为
+3GP中的H.263 (从300K起该类别也支持MPEG-4 Part 2), 大小为128x96、176x144或352x288中放得进其区域的
+最大者, 画面加黑边 (区域为slice时裁切, 为fill时拉伸), 声音为AMR-NB.
+然后, 仍然超出时, 节省最多的先做: 把图片缩小到显示它的最大区域; 降低片段的码率 (视频按剩余字节和
+片段长度计算, 声音从12.2降到4.75 kbit/s); 把JPEG质量从85逐步降到40; 把视频帧率降到5 fps; 把视频
+缩小到128x96; 把图片缩小到区域以下 (报告中会说明).
+图片保持比例; JPEG按EXIF方向转正后写入, 不带方向标记; PNG仍为PNG; GIF (包括动画GIF) 和WBMP图片
+以及MIDI声音保持不变. 文件只在字节更少时才被替换, 转换为手机格式的片段除外. 文件名和其他文件都
+不变. 输出所做的改动: 大小、格式和码率.
+  --pictures-only  视频和音频保持不变
+  --trim           在最低设置下仍然过长的片段截短到放得下的长度
+输出.tms只在完整写好后才被替换. 无法达到给定大小时仍写入所能达到的最小的包; 报告列出剩下最大的
+文件和片段放得下的长度.
+输入也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后写成的包压缩.
 退出码: 0 不超过给定大小, 1 已写入但仍超出, 2 输入有误 (什么都不写).
 </translation>
     </message>
@@ -295,6 +281,18 @@ Video Rich, Megapixel), 以及它为何不符合更小的类.
 </translation>
     </message>
     <message>
+        <source>  cut from %1 s to %2 s</source>
+        <translation>  从 %1 秒截短到 %2 秒</translation>
+    </message>
+    <message>
+        <source>  fits at %1 s of its %2 s (--trim cuts it)</source>
+        <translation>  截短到 %1 秒 (共 %2 秒) 可以放下 (--trim 截短)</translation>
+    </message>
+    <message>
+        <source>  fits at no length: the rest is over the budget</source>
+        <translation>  多短都放不下: 其余部分已超出限额</translation>
+    </message>
+    <message>
         <source>usage: tmstool import IN.mms|IN.eml|IN.xml OUT.tms
 Reads a received message, a binary MMS PDU (m-retrieve-conf or m-send-req), a MIME
 message (multipart/related or multipart/mixed) or an MM7 SubmitReq or DeliverReq, and
@@ -321,9 +319,9 @@ it is shown with stored for it). OUT.tms is replaced only once it is whole.
         <translation>%1: 有一个部分太大, 无法存入包中</translation>
     </message>
     <message>
-        <source>No SMIL document: the message gets a made presentation
+        <source>No SMIL document: a made presentation is packed first as smil.smil
 </source>
-        <translation>没有SMIL文档: 为彩信生成演示
+        <translation>没有SMIL文档: 生成的演示作为smil.smil放在包的最前面
 </translation>
     </message>
     <message>
@@ -482,6 +480,210 @@ MM7选项与 export --mm7 相同 (tmstool export --help).
 </source>
         <translation>tmstool: %1: 网关拒绝了请求 (HTTP %2): %3
 </translation>
+    </message>
+    <message>
+        <source>usage: tmstool COMMAND [OPTION]... ARG...
+
+commands:
+  list PKG [--json]                  the entries of a package with their sizes
+  pack OUT.tms FILE...               a package of the files, in that order
+  unpack PKG DIR [--force]           the entries of a package into a folder
+  check PKG [--budget SIZE]          whether the message would be taken by phones
+  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures and clips
+                                     re-encoded
+  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
+                                     the message as a standard MMS or MIME message
+  export PKG --mm7 OUT.xml [--vasp-id ID --vas-id ID --to NUMBER]...
+                                     the message as an MM7 SubmitReq
+  import IN.mms|IN.eml|IN.xml OUT.tms
+                                     a received MMS PDU, MIME message or MM7 request as a package
+  send PKG --mm7 URL|--mmsc URL --to NUMBER...
+                                     the message to an MM7 gateway or an MMSC
+  merge TEMPLATE.tms DATA.csv OUTDIR one message for every row of a table
+
+&apos;tmstool COMMAND --help&apos; describes a command; &apos;tmstool --version&apos; gives the version.
+</source>
+        <translation>用法: tmstool 命令 [选项]... 参数...
+
+命令:
+  list 包 [--json]                   列出包中的文件及其大小
+  pack 输出.tms 文件...              按给定顺序把文件存为一个包
+  unpack 包 文件夹 [--force]         把包中的文件写入文件夹
+  check 包 [--budget 大小]           检查手机能否接收这条彩信
+  fit --budget 大小 输入.tms 输出.tms
+                                     重新编码图片和视频音频, 使彩信不超过给定大小
+  export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
+                                     把彩信导出为标准的MMS或MIME消息
+  export 包 --mm7 输出.xml [--vasp-id 标识 --vas-id 标识 --to 号码]...
+                                     把彩信导出为MM7 SubmitReq
+  import 输入.mms|输入.eml|输入.xml 输出.tms
+                                     把收到的MMS PDU, MIME消息或MM7请求存为一个包
+  send 包 --mm7 网址|--mmsc 网址 --to 号码...
+                                     把彩信发给MM7网关或彩信中心
+  merge 模板.tms 数据.csv 输出文件夹 为表格的每一行生成一条彩信
+
+&apos;tmstool 命令 --help&apos; 说明一个命令; &apos;tmstool --version&apos; 显示版本号.
+</translation>
+    </message>
+    <message>
+        <source>merge: %1 given twice</source>
+        <translation>merge: %1 给了两次</translation>
+    </message>
+    <message>
+        <source>merge: %1: %2 is no row number (rows count from 1)</source>
+        <translation>merge: %1: %2 不是行号 (行号从1开始)</translation>
+    </message>
+    <message>
+        <source>merge: give TEMPLATE.tms, DATA.csv and OUTDIR (tmstool merge --help)</source>
+        <translation>merge: 需要 模板.tms, 数据.csv 和 输出文件夹 (tmstool merge --help)</translation>
+    </message>
+    <message>
+        <source>merge: --name needs a column</source>
+        <translation>merge: --name 需要一个列名</translation>
+    </message>
+    <message>
+        <source>merge: --budget: %1 is no size (such as 300K, 1M or 307200)</source>
+        <translation>merge: --budget: %1 不是大小 (如 300K, 1M 或 307200)</translation>
+    </message>
+    <message>
+        <source>merge: give --row or --rows, not both</source>
+        <translation>merge: 只能给出 --row 或 --rows 之一</translation>
+    </message>
+    <message>
+        <source>merge: --rows %1: give FROM-TO, such as 1-5000</source>
+        <translation>merge: --rows %1: 请给出 起-止, 如 1-5000</translation>
+    </message>
+    <message>
+        <source>merge: --rows %1: the range is empty</source>
+        <translation>merge: --rows %1: 范围为空</translation>
+    </message>
+    <message>
+        <source>merge: --jobs %1: give a number of 1 or more</source>
+        <translation>merge: --jobs %1: 请给出不小于1的数</translation>
+    </message>
+    <message>
+        <source>merge: --quality %1: give a JPEG quality from 1 to 100</source>
+        <translation>merge: --quality %1: 请给出1到100的JPEG质量</translation>
+    </message>
+    <message>
+        <source>%1: the column “%2” names a clip of the template; clips cannot be replaced by a merge yet</source>
+        <translation>%1: 列“%2”指向模板中的一个音视频片段; 合并暂时不能替换片段</translation>
+    </message>
+    <message>
+        <source>%1: --name %2: the table has no such column</source>
+        <translation>%1: --name %2: 表格中没有这一列</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: row %2 (line %3): %4
+</source>
+        <translation>tmstool: %1: 第%2行 (第%3行文本): %4
+</translation>
+    </message>
+    <message>
+        <source>merge: %1 rows written, %2 failed
+</source>
+        <translation>merge: 已写出%1行, %2行失败
+</translation>
+    </message>
+    <message>
+        <source>%1 fields where the header names %2 columns</source>
+        <translation>有%1个字段, 而表头有%2列</translation>
+    </message>
+    <message>
+        <source>%1 names no column of the table (--keep-unknown keeps it as written)</source>
+        <translation>%1 不指向表格中的任何列 (--keep-unknown 可保持原样)</translation>
+    </message>
+    <message>
+        <source>column “%1”: %2</source>
+        <translation>列“%1”: %2</translation>
+    </message>
+    <message>
+        <source>%1 is the template or the table, which a merge never writes</source>
+        <translation>%1 是模板或表格, 合并从不写入它们</translation>
+    </message>
+    <message>
+        <source>%1 bytes after fitting, over the budget of %2 bytes</source>
+        <translation>压缩后为%1字节, 超过了%2字节的限制</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: not UTF-8 throughout: read as GB18030
+</source>
+        <translation>tmstool: %1: 并非全部为UTF-8: 按GB18030读取
+</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
+        <source>tmstool: %1: no row %2: the table has %3 rows
+</source>
+        <translation>tmstool: %1: 没有第%2行: 表格只有%3行
+</translation>
+    </message>
+    <message>
+        <source>usage: tmstool merge TEMPLATE.tms DATA.csv OUTDIR [OPTION]...
+Writes one message for every row of the table DATA.csv into OUTDIR, made from TEMPLATE.tms:
+{{COLUMN}} in any text of the template and in its subject (the title its SMIL document keeps)
+becomes the row&apos;s value of that column. A column named as a picture file of the template
+(id2_img1.jpg) gives the path of a picture (relative to the table&apos;s folder) that replaces that
+file, shrunk to its region as the editor shrinks it and stored as JPEG; an empty value keeps
+the template&apos;s picture. A column &quot;to&quot; gives the recipients (separated by &quot;,&quot; or &quot;;&quot;) of
+mms, eml and mm7 messages.
+The table is CSV (RFC 4180) in UTF-8, with or without a byte-order mark, or GB18030; its first
+row names the columns; rows are numbered from 1 after it.
+  --format F      tms (a package, the default), mms (an m-send-req PDU), eml (MIME) or mm7 (an
+                  MM7 SubmitReq)
+  --vasp-id ID    mm7: the provider&apos;s ID
+  --vas-id ID     mm7: the service&apos;s ID
+  --name COLUMN   each file named by the row&apos;s value of COLUMN, made safe; a name taken by an
+                  earlier row gets -2, -3, ...; without it, by the row&apos;s number
+  --budget SIZE   each message fitted under SIZE bytes as a phone counts the package (300K)
+  --row N         only row N, a preview
+  --rows FROM-TO  only those rows, under the names a whole run gives them
+  --keep-unknown  a placeholder that names no column stays as written, instead of failing
+  --jobs N        rows made at once (all cores)
+  --quality Q     the JPEG quality of the rows&apos; pictures, 1 to 100 (70)
+Each file is written whole or not at all. A row that cannot be made is reported with its number
+and the reason, and the other rows go on.
+Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
+</source>
+        <translation>用法: tmstool merge 模板.tms 数据.csv 输出文件夹 [选项]...
+按模板.tms为表格数据.csv的每一行在输出文件夹中写一条彩信: 模板任一文字中和主题 (其SMIL文档保存的标题)
+中的{{列}}换成该行这一列的值. 以模板中图片文件命名的列 (id2_img1.jpg) 给出一张图片的路径 (相对于表格
+所在的文件夹), 它替换该文件: 像编辑器那样缩小到其区域, 并存为JPEG; 值为空时保留模板的图片. 列&quot;to&quot;
+给出mms, eml和mm7彩信的收件人 (以&quot;,&quot;或&quot;;&quot;分隔).
+表格为CSV (RFC 4180), 编码为UTF-8 (有无字节顺序标记均可) 或GB18030; 第一行为列名; 其后各行从1起编号.
+  --format F      tms (包, 默认), mms (m-send-req PDU), eml (MIME) 或 mm7 (MM7 SubmitReq)
+  --vasp-id 标识  mm7: 内容提供商的标识
+  --vas-id 标识   mm7: 业务的标识
+  --name 列       每个文件以该行此列的值命名 (改为安全的文件名); 已被前面的行用过的名称加上
+                  -2, -3, ...; 不给时以行号命名
+  --budget 大小   每条彩信都压缩到不超过给定字节数 (按手机计算包的大小, 如300K)
+  --row N         只写第N行, 用于预览
+  --rows 起-止    只写这些行, 名称与整次运行时的相同
+  --keep-unknown  不指向任何列的占位符保持原样, 而不是让该行失败
+  --jobs N        同时生成的行数 (所有处理器核心)
+  --quality Q     各行图片的JPEG质量, 1到100 (70)
+每个文件要么完整写出, 要么完全不写. 无法生成的行连同行号和原因一起报告, 其他行继续.
+退出码: 0 所有行都已写出, 1 有行失败, 2 无法开始.
+</translation>
+    </message>
+    <message>
+        <source>merge: --format %1: give tms, mms, eml or mm7</source>
+        <translation>merge: --format %1: 请给出 tms, mms, eml 或 mm7</translation>
+    </message>
+    <message>
+        <source>the template&apos;s document cannot be read</source>
+        <translation>无法读取模板的文档</translation>
+    </message>
+    <message>
+        <source>column “to”: &quot;%1&quot; is no phone number, short code or e-mail address</source>
+        <translation>列“to”: &quot;%1&quot; 不是电话号码, 短号码或电子邮件地址</translation>
+    </message>
+    <message>
+        <source>%1: %2 is an HTML text; placeholders are filled in plain texts only</source>
+        <translation>%1: %2 是HTML文字; 占位符只在纯文字中替换</translation>
     </message>
 </context>
 </TS>

@@ -81,6 +81,9 @@ int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
         out << EscapeControls(mms::DescribeFrame(package.message, i)) << u'\n';
     if (const QString repeats = mms::DescribeRepeats(package.message); !repeats.isEmpty())
         out << EscapeControls(repeats) << u'\n';
+    for (const mms::Attachment& a : package.message.attachments)
+        out << QCoreApplication::translate("Lumaret", "attachment: %1, not shown by the document\n")
+                   .arg(EscapeControls(mms::DescribeAttachment(a)));
     return 0;
 }
 

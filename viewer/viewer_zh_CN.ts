@@ -4,6 +4,12 @@
 <context>
     <name>Lumaret</name>
     <message>
+        <source>attachment: %1, not shown by the document
+</source>
+        <translation>附件: %1, 文档不显示
+</translation>
+    </message>
+    <message>
         <source>Usage:
   Lumaret [PACKAGE.tms]                  plays the message in a window
   Lumaret --render N OUT.png PACKAGE.tms writes frame N (from 0) as a PNG picture at the

@@ -2,10 +2,12 @@
 
 #include "common/codepage/codepage.h"
 #include "common/codepage/escaped_text.h"
+#include "common/message/document.h"
 #include "common/message/texts.h"
 #include "common/package/package_format.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -36,17 +38,30 @@ bool sameType(const QString& suffix, MediaType type) {
     static const struct {
         const char* suffix;
         MediaType type;
-    } aliases[] = {{"jpeg", MediaType::Jpeg},    {"jpe", MediaType::Jpeg}, {"midi", MediaType::Midi},
-                   {"mp4", MediaType::ThreeGpp}, {"3gp", MediaType::Mp4},  {"3g2", MediaType::ThreeGpp},
-                   {"m4a", MediaType::Mp4},      {"wbm", MediaType::Wbmp}};
+    } aliases[] = {{"jpeg", MediaType::Jpeg},      {"jpe", MediaType::Jpeg},    {"midi", MediaType::Midi},
+                   {"mp4", MediaType::ThreeGpp},   {"3gp", MediaType::Mp4},     {"3g2", MediaType::ThreeGpp},
+                   {"m4a", MediaType::Mp4},        {"wbm", MediaType::Wbmp},    {"qt", MediaType::QuickTime},
+                   {"rmvb", MediaType::RealMedia}, {"asf", MediaType::Asf},     {"mpeg", MediaType::MpegPs},
+                   {"vob", MediaType::MpegPs},     {"m2ts", MediaType::MpegTs}, {"mts", MediaType::MpegTs}};
     for (const auto& a : aliases)
         if (suffix == QLatin1String(a.suffix) && type == a.type) return true;
     return false;
 }
 
+// A track's sample type as people name its codec.
+QString codecName(const QByteArray& type) {
+    static const QHash<QByteArray, const char*> names = {
+        {"s263", "H.263 video"},      {"mp4v", "MPEG-4 Part 2 video"}, {"avc1", "H.264 video"},
+        {"avc3", "H.264 video"},      {"hvc1", "H.265 video"},         {"hev1", "H.265 video"},
+        {"mp4a", "AAC or MP3 sound"}, {"samr", "AMR-NB sound"},        {"sawb", "AMR-WB sound"}};
+    const char* name = names.value(type);
+    return name ? QLatin1String(name) : QStringLiteral("\"%1\" data").arg(QString::fromLatin1(type));
+}
+
 class Checker {
 public:
-    Checker(const Message& m, const MessageSource& s, qint64 packageBytes) : m_(m), s_(s), packageBytes_(packageBytes) {}
+    Checker(const Message& m, const MessageSource& s, qint64 packageBytes)
+        : m_(m), s_(s), packageBytes_(packageBytes) {}
 
     CheckReport run() {
         report_.findings = m_.findings;
@@ -90,6 +105,11 @@ private:
                     add(Severity::Warning, f, where(),
                         Texts::tr("MP3 audio is not among the OMA MMS core formats (AMR, MIDI); many phones "
                                   "play it"));
+                if (KindOf(type) == MediaKind::Video && !IsMmsVideo(type))
+                    add(Severity::Warning, f, where(),
+                        Texts::tr("%1 is not among the MMS video formats (3GP, MP4): no MMS content class "
+                                  "allows it, and few phones play it")
+                            .arg(Describe(type)));
                 const QString suffix =
                     QFileInfo(s_.entries()[std::size_t(item.entry)].name).suffix().toLower();
                 if (KindOf(type) != MediaKind::Text && !suffix.isEmpty() && !sameType(suffix, type))
@@ -103,6 +123,7 @@ private:
     void checkEntries() {
         QSet<QString> seen;
         const std::vector<int> unused = UnusedEntries(m_, s_);
+        const int document = DocumentEntry(s_.names());
         for (std::size_t i = 0; i < s_.entries().size(); ++i) {
             const Entry& e = s_.entries()[i];
             const auto where = [&] { return Texts::tr("entry %1").arg(e.name); };
@@ -110,8 +131,19 @@ private:
                 add(Severity::Warning, -1, where(),
                     Texts::tr("the name appears more than once; the last one is used"));
             seen.insert(e.name);
-            if (std::find(unused.cbegin(), unused.cend(), int(i)) != unused.cend())
-                add(Severity::Warning, -1, where(), Texts::tr("not used by the document"));
+            if (std::find(unused.cbegin(), unused.cend(), int(i)) != unused.cend()) {
+                const auto a = std::find_if(m_.attachments.cbegin(), m_.attachments.cend(),
+                                            [&](const Attachment& a) { return a.name == e.name; });
+                const bool known = a != m_.attachments.cend();
+                add(Severity::Warning, known ? a->frame : -1, where(),
+                    Texts::tr(
+                        "not used by the document: kept with the message and sent as an attachment (%1)")
+                        .arg(known ? a->contentType : Texts::tr("file")));
+            } else if (int(i) != document && !e.shadowed &&
+                       e.name.endsWith(QLatin1String(".smil"), Qt::CaseInsensitive)) {
+                add(Severity::Warning, -1, where(),
+                    Texts::tr("a second SMIL document: not shown, and not sent with the message"));
+            }
         }
     }
 
@@ -121,6 +153,8 @@ private:
         } else {
             if (m_.documentEntry >= 0) report_.size = s_.entries()[std::size_t(m_.documentEntry)].size;
             for (int i : used_) report_.size += s_.entries()[std::size_t(i)].size;
+            // Attachments go with the message, and count as it is sent.
+            for (const Attachment& a : m_.attachments) report_.size += a.size;
         }
 
         // A file that is no MMS format, or sits in the wrong element, has been reported; which class
@@ -159,9 +193,14 @@ private:
                 else if (kind == MediaKind::Audio)
                     allowed = cc.audio && (type == MediaType::Amr || type == MediaType::Midi);
                 else if (kind == MediaKind::Video)
-                    allowed = cc.video;
+                    allowed = cc.video && IsMmsVideo(type);
                 if (!allowed)
                     return Texts::tr("%1 is %2, which the class does not carry").arg(name, ContentType(type));
+                if (kind == MediaKind::Video)
+                    for (const QByteArray& codec : trackTypes(item.entry))
+                        if (codec != "s263" && codec != "samr" && (codec != "mp4v" || !cc.mpeg4))
+                            return Texts::tr("%1 holds %2, which the class does not carry")
+                                .arg(name, codecName(codec));
                 const QSize p = item.media.picture;
                 if (kind == MediaKind::Picture && p.isValid() &&
                     (p.width() > cc.maxPicture.width() || p.height() > cc.maxPicture.height())) {
@@ -177,10 +216,20 @@ private:
         return {};
     }
 
+    // The tracks' sample types of a video file, read once.
+    const QList<QByteArray>& trackTypes(int entry) const {
+        if (!tracks_.contains(entry)) {
+            const ReadAt read = [&](qint64 offset, qint64 length) { return s_.read(entry, offset, length); };
+            tracks_.insert(entry, IsoSampleTypes(s_.entries()[std::size_t(entry)].size, read));
+        }
+        return tracks_[entry];
+    }
+
     const Message& m_;
     const MessageSource& s_;
     const qint64 packageBytes_;
     CheckReport report_;
+    mutable QHash<int, QList<QByteArray>> tracks_;
     QSet<int> used_;
     int mediaErrors_ = 0;
 };
@@ -189,12 +238,12 @@ private:
 
 const std::vector<ContentClass>& ContentClasses() {
     static const std::vector<ContentClass> classes = {
-        {"Text", 30 * 1024, QSize(), false, false, false},
-        {"Image Basic", 30 * 1024, QSize(160, 120), false, false, false},
-        {"Image Rich", 100 * 1024, QSize(640, 480), true, false, true},
-        {"Video Basic", 100 * 1024, QSize(640, 480), true, true, true},
-        {"Video Rich", 300 * 1024, QSize(640, 480), true, true, true},
-        {"Megapixel", 600 * 1024, QSize(1600, 1200), true, true, true},
+        {"Text", 30 * 1024, QSize(), false, false, false, false},
+        {"Image Basic", 30 * 1024, QSize(160, 120), false, false, false, false},
+        {"Image Rich", 100 * 1024, QSize(640, 480), true, false, true, false},
+        {"Video Basic", 100 * 1024, QSize(640, 480), true, true, true, false},
+        {"Video Rich", 300 * 1024, QSize(640, 480), true, true, true, true},
+        {"Megapixel", 600 * 1024, QSize(1600, 1200), true, true, true, true},
     };
     return classes;
 }

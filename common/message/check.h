@@ -19,8 +19,9 @@ struct ContentClass {
     qint64 maxBytes;
     QSize maxPicture;  // invalid for the text class (no pictures at all)
     bool audio;        // AMR and MIDI
-    bool video;        // 3GP and MP4
+    bool video;        // 3GP and MP4 with H.263 video and AMR-NB sound
     bool png;
+    bool mpeg4;  // MPEG-4 Part 2 video too
 };
 
 // The classes from the smallest up.
@@ -29,7 +30,7 @@ const std::vector<ContentClass>& ContentClasses();
 struct CheckReport {
     std::vector<Finding> findings;
     // The size the classes are judged by: the package as a phone counts it, or, when the caller
-    // does not know it, the document and every file it uses, each once.
+    // does not know it, the document, every file it uses and the attachments sent with it, each once.
     qint64 size = 0;
     int fits = -1;           // index into ContentClasses() of the smallest class it fits, -1 for none
     QStringList notFitting;  // "Image Basic: picture a.jpg is 320x240, over 160x120", one per smaller class

@@ -1,6 +1,8 @@
 // A presentation for the files of a message that came without one, in the editor's own form.
 #include "common/codepage/html_text.h"
 #include "common/message/document.h"
+#include "common/message/import/message_import.h"
+#include "common/message/import/smil_references.h"
 #include "common/message/message.h"
 
 #include <algorithm>
@@ -120,6 +122,19 @@ QByteArray MakePresentation(const MessageSource& source) {
     StringWriter writer;
     doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     return writer.out;
+}
+
+bool AddMadePresentation(message_import::ImportedMessage& imported, const QString& path) {
+    if (!imported || imported.hasSmil) return false;
+    const QByteArray made = MakePresentation(MessageSource::received(path, imported));
+    // Names beyond ASCII: the document says it is UTF-8, so no reader takes it for code page 936;
+    // the subject is kept as its title.
+    const std::optional<QByteArray> declared = message_import::RewriteReferences(
+        QString::fromUtf8(made), made, [](const QString&) { return QString(); }, imported.subject);
+    // Parts other than the document never end in ".smil": the name is free.
+    imported.files.insert(imported.files.begin(), {QStringLiteral("smil.smil"), declared.value_or(made)});
+    imported.hasSmil = true;
+    return true;
 }
 
 }  // namespace mms

@@ -81,6 +81,41 @@ bool looksLikeText(const QByteArray& b) {
     return true;
 }
 
+// MPEG transport stream: a sync byte at every packet of 188 bytes (192 with the timestamps of
+// M2TS) for the first three, in bytes that are no text.
+bool mpegTs(const QByteArray& b) {
+    for (const qsizetype packet : {188, 192}) {
+        const qsizetype first = packet - 188;
+        if (b.size() < first + 2 * packet) continue;
+        bool synced = true;
+        for (qsizetype i = first; i < std::min(b.size(), first + 3 * packet) && synced; i += packet)
+            synced = at(b, i) == 0x47 && !(at(b, i + 1) & 0x80);
+        if (synced && !looksLikeText(b.left(first + 2 * packet))) return true;
+    }
+    return false;
+}
+
+// The video containers told by their first bytes beyond 3GP and MP4.
+MediaType otherVideo(const QByteArray& b) {
+    static const QByteArray asf("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    const QByteArray atom = b.mid(4, 4);
+    if (atom == "ftyp" && b.mid(8, 4) == "qt  ") return MediaType::QuickTime;
+    // Old QuickTime files begin with their movie or data atom.
+    if (atom == "moov" || atom == "mdat" || atom == "wide" || atom == "pnot") return MediaType::QuickTime;
+    if (b.startsWith(".RMF")) return MediaType::RealMedia;
+    if (b.startsWith("RIFF") && b.mid(8, 4) == "AVI ") return MediaType::Avi;
+    // ASF holds WMA sound as well: video only with a video stream in its header.
+    static const QByteArray asfVideo("\xC0\xEF\x19\xBC\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+    if (b.startsWith(asf)) return b.contains(asfVideo) ? MediaType::Asf : MediaType::Unknown;
+    if (b.startsWith("\x1A\x45\xDF\xA3"))  // EBML; its DocType comes within the header
+        return b.left(64).contains("webm") ? MediaType::WebM : MediaType::Matroska;
+    if (b.startsWith(QByteArray("\0\0\x01\xBA", 4)) || b.startsWith(QByteArray("\0\0\x01\xB3", 4)))
+        return MediaType::MpegPs;
+    if (b.startsWith("FLV\x01")) return MediaType::Flv;
+    if (mpegTs(b)) return MediaType::MpegTs;
+    return MediaType::Unknown;
+}
+
 bool hasByteOrderMark(const QByteArray& b) {
     return b.startsWith("\xEF\xBB\xBF") || b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
 }
@@ -127,6 +162,8 @@ MediaInfo SniffMedia(const QByteArray& b, const QString& name, bool textExpected
         info.type = MediaType::Midi;
     } else if (b.startsWith("RIFF") && b.mid(8, 4) == "WAVE") {
         info.type = MediaType::Wav;
+    } else if (const MediaType video = otherVideo(b); video != MediaType::Unknown) {
+        info.type = video;
     } else if (b.mid(4, 4) == "ftyp") {
         const QByteArray brand = b.mid(8, 3);
         info.type = brand == "3gp" || brand == "3g2" ? MediaType::ThreeGpp : MediaType::Mp4;
@@ -164,6 +201,8 @@ bool IsPlayableAudio(MediaType type) { return KindOf(type) == MediaKind::Audio; 
 
 bool IsPlayableVideo(MediaType type) { return KindOf(type) == MediaKind::Video; }
 
+bool IsMmsVideo(MediaType type) { return type == MediaType::ThreeGpp || type == MediaType::Mp4; }
+
 MediaKind KindOf(MediaType type) {
     switch (type) {
         case MediaType::Text:
@@ -183,6 +222,15 @@ MediaKind KindOf(MediaType type) {
             return MediaKind::Audio;
         case MediaType::ThreeGpp:
         case MediaType::Mp4:
+        case MediaType::QuickTime:
+        case MediaType::RealMedia:
+        case MediaType::Avi:
+        case MediaType::Asf:
+        case MediaType::Matroska:
+        case MediaType::WebM:
+        case MediaType::MpegPs:
+        case MediaType::MpegTs:
+        case MediaType::Flv:
             return MediaKind::Video;
         case MediaType::Unknown:
             break;
@@ -218,6 +266,24 @@ QString ContentType(MediaType type) {
             return QStringLiteral("video/3gpp");
         case MediaType::Mp4:
             return QStringLiteral("video/mp4");
+        case MediaType::QuickTime:
+            return QStringLiteral("video/quicktime");
+        case MediaType::RealMedia:
+            return QStringLiteral("application/vnd.rn-realmedia");
+        case MediaType::Avi:
+            return QStringLiteral("video/x-msvideo");
+        case MediaType::Asf:
+            return QStringLiteral("video/x-ms-wmv");
+        case MediaType::Matroska:
+            return QStringLiteral("video/x-matroska");
+        case MediaType::WebM:
+            return QStringLiteral("video/webm");
+        case MediaType::MpegPs:
+            return QStringLiteral("video/mpeg");
+        case MediaType::MpegTs:
+            return QStringLiteral("video/mp2t");
+        case MediaType::Flv:
+            return QStringLiteral("video/x-flv");
         case MediaType::Unknown:
             break;
     }
@@ -252,6 +318,24 @@ QString Describe(MediaType type) {
             return Texts::tr("3GP video");
         case MediaType::Mp4:
             return Texts::tr("MP4 video");
+        case MediaType::QuickTime:
+            return Texts::tr("QuickTime video");
+        case MediaType::RealMedia:
+            return Texts::tr("RealMedia video");
+        case MediaType::Avi:
+            return Texts::tr("AVI video");
+        case MediaType::Asf:
+            return Texts::tr("WMV video");
+        case MediaType::Matroska:
+            return Texts::tr("Matroska video");
+        case MediaType::WebM:
+            return Texts::tr("WebM video");
+        case MediaType::MpegPs:
+            return Texts::tr("MPEG video");
+        case MediaType::MpegTs:
+            return Texts::tr("MPEG-TS video");
+        case MediaType::Flv:
+            return Texts::tr("FLV video");
         case MediaType::Unknown:
             break;
     }
@@ -286,6 +370,24 @@ QString Extension(MediaType type) {
             return QStringLiteral(".3gp");
         case MediaType::Mp4:
             return QStringLiteral(".mp4");
+        case MediaType::QuickTime:
+            return QStringLiteral(".mov");
+        case MediaType::RealMedia:
+            return QStringLiteral(".rm");
+        case MediaType::Avi:
+            return QStringLiteral(".avi");
+        case MediaType::Asf:
+            return QStringLiteral(".wmv");
+        case MediaType::Matroska:
+            return QStringLiteral(".mkv");
+        case MediaType::WebM:
+            return QStringLiteral(".webm");
+        case MediaType::MpegPs:
+            return QStringLiteral(".mpg");
+        case MediaType::MpegTs:
+            return QStringLiteral(".ts");
+        case MediaType::Flv:
+            return QStringLiteral(".flv");
         case MediaType::Unknown:
             break;
     }
@@ -434,12 +536,12 @@ qint64 midiLength(const QByteArray& b) {
     return lastTick > 0 ? qint64(us / 1000) : -1;
 }
 
-// ISO media (MP4, 3GP): the movie header's duration and time scale.
-qint64 isoLength(qint64 size, const ReadAt& read) {
-    qint64 pos = 0, end = size;
-    for (int depth = 0; pos + 8 <= end;) {
+// The boxes of ISO media directly in [pos, end): type, start of content and end, by `visit`.
+template <typename Visit>
+void isoBoxes(qint64 pos, qint64 end, const ReadAt& read, Visit visit) {
+    while (pos + 8 <= end) {
         const QByteArray head = read(pos, 16);
-        if (head.size() < 8) return -1;
+        if (head.size() < 8) return;
         qint64 length = be32(head, 0), headLength = 8;
         if (length == 1 && head.size() >= 16) {
             length = qint64(be32(head, 8)) << 32 | be32(head, 12);
@@ -447,29 +549,53 @@ qint64 isoLength(qint64 size, const ReadAt& read) {
         } else if (length == 0) {
             length = end - pos;
         }
-        if (length < headLength) return -1;
-        const QByteArray type = head.mid(4, 4);
-        if (type == "moov" && depth == 0) {
-            end = std::min(end, pos + length);
-            pos += headLength;
-            depth = 1;
-            continue;
-        }
-        if (type == "mvhd" && depth == 1) {
-            const QByteArray box = read(pos + headLength, 32);
-            const bool wide = at(box, 0) == 1;
-            if (box.size() < (wide ? 32 : 20)) return -1;
-            const quint32 scale = be32(box, wide ? 20 : 12);
-            const quint64 duration = wide ? quint64(be32(box, 24)) << 32 | be32(box, 28) : be32(box, 16);
-            if (scale == 0 || duration == 0xFFFFFFFFu) return -1;
-            return qint64(std::min<double>(double(duration) * 1000 / scale, double(kDayLength)));
-        }
+        if (length < headLength) return;
+        visit(head.mid(4, 4), pos + headLength, std::min(end, pos + length));
         pos += length;
     }
-    return -1;
+}
+
+// ISO media (MP4, 3GP): the movie header's duration and time scale.
+qint64 isoLength(qint64 size, const ReadAt& read) {
+    qint64 ms = -1;
+    isoBoxes(0, size, read, [&](const QByteArray& type, qint64 from, qint64 to) {
+        if (type != "moov" || ms >= 0) return;
+        isoBoxes(from, to, read, [&](const QByteArray& inner, qint64 box, qint64) {
+            if (inner != "mvhd" || ms >= 0) return;
+            const QByteArray b = read(box, 32);
+            const bool wide = at(b, 0) == 1;
+            if (b.size() < (wide ? 32 : 20)) return;
+            const quint32 scale = be32(b, wide ? 20 : 12);
+            const quint64 duration = wide ? quint64(be32(b, 24)) << 32 | be32(b, 28) : be32(b, 16);
+            if (scale == 0 || duration == 0xFFFFFFFFu) return;
+            ms = qint64(std::min<double>(double(duration) * 1000 / scale, double(kDayLength)));
+        });
+    });
+    return ms;
 }
 
 }  // namespace
+
+QList<QByteArray> IsoSampleTypes(qint64 size, const ReadAt& read) {
+    QList<QByteArray> types;
+    const auto into = [&read](const char* want, auto then) {
+        return [&read, want, then](const QByteArray& type, qint64 from, qint64 to) {
+            if (type == want) then(from, to);
+        };
+    };
+    const auto stsd = [&](qint64 from, qint64) {
+        // Version and flags, the entry count, then the first entry's length and type.
+        const QByteArray b = read(from, 16);
+        if (b.size() >= 16 && be32(b, 4) > 0) types << b.mid(12, 4);
+    };
+    const auto stbl = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("stsd", stsd)); };
+    const auto minf = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("stbl", stbl)); };
+    const auto mdia = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("minf", minf)); };
+    const auto trak = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("mdia", mdia)); };
+    const auto moov = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("trak", trak)); };
+    isoBoxes(0, size, read, into("moov", moov));
+    return types;
+}
 
 qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read) {
     static const int kAmrSizes[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, -1, -1, -1, -1, -1, -1, 0};
@@ -495,6 +621,7 @@ qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read) {
             break;
         case MediaType::ThreeGpp:
         case MediaType::Mp4:
+        case MediaType::QuickTime:  // the same boxes, where the ISO format has them from
             ms = isoLength(size, read);
             break;
         default:

@@ -3,6 +3,7 @@
 // by the content type sent, and an extension says little), and how long a clip plays.
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -26,6 +27,16 @@ enum class MediaType {
     Wav,
     ThreeGpp,
     Mp4,
+    // Video containers phones and cameras write that no MMS content class carries.
+    QuickTime,
+    RealMedia,
+    Avi,
+    Asf,  // WMV
+    Matroska,
+    WebM,
+    MpegPs,
+    MpegTs,
+    Flv,
 };
 
 struct MediaInfo {
@@ -54,12 +65,18 @@ MediaInfo SniffFile(const ReadAt& read, const QString& name, bool textExpected);
 // headers and frames (AMR, AMR-WB, MP3, WAV, MIDI, 3GP, MP4); -1 when it cannot be told.
 qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read);
 
+// The sample entry types of the tracks of ISO media (MP4, 3GP), in track order: "s263" H.263,
+// "mp4v" MPEG-4 Part 2, "avc1" H.264, "samr" AMR-NB, "mp4a" AAC, ...; empty when unreadable.
+QList<QByteArray> IsoSampleTypes(qint64 size, const ReadAt& read);
+
 MediaKind KindOf(MediaType type);
 
-// Whether a file of `type` (SniffMedia's answer) is a sound clip, resp. a video, the message can
-// carry and the players play: what an audio or video item may be given.
+// Whether a file of `type` (SniffMedia's answer) is a sound clip, resp. a video: what an audio or
+// video item may be given. A video no MMS class carries is still one (IsMmsVideo tells).
 bool IsPlayableAudio(MediaType type);
 bool IsPlayableVideo(MediaType type);
+// 3GP or MP4: the video an MMS content class allows.
+bool IsMmsVideo(MediaType type);
 
 // The MIME content type, such as "image/jpeg".
 QString ContentType(MediaType type);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -129,11 +130,7 @@ std::optional<int> Reader::side(pugi::xml_node region, const char* name, int who
                     .arg(Attr(region, "id"), QLatin1String(name), text));
         return std::nullopt;
     }
-    if (!m_.editorForm) return Clamp(length->pixels(whole));
-    // As the editor's canvas places it: through a whole percentage of the message size.
-    const std::optional<qint32> percent = EditorPercent(text, whole);
-    if (!percent) return std::nullopt;
-    return Clamp(double(*percent) * whole / 100.0);
+    return RegionSide(text, whole, m_.editorForm);
 }
 
 // Where the region lies in the message; the first item placed in it is named in its faults.
@@ -141,11 +138,10 @@ QRect Reader::place(pugi::xml_node region, int frame, const Item& item) {
     const void* const key = region.internal_object();
     if (const auto known = placed_.constFind(key); known != placed_.cend()) return *known;
     const QSize message = m_.size;
-    const int left = side(region, "left", message.width(), frame, item).value_or(0);
-    const int top = side(region, "top", message.height(), frame, item).value_or(0);
-    const int width = side(region, "width", message.width(), frame, item).value_or(message.width() - left);
-    const int height = side(region, "height", message.height(), frame, item).value_or(message.height() - top);
-    return *placed_.insert(key, {left, top, std::max(width, 0), std::max(height, 0)});
+    return *placed_.insert(key, RegionPlace(side(region, "left", message.width(), frame, item),
+                                            side(region, "top", message.height(), frame, item),
+                                            side(region, "width", message.width(), frame, item),
+                                            side(region, "height", message.height(), frame, item), message));
 }
 
 // A <param name="..."> of the element, as phones style a text; empty when there is none.
@@ -413,12 +409,8 @@ void Unroll(const QVector<Repeat>& repeats, int& next, int first, int last, Time
     }
 }
 
-// What an attachment is, by its content, else by its name.
-QString AttachmentKind(const Entry& entry, const MessageSource& source, int index) {
-    const MediaType type =
-        SniffFile([&](qint64 offset, qint64 length) { return source.read(index, offset, length); },
-                  entry.name, false)
-            .type;
+// What an attachment of `type` (the message core's) is, by its content, else by its name.
+QString AttachmentKind(const Entry& entry, MediaType type) {
     if (type != MediaType::Unknown) return Describe(type);
     const QString suffix = QFileInfo(entry.name).suffix().toLower();
     if (suffix == u"vcf") return Texts::tr("vCard");
@@ -429,14 +421,48 @@ QString AttachmentKind(const Entry& entry, const MessageSource& source, int inde
     return suffix.isEmpty() ? Texts::tr("file") : Texts::tr("%1 file").arg(suffix.toUpper());
 }
 
+// An attachment's content type: the message core's when it knows the format; else the shared
+// MIME database's by content and name (vCard, vCalendar, BMP, ...).
+QString AttachmentType(MediaType type, const QString& name, const ReadAt& read) {
+    if (type != MediaType::Unknown) return ContentType(type);
+    static const QMimeDatabase database;
+    const QString found = database.mimeTypeForFileNameAndData(name, read(0, 4096)).name();
+    // As MMS names them, and phones know them.
+    if (found == u"text/vcard") return QStringLiteral("text/x-vcard");
+    if (found == u"text/calendar") return QStringLiteral("text/x-vcalendar");
+    return found;
+}
+
+// The entries that elements of a frame which are no items (a <ref> to a vCard) name, each with
+// the first such frame.
+QHash<int, int> NamedByOtherElements(const pugi::xml_document& doc, const MessageSource& source) {
+    QHash<int, int> named;
+    int frame = 0;
+    for (const FrameSource& f : FrameSources(doc)) {
+        for (pugi::xml_node child : f.par.children())
+            if (child.type() == pugi::node_element && !KindOf(child) && child.attribute("src"))
+                if (const int e = source.resolve(Attr(child, "src")); e >= 0 && !named.contains(e))
+                    named.insert(e, frame);
+        ++frame;
+    }
+    return named;
+}
+
 }  // namespace
 
 Message ReadMessage(const pugi::xml_document& doc, const MessageSource& source) {
     Message message;
     Reader(doc, source, message).read();
-    for (int entry : UnusedEntries(message, source)) {
+    const std::vector<int> unused = UnusedEntries(message, source);
+    const QHash<int, int> named = unused.empty() ? QHash<int, int>() : NamedByOtherElements(doc, source);
+    for (int entry : unused) {
         const Entry& e = source.entries()[std::size_t(entry)];
-        message.attachments.push_back({entry, e.name, AttachmentKind(e, source, entry)});
+        const ReadAt read = [&source, entry](qint64 offset, qint64 length) {
+            return source.read(entry, offset, length);
+        };
+        const MediaType type = SniffFile(read, e.name, false).type;
+        message.attachments.push_back({entry, e.name, AttachmentKind(e, type), e.size, named.value(entry, -1),
+                                       type, AttachmentType(type, e.name, read)});
     }
     return message;
 }
@@ -455,6 +481,10 @@ std::vector<int> UnusedEntries(const Message& message, const MessageSource& sour
             unused.push_back(int(i));
     }
     return unused;
+}
+
+QString DescribeAttachment(const Attachment& attachment) {
+    return Texts::tr("%1 (%2, %3 bytes)").arg(attachment.name, attachment.contentType).arg(attachment.size);
 }
 
 QString AttachmentLine(const Message& message) {
@@ -548,6 +578,32 @@ QString ItemLabel(int frame, const Item& item) {
         if (item.element == QLatin1String(l.element)) element = Texts::tr(l.label);
     return QStringLiteral("%1, %2 %3")
         .arg(FrameLabel(frame), element, item.src.isEmpty() ? Texts::tr("(no src)") : item.src);
+}
+
+std::optional<int> RegionSide(const QString& text, int whole, bool editorForm) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const auto length = ParseLength(text);
+    if (!length) return std::nullopt;
+    if (!editorForm) return Clamp(length->pixels(whole));
+    // As the editor's canvas places it: through a whole percentage of the message size.
+    const std::optional<qint32> percent = EditorPercent(text, whole);
+    if (!percent) return std::nullopt;
+    return Clamp(double(*percent) * whole / 100.0);
+}
+
+QRect RegionPlace(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                  std::optional<int> height, QSize size) {
+    const int l = left.value_or(0), t = top.value_or(0);
+    return {l, t, std::max(width.value_or(size.width() - l), 0),
+            std::max(height.value_or(size.height() - t), 0)};
+}
+
+QRect RegionPlace(pugi::xml_node region, QSize size, bool editorForm) {
+    const auto side = [&](const char* name, int whole) {
+        return RegionSide(Attr(region, name), whole, editorForm);
+    };
+    return RegionPlace(side("left", size.width()), side("top", size.height()), side("width", size.width()),
+                       side("height", size.height()), size);
 }
 
 QString DescribeFrame(const Message& message, int index) {

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QVector>
+#include <optional>
 #include <vector>
 
 namespace mms {
@@ -84,6 +85,10 @@ struct Attachment {
     int entry = -1;
     QString name;
     QString kind;  // "vCard", "JPEG picture", ...
+    qint64 size = 0;
+    int frame = -1;  // the frame whose <ref> (or other element no item is made of) names it, else -1
+    MediaType type = MediaType::Unknown;  // as the message core knows it
+    QString contentType;                  // by content, then by name: "text/vcard", "image/bmp"
 };
 
 // A note is what phones lose without failing; it never changes the check's exit status.
@@ -142,12 +147,31 @@ QString ReadTitle(const MessageSource& source);
 // starts a frame of its own), an audio clip in the frame it follows. Returns the document's text.
 QByteArray MakePresentation(const MessageSource& source);
 
+// A side of a region ("left", "width", ...) in message pixels against a message side of `whole`
+// pixels; absent when it is not written or no length. In the editor's form through a whole
+// percentage, as the editor's canvas has it.
+std::optional<int> RegionSide(const QString& text, int whole, bool editorForm);
+
+// The region's place in a message of `size` from its sides as RegionSide gives them: a missing
+// left or top is 0, a missing width or height reaches the message's edge.
+QRect RegionPlace(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                  std::optional<int> height, QSize size);
+QRect RegionPlace(pugi::xml_node region, QSize size, bool editorForm);
+
 // The entries of `source` that no item of `message` uses, the document and entries a later one
 // of the same name replaces left aside.
 std::vector<int> UnusedEntries(const Message& message, const MessageSource& source);
 
 // "Attachments: a.vcf (vCard), b.bmp (BMP picture)"; empty when there are none.
 QString AttachmentLine(const Message& message);
+
+// "card.vcf (text/vcard, 212 bytes)", as lists name an attachment.
+QString DescribeAttachment(const Attachment& attachment);
+
+// For a received message that came without a SMIL document (read from `path`): the made
+// presentation put first among its files as "smil.smil", so that it is whole for any reader of a
+// package. Returns whether it made one.
+bool AddMadePresentation(message_import::ImportedMessage& imported, const QString& path);
 
 // The frames of `message` as they play.
 Timeline PlayingOrder(const Message& message);

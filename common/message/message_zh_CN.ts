@@ -40,8 +40,20 @@
         <translation>名称出现多次; 使用最后一个</translation>
     </message>
     <message>
-        <source>not used by the document</source>
-        <translation>文档没有用到</translation>
+        <source>not used by the document: kept with the message and sent as an attachment (%1)</source>
+        <translation>文档没有用到: 随彩信保留, 作为附件发送 (%1)</translation>
+    </message>
+    <message>
+        <source>a second SMIL document: not shown, and not sent with the message</source>
+        <translation>第二个 SMIL 文档: 不显示, 也不随彩信发送</translation>
+    </message>
+    <message>
+        <source>%1 is not among the MMS video formats (3GP, MP4): no MMS content class allows it, and few phones play it</source>
+        <translation>%1不属于彩信视频格式 (3GP, MP4): 没有彩信内容类别允许它, 很少手机能播放</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 bytes)</source>
+        <translation>%1 (%2, %3 字节)</translation>
     </message>
     <message>
         <source>message</source>
@@ -142,6 +154,42 @@
     <message>
         <source>MP4 video</source>
         <translation>MP4 视频</translation>
+    </message>
+    <message>
+        <source>QuickTime video</source>
+        <translation>QuickTime 视频</translation>
+    </message>
+    <message>
+        <source>RealMedia video</source>
+        <translation>RealMedia 视频</translation>
+    </message>
+    <message>
+        <source>AVI video</source>
+        <translation>AVI 视频</translation>
+    </message>
+    <message>
+        <source>WMV video</source>
+        <translation>WMV 视频</translation>
+    </message>
+    <message>
+        <source>Matroska video</source>
+        <translation>Matroska 视频</translation>
+    </message>
+    <message>
+        <source>WebM video</source>
+        <translation>WebM 视频</translation>
+    </message>
+    <message>
+        <source>MPEG video</source>
+        <translation>MPEG 视频</translation>
+    </message>
+    <message>
+        <source>MPEG-TS video</source>
+        <translation>MPEG-TS 视频</translation>
+    </message>
+    <message>
+        <source>FLV video</source>
+        <translation>FLV 视频</translation>
     </message>
     <message>
         <source>unrecognised content</source>

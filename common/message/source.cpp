@@ -2,6 +2,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
+#include "common/message/message.h"
 #include "common/message/texts.h"
 #include "common/package/entry_names.h"
 #include "common/package/file_io.h"
@@ -78,18 +79,21 @@ MessageSource MessageSource::package(const QString& path) {
 
 MessageSource MessageSource::open(const QString& path) {
     if (!message_import::IsReceivedMessageFile(path)) return package(path);
-    return received(path, message_import::ImportMessage(path));
+    message_import::ImportedMessage imported = message_import::ImportMessage(path);
+    if (!imported) throw MessageError(imported.error);
+    // Read as the package its import writes: with a document, made when it came without one.
+    AddMadePresentation(imported, path);
+    return received(path, imported);
 }
 
-MessageSource MessageSource::received(const QString& path, message_import::ImportedMessage imported) {
-    if (!imported) throw MessageError(imported.error);
+MessageSource MessageSource::received(const QString& path, const message_import::ImportedMessage& imported) {
     MessageSource source;
     source.path_ = path;
     source.received_ = true;
     source.envelope_ = {imported.subject, imported.from, imported.date};
-    for (message_import::ImportedFile& f : imported.files) {
+    for (const message_import::ImportedFile& f : imported.files) {
         source.entries_.push_back({f.name, f.bytes.size(), 0, 0});
-        source.held_.push_back(std::move(f.bytes));
+        source.held_.push_back(f.bytes);
     }
     source.index();
     return source;

@@ -53,10 +53,9 @@ public:
     // its name) imported into memory as the files a package of it would hold. Throws MessageError
     // naming the file and the reason for either that cannot be read.
     static MessageSource open(const QString& path);
-    // The message imported from the file at `path`, as open() holds a received one: for a caller
-    // that imported it already, so that the source is the message it read. Parts read mapped stay
-    // views of the mapping, which the caller's message keeps.
-    static MessageSource received(const QString& path, message_import::ImportedMessage imported);
+    // The files of a received message read from `path`, held in memory (their bytes shared with
+    // `imported`, not copied).
+    static MessageSource received(const QString& path, const message_import::ImportedMessage& imported);
     // The files directly in `folder`: in the order of `order` (an unpacked package's entries),
     // else by name.
     static MessageSource folder(const QString& folder, const QStringList& order = {});

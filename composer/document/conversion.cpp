@@ -71,7 +71,9 @@ bool frameDuration(const FrameSource& frame, const mms::Frame& timed, QString& d
 
 // A text file another program wrote (with a byte-order mark, or UTF-8 beyond ASCII) written again
 // in the text items' code page.
-void convertTextFile(const QString& path) {
+void convertTextFile(const QString& folder, const QString& name,
+                     const std::function<void(const QString&)>& rewriting) {
+    const QString path = folder + name;
     QByteArray bytes;
     try {
         package::File file = package::File::openForReading(path, package::Links::Refuse);
@@ -84,15 +86,18 @@ void convertTextFile(const QString& path) {
         bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     const bool ascii = std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) > 127; });
     if (!marked && (ascii || !codepage::isUtf8(bytes))) return;
+    if (rewriting) rewriting(name);
     WriteBytesFile(codepage::encodeText(codepage::decodeText(bytes)), path);
 }
 
 // An HTML text as an editor's text file beside it ("page.html" gives "page.txt"): the text editor
 // shows and rewrites plain text, and the HTML file stays as it came. Returns the new file's name.
-QString plainTextOf(const QString& folder, const QString& html) {
+QString plainTextOf(const QString& folder, const QString& html,
+                    const std::function<void(const QString&)>& rewriting) {
     const QString stem = codepage::htmlStem(html);
     QString name = stem + QStringLiteral(".txt");
     for (int n = 2; QFileInfo::exists(folder + name); ++n) name = QStringLiteral("%1_%2.txt").arg(stem).arg(n);
+    if (rewriting) rewriting(name);
     WriteTextFile(ReadTextFile(folder + html).replace(u'\n', QStringLiteral("\r\n")), folder + name);
     return name;
 }
@@ -216,6 +221,9 @@ bool IsInEditorForm(const pugi::xml_document& doc) {
     for (const FrameSource& frame : mms::FrameSources(doc)) {
         if (!frame.par || frame.par.parent() != body) return false;
         if (!usableDuration(GetAttrText(frame.par, "dur"))) return false;
+        // The editor takes every child of a frame for an item: whitespace there breaks the save.
+        for (pugi::xml_node child : frame.par.children())
+            if (child.type() != pugi::node_element) return false;
         for (pugi::xml_node item : frame.items) {
             // A Content-ID or a path names a file the working folder holds under another name.
             const QString src = GetAttrText(item, "src");
@@ -230,7 +238,8 @@ bool IsInEditorForm(const pugi::xml_document& doc) {
     return true;
 }
 
-ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder) {
+ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder,
+                                     const std::function<void(const QString&)>& rewriting) {
     ConversionReport report;
     if (IsInEditorForm(doc)) return report;
     report.converted = true;
@@ -269,7 +278,7 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
             const QString html = GetAttrText(item, "src");
             if (kindOf(item) == ItemKind::Text && codepage::isHtmlName(html) && !html.contains(u'/')) {
                 try {
-                    const QString plain = plainTextOf(folder, html);
+                    const QString plain = plainTextOf(folder, html, rewriting);
                     SetAttrText(item, "src", plain);
                     report.changed << QStringLiteral("%1的HTML文本“%2”改为纯文本文件“%3”")
                                           .arg(frameName(int(f)), html, plain);
@@ -337,7 +346,7 @@ ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& fol
         if (!src.isEmpty() && !src.contains(u'/')) {
             // A text that cannot be rewritten stays as it was; the rest of the message is converted.
             try {
-                convertTextFile(folder + src);
+                convertTextFile(folder, src, rewriting);
             } catch (const EInOutError& e) {
                 report.kept << QString::fromUtf8(e.what());
             }

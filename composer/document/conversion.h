@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <pugixml.hpp>
 
-// True when `doc` is in the editor's form: the body holds only frames (`par`), every text, picture
+// True when `doc` is in the editor's form: the body holds only frames (`par`), a frame only its
+// items, every text, picture
 // and video item has a region of its own whose id is "id", a number and one of the editor's
 // suffixes, every frame lasts a whole number of seconds ("5s"), and no text is an HTML file.
 bool IsInEditorForm(const pugi::xml_document& doc);
@@ -28,5 +30,7 @@ struct ConversionReport {
 // colours ("#RRGGBB", names) are written as the editor writes them; whitespace between a frame's
 // items goes; a text file with a byte-order mark, or valid UTF-8 beyond ASCII, is rewritten in the
 // text items' code page (one that cannot be rewritten stays as it was and is reported); an HTML
-// text gets a text file of its text beside it, which the item then names.
-ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder);
+// text gets a text file of its text beside it, which the item then names. `rewriting` hears of
+// each file of `folder` just before it is written (again).
+ConversionReport ConvertToEditorForm(pugi::xml_document& doc, const QString& folder,
+                                     const std::function<void(const QString& name)>& rewriting = {});

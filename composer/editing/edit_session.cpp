@@ -5,9 +5,11 @@
 #include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/style_values.h"
 #include "composer/system_clock.h"
 
 #include <sys/stat.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -15,10 +17,16 @@
 #include <exception>
 #include <iterator>
 #include <set>
+#include <string>
 
 QString EditSession::MarkerPath(const QString& folder) {
     // Beside the folder: the folder holds the message and nothing else.
     return folder.chopped(1) + QStringLiteral(".unsaved");
+}
+
+QString EditSession::HistoryFolder(const QString& folder) {
+    // Beside the folder, as the marker: one per working folder, and the folder's lock guards it too.
+    return folder.chopped(1) + QStringLiteral(".history/");
 }
 
 namespace {
@@ -31,14 +39,6 @@ std::optional<QByteArray> readState(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("无法读取“%1”: %2").arg(path, file.errorString()).toStdString());
     return file.readAll();
-}
-
-void writeState(const QString& path, const std::optional<QByteArray>& bytes) {
-    if (bytes) {
-        WriteBytesFile(*bytes, path);
-    } else if (QFile::exists(path) && !QFile::remove(path)) {
-        throw EInOutError(QStringLiteral("无法删除“%1”").arg(path).toStdString());
-    }
 }
 
 // The one element child of `par` named `name`.
@@ -129,8 +129,33 @@ void EditSession::Restart(bool modified) {
     text_ = SerializeDocument(Document);
     textLoads_ = Document.loads;
     outline_.reset();
+    Size = AppliedSize(Document);
     CountPackage();
     Changed();
+}
+
+void EditSession::New(const QString& templatePath, const GlobalProperties& globals) {
+    if (!QDir(Folder).exists()) QDir().mkpath(Folder);
+    EmptyFolder(Folder);
+    PackagePath.clear();
+    CurrentFrame = -1;
+    Load(templatePath, false, [&] { return globals; });
+}
+
+void EditSession::Load(const QString& path, bool changed, const std::function<GlobalProperties()>& globals) {
+    try {
+        LoadDocument(Document, path);
+    } catch (const EDocumentError&) {
+        // The document is empty now, and so is the working folder's.
+        Restart();
+        WriteText();
+        throw;
+    }
+    const GlobalProperties applied = globals();
+    WriteGlobals(Document, applied);
+    CurrentFrame = SelectFrames(Document).empty() ? -1 : 0;
+    Restart(changed);
+    WriteText();
 }
 
 void EditSession::Edit(const QString& name, Reach reach, const std::function<void()>& change) {
@@ -153,7 +178,7 @@ void EditSession::Edit(const QString& name, Reach reach, const std::function<voi
         depth_ = 0;
         Step done = std::move(*open_);
         open_.reset();
-        for (auto& [file, change] : done.files) change.after = readState(Folder + file);
+        for (auto& [file, change] : done.files) change.after = KeepFile(file);
         done.frameAfter = CurrentFrame;
         const bool filesChanged = std::any_of(done.files.begin(), done.files.end(), [](const auto& f) {
             return f.second.before != f.second.after;
@@ -327,7 +352,12 @@ void EditSession::WriteText() const {
 
 void EditSession::Keep(const QString& name) {
     if (!open_ || open_->files.count(name)) return;
-    open_->files[name].before = readState(Folder + name);
+    open_->files[name].before = KeepFile(name);
+}
+
+KeptFiles::Handle EditSession::KeepFile(const QString& name) {
+    if (kept_.Folder() != HistoryFolder(Folder)) kept_.SetFolder(HistoryFolder(Folder));
+    return kept_.Keep(Folder + name);
 }
 
 void EditSession::Push(Step step) {
@@ -337,7 +367,9 @@ void EditSession::Push(Step step) {
     steps_.push_back(std::move(step));
     ++index_;
     ++pushes_;
-    if (steps_.size() > size_t(kHistoryLimit)) {
+    // The oldest steps go, never the one just done; their files go with them, and the working
+    // folder is not touched.
+    while (index_ > 1 && (steps_.size() > size_t(kHistoryLimit) || kept_.Bytes() > KeptLimit)) {
         steps_.pop_front();
         --index_;
         if (clean_) {
@@ -409,7 +441,7 @@ void EditSession::TypeText(const QString& name, const QString& text) {
         if (top.typing && top.files.size() == 1 && top.files.count(name) &&
             tick - top.lastKey <= kTypingPause && top.frameAfter == CurrentFrame) {
             WriteBytesFile(bytes, Folder + name);
-            top.files[name].after = bytes;
+            top.files[name].after = kept_.KeepBytes(bytes);
             top.lastKey = tick;
             // The step grew: so did the package.
             Step grown;
@@ -492,22 +524,61 @@ bool EditSession::ClearAudio(int frame) {
     return true;
 }
 
-ConversionReport EditSession::ConvertOpened(const std::function<void()>& thenInView) {
+void EditSession::ApplyGlobals(const GlobalProperties& globals) {
+    const bool sizeKept = globals.size == Size;
+    Edit(QStringLiteral("更改全局属性"), [&] {
+        WriteGlobals(Document, globals);
+        Size = globals.size;
+        for (const pugi::xpath_node& frame : SelectFrames(Document))
+            for (pugi::xml_node item : frame.node().children()) {
+                // The audio item has no region; whitespace between items is no item.
+                if (item.type() != pugi::node_element || QLatin1String(item.name()) == QLatin1String("audio"))
+                    continue;
+                if (const pugi::xml_attribute rid = item.attribute("region"))
+                    RegionToPixels(FindRegion(Document, QString::fromUtf8(rid.value())), Size, sizeKept);
+            }
+    });
+}
+
+bool EditSession::ApplyElement(int frame, const QString& region, const char* element,
+                               const ElementProperties& props) {
+    const pugi::xml_node par = GetParNode(Document, frame);
+    if (!par) return false;
+    // The id travels as an XPath variable, never inside the expression.
+    pugi::xpath_variable_set vars;
+    vars.set("id", region.toUtf8().constData());
+    const pugi::xpath_query query((std::string(element) + "[@region=$id]").c_str(), &vars);
+    const pugi::xml_node item = par.select_node(query).node();
+    pugi::xml_node place = FindRegion(Document, GetAttrText(item, "region"));
+    // A document made elsewhere may name a region it lacks: there is nothing to write to.
+    if (!item || !place) return false;
+    Edit(QStringLiteral("更改元素属性"), [&] {
+        static const char* const names[] = {"left", "top", "width", "height"};
+        for (size_t i = 0; i < props.sides.size(); ++i)
+            if (props.sides[i] && IsValidValue(*props.sides[i], 1))
+                SetAttrText(place, names[i], *props.sides[i] + u'%');
+        WriteLook(place, props.look);
+        if (const QString dur = DurationFromField(props.duration); !dur.isEmpty())
+            SetAttrText(par, "dur", dur);
+        if (QLatin1String(element) == QLatin1String("img"))
+            SetAttrText(place, "fit", props.fit.isEmpty() ? QStringLiteral("meet") : props.fit);
+    });
+    return true;
+}
+
+ConversionReport EditSession::ConvertOpened(const std::function<GlobalProperties()>& globals) {
     ConversionReport report;
     Edit(QStringLiteral("转换格式"), [&] {
-        // The conversion may write text files again in the editor's code page.
-        for (const pugi::xpath_node& n : Document.select_nodes("//body//*[@src]")) {
-            const QString src = GetAttrText(n.node(), "src");
-            if (src.isEmpty() || src.contains(u'/')) continue;
-            if (QLatin1String(n.node().name()) == QLatin1String("text") ||
-                src.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-                Keep(src);
-        }
         // The conversion may name other files: every item is counted again.
         ReferAll(-1);
-        report = ConvertToEditorForm(Document, Folder);
+        // Every file it writes again is kept first, so that the step takes it back.
+        report = ConvertToEditorForm(Document, Folder, [this](const QString& name) { Keep(name); });
         ReferAll(+1);
-        if (thenInView) thenInView();
+        if (globals) {
+            const GlobalProperties applied = globals();
+            WriteGlobals(Document, applied);
+            Size = applied.size;
+        }
     });
     return report;
 }
@@ -516,14 +587,14 @@ void EditSession::RestoreFiles(const Step& step, bool before) {
     std::vector<const std::pair<const QString, FileChange>*> written;
     try {
         for (const auto& file : step.files) {
-            writeState(Folder + file.first, before ? file.second.before : file.second.after);
+            KeptFiles::Restore(before ? file.second.before : file.second.after, Folder + file.first);
             written.push_back(&file);
         }
     } catch (const std::exception& e) {
         // Put back what was already written, so that the folder matches the history again.
         for (const auto* file : written) {
             try {
-                writeState(Folder + file->first, before ? file->second.after : file->second.before);
+                KeptFiles::Restore(before ? file->second.after : file->second.before, Folder + file->first);
             } catch (const std::exception&) {
             }
         }
@@ -573,6 +644,7 @@ void EditSession::TakeStep(const Step& step, bool back) {
             ApplyText(from, to);
         }
         LoadText(text_);
+        Size = AppliedSize(Document);
     }
     ApplyStep(step, back);
     CurrentFrame = back ? step.frameBefore : step.frameAfter;

@@ -6,6 +6,8 @@
 #include "composer/document/conversion.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
+#include "composer/editing/kept_files.h"
+#include "composer/editing/properties.h"
 
 #include <QObject>
 #include <QString>
@@ -26,19 +28,25 @@ struct Selection {
 class EditSession : public QObject {
     Q_OBJECT
 public:
-    // At least this many steps can be taken back.
+    // At least this many steps can be taken back, while the files they keep take no more than
+    // kKeptLimit bytes; the oldest steps go first.
     static constexpr int kHistoryLimit = 100;
+    static constexpr qint64 kKeptLimit = 256LL * 1024 * 1024;
     // Keys typed into one text with no longer pause than this (milliseconds) are one step.
     static constexpr quint32 kTypingPause = 1500;
     // The marker of unsaved changes beside the working folder `folder` (ending with "/"), as its
     // lock lies beside it; it holds the package path, if any.
     static QString MarkerPath(const QString& folder);
+    // Where the history keeps the files its steps replaced, beside the working folder `folder`.
+    static QString HistoryFolder(const QString& folder);
 
     SmilDocument Document;
     QString Folder;         // the working folder, ending with "/"
     int CurrentFrame = -1;  // index of the current frame, -1 for none; the view keeps it
+    QSize Size{240, 320};   // the message's size in pixels as last applied (AppliedSize)
     Selection Selected;
     QString PackagePath;  // the package the message came from or was last saved to; empty when new
+    qint64 KeptLimit = kKeptLimit;  // bytes of kept files past which the oldest steps go
 
     // What the code of an Edit may change in the document itself: anything (the whole text is
     // written out again when the step ends), or nothing, the document changing only through the
@@ -48,6 +56,17 @@ public:
     // Starts the history afresh from the document as it is now (New, Open, recovery). With
     // `modified` the message counts as changed until it is saved.
     void Restart(bool modified = false);
+
+    // New: the working folder made and emptied, the template at `templatePath` loaded with
+    // `globals` written into it, no frame current, the history afresh. A template that cannot be
+    // loaded leaves the document empty (its file says so too) and throws EDocumentError.
+    void New(const QString& templatePath, const GlobalProperties& globals);
+    // The document at `path` in the working folder (unpacked or recovered) becomes the message:
+    // loaded, the global properties `globals` gives once it is (the view takes the document's own
+    // first) written into it, its first frame current, the history afresh; with `changed` it counts
+    // as changed until saved. A document that cannot be loaded leaves it empty and throws
+    // EDocumentError.
+    void Load(const QString& path, bool changed, const std::function<GlobalProperties()>& globals);
 
     // Runs `change` as one step named `name`: the document before and after it, the files it
     // declared with Keep before writing them, and the current frame before and after. An Edit run
@@ -84,9 +103,17 @@ public:
     QString ChooseAudio(int frame, const QString& chosen);
     // Removes frame `frame`'s audio item (its file stays); false when it has none.
     bool ClearAudio(int frame);
-    // Open's conversion into the editor's form, with `thenInView` (what the view takes from the
-    // converted document) in the same step.
-    ConversionReport ConvertOpened(const std::function<void()>& thenInView);
+    // "更改" of the global group: root-layout takes the size and the look, and every item's region
+    // becomes whole pixels of that size (a side in pixels keeps its text while the size stays).
+    void ApplyGlobals(const GlobalProperties& globals);
+    // "更改" of the element panel for the item of frame `frame` that `element` ("text", "img" or
+    // "video") shows in region `region`: each side given and typed as a whole number, the look,
+    // the frame's duration when it is one every reader plays (DurationFromField), a picture's fit
+    // ("meet" when none). False, nothing written, when the item or its region is missing.
+    bool ApplyElement(int frame, const QString& region, const char* element, const ElementProperties& props);
+    // Open's conversion into the editor's form, then in the same step the global properties
+    // `globals` gives (the view's fields, once they took the converted document's) written back.
+    ConversionReport ConvertOpened(const std::function<GlobalProperties()>& globals);
 
     bool CanUndo() const { return index_ > 0; }
     bool CanRedo() const { return index_ < steps_.size(); }
@@ -97,6 +124,8 @@ public:
     void Redo();
     // Steps that can be undone.
     size_t UndoSteps() const { return index_; }
+    // Bytes of the files the history keeps on disk.
+    qint64 KeptBytes() const { return kept_.Bytes(); }
     // FreeFrameNumber of the document, without a walk over every frame while only commands have
     // changed it.
     int FreeFrameNumber(int atLeast) const;
@@ -128,7 +157,7 @@ private:
         QString before, after;
     };
     struct FileChange {
-        std::optional<QByteArray> before, after;  // none: no such file
+        KeptFiles::Handle before, after;  // none: no such file
     };
     // Items naming each file that a step added (positive) or removed (negative).
     using References = std::map<QString, int>;
@@ -153,6 +182,8 @@ private:
     };
 
     void Push(Step step);
+    // The content of the working folder's file `name`, kept on disk.
+    KeptFiles::Handle KeepFile(const QString& name);
     // Writes the files of `step` as they were (`before`) or became; on failure puts back those
     // already written and throws.
     void RestoreFiles(const Step& step, bool before);
@@ -181,6 +212,7 @@ private:
     void CountPackage();
     // Bytes the entries of `name` take in the package, for every item naming it.
     qint64 EntriesOf(const QString& name) const;
+    KeptFiles kept_;  // before the steps holding its files, so that it outlives them
     std::deque<Step> steps_;
     size_t index_ = 0;                 // steps done
     std::optional<size_t> clean_ = 0;  // index_ when the message was saved; none when out of reach

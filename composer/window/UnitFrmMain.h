@@ -61,12 +61,9 @@ public:
     Preferences Prefs;                      // recent packages and dialog folders of the user
     QStringList UnpackedFiles;              // the last package read, its entries in package order
 
-    // document_commands.cpp: start, New and committing.
+    // document_commands.cpp: start and New.
     void FormCreate();
     void BtnNewClick();
-    // Writes the document to the SMIL tab and to "smil.smil": for a document loaded outside a
-    // session step. After a step, ShowDocument.
-    void CommitDocument();
     // Shows in the SMIL tab the text the session's last step left; the session wrote "smil.smil".
     void ShowDocument();
 
@@ -158,17 +155,17 @@ public:
     void SaveOpenTexts();
 
     // global_properties.cpp: the message's size, colour, font, and the styles the canvas shows.
-    void ApplyGlobalProperties();
-    // Fills the global fields from the document's root-layout, where it gives a usable value.
+    // Fills the global fields from the document's root-layout: its size where it gives a usable one,
+    // its look, or the look every reader shows where it gives none.
     void TakeGlobalProperties();
     // Sizes, centres and colours the canvas for the message of `width` × `height` (TW, TH).
     void ShowMessageArea(qint32 width, qint32 height);
-    // "更改" of the global group: applies it and turns every frame's regions into whole pixels.
+    // "更改" of the global group: the session's step that applies it and turns every frame's
+    // regions into whole pixels.
     void btnUpdLayOutClick();
-    // Rewrites the geometry of the item's region as whole pixels of the message size. A region with
-    // a side that is missing or no whole number is left alone. With `keepPixels` (the message size
-    // did not change) a side already in pixels keeps its text, so that applying again moves nothing.
-    void ConvertRegionToPixels(pugi::xml_node item, qint32 refW, qint32 refH, bool keepPixels = false);
+    // The global fields as the session takes them; a size that is no whole number of at least 100
+    // goes back to its default in its field first.
+    GlobalProperties GlobalFields();
     void ECOLORClick();  // colour dialog for the message's background
     void EFONTClick();   // font dialog for the message's default font
     // The memo's colours and font from the region's style, root-layout's behind it.
@@ -187,7 +184,7 @@ public:
 
     // pictures.cpp: picture items.
     // Gives the panel its region's place and draws the item's picture by the region's fit.
-    void PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region);
+    void PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node region);
     // EYS as a quality from 1 to 100; 70 for anything else.
     int GetImageQuality();
     // Replaces the picture of the editor whose picture control is `Sender` (ImageE1 or ImageE2).
@@ -360,9 +357,6 @@ private:
     // history.cpp: the right-click menu of the strip and the canvas, and the recent packages.
     void CreateEditMenu();
     void FillRecentMenu();
-    // Loads the document at `path` and commits it; a document that cannot be loaded is committed
-    // empty (so the SMIL tab and "smil.smil" agree) and its error thrown.
-    void LoadCommitted(const QString& path);
     // frame_strip.cpp: a tile for frame `index` at its place, its clicks connected.
     QGroupBox* MakeFrameTile(int index);
     // Gives every tile the picture of its frame: its layout's, else the frame as the viewer draws it.
@@ -382,14 +376,14 @@ private:
     // The texts the selection put into ELEFTX, ETOPX, EWIDTHX and EHEIGHTX: a field still showing
     // its text was not edited, and the apply leaves that side of the region as it is.
     std::array<QString, 4> SelectedGeometry;
-    // global_properties.cpp: the background colour and the font attributes of a region or of
-    // root-layout, in the order the document carries them.
-    void WriteStyle(pugi::xml_node element, qint32 background, const TFont& font);
     // The shared colour dialog for a swatch and the background of its font sample; the shared font
     // dialog for a font sample. Nothing changes when the user cancels.
     void PickColor(TLabel* swatch, TLabel* sample);
     void PickFont(TLabel* sample);
 };
+
+// The look a swatch's colour and a font sample give, as the session writes it.
+Look LookOf(qint32 background, const TFont& font);
 
 // The editor's look, for the whole application: one style and one palette with every role set,
 // so that it reads the same under a light or a dark desktop theme.

@@ -1,12 +1,14 @@
 // The editing canvas: the current frame's items as editors at their regions' places, and the
 // selection of one of them for the property panel.
 
+#include "common/message/message.h"
+
+#include <algorithm>
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/message_boxes.h"
-#include "composer/window/region_geometry.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ void TFrmMain::ResetEditors() {
         SetHint(e.control, QString());
     }
     MediaPlayer1->Close();
+    Session.Selected = {};
     PanelX->setEnabled(false);
     BtnAudio->setEnabled(false);
     BtnAudioClear->setEnabled(false);
@@ -55,11 +58,11 @@ void TFrmMain::ShowCurrentFrame() {
     BtnAudio->setEnabled(true);
     BtnAudioClear->setEnabled(true);
     Curctl = nullptr;
+    Session.Selected = {};
     ClearHighlight();
 
     const pugi::xml_node par = GetParNode(xdoc, Tag(curFrame));
-    const QString dur = GetAttrText(par, "dur");
-    EDURX->setText(dur.isEmpty() ? QString() : dur.chopped(1));  // without the unit "s"
+    EDURX->setText(DurationFieldText(GetAttrText(par, "dur")));
     for (const ElementEditor& e : Editors()) SetHint(e.control, QString());
 
     // Starts the player on a file of the working folder; a file it cannot play is reported and
@@ -103,7 +106,7 @@ void TFrmMain::ShowCurrentFrame() {
                 e.panel->show();
                 memo->SetText(ReadTextFile(spath + src));
                 SetHint(memo, src);
-                e.panel->setGeometry(RegionRect(region, rid, TW, TH));
+                e.panel->setGeometry(mms::RegionPlace(region, QSize(TW, TH), true));
                 e.panel->raise();
                 SetHint(e.panel, rid);
                 ApplyTextStyle(memo, region);
@@ -121,7 +124,7 @@ void TFrmMain::ShowCurrentFrame() {
                 else
                     play(src);
                 SetHint(PanelVideo, rid);
-                PanelVideo->setGeometry(RegionRect(region, rid, TW, TH));
+                PanelVideo->setGeometry(mms::RegionPlace(region, QSize(TW, TH), true));
                 PanelVideo->raise();
                 MediaPlayer1->SetDisplay(PanelVideo);
                 MediaPlayer1->SetDisplayRect(QRect(0, 0, PanelVideo->width(), PanelVideo->height()));
@@ -134,7 +137,7 @@ void TFrmMain::ShowCurrentFrame() {
                 e.panel->show();
                 SetHint(e.panel, rid);
                 SetHint(picture, src);
-                PlacePicture(e.panel, picture, child, region);
+                PlacePicture(e.panel, picture, region);
                 if (!Curctl)
                     (this->*(which == Picture1 ? &TFrmMain::ImageE1MouseEnter
                                                : &TFrmMain::ImageE2MouseEnter))(picture);
@@ -152,6 +155,12 @@ void TFrmMain::SelectElement(const ElementEditor& editor, QObject* Sender) {
     PanelX->setEnabled(true);
     SetBevel(editor.bevel, TBevel::Soft);
     Curctl = editor.control;
+    // The editors in the order of Selection's.
+    const std::array<ElementEditor, 5> editors = Editors();
+    const auto index = std::find_if(editors.begin(), editors.end(),
+                                    [&](const ElementEditor& e) { return e.control == editor.control; });
+    Session.Selected = {Selection::Editor(Selection::Picture1 + (index - editors.begin())),
+                        Hint(editor.panel)};
 
     const QRect g = editor.panel->geometry();
     ELEFTX->setText(QString::number(MulDivTrunc(g.left(), 100, TW)));

@@ -1,4 +1,4 @@
-// Start, New and the steps they share with Open: the save question and committing.
+// Start, New and the steps they share with Open: the save question and showing the document.
 
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
@@ -74,15 +74,13 @@ bool TFrmMain::ConfirmDiscard() {
 void TFrmMain::BtnNewClick() {
     if (!ConfirmDiscard()) return;
     ClearFrameStrip();
-    RunCommand([this] {
-        if (!QDir(spath).exists()) QDir().mkdir(spath);
-        EmptyFolder(spath);
-        LoadCommitted(Global().AppPath + QStringLiteral("smil.tpl"));
-        ApplyGlobalProperties();
-        MediaPlayer1->hide();
-    });
-    Session.PackagePath.clear();
-    Session.Restart();
+    const bool made =
+        RunCommand([this] { Session.New(Global().AppPath + QStringLiteral("smil.tpl"), GlobalFields()); });
+    // A folder that could not be emptied leaves the message; its history starts afresh all the same.
+    if (!made) Session.Restart();
+    ShowDocument();
+    ShowMessageArea(Session.Size.width(), Session.Size.height());
+    MediaPlayer1->hide();
 }
 
 bool TFrmMain::OfferRecovery() {
@@ -95,47 +93,29 @@ bool TFrmMain::OfferRecovery() {
 }
 
 void TFrmMain::RecoverWork(const QString& package) {
+    Session.PackagePath = package;
     try {
-        LoadDocument(xdoc, spath + QLatin1String(kDocumentFile));
+        Session.Load(spath + QLatin1String(kDocumentFile), true, [this] {
+            TakeGlobalProperties();
+            return GlobalFields();
+        });
     } catch (const EDocumentError& e) {
         ShowInfo(QStringLiteral("无法恢复上次编辑的彩信: %1").arg(QString::fromUtf8(e.what())), false);
         BtnNewClick();
         return;
     }
+    ShowDocument();
+    ShowMessageArea(Session.Size.width(), Session.Size.height());
+    MediaPlayer1->hide();
     // What the document names but the folder lacks is said once; the rest opens.
     QStringList missing;
     for (const pugi::xpath_node& n : xdoc.select_nodes("//body//*[@src]")) {
         const QString src = GetAttrText(n.node(), "src");
         if (!src.isEmpty() && !QFileInfo::exists(spath + src) && !missing.contains(src)) missing << src;
     }
-    RunCommand([&] {
-        TakeGlobalProperties();
-        ApplyGlobalProperties();
-        MediaPlayer1->hide();
-    });
-    Session.PackagePath = package;
-    Session.CurrentFrame = -1;
-    Session.Restart(true);
     if (!missing.isEmpty())
         ShowInfo(QStringLiteral("恢复时以下文件没有找到:\n") + missing.join(u'\n'), false);
     RunCommand([this] { BuildFrameStrip(); });
-}
-
-void TFrmMain::LoadCommitted(const QString& path) {
-    try {
-        LoadDocument(xdoc, path);
-    } catch (const EDocumentError&) {
-        // The document is empty now; the SMIL tab and "smil.smil" say so too.
-        CommitDocument();
-        throw;
-    }
-    CommitDocument();
-}
-
-void TFrmMain::CommitDocument() {
-    const QString text = SerializeDocument(xdoc);
-    Memo1->SetText(text);
-    WriteDocumentFile(text, spath);
 }
 
 void TFrmMain::ShowDocument() { Memo1->SetText(Session.Text()); }

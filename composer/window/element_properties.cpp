@@ -6,22 +6,6 @@
 #include "composer/window/UnitFrmMain.h"
 
 #include <QSignalBlocker>
-#include <string>
-
-namespace {
-
-// The first child of `par` that is an element `element` showing the region `id`; the id travels
-// as an XPath variable.
-pugi::xml_node itemOfRegion(pugi::xml_node par, const char* element, const QString& id) {
-    if (!par) return {};
-    pugi::xpath_variable_set vars;
-    vars.set("id", id.toUtf8().constData());
-    const std::string xpath = std::string(element) + "[@region=$id]";
-    const pugi::xpath_query query(xpath.c_str(), &vars);
-    return par.select_node(query).node();
-}
-
-}  // namespace
 
 QString TFrmMain::FitModeText() const {
     // In the order of the entries of EFITX.
@@ -31,54 +15,30 @@ QString TFrmMain::FitModeText() const {
 }
 
 void TFrmMain::BtnUpdXClick() {
-    if (!curFrame || !Curctl) return;
+    if (!curFrame || !Curctl || Session.Selected.editor == Selection::None) return;
     const std::array<ElementEditor, 5> editors = Editors();
-    size_t selected = 0;
-    while (selected < editors.size() && editors[selected].control != Curctl) ++selected;
-    if (selected == editors.size()) return;
+    const size_t selected = size_t(Session.Selected.editor - Selection::Picture1);
     const ElementEditor& editor = editors[selected];
 
-    const pugi::xml_node item =
-        itemOfRegion(GetParNode(xdoc, Tag(curFrame)), editor.element, Hint(editor.panel));
-    const pugi::xml_node region = FindRegion(xdoc, GetAttrText(item, "region"));
-    // A document made elsewhere may name a region it lacks: there is nothing to write to, and the
-    // panel stays as the user left it.
-    if (!item || !region) return;
     SaveOpenTexts();
-    Session.Edit(QStringLiteral("更改元素属性"), [&] {
-        const struct {
-            QLineEdit* field;
-            const char* name;
-        } geometry[] = {{ELEFTX, "left"}, {ETOPX, "top"}, {EWIDTHX, "width"}, {EHEIGHTX, "height"}};
-        for (size_t i = 0; i < std::size(geometry); ++i) {
-            const QString text = geometry[i].field->text();
-            // The field shows the pixels on the canvas in whole percent, truncated; writing that back
-            // would shift the element on every apply. Untouched, the region keeps its own value.
-            if (text == SelectedGeometry[i]) continue;
-            if (IsValidValue(text, 1))
-                SetAttrText(region, geometry[i].name, text + u'%');
-            else
-                geometry[i].field->setText(GetPercentAttr(region, QLatin1String(geometry[i].name), TW, TH));
+    ElementProperties props;
+    const QLineEdit* const sides[] = {ELEFTX, ETOPX, EWIDTHX, EHEIGHTX};
+    for (size_t i = 0; i < props.sides.size(); ++i)
+        // The field shows the pixels on the canvas in whole percent, truncated; writing that back
+        // would shift the element on every apply. Untouched, the region keeps its own value.
+        if (sides[i]->text() != SelectedGeometry[i]) props.sides[i] = sides[i]->text();
+    props.look = LookOf(ECOLORX->Color(), EFONTX->Font());
+    props.duration = EDURX->text();
+    if (QLatin1String(editor.element) == QLatin1String("img")) {
+        if (EFITX->currentIndex() < 0) {
+            const QSignalBlocker quiet(EFITX);
+            EFITX->setCurrentIndex(0);
         }
-
-        WriteStyle(region, ECOLORX->Color(), EFONTX->Font());
-
-        pugi::xml_node par = item.parent();
-        if (IsValidValue(EDURX->text(), 1)) {
-            SetAttrText(par, "dur", EDURX->text() + u's');
-        } else {
-            const QString dur = GetAttrText(par, "dur");
-            EDURX->setText(dur.isEmpty() ? QString() : dur.chopped(1));
-        }
-
-        if (QLatin1String(editor.element) == QLatin1String("img")) {
-            if (EFITX->currentIndex() < 0) {
-                const QSignalBlocker quiet(EFITX);
-                EFITX->setCurrentIndex(0);
-            }
-            SetAttrText(region, "fit", FitModeText());
-        }
-    });
+        props.fit = FitModeText();
+    }
+    // A document made elsewhere may name a region it lacks: nothing is written, and the panel
+    // stays as the user left it.
+    if (!Session.ApplyElement(Tag(curFrame), Session.Selected.region, editor.element, props)) return;
     ShowDocument();
     ResetEditors();
     ShowCurrentFrame();

@@ -185,13 +185,16 @@ bool TFrmMain::BuildFrameFromLayout(TImage* layout) {
         tilePicture(curFrame)->SetPicture(layout->Picture());
 
         EDUR->setText(TrimControls(EDUR->text()));
-        if (!IsValidValue(EDUR->text(), 1)) EDUR->setText(QStringLiteral("5"));
+        QString dur = DurationFromField(EDUR->text());
+        if (dur.isEmpty()) {
+            EDUR->setText(QStringLiteral("5"));
+            dur = QStringLiteral("5s");
+        }
         // A new tile that is not the last takes the place of the frame that was there.
         const int before = Tag(curFrame) != FrameX.size() - 1 ? Tag(curFrame) : -1;
         // The tile count names the frame unless a remaining frame already uses that number.
         const int number = Session.FreeFrameNumber(FrameX.size());
-        Session.AddFrame(*areas, EDUR->text() + QStringLiteral("s"), before, number,
-                         StartingMedia{spath, placeholderJpeg(), FitModeText()});
+        Session.AddFrame(*areas, dur, before, number, StartingMedia{spath, placeholderJpeg(), FitModeText()});
 
         const bool video = layout == ImgVideo || layout == ImgVideoText;
         BtnAudio->setEnabled(!video);

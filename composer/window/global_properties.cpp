@@ -1,23 +1,26 @@
 // The message's size, background colour and default font, written into root-layout.
 
 #include "common/codepage/text_fields.h"
+#include "common/message/message.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
 
-namespace {
-
-// A root-layout as the first child of layout, with layout and head made as needed; a null node
-// when the document has no document element.
-pugi::xml_node makeRootLayout(SmilDocument& doc) {
-    pugi::xml_node layout = MakeLayout(doc);
-    return layout ? layout.prepend_child("root-layout") : pugi::xml_node();
+Look LookOf(qint32 background, const TFont& font) {
+    Look look;
+    look.background = background;
+    look.family = font.Name;
+    look.points = font.Size;
+    look.color = font.Color;
+    look.italic = font.Italic;
+    look.bold = font.Bold;
+    // A proportional font picked in the font dialog has variable pitch.
+    look.smallCaps = font.Pitch == TFontPitch::Variable;
+    return look;
 }
 
-}  // namespace
-
-void TFrmMain::ApplyGlobalProperties() {
+GlobalProperties TFrmMain::GlobalFields() {
     EWIDTH->setText(TrimControls(EWIDTH->text()));
     EHEIGHT->setText(TrimControls(EHEIGHT->text()));
     // Not a whole number, beyond 32 bits or below 100: back to the defaults.
@@ -30,18 +33,10 @@ void TFrmMain::ApplyGlobalProperties() {
         EHEIGHT->setText(QStringLiteral("320"));
         height = 320;
     }
-
-    // A document made elsewhere may lack root-layout: it gets one, so that the fields always reach
-    // the document. Only an empty document (a template that failed to load) has nowhere to put it.
-    pugi::xml_node root = FindRootLayout(xdoc);
-    if (!root) root = makeRootLayout(xdoc);
-    if (root) {
-        SetAttrText(root, "width", EWIDTH->text());
-        SetAttrText(root, "height", EHEIGHT->text());
-        WriteStyle(root, ECOLOR->Color(), EFONT->Font());
-    }
-    ShowMessageArea(width, height);
-    CommitDocument();
+    // In decimal, as every reader takes a size ("$1F4" is no length to them).
+    EWIDTH->setText(QString::number(width));
+    EHEIGHT->setText(QString::number(height));
+    return {QSize(width, height), LookOf(ECOLOR->Color(), EFONT->Font())};
 }
 
 void TFrmMain::ShowMessageArea(qint32 width, qint32 height) {
@@ -58,83 +53,37 @@ void TFrmMain::ShowMessageArea(qint32 width, qint32 height) {
 
 void TFrmMain::TakeGlobalProperties() {
     const pugi::xml_node root = FindRootLayout(xdoc);
-    qint32 side = 0;
-    // Below 100 pixels the apply would refuse it anyway.
-    if (TryStrToInt(GetAttrText(root, "width"), side) && side >= 100) EWIDTH->setText(QString::number(side));
-    if (TryStrToInt(GetAttrText(root, "height"), side) && side >= 100)
-        EHEIGHT->setText(QString::number(side));
-    if (const qint32 c = ParseColor(GetAttrText(root, "background-color")); c != clNoColor) {
-        ECOLOR->SetColor(c);
-        EFONT->SetColor(c);
+    // Pixels in any unit the core reads ("320", "320px"); below 100 the apply would refuse them.
+    for (const auto& [name, field] : {std::pair{"width", EWIDTH}, std::pair{"height", EHEIGHT}}) {
+        const std::optional<mms::Length> side = mms::ParseLength(GetAttrText(root, name));
+        if (side && !side->percent && side->value >= 100)
+            field->setText(QString::number(qint32(side->value)));
     }
-    TFont font = EFONT->Font();
+    // Where the message gives no look of its own, the one every reader shows (white, Tahoma 8
+    // points), not what the fields held for the message before it.
+    qint32 ground = ParseColor(GetAttrText(root, "background-color"));
+    if (ground == clNoColor) ground = 0x00FFFFFF;
+    ECOLOR->SetColor(ground);
+    EFONT->SetColor(ground);
+    TFont font;
     if (const qint32 c = ParseColor(GetAttrText(root, "color")); c != clNoColor) font.Color = c;
     if (const int size = ParseFontSize(GetAttrText(root, "font-size")); size != -1) font.Size = size;
     if (const QString family = GetAttrText(root, "font-family"); !family.isEmpty()) font.Name = family;
-    if (root.attribute("font-style")) font.Italic = GetAttrText(root, "font-style") == u"italic";
-    if (root.attribute("font-variant"))
-        font.Pitch =
-            GetAttrText(root, "font-variant") == u"small-caps" ? TFontPitch::Variable : TFontPitch::Default;
-    if (root.attribute("font-weight")) font.Bold = GetAttrText(root, "font-weight") == u"bold";
+    font.Italic = GetAttrText(root, "font-style") == u"italic";
+    font.Pitch =
+        GetAttrText(root, "font-variant") == u"small-caps" ? TFontPitch::Variable : TFontPitch::Default;
+    font.Bold = GetAttrText(root, "font-weight") == u"bold";
     EFONT->SetFont(font);
-}
-
-void TFrmMain::WriteStyle(pugi::xml_node element, qint32 background, const TFont& font) {
-    SetAttrText(element, "background-color", ColorToHex(background));
-    SetAttrText(element, "color", ColorToHex(font.Color));
-    SetAttrText(element, "font-size", QString::number(font.Size));
-    SetAttrText(element, "font-family", font.Name);
-    SetAttrText(element, "font-style", font.Italic ? QStringLiteral("italic") : QString());
-    SetAttrText(element, "font-variant",
-                font.Pitch == TFontPitch::Variable ? QStringLiteral("small-caps") : QString());
-    SetAttrText(element, "font-weight", font.Bold ? QStringLiteral("bold") : QString());
 }
 
 void TFrmMain::btnUpdLayOutClick() {
     SaveOpenTexts();
-    Session.Edit(QStringLiteral("更改全局属性"), [&] {
-        const qint32 oldW = TW, oldH = TH;
-        ApplyGlobalProperties();
-        const bool sizeKept = TW == oldW && TH == oldH;
-        for (const pugi::xpath_node& frame : SelectFrames(xdoc)) {
-            for (pugi::xml_node child : frame.node().children()) {
-                // The audio item has no region; whitespace between items is no item.
-                if (child.type() != pugi::node_element || !child.attribute("region") ||
-                    QLatin1String(child.name()) == QLatin1String("audio"))
-                    continue;
-                ConvertRegionToPixels(child, TW, TH, sizeKept);
-            }
-        }
-    });
+    const GlobalProperties globals = GlobalFields();
+    Session.ApplyGlobals(globals);
+    ShowMessageArea(globals.size.width(), globals.size.height());
     ShowDocument();
     ResetEditors();
     ShowCurrentFrame();
-}
-
-void TFrmMain::ConvertRegionToPixels(pugi::xml_node item, qint32 refW, qint32 refH, bool keepPixels) {
-    qint32 EW = 0, EH = 0;
-    TryStrToInt(EWIDTH->text(), EW);
-    TryStrToInt(EHEIGHT->text(), EH);
-    pugi::xml_node region = FindRegion(xdoc, GetAttrText(item, "region"));
-    if (!region) return;
-
-    const struct {
-        const char* name;
-        qint32 size, E, ref;
-    } sides[] = {
-        {"left", TW, EW, refW}, {"top", TH, EH, refH}, {"width", TW, EW, refW}, {"height", TH, EH, refH}};
-    // Every side is read before any is written: a region with one unusable side keeps all four.
-    QString pixels[4];
-    for (int i = 0; i < 4; ++i) {
-        qint32 percent = 0;
-        if (!TryStrToInt(GetPercentAttr(region, QLatin1String(sides[i].name), TW, TH), percent)) return;
-        // GetPercentAttr took the text, so one without "%" is a whole number of pixels already.
-        if (keepPixels && !GetAttrText(region, sides[i].name).endsWith(u'%')) continue;
-        const qint32 px = MulDivTrunc(percent, sides[i].size, 100);
-        pixels[i] = QString::number(MulDivTrunc(px, sides[i].E, sides[i].ref));
-    }
-    for (int i = 0; i < 4; ++i)
-        if (!pixels[i].isNull()) SetAttrText(region, sides[i].name, pixels[i]);
 }
 
 void TFrmMain::ECOLORClick() { PickColor(ECOLOR, EFONT); }

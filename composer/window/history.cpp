@@ -31,10 +31,7 @@ void TFrmMain::ShowSession() {
     ShowDocument();
     // The size, colour and font of the message as the document now has them.
     TakeGlobalProperties();
-    qint32 width = 240, height = 320;
-    TryStrToInt(EWIDTH->text(), width);
-    TryStrToInt(EHEIGHT->text(), height);
-    ShowMessageArea(width, height);
+    ShowMessageArea(Session.Size.width(), Session.Size.height());
 
     // Tiles follow the frames: the count, then each one's picture.
     const int frames = int(SelectFrames(xdoc).size());
@@ -54,10 +51,9 @@ void TFrmMain::ShowEditState() {
     const QString package = Session.PackagePath;
     // "[*]" is where Qt puts the "*" of a changed message.
     setWindowTitle(package.isEmpty()
-                       ? QStringLiteral("彩信编辑器")
+                       ? QStringLiteral("彩信编辑器[*]")
                        : EscapeControls(QFileInfo(package).fileName()) + QStringLiteral("[*] — 彩信编辑器"));
-    // A new message has no name for the "*" to follow.
-    setWindowModified(!package.isEmpty() && Session.Modified());
+    setWindowModified(Session.Modified());
     ActUndo->setEnabled(Session.CanUndo());
     ActRedo->setEnabled(Session.CanRedo());
     ShowSize();

@@ -129,12 +129,9 @@ bool TFrmMain::ReadPackage(bool received) {
 
 void TFrmMain::BtnOpenClick() {
     if (!ConfirmDiscard()) return;
+    // Cancelled, the message stays as it is shown: strip, canvas and document.
+    if (!RunDialog(OpenDialogTms, QStringLiteral("package"))) return;
     ClearFrameStrip();
-    if (!RunDialog(OpenDialogTms, QStringLiteral("package"))) {
-        // The strip is empty now: what it showed went with the question's answer.
-        Session.Restart();
-        return;
-    }
     OpenPackage(OpenDialogTms.FileName);
 }
 
@@ -163,21 +160,20 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
     ConversionReport conversion;
     Session.PackagePath = received ? QString() : path;
-    const bool loaded = RunCommand([&] {
-        LoadCommitted(spath + smil);
-        // The message keeps its own size, colour and font; the fields show them.
+    // The message keeps its own size, colour and font; the fields show them.
+    const auto fields = [this] {
         TakeGlobalProperties();
-        ApplyGlobalProperties();
-        Session.CurrentFrame = SelectFrames(xdoc).empty() ? -1 : 0;
-        Session.Restart(received);
+        return GlobalFields();
+    };
+    const bool loaded = RunCommand([&] {
+        Session.Load(spath + smil, received, fields);
         // A message made elsewhere becomes the editor's in one step that can be taken back.
-        conversion = Session.ConvertOpened([this] {
-            TakeGlobalProperties();
-            ApplyGlobalProperties();
-        });
+        conversion = Session.ConvertOpened(fields);
+        ShowMessageArea(Session.Size.width(), Session.Size.height());
         MediaPlayer1->hide();
         BuildFrameStrip();
     });
+    ShowDocument();
     if (loaded) Prefs.AddRecentFile(path);
     if (!loaded) Session.Restart();
     if (conversion.converted) {
@@ -195,12 +191,17 @@ QString TFrmMain::DocumentFile() {
     const int entry = mms::DocumentEntry(files.names());
     if (entry >= 0) return files.names()[entry];
     // Texts and pictures without a document, as phones send them: a presentation is made of them.
+    // It is the editor's own document from the start: in its form, its texts in its code page.
     const QByteArray made = mms::MakePresentation(files);
-    pugi::xml_document doc;
-    if (!doc.load_buffer(made.constData(), std::size_t(made.size())) || !mms::Body(doc).child("par")) return {};
-    const QString name = QStringLiteral("smil.smil");
-    if (!RunCommand([&] { WriteBytesFile(made, spath + name); })) return {};
-    return name;
+    SmilDocument doc;
+    if (!RunCommand([&] {
+            LoadDocumentText(doc, QString::fromUtf8(made), spath + QLatin1String(kDocumentFile));
+            ConvertToEditorForm(doc, spath);
+        }) ||
+        !mms::Body(doc).child("par"))
+        return {};
+    if (!RunCommand([&] { WriteDocumentFile(SerializeDocument(doc), spath); })) return {};
+    return QLatin1String(kDocumentFile);
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,14 +1,14 @@
 // Picture items: drawn into their editors by the region's fit, and replaced by a picture the
 // person picks, shrunk to the region on request and stored as JPEG under the item's own name.
 
+#include "common/message/message.h"
+#include "common/picture/jpeg_reader.h"
+#include "common/picture/jpeg_writer.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/heif_reader.h"
-#include "common/picture/jpeg_reader.h"
-#include "common/picture/jpeg_writer.h"
 #include "composer/window/message_boxes.h"
-#include "composer/window/region_geometry.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -224,7 +224,7 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
         const QString chosen = OpenPictureDialog1.FileName;
         PictureFile file(chosen);
         const int pw = file.size().width(), ph = file.size().height();
-        const QRect room = RegionRect(region, rid, TW, TH);
+        const QRect room = mms::RegionPlace(region, QSize(TW, TH), true);
         const int W = room.width(), H = room.height();
 
         QImage bitmap;
@@ -261,12 +261,12 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
                 QStringLiteral("图片%1无法保存为JPEG: %2").arg(quoted(chosen), QString::fromUtf8(e.what())));
         }
         Session.WriteMedia(Hint(picture), jpeg);
-        PlacePicture(panel, picture, item, region);
+        PlacePicture(panel, picture, region);
     });
 }
 
-void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node item, pugi::xml_node region) {
-    panel->setGeometry(RegionRect(region, GetAttrText(item, "region"), TW, TH));
+void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node region) {
+    panel->setGeometry(mms::RegionPlace(region, QSize(TW, TH), true));
     // The region's whole room: the selection mark is drawn over the picture, it takes no room.
     picture->setGeometry(panel->rect());
     const QString fit = GetAttrText(region, "fit");

@@ -8,70 +8,99 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <cstring>
 
 namespace {
 
-// An element's name and attributes, as a drawing depends on them.
-void appendElement(QByteArray& key, pugi::xml_node node) {
-    key += node.name();
+// An element's name and attributes, as a drawing depends on them, mixed into `key` without a copy
+// of them: every tile's key is taken again after each command.
+void appendElement(TileKey& key, pugi::xml_node node) {
+    key.mix(node.name());
     for (pugi::xml_attribute a : node.attributes()) {
-        key += '\x1f';
-        key += a.name();
-        key += '=';
-        key += a.value();
+        key.mix(a.name());
+        key.mix(a.value());
     }
-    key += '\x1e';
+    key.mix(nullptr);
 }
 
 }  // namespace
+
+void TileKey::mix(const char* text) {
+    // Two FNV-1a runs of different primes over the bytes and a closing mark, so that ("ab", "c")
+    // is not ("a", "bc"); inline, as it runs over every frame after each command.
+    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    for (; *p; ++p) {
+        a = (a ^ *p) * 0x100000001B3ULL;
+        b = (b ^ *p) * 0x9E3779B97F4A7C15ULL;
+    }
+    a = (a ^ 0x1F) * 0x100000001B3ULL;
+    b = (b ^ 0x1F) * 0x9E3779B97F4A7C15ULL;
+    if (!text) {
+        a = (a ^ 0x1E) * 0x100000001B3ULL;
+        b = (b ^ 0x1E) * 0x9E3779B97F4A7C15ULL;
+    }
+}
+
+void TileKey::mix(quint64 number) {
+    for (int i = 0; i < 8; ++i, number >>= 8) {
+        a = (a ^ (number & 0xFF)) * 0x100000001B3ULL;
+        b = (b ^ (number & 0xFF)) * 0x9E3779B97F4A7C15ULL;
+    }
+}
 
 TilePictures::TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture)
     : layoutPicture_(std::move(layoutPicture)) {}
 
 void TilePictures::FilesChanged(const QStringList& names) {
-    for (const QString& name : names) versions_[name] = ++writes_;
+    for (const QString& name : names) versions_[name.toUtf8()] = ++writes_;
 }
 
 void TilePictures::Forget() {
     versions_.clear();
     drawn_.clear();
-    whole_.clear();
+    whole_ = {};
 }
 
 QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media,
                                        QSize size) {
     // The message's size, ground and font reach every frame's picture.
     const pugi::xml_node root = mms::RootLayout(doc);
-    QByteArray whole = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+    TileKey whole;
+    whole.mix(quint64(size.width()) << 32 | quint64(size.height()));
     if (root) appendElement(whole, root);
     if (whole != whole_) {
         drawn_.clear();
         whole_ = whole;
     }
-    // Regions by id, the first of an id as a lookup finds it.
+    // Regions by id, the first of an id as a lookup finds it; the ids are the document's own
+    // text, which stays while the pictures are taken.
     QHash<QByteArray, pugi::xml_node> regions;
     const pugi::xml_node layout = root ? root.parent() : doc.document_element().child("head").child("layout");
     for (pugi::xml_node r : layout.children("region")) {
-        const QByteArray id(r.attribute("id").value());
-        if (!regions.contains(id)) regions.insert(id, r);
+        const char* id = r.attribute("id").value();
+        const QByteArray key = QByteArray::fromRawData(id, qsizetype(std::strlen(id)));
+        if (!regions.contains(key)) regions.insert(key, r);
     }
 
     QVector<QImage> pictures;
-    QHash<QByteArray, QImage> drawn;
+    QHash<TileKey, QImage> drawn;
     std::vector<pugi::xml_node> used;
     for (const pugi::xpath_node& frame : SelectFrames(doc)) {
         const pugi::xml_node par = frame.node();
-        QByteArray key;
+        TileKey key;
         used.clear();
         appendElement(key, par);
         for (pugi::xml_node item : par.children()) {
             if (item.type() != pugi::node_element) continue;
             appendElement(key, item);
-            if (const pugi::xml_node region = regions.value(QByteArray(item.attribute("region").value()))) {
+            const char* rid = item.attribute("region").value();
+            if (const pugi::xml_node region =
+                    regions.value(QByteArray::fromRawData(rid, qsizetype(std::strlen(rid))))) {
                 appendElement(key, region);
                 used.push_back(region);
             }
-            key += QByteArray::number(versions_.value(GetAttrText(item, "src")));
+            const char* src = item.attribute("src").value();
+            key.mix(versions_.value(QByteArray::fromRawData(src, qsizetype(std::strlen(src)))));
         }
         auto it = drawn.constFind(key);
         if (it == drawn.constEnd()) {

@@ -15,6 +15,17 @@
 #include <functional>
 #include <pugixml.hpp>
 
+// What a tile's picture was drawn from, as a 128-bit digest.
+struct TileKey {
+    quint64 a = 0xCBF29CE484222325ULL, b = 0x84222325CBF29CE4ULL;
+    // Mixes in a text (none: a mark between elements) or a number.
+    void mix(const char* text);
+    void mix(quint64 number);
+    bool operator==(const TileKey& o) const { return a == o.a && b == o.b; }
+    bool operator!=(const TileKey& o) const { return !(*this == o); }
+};
+inline size_t qHash(const TileKey& key, size_t seed = 0) { return qHashMulti(seed, key.a, key.b); }
+
 class TilePictures {
 public:
     // `layoutPicture` gives a layout's palette picture.
@@ -34,8 +45,8 @@ private:
                 const StartingMedia& media, QSize size) const;
 
     std::function<QImage(const FrameLayout&)> layoutPicture_;
-    QHash<QString, quint64> versions_;  // how often each file was written since the message came
+    QHash<QByteArray, quint64> versions_;  // by file name in UTF-8: the write that last changed it
     quint64 writes_ = 0;
-    QByteArray whole_;                 // the root-layout and tile size the pictures were drawn for
-    QHash<QByteArray, QImage> drawn_;  // by what the frame's picture was drawn from
+    TileKey whole_;                 // the root-layout and tile size the pictures were drawn for
+    QHash<TileKey, QImage> drawn_;  // by what the frame's picture was drawn from
 };

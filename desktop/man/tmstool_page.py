@@ -17,8 +17,9 @@ WORDS = {
         "heading": "NAME", "synopsis": "SYNOPSIS", "description": "DESCRIPTION", "commands": "COMMANDS",
         "exit": "EXIT STATUS", "see": "SEE ALSO", "manual": "User Commands",
         "about": "tmstool lists, packs, unpacks, checks and fits multimedia message packages "
-                 "(\\fI.tms\\fR), exports them as standard MMS (a binary PDU or a MIME message) and "
-                 "imports received messages into packages. Each command is described below; "
+                 "(\\fI.tms\\fR), exports them as standard MMS (a binary PDU or a MIME message), "
+                 "imports received messages into packages and makes one message for every row of a "
+                 "table. Each command is described below; "
                  "\\fBtmstool\\fR \\fICOMMAND\\fR \\fB\\-\\-help\\fR says the same on the terminal.",
         "other": "other commands",
         "general": "0 done; 2 bad arguments or input that cannot be read or written "
@@ -30,7 +31,7 @@ WORDS = {
         "heading": "名称", "synopsis": "用法", "description": "描述", "commands": "命令",
         "exit": "退出码", "see": "参见", "manual": "用户命令",
         "about": "tmstool 列出, 打包, 解包, 检查和压缩彩信包 (\\fI.tms\\fR), 把它导出为标准彩信 "
-                 "(二进制PDU或MIME消息), 并把收到的彩信导入为包. 下面说明每个命令; "
+                 "(二进制PDU或MIME消息), 把收到的彩信导入为包, 并为表格的每一行生成一条彩信. 下面说明每个命令; "
                  "\\fBtmstool\\fR \\fI命令\\fR \\fB\\-\\-help\\fR 在终端上给出同样的说明.",
         "other": "其他命令",
         "general": "0 成功; 2 参数错误, 或输入无法读取或写入 (此时不写任何文件).",

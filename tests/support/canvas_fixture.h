@@ -42,7 +42,7 @@ protected:
                          QStringLiteral("<smil><head><layout>%1%2</layout></head><body>%3</body></smil>")
                              .arg(rootLayoutMarkup(), regions, pars),
                          QStringLiteral("test"));
-        form->CommitDocument();
+        CommitDocument(*form);
         form->curFrame = form->FrameX[0];
         redraw();
     }

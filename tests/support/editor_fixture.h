@@ -12,6 +12,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// Shows and writes a document a test put into `form` behind the session's back, as the SMIL tab
+// and "smil.smil" would hold it.
+inline void CommitDocument(TFrmMain& form) {
+    const QString text = SerializeDocument(form.xdoc);
+    form.Memo1->SetText(text);
+    WriteDocumentFile(text, form.spath);
+}
+
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -30,7 +30,7 @@ protected:
                                         "<body>%1</body></smil>")
                              .arg(pars, regions),
                          QStringLiteral("test"));
-        form->CommitDocument();
+        CommitDocument(*form);
     }
     // A path outside the working folder for packages; its folder exists.
     QString outPath(const QString& name) const {

@@ -26,16 +26,17 @@ const QString kSmilType = QStringLiteral("application/smil");
 constexpr char kPduFirstByte = char(0x8C);
 // The message types a PDU can carry, as short integers (m-send-req .. m-cancel-conf).
 constexpr unsigned char kFirstMessageType = 0x80, kLastMessageType = 0x97;
-// How far a MIME message's header block is looked for.
-constexpr qsizetype kHeadBytes = 65536;
+// How much of a MIME message's header block is read at a time.
+constexpr qsizetype kHeadPiece = 65536;
 
 // The part `start` names when it is a SMIL document, else the first SMIL part; -1 when none is.
 int smilPart(const ReceivedMessage& m) {
     if (!m.start.isEmpty()) {
         for (std::size_t i = 0; i < m.parts.size(); ++i) {
             const ReceivedPart& p = m.parts[i];
+            // A start naming a picture or a text is a sender's mistake: the document is a SMIL part.
             const bool named = p.contentId == m.start || p.contentLocation == m.start;
-            if (named && (p.contentType == kSmilType || m.type == kSmilType)) return int(i);
+            if (named && p.contentType == kSmilType) return int(i);
         }
     }
     for (std::size_t i = 0; i < m.parts.size(); ++i)
@@ -68,7 +69,7 @@ std::size_t plainAlternative(const ReceivedMessage& m, std::size_t index) {
 }
 
 // The file each way a SMIL src may name a part leads to: "cid:" and a Content-ID, a
-// Content-Location, a name; percent escapes and a leading "./" are taken either way.
+// Content-Location, a name; percent escapes, angle brackets and a leading "./" are taken either way.
 class References {
 public:
     void add(const ReceivedPart& part, const QString& file) {
@@ -79,16 +80,16 @@ public:
 
     QString resolve(const QString& src) const {
         const QString value = src.trimmed();
-        for (const QString& v : {value, QUrl::fromPercentEncoding(value.toUtf8())}) {
-            if (v.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive)) {
-                QString id = v.mid(4);
-                if (id.startsWith(u'<') && id.endsWith(u'>')) id = id.mid(1, id.size() - 2);
-                if (const auto it = byId_.constFind(id); it != byId_.cend()) return *it;
-                continue;
+        // As written first; then a "cid:" naming a Content-Location or a bare name naming a
+        // Content-ID, as some phones write them.
+        for (const bool crossed : {false, true})
+            for (const QString& v : {value, QUrl::fromPercentEncoding(value.toUtf8())}) {
+                const bool cid = v.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive);
+                const QString bare = WithoutBrackets(cid ? v.mid(4) : v);
+                const QHash<QString, QString>& names = cid != crossed ? byId_ : byLocation_;
+                for (const QString& n : {bare, bare.startsWith(QLatin1String("./")) ? bare.mid(2) : bare})
+                    if (const auto it = names.constFind(n); it != names.cend()) return *it;
             }
-            for (const QString& l : {v, v.startsWith(QLatin1String("./")) ? v.mid(2) : v})
-                if (const auto it = byLocation_.constFind(l); it != byLocation_.cend()) return *it;
-        }
         return {};
     }
 
@@ -102,6 +103,8 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     out.from = m.from;
     out.date = m.date;
     if (m.parts.empty()) throw DecodeError(QStringLiteral("the message has no parts"));
+    // Angle brackets are the field's syntax, not the name: a SMIL names "<part-0042>" as "part-0042".
+    for (ReceivedPart& p : m.parts) p.contentLocation = WithoutBrackets(p.contentLocation);
 
     const int smil = smilPart(m);
     PartNames names;
@@ -151,8 +154,11 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
 
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
     try {
-        return toFiles(bytes.startsWith(kPduFirstByte) ? DecodePdu(bytes)
-                                                       : FromMm7Request(ReadMimeFromModule(bytes)));
+        // Said as it is: a message cut before the empty line that ends its headers has no body.
+        const bool mime = !bytes.startsWith(kPduFirstByte);
+        if (mime && !bytes.contains("\n\n") && !bytes.contains("\n\r\n") && IsReceivedMessage(bytes))
+            throw DecodeError(QStringLiteral("the file ends inside the message's headers: it has no body"));
+        return toFiles(mime ? FromMm7Request(ReadMimeFromModule(bytes)) : DecodePdu(bytes));
     } catch (const DecodeError& e) {
         ImportedMessage failed;
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());
@@ -160,45 +166,106 @@ ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label
     }
 }
 
-bool IsReceivedMessage(const QByteArray& head) {
-    if (head.startsWith(kPduFirstByte))
-        return head.size() > 1 && uchar(head[1]) >= kFirstMessageType && uchar(head[1]) <= kLastMessageType;
-    // Header fields up to the first empty line, each "Name: value" or a folded continuation.
-    bool mime = false;
-    int fields = 0;
-    qsizetype at = 0;
-    while (at < head.size()) {
-        qsizetype end = head.indexOf('\n', at);
-        if (end < 0) return false;  // the block goes on past what was read, or the file ends in it
-        QByteArray line = head.mid(at, end - at);
-        if (line.endsWith('\r')) line.chop(1);
-        at = end + 1;
-        if (line.isEmpty()) return mime;
-        if (line.contains('\0')) return false;
-        if (line.startsWith(' ') || line.startsWith('\t')) {
-            if (!fields) return false;  // a continuation of nothing
-            continue;
-        }
-        ++fields;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) return false;
-        for (char c : line.left(colon))
-            if (uchar(c) < 33 || uchar(c) > 126) return false;
-        const QByteArray name = line.left(colon).toLower();
-        mime = mime || name == "mime-version" || name == "content-type";
+namespace {
+
+// Tells a MIME message by its header block, read as a stream of any length: an optional mbox
+// envelope line ("From sender date"), then "Name: value" fields and their folded continuations,
+// free of 0 bytes, up to the first empty line or the end of the file (a message cut inside its
+// headers). A package's first entry name ends in a 0 byte, which no header line holds.
+class HeaderBlock {
+public:
+    enum class Verdict { More, Message, NotMessage };
+
+    Verdict feed(const char* bytes, qsizetype n) {
+        for (qsizetype i = 0; i < n && verdict_ == Verdict::More; ++i) step(bytes[i]);
+        return verdict_;
     }
-    return false;
+    // The file ended: a block cut short counts as one that ended there.
+    bool finish() const { return verdict_ == Verdict::More ? mail_ : verdict_ == Verdict::Message; }
+
+private:
+    enum class State { LineStart, Name, Value, EmptyLine };
+
+    void step(char c) {
+        const auto u = uchar(c);
+        if (c == '\0') return decide(false);
+        switch (state_) {
+            case State::LineStart:
+                if (c == '\n') return decide(mail_);
+                if (c == '\r') return void(state_ = State::EmptyLine);
+                if (c == ' ' || c == '\t') {
+                    if (!fields_) return decide(false);  // a continuation of nothing
+                    return void(state_ = State::Value);
+                }
+                name_.clear();
+                state_ = State::Name;
+                return nameByte(c, u);
+            case State::Name:
+                return nameByte(c, u);
+            case State::Value:
+                if (c == '\n') state_ = State::LineStart;
+                return;
+            case State::EmptyLine:
+                return decide(c == '\n' && mail_);
+        }
+    }
+
+    void nameByte(char c, uchar u) {
+        if (!fields_ && name_ == "From" && c == ' ') {
+            // The mbox envelope line: no field, but only mailboxes begin so.
+            mail_ = true;
+            return void(state_ = State::Value);
+        }
+        if (c == ':') {
+            if (name_.isEmpty()) return decide(false);
+            ++fields_;
+            const QByteArray name = name_.toLower();
+            mail_ = mail_ || name == "mime-version" || name == "content-type" || name == "received" ||
+                    name == "return-path" || name == "message-id";
+            return void(state_ = State::Value);
+        }
+        if (u < 33 || u > 126) return decide(false);
+        if (name_.size() < kLongestName) name_ += c;
+    }
+
+    void decide(bool message) { verdict_ = message ? Verdict::Message : Verdict::NotMessage; }
+
+    // Field names that decide anything are short; a longer one is still checked byte by byte.
+    static constexpr qsizetype kLongestName = 16;
+    State state_ = State::LineStart;
+    Verdict verdict_ = Verdict::More;
+    QByteArray name_;
+    int fields_ = 0;
+    bool mail_ = false;  // a field only mail has, or the mbox line, was seen
+};
+
+bool isPduStart(const QByteArray& head) {
+    return head.size() > 1 && head[0] == kPduFirstByte && uchar(head[1]) >= kFirstMessageType &&
+           uchar(head[1]) <= kLastMessageType;
+}
+
+}  // namespace
+
+bool IsReceivedMessage(const QByteArray& head) {
+    if (head.startsWith(kPduFirstByte)) return isPduStart(head);
+    HeaderBlock block;
+    block.feed(head.constData(), head.size());
+    return block.finish();
 }
 
 bool IsReceivedMessageFile(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-    // A package's first name ends in a 0 byte within a few bytes, and a PDU shows itself in two:
-    // only a MIME header block may need more to be told.
-    QByteArray head = file.read(4096);
-    if (IsReceivedMessage(head)) return true;
-    if (head.size() < 4096 || head.contains('\0')) return false;
-    return IsReceivedMessage(head + file.read(kHeadBytes - head.size()));
+    QByteArray piece = file.read(2);
+    if (piece.startsWith(kPduFirstByte)) return isPduStart(piece);
+    // Read on while the header block goes on, a piece at a time: memory stays that of one piece.
+    HeaderBlock block;
+    for (;;) {
+        if (block.feed(piece.constData(), piece.size()) != HeaderBlock::Verdict::More) break;
+        piece = file.read(kHeadPiece);
+        if (piece.isEmpty()) break;
+    }
+    return block.finish();
 }
 
 void WriteFiles(const ImportedMessage& message, const QString& folder) {

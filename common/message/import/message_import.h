@@ -39,10 +39,11 @@ struct ImportedMessage {
 // Reads the file at `path`: a PDU when its first byte is that of X-Mms-Message-Type, else a
 // MIME message. Never throws; a file that cannot be read or decoded gives `error`.
 //
-// Each part becomes a file named by its Content-Location, else its name parameter, else its
-// Content-ID, else "partN" with an extension by its type, each made a safe bare name (a folder
-// part is dropped, control characters become "_"), a clash getting "_2", "_3", .... The SMIL is
-// the part `start` names, else the first application/smil part; its src references ("cid:...",
+// Each part becomes a file named by its Content-Location (without angle brackets), else its name
+// parameter, else its Content-ID, else "partN" with an extension by its type, each made a safe
+// bare name (a folder part is dropped, control characters become "_"), a clash getting "_2",
+// "_3", .... A PDU part's own Content-Transfer-Encoding is undone. The SMIL is the part `start`
+// names when that is application/smil, else the first such part; its src references ("cid:...",
 // Content-Locations, names) are rewritten to the files' names, and it is written as UTF-8 (a
 // declaration saying so when it holds more than ASCII). Texts are converted from their declared
 // character set; one no converter knows is an error.
@@ -56,11 +57,15 @@ ImportedMessage ImportMessage(const QString& path, Reading reading = Reading::Wh
 // The same for bytes already read; `label` stands for the file in messages.
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label);
 
-// True when `head`, the first bytes of a file, begin a received message rather than a package:
-// a PDU's X-Mms-Message-Type (0x8C and a message type), or a block of header fields, free of 0
-// bytes, that declares MIME. A package begins with an entry name ended by a 0 byte.
-bool IsReceivedMessage(const QByteArray& head);
-// The same for the file at `path`; false when it cannot be read (the package reader says why).
+// True when `bytes`, a whole file, are a received message rather than a package: a PDU's
+// X-Mms-Message-Type (0x8C and a message type), or a block of header fields free of 0 bytes, after
+// an mbox envelope line ("From " and the sender) if any, that ends at an empty line or at the end
+// of the file (a message cut inside its headers) and has the envelope line or a field only mail
+// has (MIME-Version, Content-Type, Received, Return-Path, Message-ID). A package begins with an
+// entry name ended by a 0 byte.
+bool IsReceivedMessage(const QByteArray& bytes);
+// The same for the file at `path`, its header block read as a stream a piece at a time, however
+// long; false when it cannot be read (the package reader says why).
 bool IsReceivedMessageFile(const QString& path);
 
 // Writes every file of `message` into `folder` (ending with "/"), each whole before it takes its

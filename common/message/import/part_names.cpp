@@ -46,7 +46,12 @@ QString ExtensionFor(const QString& contentType) {
         {"audio/x-wav", ".wav"},       {"audio/wav", ".wav"},           {"audio/3gpp", ".3gp"},
         {"video/3gpp", ".3gp"},        {"video/3gpp2", ".3g2"},         {"video/mp4", ".mp4"},
         {"text/x-vcard", ".vcf"},      {"text/vcard", ".vcf"},          {"text/x-vcalendar", ".vcs"},
-        {"text/html", ".html"},        {"message/rfc822", ".eml"},
+        {"text/html", ".html"},        {"message/rfc822", ".eml"},      {"text/calendar", ".ics"},
+        {"video/quicktime", ".mov"},   {"video/x-msvideo", ".avi"},     {"video/avi", ".avi"},
+        {"video/x-ms-wmv", ".wmv"},    {"video/x-ms-asf", ".asf"},      {"video/webm", ".webm"},
+        {"video/x-matroska", ".mkv"},  {"video/mpeg", ".mpg"},          {"video/mp2t", ".ts"},
+        {"video/x-flv", ".flv"},       {"application/vnd.rn-realmedia", ".rm"},
+        {"video/vnd.rn-realvideo", ".rm"},
     };
     for (const auto& k : known)
         if (contentType == QLatin1String(k.type)) return QString::fromLatin1(k.extension);

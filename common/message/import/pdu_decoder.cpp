@@ -351,10 +351,44 @@ ContentType contentType(Reader& r) {
     return ct;
 }
 
-QString withoutBrackets(QString id) {
-    id = id.trimmed();
-    if (id.startsWith(u'<') && id.endsWith(u'>')) id = id.mid(1, id.size() - 2);
-    return id;
+// Quoted-printable: "=" and two hex digits a byte, "=" at a line's end a soft break; a stray "="
+// stays as it is, as readers of mail take it.
+QByteArray fromQuotedPrintable(const QByteArray& in) {
+    QByteArray out;
+    out.reserve(in.size());
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '=') {
+            out += in[i];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < in.size() && (in[end] == ' ' || in[end] == '\t')) ++end;
+        if (end < in.size() && (in[end] == '\n' || in[end] == '\r')) {
+            i = end + (in[end] == '\r' && end + 1 < in.size() && in[end + 1] == '\n' ? 1 : 0);
+            continue;
+        }
+        if (end == in.size()) break;
+        if (i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+            out += char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
+            i += 2;
+            continue;
+        }
+        out += '=';
+    }
+    return out;
+}
+
+// The body of a part that carries its own Content-Transfer-Encoding, as some phones and gateways
+// write it into a PDU: the encoding undone. 7bit, 8bit and binary leave the bytes as they are.
+QByteArray withoutTransferEncoding(const QByteArray& body, const QString& encoding) {
+    if (encoding == u"base64") return QByteArray::fromBase64(body);
+    if (encoding == u"quoted-printable") return fromQuotedPrintable(body);
+    return body;
 }
 
 // Content-Disposition: a length, the disposition, then parameters of which only the name counts.
@@ -367,7 +401,10 @@ void disposition(Reader& r, ReceivedPart& part) {
     if (part.name.isEmpty()) part.name = params.name;
 }
 
-void partHeaders(Reader& h, ReceivedPart& part) {
+// The part's headers after its content type; returns its Content-Transfer-Encoding, lower case,
+// empty when none.
+QString partHeaders(Reader& h, ReceivedPart& part) {
+    QString transferEncoding;
     while (!h.atEnd()) {
         const quint8 b = h.peek();
         if (b >= 0x80) {
@@ -377,7 +414,7 @@ void partHeaders(Reader& h, ReceivedPart& part) {
                 part.contentLocation = textValue(h);
                 break;
             case kPartContentId:
-                part.contentId = withoutBrackets(textValue(h));
+                part.contentId = WithoutBrackets(textValue(h));
                 break;
             case kPartContentDisposition:
             case kPartContentDisposition14:
@@ -395,12 +432,16 @@ void partHeaders(Reader& h, ReceivedPart& part) {
                 continue;
             }
             const QString value = textValue(h);
-            if (name == u"content-id") part.contentId = withoutBrackets(value);
+            if (name == u"content-id")
+                part.contentId = WithoutBrackets(value);
             else if (name == u"content-location") part.contentLocation = value;
+            else if (name == u"content-transfer-encoding")
+                transferEncoding = value.trimmed().toLower();
         } else {
             h.fail(QStringLiteral("byte 0x%1 starts no header field").arg(b, 2, 16, QLatin1Char('0')));
         }
     }
+    return transferEncoding;
 }
 
 void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts, int alternative = -1) {
@@ -431,8 +472,8 @@ void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts, int alter
         part.contentType = ct.type;
         part.charset = ct.charset;
         part.name = ct.name;
-        partHeaders(headers, part);
-        part.body = data.rest();
+        const QString transferEncoding = partHeaders(headers, part);
+        part.body = withoutTransferEncoding(data.rest(), transferEncoding);
         parts.push_back(std::move(part));
     }
 }
@@ -514,7 +555,7 @@ ReceivedMessage DecodePdu(const QByteArray& pdu) {
     if (!body) throw DecodeError(QStringLiteral("the PDU ends without a Content-Type and a body"));
 
     const ContentType ct = contentType(r);
-    message.start = withoutBrackets(ct.start);
+    message.start = WithoutBrackets(ct.start);
     message.type = ct.typeParameter;
     if (isMultipart(ct.type)) {
         multipart(r, 1, message.parts, isAlternative(ct.type) ? 0 : -1);

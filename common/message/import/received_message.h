@@ -19,6 +19,13 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// `id` without the angle brackets that Content-ID and Content-Location fields may put around it.
+inline QString WithoutBrackets(QString id) {
+    id = id.trimmed();
+    if (id.startsWith(u'<') && id.endsWith(u'>')) id = id.mid(1, id.size() - 2);
+    return id;
+}
+
 // Multiparts inside multiparts deeper than this are refused: messages nest one level, rarely two.
 constexpr int kMaxNesting = 4;
 
@@ -28,7 +35,7 @@ struct ReceivedPart {
     QString charset;          // as declared, lower case; empty when none was
     QString name;             // the name or filename parameter, decoded
     QString contentId;        // without the angle brackets
-    QString contentLocation;  // as given
+    QString contentLocation;  // as given; the import drops angle brackets around it
     QByteArray body;          // the content, transfer encoding removed
     int alternative = -1;     // the multipart/alternative it lies in (one number each); -1 for none
 };

@@ -1,0 +1,308 @@
+// The edit session on its own, with no window: its commands, their undo and redo, and the history
+// that keeps the files its steps replaced on disk, bounded by steps and by bytes.
+
+#include "common/codepage/codepage.h"
+#include "composer/UnitLibEditor.h"
+#include "composer/document/frame_layouts.h"
+#include "composer/document/smil_document.h"
+#include "composer/editing/edit_session.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+
+namespace {
+
+// An AMR clip of `size` bytes whose content says `n`.
+QByteArray Clip(int n, int size = 4096) {
+    QByteArray bytes = "#!AMR\n" + QByteArray::number(n) + ' ';
+    bytes += QByteArray(size - bytes.size(), char('a' + n % 26));
+    return bytes;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        folder = root_.path() + QStringLiteral("/Editor/");
+        session.reset();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        session = std::make_unique<EditSession>();
+        session->Folder = folder;
+        LoadDocument(session->Document, QStringLiteral(RESOURCES_DIR "/smil.tpl"));
+        session->Restart();
+    }
+
+    // A frame of the palette's layout `name` appended, numbered as the window numbers it.
+    void addFrame(const char* name) {
+        const FrameLayout* layout = FindFrameLayout(QString::fromLatin1(name));
+        ASSERT_NE(layout, nullptr);
+        session->AddFrame(
+            *layout, QStringLiteral("5s"), -1, session->FreeFrameNumber(1),
+            StartingMedia{folder, ReadAll(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg")), {}});
+        session->CurrentFrame = int(SelectFrames(session->Document).size()) - 1;
+    }
+    // A clip file outside the working folder to choose.
+    QString clipFile(int n, int size = 4096) {
+        const QString path = root_.path() + QStringLiteral("/clip %1.amr").arg(n);
+        WriteFile(path, Clip(n, size));
+        return path;
+    }
+    std::map<QString, QByteArray> files() const {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) out[name] = ReadAll(folder + name);
+        return out;
+    }
+    // Bytes of the files the history folder holds.
+    qint64 historyBytes() const {
+        qint64 bytes = 0;
+        for (const QFileInfo& f : QDir(EditSession::HistoryFolder(folder)).entryInfoList(QDir::Files))
+            bytes += f.size();
+        return bytes;
+    }
+
+    QString folder;
+    std::unique_ptr<EditSession> session;
+
+private:
+    QTemporaryDir root_;
+};
+
+// A replaced clip waits on disk beside the working folder, not in memory, each content once; undo
+// and redo bring each state back, and the history's folder goes with the session.
+TEST_F(SessionTest, ReplacedFilesAreKeptOnDiskBesideTheFolder) {
+    addFrame("ImgText");
+    const qint64 text = session->KeptBytes();  // the new frame's text file
+    const QString name = session->ChooseAudio(0, clipFile(1));
+    session->ChooseAudio(0, clipFile(2));
+    session->ChooseAudio(0, clipFile(1));
+    EXPECT_EQ(ReadAll(folder + name), Clip(1));
+    // Clips 1 and 2 once each, whatever the steps holding them, and nothing inside the working folder.
+    EXPECT_EQ(session->KeptBytes(), text + 2 * 4096);
+    EXPECT_EQ(historyBytes(), session->KeptBytes());
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("1")).exists());
+
+    session->Undo();
+    EXPECT_EQ(ReadAll(folder + name), Clip(2));
+    session->Undo();
+    EXPECT_EQ(ReadAll(folder + name), Clip(1));
+    session->Undo();
+    EXPECT_FALSE(QFile::exists(folder + name));
+    session->Redo();
+    session->Redo();
+    EXPECT_EQ(ReadAll(folder + name), Clip(2));
+
+    session.reset();
+    EXPECT_FALSE(QFileInfo::exists(EditSession::HistoryFolder(folder)));
+}
+
+// Past the byte bound the oldest steps go, never the one just done; the working folder and the
+// document stay as they are, and what is left still undoes.
+TEST_F(SessionTest, HistoryDropsItsOldestStepsPastItsBytes) {
+    addFrame("ImgText");
+    const int size = 64 * 1024;
+    session->KeptLimit = 5 * size;
+    QString name;
+    for (int i = 1; i <= 12; ++i) {
+        name = session->ChooseAudio(0, clipFile(i, size));
+        EXPECT_LE(session->KeptBytes(), session->KeptLimit) << i;
+    }
+    const std::map<QString, QByteArray> now = files();
+    const QString document = session->Text();
+    EXPECT_EQ(ReadAll(folder + name), Clip(12, size));
+    EXPECT_EQ(historyBytes(), session->KeptBytes());
+    // Each choice keeps the clip it replaced and the one it put: five contents hold four steps.
+    ASSERT_EQ(session->UndoSteps(), 4u);
+    EXPECT_EQ(files(), now);
+    EXPECT_EQ(session->Text(), document);
+    for (int i = 11; i >= 8; --i) {
+        session->Undo();
+        EXPECT_EQ(ReadAll(folder + name), Clip(i, size));
+    }
+    EXPECT_FALSE(session->CanUndo());
+    EXPECT_TRUE(session->Modified()) << "the saved state fell out of the history";
+
+    // One step larger than the bound alone is still kept, and undoes.
+    session->KeptLimit = size / 2;
+    session->ChooseAudio(0, clipFile(20, size));
+    EXPECT_EQ(session->UndoSteps(), 1u);
+    session->Undo();
+    EXPECT_EQ(ReadAll(folder + name), Clip(8, size));
+}
+
+// What a session shows of the message: its text (and the document file holding it), the working
+// folder's files, the current frame, the message size and the package's size.
+struct State {
+    QString text;
+    std::map<QString, QByteArray> files;
+    int frame = -1;
+    QSize size;
+    qint64 packageBytes = 0;
+    bool operator==(const State& o) const {
+        return text == o.text && files == o.files && frame == o.frame && size == o.size &&
+               packageBytes == o.packageBytes;
+    }
+    bool operator!=(const State& o) const { return !(*this == o); }
+};
+
+void PrintTo(const State& s, std::ostream* os) {
+    *os << "frame " << s.frame << ", " << s.size.width() << "x" << s.size.height() << ", " << s.packageBytes
+        << " bytes, files:";
+    for (const auto& [name, bytes] : s.files) *os << ' ' << name.toStdString() << '(' << bytes.size() << ')';
+    *os << "\n" << s.text.toStdString();
+}
+
+class SessionCommandTest : public SessionTest {
+protected:
+    State state() const {
+        State s{session->Text(), files(), session->CurrentFrame, session->Size, session->PackageBytes()};
+        // The working folder's document is the text, as a save would pack it.
+        EXPECT_EQ(s.files.at(QStringLiteral("smil.smil")), codepage::toAnsi(s.text));
+        return s;
+    }
+    // A 3GP header, as the message core tells video by content.
+    QString videoFile() {
+        const QString path = folder + QStringLiteral("../film.3gp");
+        WriteFile(path, QByteArray("\0\0\0\x14"
+                                   "ftyp3gp4",
+                                   12) +
+                            QByteArray(500, 'v'));
+        return path;
+    }
+};
+
+// Every command is one step: undo gives back the document, the files, the current frame, the size
+// and the package's size as they were, redo as the command left them.
+TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
+    const FrameLayout& pictureLayout = *FindFrameLayout(QStringLiteral("ImgImg"));
+    Look red;
+    red.background = 0x0000FF;
+    red.family = QStringLiteral("宋体");
+    red.points = 12;
+    red.bold = true;
+    const struct {
+        const char* name;
+        std::function<void()> setup;
+        std::function<void()> command;
+    } cases[] = {
+        {"append a frame and make it current",
+         {},
+         [&] {
+             session->Edit(QStringLiteral("追加帧"), [&] {
+                 session->AddFrame(pictureLayout, QStringLiteral("3s"), -1, session->FreeFrameNumber(3),
+                                   StartingMedia{folder, QByteArray("jpeg"), QStringLiteral("fill")});
+                 session->CurrentFrame = 2;
+             });
+         }},
+        {"insert a frame first",
+         {},
+         [&] {
+             session->AddFrame(pictureLayout, QStringLiteral("5s"), 0, session->FreeFrameNumber(3),
+                               StartingMedia{folder, QByteArray("jpeg"), {}});
+         }},
+        {"delete a frame", {}, [&] { session->DeleteFrame(0); }},
+        {"move a frame", {}, [&] { EXPECT_TRUE(session->MoveFrame(0, 1)); }},
+        {"type a text",
+         {},
+         [&] { session->TypeText(QStringLiteral("id1_text.txt"), QStringLiteral("新写的字")); }},
+        {"replace a picture",
+         {},
+         [&] { session->WriteMedia(QStringLiteral("id1_img1.jpg"), QByteArray("another picture")); }},
+        {"choose a video", {}, [&] { session->ChooseVideo(1, QStringLiteral("id2_video"), videoFile()); }},
+        {"choose an audio clip", {}, [&] { session->ChooseAudio(0, clipFile(1)); }},
+        {"choose another audio clip", [&] { session->ChooseAudio(0, clipFile(1)); },
+         [&] { session->ChooseAudio(0, clipFile(2)); }},
+        {"clear the audio clip", [&] { session->ChooseAudio(0, clipFile(1)); },
+         [&] { EXPECT_TRUE(session->ClearAudio(0)); }},
+        {"apply a new size and look",
+         {},
+         [&] {
+             session->ApplyGlobals({QSize(320, 480), red});
+         }},
+        {"apply the same size, another look",
+         {},
+         [&] {
+             session->ApplyGlobals({QSize(240, 320), red});
+         }},
+        {"apply a text's place, look and duration",
+         {},
+         [&] {
+             ElementProperties p;
+             p.sides = {QStringLiteral("10"), std::nullopt, QStringLiteral("50"), std::nullopt};
+             p.look = red;
+             p.duration = QStringLiteral("8");
+             EXPECT_TRUE(session->ApplyElement(0, QStringLiteral("id1_text"), "text", p));
+         }},
+        {"apply a picture's fit",
+         {},
+         [&] {
+             ElementProperties p;
+             p.fit = QStringLiteral("fill");
+             p.duration = QStringLiteral("-5");  // refused: the frame keeps its duration
+             EXPECT_TRUE(session->ApplyElement(0, QStringLiteral("id1_img1"), "img", p));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        addFrame("ImgTextImg");
+        addFrame("ImgVideo");
+        session->CurrentFrame = 0;
+        if (c.setup) c.setup();
+        const size_t steps = session->UndoSteps();
+        const State before = state();
+        c.command();
+        EXPECT_EQ(session->UndoSteps(), steps + 1) << "one command, one step";
+        const State after = state();
+        EXPECT_NE(after, before);
+        session->Undo();
+        EXPECT_EQ(state(), before);
+        session->Redo();
+        EXPECT_EQ(state(), after);
+    }
+}
+
+// The property commands write plain values as the readers take them; what no reader takes is not
+// written, and an item or region that is missing gets nothing written at all.
+TEST_F(SessionCommandTest, PropertyCommandsWriteWhatTheReadersTake) {
+    addFrame("ImgTextImg");
+    ElementProperties p;
+    p.sides = {QStringLiteral("$10"), QStringLiteral("abc"), QStringLiteral(" 50"), QStringLiteral("-10")};
+    p.duration = QStringLiteral("0x10");
+    ASSERT_TRUE(session->ApplyElement(0, QStringLiteral("id1_text"), "text", p));
+    const pugi::xml_node region = FindRegion(session->Document, QStringLiteral("id1_text"));
+    // The sides to the panel's whole-number syntax, as typed.
+    EXPECT_EQ(GetAttrText(region, "left"), QStringLiteral("$10%"));
+    EXPECT_EQ(GetAttrText(region, "top"), QStringLiteral("0%"));
+    EXPECT_EQ(GetAttrText(region, "width"), QStringLiteral(" 50%"));
+    EXPECT_EQ(GetAttrText(region, "height"), QStringLiteral("-10%"));
+    EXPECT_EQ(GetAttrText(GetParNode(session->Document, 0), "dur"), QStringLiteral("5s"));
+    EXPECT_EQ(GetAttrText(region, "font-family"), QStringLiteral("Tahoma"));
+    EXPECT_FALSE(region.attribute("fit"));
+
+    const QString text = session->Text();
+    const size_t steps = session->UndoSteps();
+    EXPECT_FALSE(session->ApplyElement(0, QStringLiteral("id9_text"), "text", p));
+    EXPECT_FALSE(session->ApplyElement(0, QStringLiteral("id1_text"), "img", p));
+    EXPECT_FALSE(session->ApplyElement(5, QStringLiteral("id1_text"), "text", p));
+    EXPECT_EQ(session->Text(), text);
+    EXPECT_EQ(session->UndoSteps(), steps);
+
+    // A new size turns percent into pixels of it; applying it again moves nothing.
+    session->ApplyGlobals({QSize(480, 640), Look()});
+    EXPECT_EQ(session->Size, QSize(480, 640));
+    const pugi::xml_node img = FindRegion(session->Document, QStringLiteral("id1_img1"));
+    const QStringList placed{GetAttrText(img, "left"), GetAttrText(img, "top"), GetAttrText(img, "width"),
+                             GetAttrText(img, "height")};
+    EXPECT_EQ(placed, (QStringList{"0", "320", "480", "320"}));
+    const QString applied = session->Text();
+    session->ApplyGlobals({QSize(480, 640), Look()});
+    EXPECT_EQ(session->Text(), applied);
+}
+
+}  // namespace
