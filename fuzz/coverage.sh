@@ -27,10 +27,11 @@ seeds() {
     fuzz_message_file)
       echo "$root/fuzz/corpus_pdu $root/fuzz/corpus_mime $root/fuzz/corpus $root/tests/data/file_fuzz" ;;
     fuzz_received_text) echo "$root/fuzz/corpus_text" ;;
+    fuzz_csv_table) echo "$root/fuzz/corpus_csv" ;;
   esac
 }
 targets="fuzz_package_reader fuzz_viewer_package fuzz_pdu_decoder fuzz_mime_reader fuzz_smil_reader fuzz_message_file \
-  fuzz_received_text"
+  fuzz_received_text fuzz_csv_table"
 for given in "$@"; do
   case " $targets " in
     *" ${given%%=*} "*) [ -d "${given#*=}" ] || { echo "coverage.sh: ${given#*=}: no such folder" >&2; exit 2; } ;;
