@@ -2,6 +2,8 @@
 // that keeps the files its steps replaced on disk, bounded by steps and by bytes.
 
 #include "common/codepage/codepage.h"
+#include "common/message/title.h"
+#include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
@@ -246,6 +248,11 @@ TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
              p.duration = QStringLiteral("-5");  // refused: the frame keeps its duration
              EXPECT_TRUE(session->ApplyElement(0, QStringLiteral("id1_img1"), "img", p));
          }},
+        {"set the subject", {}, [&] { session->SetSubject(QStringLiteral("新年快乐 & <好>")); }},
+        {"change the subject", [&] { session->SetSubject(QStringLiteral("旧的")); },
+         [&] { session->SetSubject(QStringLiteral("新的主题")); }},
+        {"remove the subject", [&] { session->SetSubject(QStringLiteral("旧的")); },
+         [&] { session->SetSubject(QString()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +272,34 @@ TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
         session->Redo();
         EXPECT_EQ(state(), after);
     }
+}
+
+// The subject is the document's title as every reader takes it, counted in the package's size as
+// a save writes it; the same subject again is no step, and one the document's code page cannot
+// hold is refused with nothing changed.
+TEST_F(SessionCommandTest, SubjectIsTheTitleCountedAsSaved) {
+    addFrame("ImgText");
+    session->SetSubject(QStringLiteral("周末特价"));
+    EXPECT_EQ(session->Subject(), QStringLiteral("周末特价"));
+    EXPECT_EQ(mms::DocumentTitle(session->Document), QStringLiteral("周末特价"));
+    const qint64 text = ReadAll(folder + QStringLiteral("id1_text.txt")).size();
+    EXPECT_EQ(
+        session->PackageBytes(),
+        qint64(package::entrySize(9, std::size_t(ReadAll(folder + QStringLiteral("smil.smil")).size())) +
+               package::entrySize(12, std::size_t(text))));
+    const size_t steps = session->UndoSteps();
+    session->SetSubject(QStringLiteral("周末特价"));
+    EXPECT_EQ(session->UndoSteps(), steps);
+
+    const State before = state();
+    try {
+        session->SetSubject(QStringLiteral("特价😀"));
+        ADD_FAILURE() << "an emoji cannot be written in the document's code page";
+    } catch (const EDocumentError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("主题中的“😀”无法保存在彩信中"));
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(session->UndoSteps(), steps);
 }
 
 // The property commands write plain values as the readers take them; what no reader takes is not

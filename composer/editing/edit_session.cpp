@@ -2,6 +2,7 @@
 
 #include "common/codepage/codepage.h"
 #include "common/message/media.h"
+#include "common/message/title.h"
 #include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
@@ -581,6 +582,16 @@ ConversionReport EditSession::ConvertOpened(const std::function<GlobalProperties
         }
     });
     return report;
+}
+
+QString EditSession::Subject() const { return mms::DocumentTitle(Document); }
+
+void EditSession::SetSubject(const QString& subject) {
+    if (subject == Subject()) return;
+    for (const char32_t c : subject.toUcs4())
+        if (const QString one = QString::fromUcs4(&c, 1); !codepage::isRepresentable(one))
+            throw EDocumentError(QStringLiteral("主题中的“%1”无法保存在彩信中").arg(one).toStdString());
+    Edit(QStringLiteral("更改主题"), [&] { mms::SetDocumentTitle(Document, subject); });
 }
 
 void EditSession::RestoreFiles(const Step& step, bool before) {

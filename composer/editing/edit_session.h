@@ -114,6 +114,12 @@ public:
     // Open's conversion into the editor's form, then in the same step the global properties
     // `globals` gives (the view's fields, once they took the converted document's) written back.
     ConversionReport ConvertOpened(const std::function<GlobalProperties()>& globals);
+    // "主题": the message's subject, kept as its document's title; empty when it has none.
+    QString Subject() const;
+    // Makes `subject` the subject in one step (an empty one removes it); nothing when it already
+    // is. Throws EDocumentError, nothing changed, for a character the document's code page cannot
+    // hold, which the saved document would lose.
+    void SetSubject(const QString& subject);
 
     bool CanUndo() const { return index_ > 0; }
     bool CanRedo() const { return index_ < steps_.size(); }

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVector>
 #include <array>
@@ -27,6 +28,7 @@
 class QAction;
 class QMenu;
 class TFrmCheck;
+struct ExportAnswers;
 class TFrmLimit;
 class WorkingFolder;
 
@@ -205,13 +207,41 @@ public:
     void BtnCheckClick();   // "检查"
     void BtnFitClick();     // "压缩到限额"
     // Before a save of the person's: over the limit, or with errors that break a phone, asks once
-    // whether to save all the same. False when the save must not happen.
-    bool ConfirmBudget();
+    // whether to save (or `action`, such as "导出") all the same. False when it must not happen.
+    bool ConfirmBudget(const QString& action = QStringLiteral("保存"));
     // Shows frame `frame` and selects the editor of the item in region `region` (none for audio).
     void GoToItem(int frame, const QString& region);
     Preferences::SizeLimit Limit;   // the limit the meter and the save measure against
     TFrmCheck* FrmCheck = nullptr;  // the check's list, made when first needed
     TFrmLimit* FrmLimit = nullptr;  // the limit dialog while it is open
+
+    // subject_field.cpp: "主题", the message's subject.
+    // Makes the field's text the subject in one step, when the person changed it.
+    void ESUBJECTChange();
+    // The session's subject in the field, unless the person is changing it there.
+    void ShowSubject();
+    QLineEdit* ESUBJECT;
+    bool SubjectChanging = false;  // a change's box took the focus: its editingFinished is no new change
+
+    // export_commands.cpp: "导出..." (Ctrl+Shift+E), the message as an MMS PDU, a MIME message, an
+    // MM7 SubmitReq or an MP4 video; the budget's question first for the three messages.
+    void BtnExportClick();
+    QPushButton* BtnExport;
+
+    // merge_fields.cpp: a text editor's right-click menu with the fields of a chosen table.
+    // The memo's menu: its own entries, then "插入字段" with the table's columns and "预览第N行".
+    QMenu* MakeTextMenu(TMemo* memo);
+    // Lets the person pick the table (CSV) whose columns the menu offers; false when cancelled or
+    // it cannot be read (and said so).
+    bool ChooseMergeTable();
+    // "{{column}}" typed at the memo's cursor, one step of its text.
+    void InsertField(TMemo* memo, const QString& column);
+    // The message merged with row `row` of the table into a package of its own, shown by the viewer.
+    void PreviewMergedRow(int row);
+    QString MergeTable;        // the chosen table; empty before one is chosen
+    QStringList MergeColumns;  // its column names
+    int MergeRow = 1;          // the row 预览第N行 shows
+    ui::TOpenDialog OpenDialogTable{this};
 
     // Runs `command`; an error it throws is shown in "信息" and ends it (what it did stays done).
     // False when it failed.
@@ -346,6 +376,12 @@ private:
     std::unique_ptr<WorkingFolder> WorkFolder;
     // Opens the package named on the command line, after New.
     void OpenStartPackage();
+    // package_commands.cpp: starts the viewer on `package`, beside the window.
+    void StartViewer(const QString& package);
+    // merge_fields.cpp: where 预览第N行 writes its packages, kept until the next one or the end.
+    std::unique_ptr<QTemporaryDir> MergePreview;
+    // export_commands.cpp: writes the message at `path` as the export dialog's answers say.
+    void ExportMessage(const ExportAnswers& answers, const QString& path);
     // Asks whether to save unsaved changes; false when the command must end.
     bool ConfirmDiscard();
     // Offers the work a crashed editor left in the working folder; true when it was taken up.

@@ -55,6 +55,7 @@ void TFrmMain::ShowEditState() {
     ActUndo->setEnabled(Session.CanUndo());
     ActRedo->setEnabled(Session.CanRedo());
     ShowSize();
+    ShowSubject();
 }
 
 void TFrmMain::CreateEditMenu() {

@@ -236,13 +236,20 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 void TFrmMain::BtnViewClick() {
     const QString preview = spath + QStringLiteral("tmp.tms");
     if (!SavePackage(preview, false)) return;
+    StartViewer(preview);
+}
+
+void TFrmMain::StartViewer(const QString& package) {
     // The path is one argument of its own: no shell sees it. A viewer that does not start is
     // not the editor's to report. It opens beside the editor, not where the desktop puts new windows.
     const QRect editor = window()->frameGeometry();
-    ui::launcher().startProgram(Global().AppPath + QStringLiteral("Lumaret"),
-                                {QStringLiteral("--beside"),
-                                 QStringLiteral("%1,%2,%3,%4").arg(editor.x()).arg(editor.y()).arg(editor.width()).arg(editor.height()),
-                                 preview});
+    ui::launcher().startProgram(Global().AppPath + QStringLiteral("Lumaret"), {QStringLiteral("--beside"),
+                                                                               QStringLiteral("%1,%2,%3,%4")
+                                                                                   .arg(editor.x())
+                                                                                   .arg(editor.y())
+                                                                                   .arg(editor.width())
+                                                                                   .arg(editor.height()),
+                                                                               package});
 }
 
 void TFrmMain::BtnOpenFolderClick() {
