@@ -34,15 +34,6 @@ const QString kSupport = QStringLiteral(TEST_DATA_DIR "/../support/");
 
 class DeliveryTest : public FrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        ui::setLauncher(&launcher);
-    }
-    void TearDown() override {
-        ui::setLauncher(nullptr);
-        FrameTest::TearDown();
-    }
-
     // Types `text` into the subject field and leaves it with Return, as a person does.
     void typeSubject(const QString& text, bool leave = true) {
         form->ESUBJECT->selectAll();

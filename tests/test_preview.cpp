@@ -11,14 +11,6 @@ namespace {
 
 class PreviewTest : public FrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        ui::setLauncher(&launcher);
-    }
-    void TearDown() override {
-        ui::setLauncher(nullptr);
-        FrameTest::TearDown();
-    }
     QString preview() const { return workPath() + QStringLiteral("tmp.tms"); }
     // Names of the entries of a package file.
     static QStringList entryNames(const QString& path) {

@@ -10,10 +10,8 @@
 #include "composer/window/saved_message.h"
 #include "tmstool/export.h"
 #include "tmstool/mm7.h"
-#include "viewer/video_export.h"
 
 #include <QFileInfo>
-#include <QProgressDialog>
 
 void TFrmMain::BtnExportClick() {
     SaveOpenTexts();
@@ -29,8 +27,8 @@ void TFrmMain::BtnExportClick() {
         // A video goes to no phone's budget; the three messages do.
         if (answers.format != ExportFormat::Video && !ConfirmBudget(QStringLiteral("导出"))) return;
         ui::TSaveDialog save(this);
-        save.Filter = ExportFilter(answers.format);
-        save.DefaultExt = ExportExtension(answers.format);
+        save.Filter = ExportFileOf(answers.format).filter;
+        save.DefaultExt = ExportFileOf(answers.format).extension;
         if (!RunDialog(save, QStringLiteral("export"))) return;
         if (QFileInfo::exists(save.FileName) &&
             AskYesNoCancel(
@@ -43,35 +41,15 @@ void TFrmMain::BtnExportClick() {
 
 namespace {
 
-using VideoFn = int (*)(const mms::Message&, const QString&, const VideoExportOptions&, QString&);
+using VideoFn = bool (*)(QWidget*, const mms::Message&, const QString&, QString&, QString&);
 
-// The video with a progress bar that can stop it; the text to show when done, empty when stopped.
+// The video with the viewer's progress bar; the text to show when done, empty when stopped.
 QString writeVideo(QWidget* owner, const mms::Message& message, const QString& path) {
-    QString error;
+    QString told, error;
     const auto write =
         reinterpret_cast<VideoFn>(program::ResolveModule("composer_video", "ExportEditorVideo", error));
-    if (!write) throw EInOutError(error.toStdString());
-    constexpr int kSteps = 1000;  // thousandths: the bar moves smoothly for long messages too
-    QProgressDialog progress(QStringLiteral("正在导出视频“%1”...").arg(QFileInfo(path).fileName()),
-                             QStringLiteral("取消"), 0, kSteps, owner);
-    progress.setObjectName(QStringLiteral("FrmVideoProgress"));
-    progress.setWindowTitle(QStringLiteral("导出视频"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    QStringList warnings;
-    VideoExportOptions options;
-    options.progress = [&](qint64 done, qint64 total) {
-        progress.setValue(int(done * kSteps / total));
-        return !progress.wasCanceled();
-    };
-    options.warning = [&](const QString& warning) { warnings << warning; };
-    const int written = write(message, path, options, error);
-    progress.reset();
-    if (written < 0) throw EInOutError(error.toStdString());
-    if (written == 0) return {};
-    return warnings.isEmpty()
-               ? QStringLiteral("视频已写入“%1”").arg(path)
-               : QStringLiteral("视频已写入“%1”, 但有媒体无法解码:\n%2").arg(path, warnings.join(u'\n'));
+    if (!write || !write(owner, message, path, told, error)) throw EInOutError(error.toStdString());
+    return told;
 }
 
 }  // namespace

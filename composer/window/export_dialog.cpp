@@ -18,32 +18,15 @@ QStringList recipientTexts(const QString& text) {
 
 }  // namespace
 
-QString ExportFilter(ExportFormat format) {
-    switch (format) {
-        case ExportFormat::Mms:
-            return QStringLiteral("彩信(*.mms)|*.mms");
-        case ExportFormat::Mime:
-            return QStringLiteral("MIME 邮件(*.eml)|*.eml");
-        case ExportFormat::Mm7:
-            return QStringLiteral("MM7 请求(*.xml)|*.xml");
-        case ExportFormat::Video:
-            break;
-    }
-    return QStringLiteral("MP4视频(*.mp4)|*.mp4");
-}
-
-QString ExportExtension(ExportFormat format) {
-    switch (format) {
-        case ExportFormat::Mms:
-            return QStringLiteral("mms");
-        case ExportFormat::Mime:
-            return QStringLiteral("eml");
-        case ExportFormat::Mm7:
-            return QStringLiteral("xml");
-        case ExportFormat::Video:
-            break;
-    }
-    return QStringLiteral("mp4");
+ExportFile ExportFileOf(ExportFormat format) {
+    // In the order of ExportFormat.
+    static const ExportFile files[] = {
+        {QStringLiteral("彩信(*.mms)|*.mms"), QStringLiteral("mms")},
+        {QStringLiteral("MIME 邮件(*.eml)|*.eml"), QStringLiteral("eml")},
+        {QStringLiteral("MM7 请求(*.xml)|*.xml"), QStringLiteral("xml")},
+        {QStringLiteral("MP4视频(*.mp4)|*.mp4"), QStringLiteral("mp4")},
+    };
+    return files[int(format)];
 }
 
 TFrmExport::TFrmExport(QWidget* owner, const QString& subject) : QDialog(owner) {

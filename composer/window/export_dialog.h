@@ -22,9 +22,11 @@ struct ExportAnswers {
     QString vaspId, vasId;  // MM7 only
 };
 
-// The save dialog's filter and the extension a typed name gets, for `format`.
-QString ExportFilter(ExportFormat format);
-QString ExportExtension(ExportFormat format);
+// The save dialog's filter and the extension a typed name gets, for a format.
+struct ExportFile {
+    QString filter, extension;
+};
+ExportFile ExportFileOf(ExportFormat format);
 
 class TFrmExport : public QDialog {
     Q_OBJECT

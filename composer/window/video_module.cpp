@@ -1,16 +1,19 @@
 // The MP4 export as a module of the editor: GStreamer loads when a video is first exported, not
 // when the editor starts.
 #include "viewer/video_export.h"
+#include "viewer/video_progress.h"
 
-// 1 written, 0 stopped by the progress, -1 failed with the reason in `error`.
-extern "C" Q_DECL_EXPORT int ExportEditorVideo(const mms::Message& message, const QString& out,
-                                               const VideoExportOptions& options, QString& error) {
+// The video of `message` at `out` with the viewer's progress bar over `owner`: true with what to
+// tell the person in `told` (empty when the person stopped it), false with the reason in `error`.
+extern "C" Q_DECL_EXPORT bool ExportEditorVideo(QWidget* owner, const mms::Message& message,
+                                                const QString& out, QString& told, QString& error) {
     try {
-        return ExportVideo(message, out, options) ? 1 : 0;
+        told = ExportVideoShowingProgress(owner, message, out);
+        return true;
     } catch (const VideoExportError& e) {
         error = QString::fromUtf8(e.what());
     } catch (const std::bad_alloc&) {
         error = out + QStringLiteral(": 内存不足");
     }
-    return -1;
+    return false;
 }

@@ -7,8 +7,12 @@
 #include <QStringList>
 #include <vector>
 
+// Installed for its lifetime.
 class FakeLauncher : public ui::Launcher {
 public:
+    FakeLauncher() { ui::setLauncher(this); }
+    ~FakeLauncher() override { ui::setLauncher(nullptr); }
+
     struct Start {
         QString program;
         QStringList arguments;
