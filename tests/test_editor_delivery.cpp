@@ -381,7 +381,8 @@ TEST_F(DeliveryTest, TableFieldsInsertedAndARowPreviewed) {
     ASSERT_EQ(modal->messages().size(), 1);
     EXPECT_TRUE(modal->messages()[0].startsWith(QStringLiteral("无法预览第9行:\n")))
         << modal->messages()[0].toStdString();
-    EXPECT_TRUE(modal->messages()[0].contains(QStringLiteral("no row 9")))
+    // Said by the editor, not by a program of the command line.
+    EXPECT_TRUE(modal->messages()[0].endsWith("\n" + table + QStringLiteral(": no row 9: the table has 2 rows")))
         << modal->messages()[0].toStdString();
     EXPECT_EQ(launcher.started.size(), 1u);
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -377,7 +378,8 @@ int RunEditor(const QStringList& arguments, bool quitWhenShown) {
     QCoreApplication::setApplicationName(QStringLiteral("mms-composer"));
     TGlobal global(QCoreApplication::applicationFilePath(), arguments);
     SetGlobal(&global);
-    program::InstallChineseTranslations();
+    // tmstool's catalogue too: the export's and the merge's messages come from its writers.
+    program::InstallTranslations(QLocale(QLocale::Chinese, QLocale::China), "tmstool");
     ApplySkin();
 
     QScrollArea window;  // made first, so that it goes after the form it holds

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QWidgetAction>
 #include <limits>
@@ -93,7 +94,11 @@ void TFrmMain::PreviewMergedRow(int row) {
             try {
                 merged = tmstool::MergeRow(PreviewPath(), MergeTable, row, MergePreview->path());
             } catch (const tmstool::ToolError& e) {
-                throw EInOutError(QStringLiteral("无法预览第%1行:\n%2").arg(row).arg(e.text()).toStdString());
+                // The merge's lines name their program; here the editor says them.
+                static const QRegularExpression program(QStringLiteral("^tmstool: "),
+                                                        QRegularExpression::MultilineOption);
+                const QString said = e.text().remove(program);
+                throw EInOutError(QStringLiteral("无法预览第%1行:\n%2").arg(row).arg(said).toStdString());
             }
         }))
         return;
