@@ -247,6 +247,7 @@ print(json.dumps({'type': m.get_content_type(), 'subject': str(m['subject']), 't
 // format needs some, keeps the dialog open and says why.
 TEST_F(DeliveryTest, ExportDialogAsksForTheRecipientsTheFormatNeeds) {
     makeMessage();
+    form->show();
     const struct {
         ExportFormat format;
         QString to;
@@ -263,7 +264,10 @@ TEST_F(DeliveryTest, ExportDialogAsksForTheRecipientsTheFormatNeeds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to.toStdString());
-        form->BtnExport->click();
+        // Opened by its key, which needs the window active again after each dialog.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         TFrmExport* dialog = exportDialog();
         ASSERT_NE(dialog, nullptr);
         dialog->CmbFormat->setCurrentIndex(int(c.format));
