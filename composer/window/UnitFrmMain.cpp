@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLocale>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
