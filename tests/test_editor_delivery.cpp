@@ -12,6 +12,7 @@
 #include "tests/support/fake_launcher.h"
 #include "tests/support/frame_fixture.h"
 #include "tests/support/media_tools.h"
+#include "tests/support/received_fixture.h"
 #include "tests/support/wireshark.h"
 
 #include <QComboBox>
@@ -115,6 +116,27 @@ TEST_F(DeliveryTest, SubjectFieldIsOneStepCountedAndSaved) {
     form->ESUBJECT->setModified(true);
     QTest::keyClick(form->ESUBJECT, Qt::Key_Return);
     EXPECT_FALSE(form->Memo1->Text().contains(QStringLiteral("name=\"title\"")));
+}
+
+// A received message's subject reaches the field when it opens, and goes on with the package a
+// save writes and the PDU an export writes; a new message has none.
+TEST_F(DeliveryTest, ReceivedSubjectIsShownAndKept) {
+    const QString received = appPath() + QStringLiteral("收到.mms");
+    WriteFile(received, received::Pdu());
+    modal->expectInformation();  // what the conversion rewrote
+    form->OpenDroppedPackage(received);
+    ASSERT_TRUE(modal->done());
+    EXPECT_EQ(form->ESUBJECT->text(), received::kSubject);
+    EXPECT_EQ(titleOf(saved()), received::kSubject);
+    const QString pdu = appPath() + QStringLiteral("转发.mms");
+    modal->expectSaveFile(pdu).expectInformation();
+    exportAs(ExportFormat::Mms, QStringLiteral("13800138000"));
+    ASSERT_TRUE(modal->done());
+    EXPECT_TRUE(ReadAll(pdu).contains(received::kSubject.toUtf8()));
+
+    form->Session.MarkSaved(QString());
+    form->BtnNewClick();
+    EXPECT_EQ(form->ESUBJECT->text(), QString());
 }
 
 // A character the document's code page cannot hold is refused with a message; the field keeps
