@@ -2,6 +2,7 @@
 // The editor's one window: every control, the document it edits and every command. The handlers
 // are grouped by the file that holds them.
 
+#include "common/program/removed_on_signal.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/guard.h"
 #include "composer/document/smil_document.h"
@@ -380,6 +381,7 @@ private:
     void StartViewer(const QString& package);
     // merge_fields.cpp: where 预览第N行 writes its packages, kept until the next one or the end.
     std::unique_ptr<QTemporaryDir> MergePreview;
+    std::unique_ptr<program::RemovedOnSignal> MergePreviewRemoval;  // and when the editor is killed
     // export_commands.cpp: writes the message at `path` as the export dialog's answers say.
     void ExportMessage(const ExportAnswers& answers, const QString& path);
     // Asks whether to save unsaved changes; false when the command must end.

@@ -86,11 +86,13 @@ void TFrmMain::PreviewMergedRow(int row) {
     if (!SavePackage(PreviewPath(), false)) return;
     QString merged;
     if (!RunCommand([&] {
+            MergePreviewRemoval.reset();
             MergePreview =
                 std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/composer-merge-XXXXXX"));
             if (!MergePreview->isValid())
                 throw EInOutError(
                     QStringLiteral("无法创建临时文件夹: %1").arg(MergePreview->errorString()).toStdString());
+            MergePreviewRemoval = std::make_unique<program::RemovedOnSignal>(MergePreview->path());
             try {
                 merged = tmstool::MergeRow(PreviewPath(), MergeTable, row, MergePreview->path());
             } catch (const tmstool::ToolError& e) {
