@@ -311,8 +311,8 @@ TEST_F(DeliveryTest, ExportDialogAsksForTheRecipientsTheFormatNeeds) {
     }
 }
 
-// Over the limit the export asks first, as a save does; No writes nothing, Yes writes. A video
-// goes to no phone and is not asked about.
+// Over the limit or with errors the export asks first, as a save does; No writes nothing, Yes
+// writes. A video goes to no phone and is not asked about.
 TEST_F(DeliveryTest, ExportAsksTheBudgetFirst) {
     makeMessage();
     form->Limit.bytes = 1024;
@@ -346,6 +346,17 @@ TEST_F(DeliveryTest, ExportAsksTheBudgetFirst) {
     ASSERT_EQ(modal->shown.size(), asked + 1) << "no budget question for a video";
     EXPECT_EQ(modal->shown.back().kind, ScriptedModal::SaveFile);
     EXPECT_EQ(modal->lastDefaultExt, "mp4");
+
+    // Under the limit, errors a phone cannot lay out are asked about too.
+    form->Limit.bytes = 300 * 1024;
+    form->ImageE1MouseEnter(form->ImageE1);
+    form->ELEFTX->setText(QStringLiteral("50"));  // the picture past the right edge
+    form->BtnUpdX->click();
+    modal->expectQuestion(7);
+    exportAs(ExportFormat::Mm7, QStringLiteral("13800138000"));
+    EXPECT_TRUE(modal->done());
+    EXPECT_EQ(modal->shown.back().text,
+              QStringLiteral("彩信有1个错误, 手机可能无法显示 (详见“检查”), 仍然导出?"));
 }
 
 // The fields of a chosen table go in at the cursor as placeholders, one step each; the preview of
