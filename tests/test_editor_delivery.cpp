@@ -424,11 +424,12 @@ TEST_F(DeliveryTest, TableFieldsInsertedAndARowPreviewed) {
     EXPECT_EQ(launcher.started.size(), 1u);
 }
 
-// A table that cannot be read is said, and the columns chosen before stay.
+// A table that cannot be read is said, and the columns chosen before stay; a column no
+// placeholder can name is not offered.
 TEST_F(DeliveryTest, TableThatCannotBeReadIsSaid) {
     makeFrame(form->ImgText);
     const QString good = appPath() + QStringLiteral("好.csv"), empty = appPath() + QStringLiteral("空.csv");
-    WriteFile(good, "a,b\n1,2\n");
+    WriteFile(good, "a,b,{c}, d,\n1,2,3,4,5\n");
     WriteFile(empty, "");
     modal->expectOpenFile(good);
     EXPECT_TRUE(form->ChooseMergeTable());
@@ -438,7 +439,12 @@ TEST_F(DeliveryTest, TableThatCannotBeReadIsSaid) {
     EXPECT_TRUE(modal->messages()[0].startsWith(QStringLiteral("无法读取表格: ")))
         << modal->messages()[0].toStdString();
     EXPECT_EQ(form->MergeTable, good);
-    EXPECT_EQ(form->MergeColumns, (QStringList{"a", "b"}));
+    EXPECT_EQ(form->MergeColumns, (QStringList{"a", "b", "{c}", "d", ""}));
+    // Only the columns a placeholder can name are offered.
+    std::unique_ptr<QMenu> menu(form->MakeTextMenu(form->MemoE1));
+    QStringList offered;
+    for (QAction* a : menu->findChild<QMenu*>(QStringLiteral("FieldMenu"))->actions()) offered << a->text();
+    EXPECT_EQ(offered, (QStringList{"a", "b", "d", QString(), QStringLiteral("选择表格...")}));
 }
 
 }  // namespace

@@ -24,9 +24,12 @@ QMenu* TFrmMain::MakeTextMenu(TMemo* memo) {
     menu->addSeparator();
     QMenu* fields = menu->addMenu(QStringLiteral("插入字段"));
     fields->setObjectName(QStringLiteral("FieldMenu"));
-    for (const QString& column : MergeColumns)
+    for (const QString& column : MergeColumns) {
+        // A name no placeholder can give: {{...}} holds no braces and names something.
+        if (column.isEmpty() || column.contains(u'{') || column.contains(u'}')) continue;
         Connect(fields->addAction(column), &QAction::triggered,
                 [this, memo, column] { InsertField(memo, column); });
+    }
     if (!MergeColumns.isEmpty()) fields->addSeparator();
     QAction* choose = fields->addAction(QStringLiteral("选择表格..."));
     choose->setObjectName(QStringLiteral("ActChooseTable"));
