@@ -359,6 +359,19 @@ TEST_F(DeliveryTest, ExportAsksTheBudgetFirst) {
               QStringLiteral("彩信有1个错误, 手机可能无法显示 (详见“检查”), 仍然导出?"));
 }
 
+// The working folder holds the files the export reads: nothing is written there, not even over
+// one of the message's own files.
+TEST_F(DeliveryTest, ExportNeverWritesIntoTheWorkingFolder) {
+    makeMessage();
+    const QByteArray picture = workFile(QStringLiteral("id1_img1.jpg"));
+    modal->expectSaveFile(workPath() + QStringLiteral("id1_img1.jpg")).expectInformation();
+    exportAs(ExportFormat::Mime, QString());
+    ASSERT_TRUE(modal->done());
+    EXPECT_EQ(modal->messages(),
+              QStringList{QStringLiteral("不能导出到编辑文件夹“%1”中, 请另选一个文件夹").arg(workPath())});
+    EXPECT_EQ(workFile(QStringLiteral("id1_img1.jpg")), picture);
+}
+
 // The fields of a chosen table go in at the cursor as placeholders, one step each; the preview of
 // a row starts the viewer on that row's merged message, its texts and subject filled in.
 TEST_F(DeliveryTest, TableFieldsInsertedAndARowPreviewed) {
