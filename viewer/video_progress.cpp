@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
-QString ExportVideoShowingProgress(QWidget* owner, const mms::Message& message, const QString& out,
+QString ExportVideoShowingProgress(QWidget* owner, const mms::Message& message,
+                                   std::shared_ptr<const mms::MessageSource> source, const QString& out,
                                    const std::function<void(QProgressDialog*)>& shown) {
     // In thousandths, so that the bar moves smoothly for long messages too.
     constexpr int kSteps = 1000;
@@ -19,6 +20,7 @@ QString ExportVideoShowingProgress(QWidget* owner, const mms::Message& message, 
 
     QStringList warnings;
     VideoExportOptions options;
+    options.source = std::move(source);
     // A modal dialog's setValue keeps the window drawn and the cancel button working.
     options.progress = [&](qint64 written, qint64 total) {
         progress.setValue(int(written * kSteps / total));

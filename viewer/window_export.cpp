@@ -20,8 +20,9 @@ void ViewerWindow::exportVideo() {
 
     const auto done = qScopeGuard([this] { exportProgress = nullptr; });
     try {
-        const QString told = ExportVideoShowingProgress(
-            this, package_.message, *chosen, [this](QProgressDialog* bar) { exportProgress = bar; });
+        const QString told =
+            ExportVideoShowingProgress(this, package_.playableMessage(), package_.source, *chosen,
+                                       [this](QProgressDialog* bar) { exportProgress = bar; });
         exportProgress = nullptr;
         if (!told.isEmpty()) ui::modal().information(this, caption, told);
     } catch (const VideoExportError& e) {

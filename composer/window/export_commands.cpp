@@ -12,6 +12,7 @@
 #include "tmstool/mm7.h"
 
 #include <QFileInfo>
+#include <memory>
 
 void TFrmMain::BtnExportClick() {
     SaveOpenTexts();
@@ -47,14 +48,17 @@ void TFrmMain::BtnExportClick() {
 
 namespace {
 
-using VideoFn = bool (*)(QWidget*, const mms::Message&, const QString&, QString&, QString&);
+using VideoFn = bool (*)(QWidget*, const mms::Message&, const std::shared_ptr<const mms::MessageSource>&,
+                         const QString&, QString&, QString&);
 
 // The video with the viewer's progress bar; the text to show when done, empty when stopped.
-QString writeVideo(QWidget* owner, const mms::Message& message, const QString& path) {
+QString writeVideo(QWidget* owner, SavedMessage saved, const QString& path) {
     QString told, error;
     const auto write =
         reinterpret_cast<VideoFn>(program::ResolveModule("composer_video", "ExportEditorVideo", error));
-    if (!write || !write(owner, message, path, told, error)) throw EInOutError(error.toStdString());
+    const auto source = std::make_shared<const mms::MessageSource>(std::move(saved.source));
+    if (!write || !write(owner, saved.message, source, path, told, error))
+        throw EInOutError(error.toStdString());
     return told;
 }
 
@@ -63,9 +67,9 @@ QString writeVideo(QWidget* owner, const mms::Message& message, const QString& p
 void TFrmMain::ExportMessage(const ExportAnswers& answers, const QString& path) {
     QString done;
     RunCommand([&] {
-        const SavedMessage saved = ReadSavedMessage(xdoc, spath);
+        SavedMessage saved = ReadSavedMessage(xdoc, spath);
         if (answers.format == ExportFormat::Video) {
-            done = writeVideo(this, saved.message, path);
+            done = writeVideo(this, std::move(saved), path);
             return;
         }
         QStringList leftOut;

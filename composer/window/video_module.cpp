@@ -3,12 +3,14 @@
 #include "viewer/video_export.h"
 #include "viewer/video_progress.h"
 
-// The video of `message` at `out` with the viewer's progress bar over `owner`: true with what to
-// tell the person in `told` (empty when the person stopped it), false with the reason in `error`.
+// The video of `message` (read from `source`) at `out` with the viewer's progress bar over
+// `owner`: true with what to tell the person in `told` (empty when the person stopped it), false
+// with the reason in `error`.
 extern "C" Q_DECL_EXPORT bool ExportEditorVideo(QWidget* owner, const mms::Message& message,
+                                                const std::shared_ptr<const mms::MessageSource>& source,
                                                 const QString& out, QString& told, QString& error) {
     try {
-        told = ExportVideoShowingProgress(owner, message, out);
+        told = ExportVideoShowingProgress(owner, message, source, out);
         return true;
     } catch (const VideoExportError& e) {
         error = QString::fromUtf8(e.what());
