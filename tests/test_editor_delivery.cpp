@@ -76,8 +76,6 @@ protected:
         form->BtnE12Click();
         typeSubject(QStringLiteral("周末特价"));
     }
-    // The body of `name` in the working folder.
-    QByteArray working(const QString& name) const { return workFile(name); }
 
     FakeLauncher launcher;
 };
@@ -111,10 +109,10 @@ TEST_F(DeliveryTest, SubjectFieldIsOneStepCountedAndSaved) {
     typeSubject(QStringLiteral("改过"), false);
     EXPECT_EQ(titleOf(saved()), QStringLiteral("改过"));
     // Emptied, the title goes.
-    typeSubject(QString());
-    form->ESUBJECT->clear();
-    form->ESUBJECT->setModified(true);
+    form->ESUBJECT->selectAll();
+    QTest::keyClick(form->ESUBJECT, Qt::Key_Delete);
     QTest::keyClick(form->ESUBJECT, Qt::Key_Return);
+    EXPECT_EQ(form->Session.Subject(), QString());
     EXPECT_FALSE(form->Memo1->Text().contains(QStringLiteral("name=\"title\"")));
 }
 
@@ -203,7 +201,7 @@ print(json.dumps({'type': m.get_content_type(), 'subject': str(m['subject']), 't
                        QStringLiteral("您好, 本周特价").toUtf8());
              EXPECT_EQ(parts[2]["type"].toString(), "image/jpeg");
              EXPECT_EQ(QByteArray::fromHex(parts[2]["body"].toString().toLatin1()),
-                       working(QStringLiteral("id1_img1.jpg")));
+                       workFile(QStringLiteral("id1_img1.jpg")));
          }},
         {"MM7 SubmitReq", ExportFormat::Mm7, QStringLiteral("消息.xml"),
          [&](const QString& file) {
