@@ -301,6 +301,7 @@ TEST_F(DeliveryTest, ExportDialogAsksForTheRecipientsTheFormatNeeds) {
         EXPECT_TRUE(modal->done());
         if (!c.error.isEmpty()) {
             EXPECT_EQ(dialog->LblError->text(), c.error);
+            EXPECT_TRUE(dialog->LblError->isVisibleTo(dialog));
             EXPECT_TRUE(dialog->isVisible());
             dialog->reject();
         }

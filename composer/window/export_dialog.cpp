@@ -52,32 +52,34 @@ TFrmExport::TFrmExport(QWidget* owner, const QString& subject) : QDialog(owner) 
     LblError->setStyleSheet(QStringLiteral("color: red"));
     LblError->setWordWrap(true);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("格式"), CmbFormat);
-    form->addRow(QStringLiteral("收件人"), ETo);
-    form->addRow(QStringLiteral("主题"), ESubject);
-    form->addRow(QStringLiteral("VASP ID"), EVaspId);
-    form->addRow(QStringLiteral("VAS ID"), EVasId);
-    messageRows_ = {ETo, form->labelForField(ETo), ESubject, form->labelForField(ESubject)};
-    mm7Rows_ = {EVaspId, form->labelForField(EVaspId), EVasId, form->labelForField(EVasId)};
+    form_ = new QFormLayout;
+    form_->addRow(QStringLiteral("格式"), CmbFormat);
+    form_->addRow(QStringLiteral("收件人"), ETo);
+    form_->addRow(QStringLiteral("主题"), ESubject);
+    form_->addRow(QStringLiteral("VASP ID"), EVaspId);
+    form_->addRow(QStringLiteral("VAS ID"), EVasId);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("Buttons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFrmExport::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TFrmExport::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(form_);
     layout->addWidget(LblError);
     layout->addWidget(buttons);
     connect(CmbFormat, &QComboBox::currentIndexChanged, this, [this] { FormatChanged(); });
     FormatChanged();
-    resize(420, sizeHint().height());
+    resize(420, height());
 }
 
 void TFrmExport::FormatChanged() {
     const auto format = ExportFormat(CmbFormat->currentIndex());
-    for (QWidget* w : messageRows_) w->setVisible(format != ExportFormat::Video);
-    for (QWidget* w : mm7Rows_) w->setVisible(format == ExportFormat::Mm7);
+    for (QWidget* field : {ETo, ESubject}) form_->setRowVisible(field, format != ExportFormat::Video);
+    for (QWidget* field : {EVaspId, EVasId}) form_->setRowVisible(field, format == ExportFormat::Mm7);
     LblError->clear();
+    LblError->hide();
+    // As tall as the rows shown.
+    layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
 ExportAnswers TFrmExport::Answers() const {
@@ -97,20 +99,19 @@ ExportAnswers TFrmExport::Answers() const {
 
 void TFrmExport::accept() {
     const auto format = ExportFormat(CmbFormat->currentIndex());
+    // The dialog stays open and says why, under the fields.
+    const auto refuse = [this](const QString& why) {
+        LblError->setText(why);
+        LblError->show();
+        ETo->setFocus();
+    };
     if (format != ExportFormat::Video) {
         const QStringList texts = recipientTexts(ETo->text());
         for (const QString& text : texts)
-            if (!tmstool::ParseAddress(text)) {
-                LblError->setText(QStringLiteral("“%1”不是电话号码、短号码或电子邮件地址").arg(text));
-                ETo->setFocus();
-                return;
-            }
+            if (!tmstool::ParseAddress(text))
+                return refuse(QStringLiteral("“%1”不是电话号码、短号码或电子邮件地址").arg(text));
         // A phone's m-send-req and a SubmitReq go to someone; a MIME file may be sent on later.
-        if (texts.isEmpty() && format != ExportFormat::Mime) {
-            LblError->setText(QStringLiteral("请输入收件人"));
-            ETo->setFocus();
-            return;
-        }
+        if (texts.isEmpty() && format != ExportFormat::Mime) return refuse(QStringLiteral("请输入收件人"));
     }
     QDialog::accept();
 }

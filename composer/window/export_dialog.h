@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 
@@ -49,5 +50,5 @@ public:
 private:
     // Only the fields the chosen format carries are shown.
     void FormatChanged();
-    QList<QWidget*> messageRows_, mm7Rows_;
+    QFormLayout* form_;
 };
