@@ -1,5 +1,6 @@
 #include "viewer/video_progress.h"
 
+#include "common/codepage/escaped_text.h"
 #include "viewer/video_export.h"
 
 #include <QFileInfo>
@@ -26,7 +27,7 @@ QString ExportVideoShowingProgress(QWidget* owner, const mms::Message& message,
         progress.setValue(int(written * kSteps / total));
         return !progress.wasCanceled();
     };
-    options.warning = [&](const QString& warning) { warnings << warning; };
+    options.warning = [&](const QString& warning) { warnings << EscapeControls(warning); };
     const bool written = ExportVideo(message, out, options);
     progress.reset();
     // The person learns where the video went, and what it lacks.

@@ -1,4 +1,5 @@
 // The viewer window's video export: a file name, then the video written with a progress bar.
+#include "common/codepage/escaped_text.h"
 #include "common/ui/modal.h"
 #include "viewer/video_export.h"
 #include "viewer/video_progress.h"
@@ -27,6 +28,6 @@ void ViewerWindow::exportVideo() {
         if (!told.isEmpty()) ui::modal().information(this, caption, told);
     } catch (const VideoExportError& e) {
         exportProgress = nullptr;
-        ui::modal().information(this, caption, QString::fromUtf8(e.what()));
+        ui::modal().information(this, caption, EscapeControls(QString::fromUtf8(e.what())));
     }
 }

@@ -1,5 +1,6 @@
 // The MP4 export as a module of the editor: GStreamer loads when a video is first exported, not
 // when the editor starts.
+#include "common/codepage/escaped_text.h"
 #include "viewer/video_export.h"
 #include "viewer/video_progress.h"
 
@@ -13,7 +14,8 @@ extern "C" Q_DECL_EXPORT bool ExportEditorVideo(QWidget* owner, const mms::Messa
         told = ExportVideoShowingProgress(owner, message, source, out);
         return true;
     } catch (const VideoExportError& e) {
-        error = QString::fromUtf8(e.what());
+        // It may name a received clip's file: shown as one line, as the viewer shows it.
+        error = EscapeControls(QString::fromUtf8(e.what()));
     } catch (const std::bad_alloc&) {
         error = out + QStringLiteral(": 内存不足");
     }
