@@ -139,8 +139,8 @@ pugi::xml_node GetParNode(const pugi::xml_document& doc, int index) {
     pugi::xml_node body = FindBody(doc);
     int counter = -1;
     for (pugi::xml_node child : body.children()) {
-        // Whitespace between frames is text without markup; everything else counts.
-        if (child.type() == pugi::node_pcdata) continue;
+        // Frame i is the i-th par, as the frames are selected: a comment between frames is none.
+        if (child.type() != pugi::node_element || !named(child, "par")) continue;
         if (++counter == index) return child;
     }
     return {};

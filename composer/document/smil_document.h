@@ -52,7 +52,7 @@ pugi::xml_node FindLayout(const pugi::xml_document& doc);
 pugi::xml_node FindBody(const pugi::xml_document& doc);
 pugi::xml_node FindRootLayout(const pugi::xml_document& doc);
 
-// The `par` of frame `index` (from 0) among the markup children of `body`, or a null node.
+// The `par` of frame `index` (from 0) among the par children of `body`, or a null node.
 pugi::xml_node GetParNode(const pugi::xml_document& doc, int index);
 
 // The first region of a head's layout with the given id, or a null node.

@@ -1,10 +1,14 @@
 #include "composer/editing/edit_session.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/document.h"
+#include "common/message/import/message_import.h"
 #include "common/message/media.h"
+#include "common/message/message.h"
 #include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/package/package_writer.h"
 #include "composer/style_values.h"
 #include "composer/system_clock.h"
 
@@ -382,10 +386,58 @@ void EditSession::Push(Step step) {
     Changed();
 }
 
-pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int before, int number,
-                                     const StartingMedia& media) {
-    pugi::xml_node par;
-    Edit(QStringLiteral("追加帧"), Reach::CommandsOnly, [&] {
+UnpackResult EditSession::Unpack(const QString& path, bool received) {
+    UnpackResult result;
+    try {
+        if (!received) return UnpackPackage(path, Folder);
+        const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+        if (!imported) {
+            result.error = QStringLiteral("无法读取收到的彩信: ") + imported.error;
+            return result;
+        }
+        for (const message_import::ImportedFile& f : imported.files) result.files << f.name;
+        EmptyFolder(Folder);
+        message_import::WriteFiles(imported, Folder);
+    } catch (const std::exception& e) {
+        result.error =
+            (received ? QString() : QStringLiteral("Tms文件格式错误:")) + QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+QString EditSession::DocumentFile(const QStringList& unpacked) {
+    // A package that could not be read at all left the folder as it was: its files by name.
+    const mms::MessageSource files = mms::MessageSource::folder(Folder, unpacked);
+    const int entry = mms::DocumentEntry(files.names());
+    if (entry >= 0) return files.names()[entry];
+    // Texts and pictures without a document, as phones send them: a presentation is made of them.
+    // It is the editor's own document from the start: in its form, its texts in its code page.
+    const QByteArray made = mms::MakePresentation(files);
+    SmilDocument doc;
+    LoadDocumentText(doc, QString::fromUtf8(made), Folder + QLatin1String(kDocumentFile));
+    ConvertToEditorForm(doc, Folder);
+    if (!mms::Body(doc).child("par")) return {};
+    WriteDocumentFile(SerializeDocument(doc), Folder);
+    return QLatin1String(kDocumentFile);
+}
+
+std::uint64_t EditSession::Save(const QString& path, bool saved) {
+    // The document as the session holds it, whether or not its last step reached the folder.
+    SealTyping();
+    WriteText();
+    const std::uint64_t size = WriteMessagePackage(Document, Folder, path);
+    if (saved) MarkSaved(path);
+    return size;
+}
+
+int EditSession::Frames() const { return int(SelectFrames(Document).size()); }
+
+int EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int at, const StartingMedia& media) {
+    const int frames = Frames();
+    at = at < 0 ? frames : std::min(at, frames);
+    // The frame count (the new frame counted) names the frame unless a frame already uses it.
+    const int number = FreeFrameNumber(frames + 1);
+    Edit(at < frames ? QStringLiteral("插入帧") : QStringLiteral("追加帧"), Reach::CommandsOnly, [&] {
         // A file of a deleted frame may lie under the new frame's names: undo brings it back.
         const QString prefix = QStringLiteral("id") + QString::number(number);
         for (const LayoutArea& area : layout.areas) {
@@ -395,16 +447,29 @@ pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& d
             if (kind == QLatin1String("img"))
                 Keep(prefix + QLatin1String(area.suffix) + QStringLiteral(".jpg"));
         }
-        par = ::AddFrame(Document, layout, dur, before, number, media);
-        for (pugi::xml_node item : par.children()) Refer(item, +1);
+        pugi::xml_node par;
+        std::exception_ptr failed;
+        try {
+            par = ::AddFrame(Document, layout, dur, at < frames ? at : -1, number, media);
+        } catch (...) {
+            // What it made of the frame before it failed is current, as a whole frame is.
+            failed = std::current_exception();
+            if (Frames() > frames) par = GetParNode(Document, at);
+        }
+        if (par) {
+            for (pugi::xml_node item : par.children()) Refer(item, +1);
+            CurrentFrame = at;
+        }
+        if (failed) std::rethrow_exception(failed);
     });
-    return par;
+    return at;
 }
 
 void EditSession::DeleteFrame(int index) {
+    const int frames = Frames();
+    pugi::xml_node par = GetParNode(Document, index);
+    if (!par) return;
     Edit(QStringLiteral("删除帧"), Reach::CommandsOnly, [&] {
-        pugi::xml_node par = GetParNode(Document, index);
-        if (!par) return;
         for (pugi::xml_node item : par.children()) {
             Refer(item, -1);
             // The audio item names no region.
@@ -414,6 +479,7 @@ void EditSession::DeleteFrame(int index) {
             if (region) region.parent().remove_child(region);
         }
         par.parent().remove_child(par);
+        CurrentFrame = std::min(index, frames - 2);
     });
 }
 
@@ -427,6 +493,7 @@ bool EditSession::MoveFrame(int a, int b) {
         body.insert_copy_before(A, B);
         body.remove_child(A);
         body.remove_child(B);
+        if (CurrentFrame == a || CurrentFrame == b) CurrentFrame = CurrentFrame == a ? b : a;
     });
     return true;
 }

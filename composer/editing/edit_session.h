@@ -3,6 +3,7 @@
 // the selection and the changed state in one place, every edit one step of a bounded undo history.
 // No widgets: the window is its view and calls its commands.
 
+#include "common/package/package_reader.h"
 #include "composer/document/conversion.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,7 +44,7 @@ public:
 
     SmilDocument Document;
     QString Folder;         // the working folder, ending with "/"
-    int CurrentFrame = -1;  // index of the current frame, -1 for none; the view keeps it
+    int CurrentFrame = -1;  // index of the current frame, -1 for none
     QSize Size{240, 320};   // the message's size in pixels as last applied (AppliedSize)
     Selection Selected;
     QString PackagePath;  // the package the message came from or was last saved to; empty when new
@@ -80,13 +82,30 @@ public:
     // Inside an Edit: the file `name` of the working folder is about to be written or removed.
     void Keep(const QString& name);
 
+    // Open, before Load: the package at `path` unpacked into the working folder, or with
+    // `received` the files of the received message it names written there; a received message
+    // that cannot be read leaves the folder as it was. Never throws: the result says what failed.
+    UnpackResult Unpack(const QString& path, bool received);
+    // The document of the files `unpacked` (in package order): the first ".smil" entry, else a
+    // presentation made of the files, in the editor's form, written as "smil.smil"; empty when
+    // there is nothing to show. Throws when the made presentation cannot be written.
+    QString DocumentFile(const QStringList& unpacked);
+    // Writes the message as the package at `path`: the document as the session holds it, then
+    // every item's file. With `saved` the message counts as saved there (not for the preview).
+    // Returns the package's size; throws as WriteMessagePackage does, the old file left whole.
+    std::uint64_t Save(const QString& path, bool saved = true);
+
     // The commands, each one step (or part of the Edit it runs in).
-    // A frame of `layout` before frame `before` (-1 appends), numbered `number`; returns its par.
-    pugi::xml_node AddFrame(const FrameLayout& layout, const QString& dur, int before, int number,
-                            const StartingMedia& media);
-    // Removes frame `index` and its regions; the media files stay.
+    // Frames in the document.
+    int Frames() const;
+    // A frame of `layout` lasting `dur` at index `at` (kept within 0 to Frames(), the end for
+    // -1), numbered by the frame count unless a frame already uses that number; it becomes the
+    // current frame. Returns its index.
+    int AddFrame(const FrameLayout& layout, const QString& dur, int at, const StartingMedia& media);
+    // Removes frame `index` and its regions; the media files stay. The frame now at its place (or
+    // the last one) becomes current, none when none is left.
     void DeleteFrame(int index);
-    // Swaps frames `a` and `b`; false when either is missing.
+    // Swaps frames `a` and `b`, the current frame going with its frame; false when either is missing.
     bool MoveFrame(int a, int b);
     // The text file `name` now holds `text`; keys typed without a pause join the step before.
     void TypeText(const QString& name, const QString& text);

@@ -37,8 +37,9 @@ void TFrmMain::ShowSession() {
     while (FrameX.size() > frames) delete FrameX.takeLast();
     while (FrameX.size() < frames) FrameX.append(MakeFrameTile(FrameX.size()));
     ShowTilePictures();
-    const int current = Session.CurrentFrame;
-    curFrame = FrameX.value(current >= 0 ? current : 0, nullptr);
+    // A message with frames always shows one of them.
+    if (Session.CurrentFrame < 0 || Session.CurrentFrame >= frames)
+        Session.CurrentFrame = frames > 0 ? 0 : -1;
     RefreshFrameStrip();
     ResetEditors();
     ShowCurrentFrame();
