@@ -285,6 +285,72 @@ TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
     }
 }
 
+// The frame commands, their undo and their redo keep every frame they did not change as it was,
+// node and stamp, so that what is known of a frame holds; a frame they make is stamped anew, and
+// a step that changes the document otherwise stamps nothing until the frames are outlined again.
+TEST_F(SessionCommandTest, FrameCommandsKeepTheFramesTheyDoNotChange) {
+    const FrameLayout& layout = *FindFrameLayout(QStringLiteral("ImgText"));
+    const StartingMedia media{folder, QByteArray("jpeg"), {}};
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::vector<int> kept;  // frames of the three before that stay, as the command leaves them
+    } cases[] = {
+        {"append", [&] { session->AddFrame(layout, QStringLiteral("5s"), -1, media); }, {0, 1, 2, -1}},
+        {"insert", [&] { session->AddFrame(layout, QStringLiteral("5s"), 1, media); }, {0, -1, 1, 2}},
+        {"delete", [&] { session->DeleteFrame(1); }, {0, 2}},
+        {"move", [&] { session->MoveFrame(0, 1); }, {-1, -1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (int i = 0; i < 3; ++i) addFrame("ImgText");
+        // An outline is taken by the first frame command: stamps hold from then on.
+        const auto stamps = [&] {
+            std::vector<quint64> out;
+            for (const EditSession::Stamped& child : session->Stamps(FindBody(session->Document)))
+                if (child.first.name() == std::string("par")) out.push_back(child.second);
+            return out;
+        };
+        const std::vector<quint64> before = stamps();
+        for (quint64 stamp : before) EXPECT_NE(stamp, 0u);
+        const unsigned long long loads = session->Document.loads;
+        const QString start = session->Text();
+        c.command();
+        const std::vector<quint64> after = stamps();
+        ASSERT_EQ(after.size(), c.kept.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_NE(after[i], 0u);
+            if (c.kept[i] >= 0)
+                EXPECT_EQ(after[i], before[size_t(c.kept[i])]) << i;
+            else
+                EXPECT_EQ(std::count(before.begin(), before.end(), after[i]), 0) << i;
+        }
+        session->Undo();
+        const std::vector<quint64> undone = stamps();
+        ASSERT_EQ(undone.size(), before.size());
+        for (size_t i = 0; i < c.kept.size(); ++i)
+            if (c.kept[i] >= 0) EXPECT_EQ(undone[size_t(c.kept[i])], before[size_t(c.kept[i])]);
+        session->Redo();
+        EXPECT_EQ(stamps().size(), after.size());
+        EXPECT_EQ(session->Document.loads, loads) << "the document was read anew";
+
+        // Another change stamps nothing; taking it back and the frame command too reads the text
+        // anew and outlines it again.
+        session->ApplyGlobals({QSize(320, 480), Look()});
+        EXPECT_TRUE(session->Stamps(FindBody(session->Document)).empty());
+        const QString text = session->Text();
+        session->Undo();
+        session->Undo();
+        EXPECT_EQ(state().text, start);
+        EXPECT_EQ(session->Frames(), 3);
+        session->Redo();
+        EXPECT_EQ(session->Frames(), int(after.size()));
+        session->Redo();
+        EXPECT_EQ(session->Text(), text);
+    }
+}
+
 // The property commands write plain values as the readers take them; what no reader takes is not
 // written, and an item or region that is missing gets nothing written at all.
 TEST_F(SessionCommandTest, PropertyCommandsWriteWhatTheReadersTake) {

@@ -103,6 +103,12 @@ QString SerializeDocument(const SmilDocument& doc) {
     return QString::fromStdString(w.out);
 }
 
+bool ParseMarkup(pugi::xml_document& fragment, const QString& markup) {
+    const QByteArray utf8 = markup.toUtf8();
+    return bool(fragment.load_buffer(utf8.constData(), std::size_t(utf8.size()),
+                                     kParseOptions | pugi::parse_fragment, pugi::encoding_utf8));
+}
+
 QString NodeMarkup(pugi::xml_node node) {
     StringWriter w;
     node.print(w, "", kWriteOptions, pugi::encoding_utf8);

@@ -45,6 +45,10 @@ void WriteDocumentFile(const QString& text, const QString& folder);
 // The markup of one node, as the document would write it.
 QString NodeMarkup(pugi::xml_node node);
 
+// The nodes that `markup` (as NodeMarkup writes nodes, one after another) holds, parsed as a
+// document's text is, into `fragment`; false when it is no such markup.
+bool ParseMarkup(pugi::xml_document& fragment, const QString& markup);
+
 // The first layout in a head, the first body and the first root-layout of a head's layout in
 // document order, as "//head/layout", "//body" and "//head/layout/root-layout" find them, without
 // building XPath's node sets: every frame command looks them up. Null nodes when there are none.

@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Which element editor of the canvas is selected, and the region it shows.
 struct Selection {
@@ -150,6 +152,13 @@ public:
     int FreeFrameNumber(int atLeast) const;
     // The document's text after the last step done, as the working folder holds it.
     const QString& Text() const { return text_; }
+    // A child of the layout or the body, and a number for it that stays while its markup does and
+    // is never given to another node: steps done, undone and redone through the frame commands
+    // keep the nodes they did not change.
+    using Stamped = std::pair<pugi::xml_node, quint64>;
+    // The children of `parent` (the layout or the body) in their order, each with its number;
+    // empty when the session cannot tell (the document changed otherwise since, or a step is open).
+    std::vector<Stamped> Stamps(pugi::xml_node parent) const;
 
     // True while the message has changes no package holds.
     bool Modified() const { return !clean_ || *clean_ != index_; }
@@ -174,6 +183,10 @@ private:
     struct Hunk {
         qsizetype at = 0;
         QString before, after;
+        // Of a step through commands only: the children of outline span `span` from `index` on,
+        // `removed` of them, gave way to `added` others; -1 for a change of the whole text.
+        int span = -1;
+        size_t index = 0, removed = 0, added = 0;
     };
     struct FileChange {
         KeptFiles::Handle before, after;  // none: no such file
@@ -189,6 +202,7 @@ private:
         bool typing = false;  // a typing step that may still grow
         quint32 lastKey = 0;
         Reach reach = Reach::Anything;
+        quint64 outline = 0;  // the outline its hunks name children of
     };
     // The children of the layout or of the body as the text holds them: where the first begins
     // and the length of each.
@@ -198,6 +212,7 @@ private:
         std::vector<pugi::xml_node> children;
         std::vector<qsizetype> lengths;
         std::vector<std::vector<int>> numbers;  // each child's FrameNumbersOf
+        std::vector<quint64> stamps;            // each child's number (Stamps)
     };
 
     void Push(Step step);
@@ -216,6 +231,12 @@ private:
     // Makes the outline of the document as the text holds it; none when the document has no
     // layout or body with children.
     void Outline();
+    // The outline and the text once the children of span `k` from `p` on, `gone` of them, gave
+    // way to `fresh`, already in the document; the text at `at` changes, the spans after move.
+    Hunk Respan(size_t k, size_t p, size_t gone, const std::vector<pugi::xml_node>& fresh, qsizetype at);
+    // Takes a step through commands only back (`back`) or does it again in the document itself,
+    // keeping every node it did not change; false, nothing changed, when the outline cannot.
+    bool Splice(const Step& step, bool back);
     // Puts the text into the working folder.
     void WriteText() const;
     void Changed();
@@ -240,6 +261,8 @@ private:
     // document since they were taken; none after any other change.
     std::optional<std::array<Span, 2>> outline_;
     std::map<int, int> numbers_;  // how many times the outline's children use each frame number
+    quint64 stamped_ = 0;         // the last number Stamps gave
+    quint64 outlines_ = 0;        // outlines made
     // Document.loads when the text was last taken from the document: a document loaded since,
     // behind the session's back, is written out whole.
     unsigned long long textLoads_ = 0;

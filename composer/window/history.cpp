@@ -97,7 +97,9 @@ void TFrmMain::CreateEditMenu() {
         ShowEditState();
         TileTimer.start();
     });
-    // Tiles follow each command once it has ended, undo and redo included.
+    // Tiles follow each command once it has ended, undo and redo included; a frame the command
+    // did not change is not read again for its key.
+    TileSource.SetStamps([this](pugi::xml_node parent) { return Session.Stamps(parent); });
     TileTimer.setSingleShot(true);
     TileTimer.setInterval(0);
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));

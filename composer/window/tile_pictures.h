@@ -14,6 +14,8 @@
 #include <QVector>
 #include <functional>
 #include <pugixml.hpp>
+#include <utility>
+#include <vector>
 
 // What a tile's picture was drawn from, as a 128-bit digest.
 struct TileKey {
@@ -36,6 +38,11 @@ public:
     void FilesChanged(const QStringList& names);
     // Forgets every picture: the working folder holds another message.
     void Forget();
+    // The children of a layout or a body in their order, each with a number that stays while its
+    // markup does (none: unknown), so that what a frame or region mixes into its frame's key is
+    // taken from it only once.
+    using Stamps = std::vector<std::pair<pugi::xml_node, quint64>>;
+    void SetStamps(std::function<Stamps(pugi::xml_node parent)> stamps) { stamps_ = std::move(stamps); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
     // and start as `media` says.
     QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size);
@@ -44,7 +51,17 @@ private:
     QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
                 const StartingMedia& media, QSize size) const;
 
+    // What `node` (with its items when `items`) mixes into a key, kept by its `stamp` (0: none).
+    TileKey part(pugi::xml_node node, quint64 stamp, bool items);
+
     std::function<QImage(const FrameLayout&)> layoutPicture_;
+    std::function<Stamps(pugi::xml_node)> stamps_;
+    struct Part {
+        quint64 stamp = 0, round = 0;
+        TileKey key;
+    };
+    QHash<const void*, Part> parts_;       // by node
+    quint64 round_ = 0;                    // Pictures calls
     QHash<QByteArray, quint64> versions_;  // by file name in UTF-8: the write that last changed it
     quint64 writes_ = 0;
     TileKey whole_;                 // the root-layout and tile size the pictures were drawn for
