@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -178,4 +179,21 @@ pugi::xml_node MakeLayout(pugi::xml_document& doc) {
     return layout ? layout : head.append_child("layout");
 }
 
-pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) { return doc.select_nodes("//body/par"); }
+pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) {
+    // What "//body/par" selects, in its order (body by body), by one walk of the elements: the
+    // query itself costs many times that, and the tiles and the commands ask after every step.
+    std::vector<pugi::xpath_node> frames;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && named(node, "body"))
+            for (pugi::xml_node par : node.children("par")) frames.emplace_back(par);
+        pugi::xml_node next = node.first_child();
+        while (!next && node) {
+            next = node.next_sibling();
+            if (!next) node = node.parent();
+        }
+        node = next;
+    }
+    return pugi::xpath_node_set(frames.data(), frames.data() + frames.size(),
+                                pugi::xpath_node_set::type_unsorted);
+}
