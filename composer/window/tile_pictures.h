@@ -7,6 +7,7 @@
 #include "composer/document/frame_layouts.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -44,12 +45,18 @@ public:
     using Stamps = std::vector<std::pair<pugi::xml_node, quint64>>;
     void SetStamps(std::function<Stamps(pugi::xml_node parent)> stamps) { stamps_ = std::move(stamps); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says.
-    QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size);
+    // and start as `media` says. Frames are drawn until `deadline` (one at least) and only when
+    // `wanted` (by frame index; all when none given); those left are null pictures, and Pending()
+    // holds while a wanted one is left.
+    QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
+                             QDeadlineTimer deadline = QDeadlineTimer::Forever,
+                             const std::function<bool(int)>& wanted = {});
+    bool Pending() const { return pending_; }
 
 private:
-    QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
-                const StartingMedia& media, QSize size) const;
+    // The frame as the viewer draws it, made small; on any thread.
+    static QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
+                       const StartingMedia& media, QSize size);
 
     // What `node` (with its items when `items`) mixes into a key, kept by its `stamp` (0: none).
     TileKey part(pugi::xml_node node, quint64 stamp, bool items);
@@ -66,4 +73,5 @@ private:
     quint64 writes_ = 0;
     TileKey whole_;                 // the root-layout and tile size the pictures were drawn for
     QHash<TileKey, QImage> drawn_;  // by what the frame's picture was drawn from
+    bool pending_ = false;
 };
