@@ -180,8 +180,9 @@ pugi::xml_node MakeLayout(pugi::xml_document& doc) {
 }
 
 pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) {
-    // What "//body/par" selects, in its order (body by body), by one walk of the elements: the
-    // query itself costs many times that, and the tiles and the commands ask after every step.
+    // What "//body/par" selects, in its order (body by body) and marked sorted as its result is,
+    // by one walk of the elements: the query itself costs many times that, and the tiles and the
+    // commands ask after every step.
     std::vector<pugi::xpath_node> frames;
     pugi::xml_node node = doc.first_child();
     while (node) {
@@ -195,5 +196,5 @@ pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) {
         node = next;
     }
     return pugi::xpath_node_set(frames.data(), frames.data() + frames.size(),
-                                pugi::xpath_node_set::type_unsorted);
+                                pugi::xpath_node_set::type_sorted);
 }

@@ -117,7 +117,7 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     std::vector<Due> due;
     QSet<TileKey> dueKeys;
     const pugi::xpath_node_set frames = SelectFrames(doc);
-    StampWalk frameStamps(stamps_ && !frames.empty() ? stamps_(frames.first().node().parent()) : Stamps());
+    StampWalk frameStamps(stamps_ && !frames.empty() ? stamps_(frames[0].node().parent()) : Stamps());
     for (const pugi::xpath_node& frame : frames) {
         const pugi::xml_node par = frame.node();
         TileKey key;
