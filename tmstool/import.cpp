@@ -1,6 +1,7 @@
 #include "tmstool/import.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/import/message_import.h"
 #include "common/message/message.h"
 #include "common/package/package_files.h"
@@ -54,7 +55,8 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     if (made)
         out << QCoreApplication::translate(
             "tmstool", "No SMIL document: a made presentation is packed first as smil.smil\n");
-    for (const QString& note : message.notes) out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(note);
+    for (const QString& note : message.notes)
+        out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(EscapeControls(note));
 }
 
 }  // namespace tmstool

@@ -1,6 +1,7 @@
 #include "common/message/import/message_import.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/import/mime_reader.h"
 #include "common/message/import/mm7_reader.h"
 #include "common/message/import/part_names.h"
@@ -274,8 +275,9 @@ void WriteFiles(const ImportedMessage& message, const QString& folder) {
 
 QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date) {
     QString lines;
-    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(subject);
-    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(from);
+    // As they came, but each one line, without a character the terminal would act on.
+    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(EscapeControls(subject));
+    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(EscapeControls(from));
     if (date.isValid()) lines += QStringLiteral("Date: %1\n").arg(date.toUTC().toString(Qt::ISODate));
     return lines;
 }

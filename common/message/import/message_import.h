@@ -72,8 +72,8 @@ bool IsReceivedMessageFile(const QString& path);
 // name. Throws package::FileError naming the file that could not be written.
 void WriteFiles(const ImportedMessage& message, const QString& folder);
 
-// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC;
-// empty when it had none of them.
+// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC,
+// control characters escaped; empty when it had none of them.
 QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date);
 
 }  // namespace message_import

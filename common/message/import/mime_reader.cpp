@@ -5,7 +5,7 @@
 #include <gmime/gmime.h>
 
 #include <QRegularExpression>
-
+#include <QSet>
 #include <QTimeZone>
 #include <memory>
 
@@ -109,9 +109,86 @@ void leaves(GMimeObject* object, int depth, std::vector<ReceivedPart>& parts, in
     parts.push_back(std::move(part));
 }
 
+// GMime gathers a header field in steps that each copy what it has so far: a field of a few
+// megabytes, on one line or folded over many, takes minutes in a sanitizer build. Longer fields
+// than any gateway writes are refused, in every build.
+constexpr qsizetype kMaxHeaderField = 64 * 1024;
+
+// The boundary a Content-Type field declares, quoted or not; empty when it declares none.
+QByteArray boundaryOf(QByteArray field) {
+    field.replace('\r', "").replace('\n', "");
+    const QByteArray lower = field.toLower();
+    for (qsizetype at = lower.indexOf("boundary="); at > 0; at = lower.indexOf("boundary=", at + 1)) {
+        if (lower[at - 1] != ';' && lower[at - 1] != ' ' && lower[at - 1] != '\t') continue;
+        const qsizetype value = at + 9;
+        if (field.mid(value, 1) == "\"")
+            return field.mid(value + 1, field.indexOf('"', value + 1) - value - 1);
+        qsizetype end = value;
+        while (end < field.size() && field[end] != ';' && field[end] != ' ' && field[end] != '\t') ++end;
+        return field.mid(value, end - value);
+    }
+    return {};
+}
+
+// Throws DecodeError for a field over kMaxHeaderField bytes in the header block of the message or
+// of any part, the parts found by the boundaries their multiparts declare, as GMime finds them; a
+// forwarded message's own header block is looked at too.
+void checkHeaderFields(const QByteArray& bytes) {
+    QSet<QByteArray> boundaries;
+    bool inHeaders = true, messageNext = false, message = false;
+    qsizetype field = -1, fieldEnd = -1;
+    const auto endField = [&] {
+        if (field >= 0 && fieldEnd - field > 13 &&
+            qstrnicmp(bytes.constData() + field, "content-type:", 13) == 0) {
+            const QByteArray text = bytes.mid(field, fieldEnd - field);
+            const QByteArray type = text.mid(13).trimmed().toLower();
+            if (type.startsWith("multipart/"))
+                if (const QByteArray b = boundaryOf(text); !b.isEmpty()) boundaries.insert(b);
+            message = message || type.startsWith("message/rfc822") || type.startsWith("message/global");
+        }
+        field = -1;
+    };
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0) end = bytes.size();
+        QByteArray line = QByteArray::fromRawData(bytes.constData() + at, end - at);
+        if (inHeaders) {
+            if (line.isEmpty() || line == "\r") {
+                endField();
+                inHeaders = false;
+                messageNext = message;
+                message = false;
+            } else {
+                if (field < 0 || (line[0] != ' ' && line[0] != '\t')) {
+                    endField();
+                    field = at;
+                }
+                if (end - field > kMaxHeaderField)
+                    throw DecodeError(QStringLiteral("the header field at byte %1 is longer than %2 bytes")
+                                          .arg(field)
+                                          .arg(kMaxHeaderField));
+                fieldEnd = end;
+            }
+        } else if (messageNext) {
+            // A forwarded message: its body begins with a header block of its own.
+            messageNext = false;
+            inHeaders = true;
+            continue;
+        } else if (line.startsWith("--")) {
+            // A delimiter line: "--" and a boundary, with blanks after it; a part's headers follow.
+            QByteArray candidate = line.mid(2);
+            while (candidate.endsWith(' ') || candidate.endsWith('\t') || candidate.endsWith('\r'))
+                candidate.chop(1);
+            inHeaders = boundaries.contains(candidate);
+        }
+        at = end + 1;
+    }
+}
+
 }  // namespace
 
 ReceivedMessage ReadMime(const QByteArray& bytes) {
+    checkHeaderFields(bytes);
     GMimeParserOptions* const parserOptions = options();
     Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
