@@ -328,14 +328,14 @@ TEST(ReceivedByContent, PdusAndMimeMessagesNotPackages) {
     for (const auto& c : cases) EXPECT_EQ(message_import::IsReceivedMessage(c.head), c.received) << c.name;
 }
 
-// Mapped, a PDU's media are views of the file at their place in it, to be copied from there; what
+// In place, a PDU's media are views of the file at their place in it, to be copied from there; what
 // was decoded or converted is not. Read whole, nothing points into the file.
-TEST(MappedImport, MediaLieWhereTheFileHoldsThem) {
+TEST(InPlaceImport, MediaLieWhereTheFileHoldsThem) {
     QTemporaryDir dir;
     const QByteArray pdu = received::Pdu();
     WriteFile(dir.filePath("in.mms"), pdu);
     const ImportedMessage mapped =
-        message_import::ImportMessage(dir.filePath("in.mms"), message_import::Reading::Mapped);
+        message_import::ImportMessage(dir.filePath("in.mms"), message_import::Reading::InPlace);
     const ImportedMessage whole = message_import::ImportMessage(dir.filePath("in.mms"));
     ASSERT_TRUE(mapped) << mapped.error.toStdString();
     ASSERT_EQ(Names(mapped), received::kFiles);

@@ -4,9 +4,15 @@
 
 #include <gmime/gmime.h>
 
+#include <QFile>
 #include <QRegularExpression>
-
 #include <QTimeZone>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <limits>
 #include <memory>
 
 namespace message_import {
@@ -45,13 +51,98 @@ GMimeParserOptions* options() {
     return made;
 }
 
-QByteArray content(GMimePart* part) {
-    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
-    if (!wrapper) return {};
-    Ref<GMimeStream> out(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(wrapper, out.get());  // removes the transfer encoding
-    const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+// Where a TakeStream hands what GMime writes to it, and what stopped it.
+struct Taker {
+    const PartContent::Take* take;
+    std::exception_ptr failure;
+};
+
+// A GMime stream that hands every write to a PartContent::Take: GMime's own writing of a part
+// (its transfer encoding undone) then goes straight to the reader, a piece at a time.
+struct TakeStream {
+    GMimeStream parent;
+    Taker* taker;
+};
+struct TakeStreamClass {
+    GMimeStreamClass parent;
+};
+G_DEFINE_TYPE(TakeStream, take_stream, GMIME_TYPE_STREAM)
+
+ssize_t takeWrite(GMimeStream* stream, const char* bytes, size_t count) {
+    Taker* taker = reinterpret_cast<TakeStream*>(stream)->taker;
+    // Nothing may be thrown through GMime's frames: kept, and thrown again once GMime returns.
+    try {
+        return (*taker->take)(bytes, count) ? ssize_t(count) : -1;
+    } catch (...) {
+        taker->failure = std::current_exception();
+        return -1;
+    }
+}
+
+void take_stream_class_init(TakeStreamClass* type) { GMIME_STREAM_CLASS(type)->write = takeWrite; }
+void take_stream_init(TakeStream*) {}
+
+// A leaf's content or a forwarded message, read from the input each time through GMime.
+class MimeContent : public PartContent {
+public:
+    // `object` is a GMimeDataWrapper or, for a forwarded message, its GMimeMessage; `input` the
+    // stream of the file its parts are read from, kept open while any content is.
+    MimeContent(gpointer object, GMimeStream* input) : object_(G_OBJECT(g_object_ref(object))), input_(ref(input)) {}
+    void read(const Take& take) const override {
+        bool stopped = false;
+        const Take counted = [&](const char* bytes, std::size_t count) {
+            if (take(bytes, count)) return true;
+            stopped = true;
+            return false;
+        };
+        Taker taker{&counted, nullptr};
+        Ref<GMimeStream> stream(GMIME_STREAM(g_object_new(take_stream_get_type(), nullptr)));
+        g_mime_stream_construct(stream.get(), 0, -1);
+        reinterpret_cast<TakeStream*>(stream.get())->taker = &taker;
+        const ssize_t wrote =
+            GMIME_IS_DATA_WRAPPER(object_.get())
+                ? g_mime_data_wrapper_write_to_stream(GMIME_DATA_WRAPPER(object_.get()), stream.get())
+                : g_mime_object_write_to_stream(GMIME_OBJECT(object_.get()), nullptr, stream.get());
+        if (taker.failure) std::rethrow_exception(taker.failure);
+        if (wrote < 0 && !stopped)
+            throw DecodeError(
+                QStringLiteral("cannot read a part: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+
+private:
+    template <typename T>
+    static T* ref(T* object) {
+        return static_cast<T*>(g_object_ref(object));
+    }
+    Ref<GObject> object_;
+    Ref<GMimeStream> input_;
+};
+
+// How the parts of one message are read.
+struct Reading {
+    MimeParts parts;
+    GMimeStream* input;
+};
+
+// Fills `part`'s body from `object`'s content or, where `reading` leaves it in the input, its
+// content; a text past kHeldText is left there too.
+void takeContent(gpointer object, const Reading& reading, ReceivedPart& part) {
+    auto content = std::make_shared<MimeContent>(object, reading.input);
+    const bool read = part.contentType.startsWith(QLatin1String("text/")) || part.contentType == u"application/smil";
+    if (reading.parts == MimeParts::InPlace && !read) {
+        part.content = std::move(content);
+        return;
+    }
+    const qsizetype limit = reading.parts == MimeParts::InPlace ? kHeldText : std::numeric_limits<qsizetype>::max();
+    bool tooLong = false;
+    content->read([&](const char* piece, std::size_t count) {
+        tooLong = qsizetype(count) > limit - part.body.size();
+        if (!tooLong) part.body.append(piece, qsizetype(count));
+        return !tooLong;
+    });
+    if (!tooLong) return;
+    part.body.clear();
+    part.content = std::move(content);
 }
 
 // A header as it came, before GMime decodes it; null when absent.
@@ -76,7 +167,8 @@ QString rawParameterName(GMimeObject* object) {
     return {};
 }
 
-void leaves(GMimeObject* object, int depth, std::vector<ReceivedPart>& parts, int alternative = -1) {
+void leaves(GMimeObject* object, const Reading& reading, int depth, std::vector<ReceivedPart>& parts,
+            int alternative = -1) {
     if (depth > kMaxNesting)
         throw DecodeError(QStringLiteral("multiparts nested deeper than %1 levels").arg(kMaxNesting));
     if (GMIME_IS_MULTIPART(object)) {
@@ -84,7 +176,7 @@ void leaves(GMimeObject* object, int depth, std::vector<ReceivedPart>& parts, in
         if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "multipart", "alternative"))
             alternative = int(parts.size());
         for (int i = 0, n = g_mime_multipart_get_count(multipart); i < n; ++i)
-            leaves(g_mime_multipart_get_part(multipart, i), depth + 1, parts, alternative);
+            leaves(g_mime_multipart_get_part(multipart, i), reading, depth + 1, parts, alternative);
         return;
     }
     ReceivedPart part;
@@ -98,23 +190,20 @@ void leaves(GMimeObject* object, int depth, std::vector<ReceivedPart>& parts, in
         part.name = rawParameterName(object);
         if (part.name.isEmpty()) part.name = text(g_mime_part_get_filename(leaf));
         part.contentLocation = text(g_mime_part_get_content_location(leaf)).trimmed();
-        part.body = content(leaf);
+        if (GMimeDataWrapper* wrapper = g_mime_part_get_content(leaf)) takeContent(wrapper, reading, part);
     } else if (GMIME_IS_MESSAGE_PART(object)) {
         // A message forwarded inside this one stays one file, as it was sent.
-        if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object))) {
-            const String bytes(g_mime_object_to_string(GMIME_OBJECT(inner), nullptr));
-            part.body = QByteArray(bytes.get());
-        }
+        if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+            takeContent(inner, reading, part);
     }
     parts.push_back(std::move(part));
 }
 
-}  // namespace
-
-ReceivedMessage ReadMime(const QByteArray& bytes) {
+ReceivedMessage read(GMimeStream* stream, MimeParts parts) {
     GMimeParserOptions* const parserOptions = options();
-    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
-    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    // The parser's parts keep their content where it lies in the stream rather than copied.
+    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
+    g_mime_parser_set_persist_stream(parser.get(), TRUE);
     Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), parserOptions));
     GMimeObject* root = message ? g_mime_message_get_mime_part(message.get()) : nullptr;
     if (!root || !g_mime_object_get_header(root, "Content-Type"))
@@ -132,8 +221,25 @@ ReceivedMessage ReadMime(const QByteArray& bytes) {
         out.date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date), QTimeZone::utc());
     out.start = withoutBrackets(text(g_mime_object_get_content_type_parameter(root, "start")));
     out.type = text(g_mime_object_get_content_type_parameter(root, "type")).toLower().trimmed();
-    leaves(root, 1, out.parts);
+    leaves(root, {parts, stream}, 1, out.parts);
     return out;
+}
+
+}  // namespace
+
+ReceivedMessage ReadMime(const QByteArray& bytes) {
+    options();  // GMime's types are made there
+    const Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    return read(stream.get(), MimeParts::Held);
+}
+
+ReceivedMessage ReadMimeFile(const QString& path, MimeParts parts) {
+    options();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DecodeError(QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));  // closes it when it goes
+    return read(stream.get(), parts);
 }
 
 }  // namespace message_import

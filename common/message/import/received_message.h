@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -29,6 +32,19 @@ inline QString WithoutBrackets(QString id) {
 // Multiparts inside multiparts deeper than this are refused: messages nest one level, rarely two.
 constexpr int kMaxNesting = 4;
 
+// A part's content left in the input file and decoded as it is read, so that a part of any size
+// costs the memory of one piece.
+class PartContent {
+public:
+    // Takes one piece; false stops the reading.
+    using Take = std::function<bool(const char* bytes, std::size_t count)>;
+    virtual ~PartContent() = default;
+    // Hands the content to `take` front to back in pieces of at most kContentPiece bytes. Throws
+    // DecodeError when the input cannot be read; lets what `take` throws through.
+    virtual void read(const Take& take) const = 0;
+};
+constexpr std::size_t kContentPiece = 65536;
+
 // One leaf of the body.
 struct ReceivedPart {
     QString contentType;      // lower case, without parameters: "image/jpeg"
@@ -36,7 +52,8 @@ struct ReceivedPart {
     QString name;             // the name or filename parameter, decoded
     QString contentId;        // without the angle brackets
     QString contentLocation;  // as given; the import drops angle brackets around it
-    QByteArray body;          // the content, transfer encoding removed
+    QByteArray body;          // the content, transfer encoding removed; empty when `content` is set
+    std::shared_ptr<const PartContent> content;  // the content when it is not held in `body`
     int alternative = -1;     // the multipart/alternative it lies in (one number each); -1 for none
 };
 
