@@ -29,8 +29,10 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
 
     QStringList files;
     if (message_import::IsReceivedMessageFile(path)) {
-        // A received message plays as the package an import of it would make.
-        const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+        // A received message plays as the package an import of it would make; its media go from
+        // the file into the folder a piece at a time.
+        const message_import::ImportedMessage imported =
+            message_import::ImportMessage(path, message_import::Reading::InPlace);
         // The error names the file already; Fail names it once.
         const QString named = path + QStringLiteral(": ");
         if (!imported)
