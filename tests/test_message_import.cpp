@@ -3,7 +3,6 @@
 // ever broke a rule.
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
-#include "common/message/import/mime_reader.h"
 #include "common/message/import/received_message.h"
 #include "common/message/import/part_names.h"
 #include "common/message/import/part_texts.h"
@@ -341,13 +340,11 @@ QByteArray Written(const message_import::ImportedFile& f) {
     return bytes;
 }
 
-// In place, a PDU's media are views of the file at their place in it and a MIME message's media
-// are decoded from the file when written, both giving the bytes a whole read gives; texts and the
-// document are converted either way. Read whole, nothing points into the file.
+// In place, a PDU's media are copied and a MIME message's media decoded from the file when
+// written, giving the bytes a whole read gives; texts and the document are converted either way.
 TEST(InPlaceImport, MediaLieWhereTheFileHoldsThem) {
     QTemporaryDir dir;
-    const QByteArray pdu = received::Pdu();
-    for (const auto& [file, bytes] : {std::pair{"in.mms", pdu}, std::pair{"in.eml", received::Eml()}}) {
+    for (const auto& [file, bytes] : {std::pair{"in.mms", received::Pdu()}, std::pair{"in.eml", received::Eml()}}) {
         SCOPED_TRACE(file);
         WriteFile(dir.filePath(file), bytes);
         const ImportedMessage mapped = message_import::ImportMessage(dir.filePath(file), message_import::Reading::InPlace);
@@ -357,12 +354,9 @@ TEST(InPlaceImport, MediaLieWhereTheFileHoldsThem) {
         ASSERT_EQ(Names(whole), received::kFiles);
         for (std::size_t i = 0; i < mapped.files.size(); ++i) {
             SCOPED_TRACE(mapped.files[i].name.toStdString());
-            const bool media = mapped.files[i].name == "photo.jpg", mime = bytes != pdu;
             EXPECT_EQ(Written(mapped.files[i]), whole.files[i].bytes);
-            EXPECT_EQ(bool(mapped.files[i].content), media && mime);
+            EXPECT_EQ(bool(mapped.files[i].content), mapped.files[i].name == "photo.jpg");
             EXPECT_FALSE(whole.files[i].content);
-            EXPECT_EQ(whole.files[i].inputOffset, -1);
-            EXPECT_EQ(mapped.files[i].inputOffset, media && !mime ? pdu.indexOf(received::Photo()) : -1);
         }
     }
 }

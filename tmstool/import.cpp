@@ -28,13 +28,12 @@ QString ImportHelp() {
 
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
     // In place: the media are copied or decoded from the file through the package's buffer, never
-    // held whole.
+    // held whole or mapped.
     message_import::ImportedMessage message =
         message_import::ImportMessage(input, message_import::Reading::InPlace);
     if (!message) throw ToolError(message.error);
     const bool made = mms::AddMadePresentation(message, input);
     try {
-        const package::File source = package::File::openForReading(input, package::Links::Follow);
         package::PackageFile package(output);
         for (const message_import::ImportedFile& file : message.files) {
             // Import names are made for code page 936, so none can fail here.
@@ -47,9 +46,6 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
                         return true;
                     });
                 });
-            else if (file.inputOffset >= 0)
-                package.addRange(entry, source, std::uint64_t(file.inputOffset),
-                                 std::size_t(file.bytes.size()));
             else
                 package.add(entry, {file.bytes.constData(), std::size_t(file.bytes.size())});
         }

@@ -145,7 +145,7 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     };
     for (std::size_t i : order) {
         ReceivedPart& p = m.parts[i];
-        ImportedFile file{fileNames[i], {}, -1, std::move(p.content)};
+        ImportedFile file{fileNames[i], {}, std::move(p.content)};
         if (file.content) {
             if (int(i) == smil)
                 out.notes << tooLong(p, i, QStringLiteral("its references as they were"));
@@ -172,16 +172,19 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     return out;
 }
 
-// The files `read` gives the message, or the error it throws, `label` naming the file.
+// The files `read` gives the message, or the error it throws, `label` naming the file (a file's
+// own errors name it already).
 template <typename Read>
 ImportedMessage imported(const QString& label, Read read) {
+    ImportedMessage failed;
     try {
         return toFiles(read());
     } catch (const DecodeError& e) {
-        ImportedMessage failed;
         failed.error = QStringLiteral("%1: %2").arg(label, e.text());
-        return failed;
+    } catch (const package::FileError& e) {
+        failed.error = QString::fromUtf8(e.what());
     }
+    return failed;
 }
 
 DecodeError cutInHeaders() {
@@ -304,9 +307,9 @@ bool IsReceivedMessageFile(const QString& path) {
 
 void WriteFiles(const ImportedMessage& message, const QString& folder) {
     for (const ImportedFile& f : message.files) {
-        // Nothing in such a folder outlives the process that reads it: no file waits for the disk,
-        // which for thousands of parts costs seconds.
-        package::SaveFile out(folder + f.name, package::Links::Follow, package::Flush::No);
+        // Written plainly: nothing in such a folder outlives the process that reads it, and a save
+        // that waits for the disk and renames into place costs seconds for thousands of parts.
+        package::File out = package::File::openForWriting(folder + f.name, package::Links::Follow);
         try {
             if (f.content)
                 f.content->read([&out](const char* piece, std::size_t count) {
@@ -318,7 +321,7 @@ void WriteFiles(const ImportedMessage& message, const QString& folder) {
         } catch (const DecodeError& e) {
             throw package::FileError(QStringLiteral("%1: %2").arg(folder + f.name, e.text()).toStdString());
         }
-        out.commit();
+        out.close();
     }
 }
 
@@ -351,53 +354,35 @@ bool hasEmptyLine(const package::File& file) {
 
 ImportedMessage ImportMessage(const QString& path, Reading reading) {
     QByteArray bytes;
-    std::shared_ptr<QFile> mapped;
     try {
-        package::File file = package::File::openForReading(path, package::Links::Follow);
+        auto file = std::make_shared<package::File>(package::File::openForReading(path, package::Links::Follow));
         char first = 0;
-        if (file.readAt(0, &first, 1) != 1 || first != kPduFirstByte) {
+        if (file->readAt(0, &first, 1) != 1 || first != kPduFirstByte) {
             // GMime reads the file itself, as a stream.
-            const bool cut = !hasEmptyLine(file) && IsReceivedMessageFile(path);
+            const bool cut = !hasEmptyLine(*file) && IsReceivedMessageFile(path);
             const MimeParts parts = reading == Reading::InPlace ? MimeParts::InPlace : MimeParts::Held;
             return imported(path, [&] {
                 if (cut) throw cutInHeaders();
                 return FromMm7Request(ReadMimeFileFromModule(path, parts));
             });
         }
-        if (file.size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
+        if (reading == Reading::InPlace) return imported(path, [&] { return DecodePduFile(file); });
+        if (file->size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
             throw package::FileError(QStringLiteral("%1: too large to read").arg(path).toStdString());
-        if (reading == Reading::InPlace) {
-            mapped = std::make_shared<QFile>(path);
-            uchar* at = mapped->open(QIODevice::ReadOnly) ? mapped->map(0, qint64(file.size())) : nullptr;
-            if (!at)
-                throw package::FileError(
-                    QStringLiteral("%1: cannot read: %2").arg(path, mapped->errorString()).toStdString());
-            bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(file.size()));
-        } else {
-            bytes.resize(qsizetype(file.size()));
-            qsizetype got = 0;
-            while (got < bytes.size()) {
-                const std::size_t n = file.read(bytes.data() + got, std::size_t(bytes.size() - got));
-                if (n == 0) break;
-                got += qsizetype(n);
-            }
-            bytes.resize(got);
+        bytes.resize(qsizetype(file->size()));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const std::size_t n = file->read(bytes.data() + got, std::size_t(bytes.size() - got));
+            if (n == 0) break;
+            got += qsizetype(n);
         }
+        bytes.resize(got);
     } catch (const package::FileError& e) {
         ImportedMessage failed;
         failed.error = QString::fromUtf8(e.what());
         return failed;
     }
-    ImportedMessage message = ImportMessageBytes(bytes, path);
-    if (mapped && message) {
-        const auto begin = quintptr(bytes.constData());
-        for (ImportedFile& f : message.files) {
-            const auto at = quintptr(f.bytes.constData());
-            if (at >= begin && at < begin + quintptr(bytes.size())) f.inputOffset = qint64(at - begin);
-        }
-        message.input = mapped;
-    }
-    return message;
+    return ImportMessageBytes(bytes, path);
 }
 
 }  // namespace message_import

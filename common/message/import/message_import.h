@@ -17,9 +17,6 @@ class PartContent;
 struct ImportedFile {
     QString name;      // a bare file name, unique in the message whatever its case
     QByteArray bytes;  // texts (text/plain) as GB18030 without a byte-order mark; the rest as sent
-    // Where `bytes` lie unchanged in a mapped input file, so that they can be copied from there;
-    // -1 for bytes that were decoded or converted.
-    qint64 inputOffset = -1;
     // The content when it is not in `bytes`: decoded from the input file as it is read.
     std::shared_ptr<const PartContent> content = nullptr;
 };
@@ -35,7 +32,6 @@ struct ImportedMessage {
     QString from;          // the sender as sent; empty when absent
     QDateTime date;        // invalid when absent
     QStringList notes;     // what was kept unconverted, one sentence each
-    std::shared_ptr<const void> input;  // a mapped input file, kept while `files` view it
 
     explicit operator bool() const { return error.isEmpty(); }
 };
@@ -53,11 +49,11 @@ struct ImportedMessage {
 // character set; one no converter knows is an error.
 //
 // With Reading::InPlace the media stay in the file, so that memory stays flat whatever their size:
-// a PDU is mapped, not read, its parts views of the mapping (with their inputOffset), only the
-// pages the decoder reads loaded; a MIME message is read as a stream, each part other than a text
-// or the SMIL left as its `content`, decoded when read, and a text longer than kHeldText kept as it
-// came. A message without a SMIL document holds all its parts, for a presentation to be made from
-// them. The file must then not change while `files` are used.
+// the file is read as a stream (a PDU a small window at a time, a MIME message by GMime), each
+// part other than a text or the SMIL left as its `content`, copied or decoded from the file when
+// read, and a text longer than kHeldText kept as it came. A message without a SMIL document holds
+// all its parts, for a presentation to be made from them. The file must then not change while
+// `files` are used.
 enum class Reading { Whole, InPlace };
 ImportedMessage ImportMessage(const QString& path, Reading reading = Reading::Whole);
 
@@ -76,8 +72,8 @@ bool IsReceivedMessage(const QByteArray& bytes);
 bool IsReceivedMessageFile(const QString& path);
 
 // Writes every file of `message` into `folder` (ending with "/"), a folder of working or temporary
-// files, each whole before it takes its name but not waiting for the disk. Throws
-// package::FileError naming the file that could not be written or read.
+// files emptied before it is used again: plainly, a file cut short where the writing failed.
+// Throws package::FileError naming the file that could not be written or read.
 void WriteFiles(const ImportedMessage& message, const QString& folder);
 
 // A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC;

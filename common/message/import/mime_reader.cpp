@@ -128,8 +128,7 @@ struct Reading {
 // content; a text past kHeldText is left there too.
 void takeContent(gpointer object, const Reading& reading, ReceivedPart& part) {
     auto content = std::make_shared<MimeContent>(object, reading.input);
-    const bool read = part.contentType.startsWith(QLatin1String("text/")) || part.contentType == u"application/smil";
-    if (reading.parts == MimeParts::InPlace && !read) {
+    if (reading.parts == MimeParts::InPlace && !ConvertedByImport(part.contentType)) {
         part.content = std::move(content);
         return;
     }

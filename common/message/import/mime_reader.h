@@ -13,13 +13,11 @@ namespace message_import {
 // How a MIME message read from a file gives its parts.
 enum class MimeParts {
     Held,  // every part's content decoded into its body
-    // Texts and SMIL documents (what the import converts) in their bodies while no longer than
+    // Texts and SMIL documents (ConvertedByImport) in their bodies while no longer than
     // kHeldText; every other part, and a longer text, left in the file as its content, decoded
     // when read. The file must not change while the parts are used.
     InPlace,
 };
-// Texts are small; one longer is not held for converting.
-constexpr qsizetype kHeldText = qsizetype(4) << 20;
 
 // Reads a whole MIME message: its subject, sender and date, and every leaf part of its body.
 // Throws DecodeError for input with no MIME header and for multiparts nested deeper than

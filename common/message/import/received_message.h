@@ -29,6 +29,13 @@ inline QString WithoutBrackets(QString id) {
     return id;
 }
 
+// Texts and SMIL documents are what the import reads, to convert them. They are small: one longer
+// than kHeldText is kept as it came rather than held for converting.
+inline bool ConvertedByImport(const QString& contentType) {
+    return contentType.startsWith(QLatin1String("text/")) || contentType == u"application/smil";
+}
+constexpr qsizetype kHeldText = qsizetype(4) << 20;
+
 // Multiparts inside multiparts deeper than this are refused: messages nest one level, rarely two.
 constexpr int kMaxNesting = 4;
 
