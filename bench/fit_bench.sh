@@ -67,19 +67,11 @@ echo "outputs: 20 photos of the same sizes ($(cut -d' ' -f2,3 "$work/chosen" | s
 awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a < 1.25 * b && b < 1.25 * a) }' ||
     { echo "byte counts differ by more than 25%: not the same work" >&2; exit 1; }
 
-ratios=() ta_all=() tb_all=() peakA=0 peakB=0
-measure "$tool" fit --budget 300K "$work/in.tms" "$work/out.tms" >/dev/null || true  # warm-up
-measure bash "$work/reference.sh" >/dev/null
-for _ in $(seq "$pairs"); do
-    read -r ta _ ma < <(measure bash -c "exec '$tool' fit --budget 300K '$work/in.tms' '$work/out.tms'")
-    read -r tb _ mb < <(measure bash "$work/reference.sh")
-    ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.3f", a / b }')")
-    ta_all+=("$ta") tb_all+=("$tb")
-    ((ma > peakA)) && peakA=$ma
-    ((mb > peakB)) && peakB=$mb
-done
+fit=(bash -c "exec '$tool' fit --budget 300K '$work/in.tms' '$work/out.tms'")
+reference=(bash "$work/reference.sh")
+alternate fit reference "$pairs"
 sorted=$(printf '%s\n' "${ratios[@]}" | sort -g)
 printf 'fit 20×12MP to 300K: median time ratio tmstool/convert %s (min %s, max %s; %s pairs: %s)\n' \
     "$(echo "$sorted" | median)" "$(echo "$sorted" | head -1)" "$(echo "$sorted" | tail -1)" "$pairs" "${ratios[*]}"
 printf 'median wall %ss vs %ss; peak memory %d KB vs %d KB (convert: the largest of its processes)\n' \
-    "$(printf '%s\n' "${ta_all[@]}" | median)" "$(printf '%s\n' "${tb_all[@]}" | median)" "$peakA" "$peakB"
+    "$(printf '%s\n' "${walls_a[@]}" | median)" "$(printf '%s\n' "${walls_b[@]}" | median)" "$peak_a" "$peak_b"

@@ -21,3 +21,22 @@ END { printf "%.6f %.3f %s\n", b - a, cpu, peak }' "$work/cpu.before" "$work/cpu
 
 # The median of the numbers on standard input, one per line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs the commands in the arrays named $1 (A) and $2 (B) once each as a warm-up, then
+# alternately, A B A B ..., $3 pairs; sets `ratios` (A/B wall time of each pair), `walls_a` and
+# `walls_b` (seconds) and `peak_a` and `peak_b` (the largest peak memory of each, KiB).
+alternate() {
+    local -n cmd_a=$1 cmd_b=$2
+    local ta tb ma mb
+    ratios=() walls_a=() walls_b=() peak_a=0 peak_b=0
+    measure "${cmd_a[@]}" >/dev/null
+    measure "${cmd_b[@]}" >/dev/null
+    for _ in $(seq "$3"); do
+        read -r ta _ ma < <(measure "${cmd_a[@]}")
+        read -r tb _ mb < <(measure "${cmd_b[@]}")
+        ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.3f", a / b }')")
+        walls_a+=("$ta") walls_b+=("$tb")
+        if ((ma > peak_a)); then peak_a=$ma; fi
+        if ((mb > peak_b)); then peak_b=$mb; fi
+    done
+}

@@ -245,7 +245,7 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"composer_heif", "OpenHeifDecoder"},
           std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
-          std::pair{"tmstool_http", "PostFile"}}) {
+          std::pair{"tmstool_http", "PostFile"}, std::pair{"media_convert", "ConvertClip"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();

@@ -848,7 +848,7 @@ TEST_F(Check, BudgetAddsTheSizeFinding) {
 
 // The fit as tmstool runs it: the package written is the one planned, byte for byte.
 TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
-    // A 2000x1500 photo padded to 400K, and a 3GP that nothing shrinks.
+    // A 2000x1500 photo padded to 400K, and a 3GP that the pictures' fit leaves alone.
     const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
     const struct {
         const char* name;
@@ -864,7 +864,7 @@ TEST_F(Check, FitWritesThePlannedPackageAndSaysWhetherTheBudgetIsReached) {
         SCOPED_TRACE(c.name);
         const QString in = message("in.tms", frame(c.files), c.files), out = path("out.tms");
         QFile::remove(out);
-        const Result r = Tool({"fit", "--budget", c.budget, in, out});
+        const Result r = Tool({"fit", "--budget", c.budget, "--pictures-only", in, out});
         EXPECT_EQ(r.status, c.status) << r.err;
 
         const mms::MessageSource source = mms::MessageSource::package(in);
@@ -915,6 +915,24 @@ TEST_F(Check, FitRefusalsWriteNothing) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(path("folder.tms"))) << r.err;
     EXPECT_TRUE(QFileInfo(path("folder.tms")).isDir());
+}
+
+// A received message is fitted as the package its import writes: the same bytes as the fit of
+// that package.
+TEST_F(Check, FitTakesAReceivedMessageAsItsImport) {
+    const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
+    const QString in = message("in.tms", frame({{"p.jpg", photo}}), {{"p.jpg", photo}});
+    for (const char* format : {"--mime", "--mms"}) {
+        SCOPED_TRACE(format);
+        const QString received = path(QString("received%1").arg(format));
+        ASSERT_EQ(Tool({"export", in, format, received}).status, 0);
+        ASSERT_EQ(Tool({"import", received, path("imported.tms")}).status, 0);
+        const Result direct = Tool({"fit", "--budget", "100K", received, path("direct.tms")});
+        EXPECT_EQ(direct.status, 0) << direct.err;
+        ASSERT_EQ(Tool({"fit", "--budget", "100K", path("imported.tms"), path("via import.tms")}).status, 0);
+        EXPECT_EQ(ReadAll(path("direct.tms")), ReadAll(path("via import.tms")));
+        EXPECT_LE(QFileInfo(path("direct.tms")).size(), 100 * 1024);
+    }
 }
 
 // --- export ---

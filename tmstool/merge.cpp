@@ -10,7 +10,7 @@
 #include "common/package/entry_names.h"
 #include "common/package/file_io.h"
 #include "common/package/package_files.h"
-#include "common/picture/fit_report.h"
+#include "common/picture/fit.h"
 #include "common/program/modules.h"
 #include "common/program/removed_on_signal.h"
 #include "common/table/csv_reader.h"
@@ -217,8 +217,8 @@ struct PictureColumn {
 
 // Functions of the modules the merge loads for pictures and for the budget.
 using PictureFn = bool (*)(const QString&, const QSize&, int, QByteArray&, QString&);
-using FitFn = bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64, mms::FitPlan&,
-                       QString&);
+using FitFn = bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64, const mms::FitOptions&,
+                       mms::FitPlan&, QString&);
 
 std::pair<dev_t, ino_t> nodeOf(const QString& path) {
     struct stat st {};
@@ -615,7 +615,8 @@ private:
         QString error;
         try {
             const mms::MessageSource row = mms::MessageSource::package(temporary);
-            if (!fit_(mms::ReadMessage(row), row, bytes, *o_.budget, plan, error)) fail(error);
+            // Pictures only: every row carries the template's clips, and their names stay.
+            if (!fit_(mms::ReadMessage(row), row, bytes, *o_.budget, mms::FitOptions{}, plan, error)) fail(error);
         } catch (const mms::MessageError& e) {
             fail(e.text());
         }

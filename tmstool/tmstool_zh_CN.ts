@@ -165,26 +165,47 @@ stay.
 </translation>
     </message>
     <message>
-        <source>usage: tmstool fit --budget SIZE IN.tms OUT.tms
+        <source>usage: tmstool fit --budget SIZE [--pictures-only] [--trim] IN.tms OUT.tms
 Writes the message of IN.tms to OUT.tms no larger than SIZE bytes (300K, 300k, 1M: 1024
-bytes a K; 307200) as a phone counts the package, by re-encoding its pictures: first each
-down to the largest region it is shown in, then JPEG qualities from 85 down to 40 in steps,
-the biggest saving first, and only then, when still over, smaller than its region (said in
-the report). Proportions are kept; a JPEG comes out upright with no EXIF orientation. A PNG
-is scaled and stays PNG; GIF and WBMP pictures, video and audio are left as they are. File
-names and every other entry stay the same. Prints what was changed and the sizes.
+bytes a K; 307200) as a phone counts the package.
+Video and audio first become what the smallest content class of SIZE carries: sound AMR-NB
+(8 kHz mono), video 3GP with H.263 (MPEG-4 Part 2 where the class takes it, from 300K up)
+at 128x96, 176x144 or 352x288, the largest that fits its region, the picture letterboxed
+(cut for a region that slices, stretched for one that fills), with AMR-NB sound.
+Then, while over SIZE, the biggest saving first: pictures down to the largest region each is
+shown in; the clips&apos; bit rates (video from the bytes left and the clip&apos;s length, sound from
+12.2 down to 4.75 kbit/s); JPEG qualities from 85 down to 40; video frame rates down to
+5 fps; video sizes down to 128x96; pictures smaller than their region (said in the report).
+Proportions are kept; a JPEG comes out upright with no EXIF orientation; a PNG stays PNG;
+GIF (animated ones too) and WBMP pictures and MIDI sound stay as they are. A file is replaced
+only by fewer bytes, except a clip converted to a phone format. File names and every other
+entry stay the same. Prints what was changed: sizes, formats and bit rates.
+  --pictures-only  leaves video and audio as they are
+  --trim           cuts a clip still too long at the lowest settings to the length that fits
 OUT.tms is replaced only once it is whole. When SIZE cannot be reached it still gets the
-smallest package the pictures allow, and the report names the biggest files left.
+smallest package the settings allow; the report names the biggest files left and the length
+at which a clip would fit.
+IN.tms may also be a received message (an MMS PDU or a MIME message), fitted as the package
+its import would write.
 Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing written).
 </source>
-        <translation>用法: tmstool fit --budget 大小 输入.tms 输出.tms
+        <translation>用法: tmstool fit --budget 大小 [--pictures-only] [--trim] 输入.tms 输出.tms
 把输入.tms的彩信写入输出.tms, 按手机所计的包大小不超过给定字节数 (300K, 300k, 1M: 1K为1024
-字节; 307200), 方法是重新编码其中的图片: 先把每张图片缩小到显示它的最大区域, 再把JPEG质量从85
-逐步降到40, 节省最多的先做; 仍然超出时才缩小到区域以下 (报告中会说明). 图片保持比例; JPEG按EXIF
-方向转正后写入, 不带方向标记. PNG缩小后仍为PNG; GIF和WBMP图片、视频和音频保持不变. 文件名和
-其他文件都不变. 输出所做的改动和大小.
-输出.tms只在完整写好后才被替换. 无法达到给定大小时仍写入图片所能达到的最小的包, 报告列出剩下
-最大的文件.
+字节; 307200).
+视频和音频先转换为给定大小所属的最小彩信内容类别支持的格式: 声音为AMR-NB (8 kHz单声道), 视频为
+3GP中的H.263 (从300K起该类别也支持MPEG-4 Part 2), 大小为128x96、176x144或352x288中放得进其区域的
+最大者, 画面加黑边 (区域为slice时裁切, 为fill时拉伸), 声音为AMR-NB.
+然后, 仍然超出时, 节省最多的先做: 把图片缩小到显示它的最大区域; 降低片段的码率 (视频按剩余字节和
+片段长度计算, 声音从12.2降到4.75 kbit/s); 把JPEG质量从85逐步降到40; 把视频帧率降到5 fps; 把视频
+缩小到128x96; 把图片缩小到区域以下 (报告中会说明).
+图片保持比例; JPEG按EXIF方向转正后写入, 不带方向标记; PNG仍为PNG; GIF (包括动画GIF) 和WBMP图片
+以及MIDI声音保持不变. 文件只在字节更少时才被替换, 转换为手机格式的片段除外. 文件名和其他文件都
+不变. 输出所做的改动: 大小、格式和码率.
+  --pictures-only  视频和音频保持不变
+  --trim           在最低设置下仍然过长的片段截短到放得下的长度
+输出.tms只在完整写好后才被替换. 无法达到给定大小时仍写入所能达到的最小的包; 报告列出剩下最大的
+文件和片段放得下的长度.
+输入也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后写成的包压缩.
 退出码: 0 不超过给定大小, 1 已写入但仍超出, 2 输入有误 (什么都不写).
 </translation>
     </message>
@@ -258,6 +279,18 @@ Video Rich, Megapixel), 以及它为何不符合更小的类.
 包也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后的样子检查.
 退出码: 0 符合某一类, 1 只有警告, 2 有错误.
 </translation>
+    </message>
+    <message>
+        <source>  cut from %1 s to %2 s</source>
+        <translation>  从 %1 秒截短到 %2 秒</translation>
+    </message>
+    <message>
+        <source>  fits at %1 s of its %2 s (--trim cuts it)</source>
+        <translation>  截短到 %1 秒 (共 %2 秒) 可以放下 (--trim 截短)</translation>
+    </message>
+    <message>
+        <source>  fits at no length: the rest is over the budget</source>
+        <translation>  多短都放不下: 其余部分已超出限额</translation>
     </message>
     <message>
         <source>usage: tmstool import IN.mms|IN.eml|IN.xml OUT.tms
@@ -456,7 +489,8 @@ commands:
   pack OUT.tms FILE...               a package of the files, in that order
   unpack PKG DIR [--force]           the entries of a package into a folder
   check PKG [--budget SIZE]          whether the message would be taken by phones
-  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded
+  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures and clips
+                                     re-encoded
   export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]
                                      the message as a standard MMS or MIME message
   export PKG --mm7 OUT.xml [--vasp-id ID --vas-id ID --to NUMBER]...
@@ -477,7 +511,7 @@ commands:
   unpack 包 文件夹 [--force]         把包中的文件写入文件夹
   check 包 [--budget 大小]           检查手机能否接收这条彩信
   fit --budget 大小 输入.tms 输出.tms
-                                     重新编码图片, 使彩信不超过给定大小
+                                     重新编码图片和视频音频, 使彩信不超过给定大小
   export 包 --mms 输出.mms|--mime 输出.eml [--to 号码]... [--subject 主题]
                                      把彩信导出为标准的MMS或MIME消息
   export 包 --mm7 输出.xml [--vasp-id 标识 --vas-id 标识 --to 号码]...

@@ -7,7 +7,7 @@
 #include "common/package/package_files.h"
 #include "common/package/package_format.h"
 #include "common/package/package_reader.h"
-#include "common/picture/fit_report.h"
+#include "common/picture/fit.h"
 #include "common/program/modules.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/export.h"
@@ -46,7 +46,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP(
     "  pack OUT.tms FILE...               a package of the files, in that order\n"
     "  unpack PKG DIR [--force]           the entries of a package into a folder\n"
     "  check PKG [--budget SIZE]          whether the message would be taken by phones\n"
-    "  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures re-encoded\n"
+    "  fit --budget SIZE IN.tms OUT.tms   the message under SIZE bytes, its pictures and clips\n"
+    "                                     re-encoded\n"
     "  export PKG --mms OUT.mms|--mime OUT.eml [--to NUMBER]... [--subject TEXT]\n"
     "                                     the message as a standard MMS or MIME message\n"
     "  export PKG --mm7 OUT.xml [--vasp-id ID --vas-id ID --to NUMBER]...\n"
@@ -105,16 +106,28 @@ const char* const kCheckHelp = QT_TRANSLATE_NOOP(
 
 const char* const kFitHelp = QT_TRANSLATE_NOOP(
     "tmstool",
-    "usage: tmstool fit --budget SIZE IN.tms OUT.tms\n"
+    "usage: tmstool fit --budget SIZE [--pictures-only] [--trim] IN.tms OUT.tms\n"
     "Writes the message of IN.tms to OUT.tms no larger than SIZE bytes (300K, 300k, 1M: 1024\n"
-    "bytes a K; 307200) as a phone counts the package, by re-encoding its pictures: first each\n"
-    "down to the largest region it is shown in, then JPEG qualities from 85 down to 40 in steps,\n"
-    "the biggest saving first, and only then, when still over, smaller than its region (said in\n"
-    "the report). Proportions are kept; a JPEG comes out upright with no EXIF orientation. A PNG\n"
-    "is scaled and stays PNG; GIF and WBMP pictures, video and audio are left as they are. File\n"
-    "names and every other entry stay the same. Prints what was changed and the sizes.\n"
+    "bytes a K; 307200) as a phone counts the package.\n"
+    "Video and audio first become what the smallest content class of SIZE carries: sound AMR-NB\n"
+    "(8 kHz mono), video 3GP with H.263 (MPEG-4 Part 2 where the class takes it, from 300K up)\n"
+    "at 128x96, 176x144 or 352x288, the largest that fits its region, the picture letterboxed\n"
+    "(cut for a region that slices, stretched for one that fills), with AMR-NB sound.\n"
+    "Then, while over SIZE, the biggest saving first: pictures down to the largest region each is\n"
+    "shown in; the clips' bit rates (video from the bytes left and the clip's length, sound from\n"
+    "12.2 down to 4.75 kbit/s); JPEG qualities from 85 down to 40; video frame rates down to\n"
+    "5 fps; video sizes down to 128x96; pictures smaller than their region (said in the report).\n"
+    "Proportions are kept; a JPEG comes out upright with no EXIF orientation; a PNG stays PNG;\n"
+    "GIF (animated ones too) and WBMP pictures and MIDI sound stay as they are. A file is replaced\n"
+    "only by fewer bytes, except a clip converted to a phone format. File names and every other\n"
+    "entry stay the same. Prints what was changed: sizes, formats and bit rates.\n"
+    "  --pictures-only  leaves video and audio as they are\n"
+    "  --trim           cuts a clip still too long at the lowest settings to the length that fits\n"
     "OUT.tms is replaced only once it is whole. When SIZE cannot be reached it still gets the\n"
-    "smallest package the pictures allow, and the report names the biggest files left.\n"
+    "smallest package the settings allow; the report names the biggest files left and the length\n"
+    "at which a clip would fit.\n"
+    "IN.tms may also be a received message (an MMS PDU or a MIME message), fitted as the package\n"
+    "its import would write.\n"
     "Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing written).\n");
 
 const char* const kExportHelp = QT_TRANSLATE_NOOP(
@@ -388,15 +401,16 @@ int check(const Arguments& a, QTextStream& out) {
 }
 
 // The fit from its module: only this command loads Qt Gui and libjpeg.
-mms::FitPlan fitToBudget(const mms::MessageSource& source, qint64 packageBytes, qint64 budget) {
-    using Fit =
-        bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64, mms::FitPlan&, QString&);
+mms::FitPlan fitToBudget(const mms::MessageSource& source, qint64 packageBytes, qint64 budget,
+                         const mms::FitOptions& options) {
+    using Fit = bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64,
+                         const mms::FitOptions&, mms::FitPlan&, QString&);
     QString error;
     const auto fit =
         reinterpret_cast<Fit>(program::ResolveModule("tmstool_fit", "FitMessageToBudget", error));
     if (!fit) throw ToolError(error);
     mms::FitPlan plan;
-    if (!fit(mms::ReadMessage(source), source, packageBytes, budget, plan, error))
+    if (!fit(mms::ReadMessage(source), source, packageBytes, budget, options, plan, error))
         throw mms::MessageError(error);
     return plan;
 }
@@ -405,35 +419,59 @@ int fit(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("fit"), a, 2, 2);
     const std::optional<qint64> limit = budget(a);
     if (!limit) throw UsageError(QCoreApplication::translate("tmstool", "fit: --budget SIZE is missing"));
-    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
-    const qint64 packageBytes = QFileInfo(source.path()).size();
-    const mms::FitPlan plan = fitToBudget(source, packageBytes, *limit);
+    // A received message is fitted as the package its import would write.
+    const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
+    const qint64 packageBytes = packageSize(source);
+    mms::FitOptions options;
+    options.media = !a.options.contains(QStringLiteral("--pictures-only"));
+    options.trim = a.options.contains(QStringLiteral("--trim"));
+    const mms::FitPlan plan = fitToBudget(source, packageBytes, *limit, options);
 
-    // The same entries with the same name bytes in the same order, copied one at a time; a
-    // picture's new bytes go into the entry its name stands for, the last of that name.
     const auto changedMeanwhile = [&] {
         return ToolError(QCoreApplication::translate("tmstool", "%1: changed while it was read").arg(source.path()));
     };
     try {
-        package::File in = package::File::openForReading(source.path(), package::Links::Follow);
-        package::FileSource from(in);
-        package::StreamWalker walker(from, std::size_t(in.size()));
         package::PackageFile pkg(a.positional[1]);
-        package::EntryHead head;
-        QByteArray content;
-        for (std::size_t i = 0; walker.next(head); ++i) {
-            const QString& name = source.entries().at(i).name;
-            const auto fitted = plan.files.find(name);
-            if (fitted != plan.files.end() && source.find(name) == int(i)) {
-                pkg.add(head.name, {fitted->second.constData(), std::size_t(fitted->second.size())});
-                continue;
+        // Entry `i` under `name`, or a file's new bytes (and name) in the entry its name stands
+        // for, the last of that name.
+        const auto put = [&](std::size_t i, std::string_view name, const auto& readContent) {
+            const QString& entry = source.entries().at(i).name;
+            const auto fitted = plan.files.find(entry);
+            if (fitted == plan.files.end() || source.find(entry) != int(i)) {
+                const QByteArray content = readContent();
+                pkg.add(name, {content.constData(), std::size_t(content.size())});
+                return;
             }
-            content.resize(qsizetype(head.length));
-            for (std::size_t got = 0, n = 1; got < head.length; got += n)
-                if ((n = walker.readContent(content.data() + got, head.length - got)) == 0) throw changedMeanwhile();
-            pkg.add(head.name, {content.constData(), std::size_t(content.size())});
+            const auto renamed = plan.renamed.find(entry);
+            const QByteArray newName =
+                renamed == plan.renamed.end() ? QByteArray() : codepage::toAnsiStrict(renamed->second);
+            pkg.add(newName.isEmpty() ? name : std::string_view(newName.constData(), std::size_t(newName.size())),
+                    {fitted->second.constData(), std::size_t(fitted->second.size())});
+        };
+        if (source.isPackage()) {
+            // The same entries with the same name bytes in the same order, copied one at a time.
+            package::File in = package::File::openForReading(source.path(), package::Links::Follow);
+            package::FileSource from(in);
+            package::StreamWalker walker(from, std::size_t(in.size()));
+            package::EntryHead head;
+            QByteArray content;
+            for (std::size_t i = 0; walker.next(head); ++i)
+                put(i, head.name, [&] {
+                    content.resize(qsizetype(head.length));
+                    for (std::size_t got = 0, n = 1; got < head.length; got += n)
+                        if ((n = walker.readContent(content.data() + got, head.length - got)) == 0)
+                            throw changedMeanwhile();
+                    return content;
+                });
+            if (walker.error() || walker.position() != in.size()) throw changedMeanwhile();
+        } else {
+            // Import names are made for code page 936.
+            for (std::size_t i = 0; i < source.entries().size(); ++i) {
+                const QByteArray name = codepage::toAnsiStrict(source.entries()[i].name);
+                put(i, std::string_view(name.constData(), std::size_t(name.size())),
+                    [&] { return source.read(int(i)); });
+            }
         }
-        if (walker.error() || walker.position() != in.size()) throw changedMeanwhile();
         pkg.commit();
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));
@@ -454,6 +492,25 @@ int fit(const Arguments& a, QTextStream& out) {
                    .arg(p.before)
                    .arg(p.after)
                    .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)") : QString());
+    const auto seconds = [](qint64 ms) { return QString::number(double(ms) / 1000, 'f', 1); };
+    for (const mms::ClipFit& c : plan.report.clips) {
+        out << QStringLiteral("  %1  %2 -> %3  %4 -> %5 bytes  %6 -> %7 kbit/s")
+                   .arg(c.renamedTo.isEmpty() ? c.name : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo),
+                        c.from, c.to)
+                   .arg(c.before)
+                   .arg(c.after)
+                   .arg(QString::number(double(c.bitrateBefore) / 1000, 'f', 1),
+                        QString::number(double(c.bitrateAfter) / 1000, 'f', 1));
+        if (c.afterMs < c.lengthMs)
+            out << QCoreApplication::translate("tmstool", "  cut from %1 s to %2 s")
+                       .arg(seconds(c.lengthMs), seconds(c.afterMs));
+        else if (c.fitsAtMs > 0)
+            out << QCoreApplication::translate("tmstool", "  fits at %1 s of its %2 s (--trim cuts it)")
+                       .arg(seconds(c.fitsAtMs), seconds(c.lengthMs));
+        else if (c.fitsAtMs == 0)
+            out << QCoreApplication::translate("tmstool", "  fits at no length: the rest is over the budget");
+        out << u'\n';
+    }
     return plan.report.reached ? 0 : 1;
 }
 
@@ -642,7 +699,9 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return check(a, out);
         }
         if (command == u"fit") {
-            const Arguments a = parse(command, rest, {}, {QStringLiteral("--budget")});
+            const Arguments a =
+                parse(command, rest, {QStringLiteral("--pictures-only"), QStringLiteral("--trim")},
+                      {QStringLiteral("--budget")});
             if (a.help) return out << text(kFitHelp), 0;
             return fit(a, out);
         }

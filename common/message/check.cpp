@@ -6,6 +6,7 @@
 #include "common/package/package_format.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -44,6 +45,16 @@ bool sameType(const QString& suffix, MediaType type) {
     for (const auto& a : aliases)
         if (suffix == QLatin1String(a.suffix) && type == a.type) return true;
     return false;
+}
+
+// A track's sample type as people name its codec.
+QString codecName(const QByteArray& type) {
+    static const QHash<QByteArray, const char*> names = {
+        {"s263", "H.263 video"},      {"mp4v", "MPEG-4 Part 2 video"}, {"avc1", "H.264 video"},
+        {"avc3", "H.264 video"},      {"hvc1", "H.265 video"},         {"hev1", "H.265 video"},
+        {"mp4a", "AAC or MP3 sound"}, {"samr", "AMR-NB sound"},        {"sawb", "AMR-WB sound"}};
+    const char* name = names.value(type);
+    return name ? QLatin1String(name) : QStringLiteral("\"%1\" data").arg(QString::fromLatin1(type));
 }
 
 class Checker {
@@ -184,6 +195,11 @@ private:
                     allowed = cc.video && IsMmsVideo(type);
                 if (!allowed)
                     return Texts::tr("%1 is %2, which the class does not carry").arg(name, ContentType(type));
+                if (kind == MediaKind::Video)
+                    for (const QByteArray& codec : trackTypes(item.entry))
+                        if (codec != "s263" && codec != "samr" && (codec != "mp4v" || !cc.mpeg4))
+                            return Texts::tr("%1 holds %2, which the class does not carry")
+                                .arg(name, codecName(codec));
                 const QSize p = item.media.picture;
                 if (kind == MediaKind::Picture && p.isValid() &&
                     (p.width() > cc.maxPicture.width() || p.height() > cc.maxPicture.height())) {
@@ -199,10 +215,20 @@ private:
         return {};
     }
 
+    // The tracks' sample types of a video file, read once.
+    const QList<QByteArray>& trackTypes(int entry) const {
+        if (!tracks_.contains(entry)) {
+            const ReadAt read = [&](qint64 offset, qint64 length) { return s_.read(entry, offset, length); };
+            tracks_.insert(entry, IsoSampleTypes(s_.entries()[std::size_t(entry)].size, read));
+        }
+        return tracks_[entry];
+    }
+
     const Message& m_;
     const MessageSource& s_;
     const qint64 packageBytes_;
     CheckReport report_;
+    mutable QHash<int, QList<QByteArray>> tracks_;
     QSet<int> used_;
     int mediaErrors_ = 0;
 };
@@ -211,12 +237,12 @@ private:
 
 const std::vector<ContentClass>& ContentClasses() {
     static const std::vector<ContentClass> classes = {
-        {"Text", 30 * 1024, QSize(), false, false, false},
-        {"Image Basic", 30 * 1024, QSize(160, 120), false, false, false},
-        {"Image Rich", 100 * 1024, QSize(640, 480), true, false, true},
-        {"Video Basic", 100 * 1024, QSize(640, 480), true, true, true},
-        {"Video Rich", 300 * 1024, QSize(640, 480), true, true, true},
-        {"Megapixel", 600 * 1024, QSize(1600, 1200), true, true, true},
+        {"Text", 30 * 1024, QSize(), false, false, false, false},
+        {"Image Basic", 30 * 1024, QSize(160, 120), false, false, false, false},
+        {"Image Rich", 100 * 1024, QSize(640, 480), true, false, true, false},
+        {"Video Basic", 100 * 1024, QSize(640, 480), true, true, true, false},
+        {"Video Rich", 300 * 1024, QSize(640, 480), true, true, true, true},
+        {"Megapixel", 600 * 1024, QSize(1600, 1200), true, true, true, true},
     };
     return classes;
 }

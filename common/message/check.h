@@ -19,8 +19,9 @@ struct ContentClass {
     qint64 maxBytes;
     QSize maxPicture;  // invalid for the text class (no pictures at all)
     bool audio;        // AMR and MIDI
-    bool video;        // 3GP and MP4
+    bool video;        // 3GP and MP4 with H.263 video and AMR-NB sound
     bool png;
+    bool mpeg4;  // MPEG-4 Part 2 video too
 };
 
 // The classes from the smallest up.

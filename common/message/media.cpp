@@ -536,12 +536,12 @@ qint64 midiLength(const QByteArray& b) {
     return lastTick > 0 ? qint64(us / 1000) : -1;
 }
 
-// ISO media (MP4, 3GP): the movie header's duration and time scale.
-qint64 isoLength(qint64 size, const ReadAt& read) {
-    qint64 pos = 0, end = size;
-    for (int depth = 0; pos + 8 <= end;) {
+// The boxes of ISO media directly in [pos, end): type, start of content and end, by `visit`.
+template <typename Visit>
+void isoBoxes(qint64 pos, qint64 end, const ReadAt& read, Visit visit) {
+    while (pos + 8 <= end) {
         const QByteArray head = read(pos, 16);
-        if (head.size() < 8) return -1;
+        if (head.size() < 8) return;
         qint64 length = be32(head, 0), headLength = 8;
         if (length == 1 && head.size() >= 16) {
             length = qint64(be32(head, 8)) << 32 | be32(head, 12);
@@ -549,29 +549,53 @@ qint64 isoLength(qint64 size, const ReadAt& read) {
         } else if (length == 0) {
             length = end - pos;
         }
-        if (length < headLength) return -1;
-        const QByteArray type = head.mid(4, 4);
-        if (type == "moov" && depth == 0) {
-            end = std::min(end, pos + length);
-            pos += headLength;
-            depth = 1;
-            continue;
-        }
-        if (type == "mvhd" && depth == 1) {
-            const QByteArray box = read(pos + headLength, 32);
-            const bool wide = at(box, 0) == 1;
-            if (box.size() < (wide ? 32 : 20)) return -1;
-            const quint32 scale = be32(box, wide ? 20 : 12);
-            const quint64 duration = wide ? quint64(be32(box, 24)) << 32 | be32(box, 28) : be32(box, 16);
-            if (scale == 0 || duration == 0xFFFFFFFFu) return -1;
-            return qint64(std::min<double>(double(duration) * 1000 / scale, double(kDayLength)));
-        }
+        if (length < headLength) return;
+        visit(head.mid(4, 4), pos + headLength, std::min(end, pos + length));
         pos += length;
     }
-    return -1;
+}
+
+// ISO media (MP4, 3GP): the movie header's duration and time scale.
+qint64 isoLength(qint64 size, const ReadAt& read) {
+    qint64 ms = -1;
+    isoBoxes(0, size, read, [&](const QByteArray& type, qint64 from, qint64 to) {
+        if (type != "moov" || ms >= 0) return;
+        isoBoxes(from, to, read, [&](const QByteArray& inner, qint64 box, qint64) {
+            if (inner != "mvhd" || ms >= 0) return;
+            const QByteArray b = read(box, 32);
+            const bool wide = at(b, 0) == 1;
+            if (b.size() < (wide ? 32 : 20)) return;
+            const quint32 scale = be32(b, wide ? 20 : 12);
+            const quint64 duration = wide ? quint64(be32(b, 24)) << 32 | be32(b, 28) : be32(b, 16);
+            if (scale == 0 || duration == 0xFFFFFFFFu) return;
+            ms = qint64(std::min<double>(double(duration) * 1000 / scale, double(kDayLength)));
+        });
+    });
+    return ms;
 }
 
 }  // namespace
+
+QList<QByteArray> IsoSampleTypes(qint64 size, const ReadAt& read) {
+    QList<QByteArray> types;
+    const auto into = [&read](const char* want, auto then) {
+        return [&read, want, then](const QByteArray& type, qint64 from, qint64 to) {
+            if (type == want) then(from, to);
+        };
+    };
+    const auto stsd = [&](qint64 from, qint64) {
+        // Version and flags, the entry count, then the first entry's length and type.
+        const QByteArray b = read(from, 16);
+        if (b.size() >= 16 && be32(b, 4) > 0) types << b.mid(12, 4);
+    };
+    const auto stbl = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("stsd", stsd)); };
+    const auto minf = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("stbl", stbl)); };
+    const auto mdia = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("minf", minf)); };
+    const auto trak = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("mdia", mdia)); };
+    const auto moov = [&](qint64 from, qint64 to) { isoBoxes(from, to, read, into("trak", trak)); };
+    isoBoxes(0, size, read, into("moov", moov));
+    return types;
+}
 
 qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read) {
     static const int kAmrSizes[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, -1, -1, -1, -1, -1, -1, 0};

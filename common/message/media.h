@@ -3,6 +3,7 @@
 // by the content type sent, and an extension says little), and how long a clip plays.
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -63,6 +64,10 @@ MediaInfo SniffFile(const ReadAt& read, const QString& name, bool textExpected);
 // How long the clip of `type` in a file of `size` bytes plays, in milliseconds, from its own
 // headers and frames (AMR, AMR-WB, MP3, WAV, MIDI, 3GP, MP4); -1 when it cannot be told.
 qint64 ClipLength(MediaType type, qint64 size, const ReadAt& read);
+
+// The sample entry types of the tracks of ISO media (MP4, 3GP), in track order: "s263" H.263,
+// "mp4v" MPEG-4 Part 2, "avc1" H.264, "samr" AMR-NB, "mp4a" AAC, ...; empty when unreadable.
+QList<QByteArray> IsoSampleTypes(qint64 size, const ReadAt& read);
 
 MediaKind KindOf(MediaType type);
 

@@ -1,5 +1,8 @@
 #include "common/picture/fit.h"
 
+#include "common/codepage/codepage.h"
+#include "common/media/clip_fit.h"
+#include "common/message/check.h"
 #include "common/picture/jpeg_reader.h"
 #include "common/picture/jpeg_writer.h"
 
@@ -7,9 +10,12 @@
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -22,9 +28,9 @@ namespace {
 constexpr double kBelowStep = 0.85;
 constexpr int kSmallestSide = 16;
 
-// Steps a picture goes through, in this order; the fit finishes one for every picture before it
-// starts the next.
-enum class Phase { ToRegion, Quality, BelowRegion, Done };
+// Steps a picture goes through, in this order among the clips' steps; the fit finishes one for
+// every file before it starts the next.
+using Phase = media::FitPhase;
 
 // The size of `upright` that shows it in full detail in every region of `rooms`: inside the region
 // for meet (and for hidden and scroll, which the editor fits inside on insertion too), over the
@@ -70,7 +76,7 @@ public:
     }
 
     // The bytes the next step saves (0 or less when it saves nothing), the step made once.
-    qint64 nextSaving() {
+    qint64 nextSaving(qint64) {
         if (!next_) next_ = make();
         return next_ ? bytes() - next_->bytes.size() : 0;
     }
@@ -177,41 +183,127 @@ private:
     bool changed_ = false;
 };
 
+// The content class the budget aims at: the smallest that takes a message of the budget's size
+// with the message's kinds of media; the largest when none is that large.
+const ContentClass& TargetClass(qint64 budget, bool video, bool audio) {
+    const auto& classes = ContentClasses();
+    for (const ContentClass& cc : classes)
+        if (cc.maxBytes >= budget && (!video || cc.video) && (!audio || cc.audio)) return cc;
+    return classes.back();
+}
+
+// Renames each converted clip in `plan` whose name's extension no longer says what it holds (a.mp3
+// holding AMR becomes a.amr), and every src in the document that names it; a clip named by a src
+// written in another form (a folder part, cid:) keeps its name. Gives the bytes the package grows by.
+qint64 RenameConverted(const Message& message, const MessageSource& source,
+                       const std::vector<std::unique_ptr<media::ClipFit>>& clips, FitPlan& plan) {
+    if (message.documentEntry < 0) return 0;
+    const QString documentName = source.entries()[std::size_t(message.documentEntry)].name;
+    QByteArray document =
+        plan.files.count(documentName) ? plan.files[documentName] : source.read(message.documentEntry);
+    qint64 growth = 0;
+    QSet<QString> taken;
+    for (const auto& c : clips) {
+        const QString wanted = c->isVideo() ? QStringLiteral(".3gp") : QStringLiteral(".amr");
+        if (!c->changed() || c->name().endsWith(wanted, Qt::CaseInsensitive)) continue;
+        const int dot = c->name().lastIndexOf(u'.');
+        const QString stem = dot > 0 ? c->name().left(dot) : c->name();
+        QString name = stem + wanted;
+        for (int n = 1; source.find(name) >= 0 || taken.contains(name); ++n)
+            name = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(wanted);
+        int uses = 0;
+        for (const Frame& frame : message.frames)
+            for (const Item& item : frame.items) uses += item.entry == source.find(c->name());
+        // The document is GBK or UTF-8; a name's bytes are the same in both when it is ASCII.
+        QByteArray patched = document;
+        int replaced = 0;
+        for (const QByteArray& from : {codepage::toAnsi(c->name()), c->name().toUtf8()}) {
+            const QByteArray to = from == c->name().toUtf8() ? name.toUtf8() : codepage::toAnsi(name);
+            for (const char quote : {'"', '\''}) {
+                const QByteArray what = "src=" + QByteArray(1, quote) + from + quote;
+                replaced += int(patched.count(what));
+                patched.replace(what, "src=" + QByteArray(1, quote) + to + quote);
+            }
+            if (from == c->name().toUtf8()) break;
+        }
+        if (replaced != uses) continue;
+        document = patched;
+        plan.renamed[c->name()] = name;
+        taken.insert(name);
+        growth += PackageEntryBytes(name, 0) - PackageEntryBytes(c->name(), 0);
+        for (ClipFit& r : plan.report.clips)
+            if (r.name == c->name()) r.renamedTo = name;
+    }
+    if (plan.renamed.empty()) return growth;
+    growth += document.size() - (plan.files.count(documentName)
+                                     ? plan.files[documentName].size()
+                                     : source.entries()[std::size_t(message.documentEntry)].size);
+    plan.files[documentName] = document;
+    return growth;
+}
+
 }  // namespace
 
-FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 packageBytes, qint64 budget) {
-    // Every file the message uses, once, in the message's order; a picture with every room it gets.
+FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 packageBytes, qint64 budget,
+                    const FitOptions& options) {
+    // Every file the message uses, once, in the message's order; a picture or a video with every
+    // room it gets.
     std::vector<int> used;
     QHash<int, MediaType> types;
+    QHash<int, ItemKind> clipKinds;
     QHash<int, std::vector<std::pair<QSize, Fit>>> rooms;
     for (const Frame& frame : message.frames)
         for (const Item& item : frame.items) {
             if (item.entry < 0) continue;
             if (!types.contains(item.entry)) used.push_back(item.entry);
             types.insert(item.entry, item.media.type);
-            if (item.kind == ItemKind::Picture) rooms[item.entry].emplace_back(item.region.rect.size(), item.region.fit);
+            if (item.kind == ItemKind::Picture || item.kind == ItemKind::Video)
+                rooms[item.entry].emplace_back(item.region.rect.size(), item.region.fit);
+            // MIDI is carried as it is by every class with sound, and GStreamer has no encoder for it.
+            if ((item.kind == ItemKind::Video || item.kind == ItemKind::Audio) &&
+                item.media.type != MediaType::Midi)
+                clipKinds.insert(item.entry, item.kind);
         }
     std::vector<Picture> pictures;
+    std::vector<std::unique_ptr<media::ClipFit>> clips;
+    const bool video =
+        std::any_of(clipKinds.begin(), clipKinds.end(), [](ItemKind k) { return k == ItemKind::Video; });
+    const ContentClass& target = TargetClass(budget, video, !clipKinds.isEmpty());
     for (int entry : used) {
         const MediaType type = types[entry];
-        if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png))
+        if (clipKinds.contains(entry)) {
+            if (options.media)
+                clips.push_back(std::make_unique<media::ClipFit>(
+                    source, entry, clipKinds[entry], rooms.value(entry), target.mpeg4, options.trim));
+        } else if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png)) {
             pictures.emplace_back(source, entry, type, rooms[entry]);
+        }
     }
 
     // Names stay, so the package changes by what the contents change.
     qint64 total = packageBytes;
-    for (Phase phase : {Phase::ToRegion, Phase::Quality, Phase::BelowRegion}) {
+    // What the class does not carry is converted whatever the budget.
+    for (auto& c : clips)
+        if (c->phase() == Phase::Convert) {
+            total -= c->nextSaving(total - budget);
+            c->advance();
+        }
+    for (Phase phase : {Phase::ToRegion, Phase::Bitrate, Phase::Quality, Phase::FrameRate, Phase::Size,
+                        Phase::BelowRegion, Phase::Trim}) {
         while (total > budget) {
-            Picture* pick = nullptr;
+            // The step that saves most among the files at this phase.
+            std::function<void()> take;
             qint64 saving = 0;
-            for (Picture& p : pictures) {
-                if (p.phase() != phase) continue;
-                const qint64 s = p.nextSaving();
-                if (!pick || s > saving) pick = &p, saving = s;
-            }
-            if (!pick) break;
+            const auto consider = [&](auto& file) {
+                if (file.phase() != phase) return;
+                const qint64 s = file.nextSaving(total - budget);
+                if (!take || s > saving) saving = s, take = [&file] { file.advance(); };
+            };
+            for (Picture& p : pictures) consider(p);
+            for (auto& c : clips) consider(*c);
+            if (!take) break;
             if (saving > 0) total -= saving;
-            pick->advance();
+            take();
         }
     }
 
@@ -221,6 +313,7 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
     r.after = total;
     r.budget = budget;
     r.reached = total <= budget;
+    r.media = options.media;
     QHash<QString, bool> changed;
     for (const Picture& p : pictures)
         if (p.changed()) {
@@ -228,6 +321,15 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
             plan.files[p.name()] = p.result();
             changed.insert(p.name(), true);
         }
+    for (auto& c : clips) {
+        c->finish(total - budget);
+        if (c->changed() || !r.reached) r.clips.push_back(c->report());
+        if (!c->changed()) continue;
+        plan.files[c->name()] = c->result();
+        changed.insert(c->name(), true);
+    }
+    r.after += RenameConverted(message, source, clips, plan);
+    r.reached = r.after <= budget;
     if (!r.reached) {
         for (int entry : used) {
             const Entry& e = source.entries()[std::size_t(entry)];

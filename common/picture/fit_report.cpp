@@ -23,6 +23,9 @@ QString FitSummary(const FitReport& report) {
     int below = 0;
     for (const PictureFit& p : report.pictures) below += p.belowRegion;
     if (below > 0) text += QStringLiteral(", 其中 %1 张小于所在区域").arg(below);
+    int clips = 0;
+    for (const ClipFit& c : report.clips) clips += c.after != c.before || c.to != c.from;
+    if (clips > 0) text += QStringLiteral("; %1 个视频或音频已转换或压缩").arg(clips);
     if (report.reached) return text;
     text +=
         QStringLiteral("; 仍超出限额 %1 (%2 / %3)")
@@ -31,7 +34,12 @@ QString FitSummary(const FitReport& report) {
     for (std::size_t i = 0; i < report.biggest.size() && i < 3; ++i)
         names << QStringLiteral("%1 %2").arg(report.biggest[i].first, kilobytes(report.biggest[i].second));
     if (!names.isEmpty()) text += QStringLiteral("; 最大的文件: %1").arg(names.join(QStringLiteral(", ")));
-    return text + QStringLiteral(" (视频和音频不重新编码)");
+    if (!report.media) return text + QStringLiteral(" (视频和音频不重新编码)");
+    for (const ClipFit& c : report.clips)
+        if (c.fitsAtMs > 0)
+            text += QStringLiteral("; %1 截短到 %2 秒可以放下")
+                        .arg(c.name, QString::number(double(c.fitsAtMs) / 1000, 'f', 1));
+    return text;
 }
 
 }  // namespace mms
