@@ -1,6 +1,5 @@
 #include "tmstool/import.h"
 
-#include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
 #include "common/message/import/received_message.h"
 #include "common/message/message.h"
@@ -35,20 +34,7 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     const bool made = mms::AddMadePresentation(message, input);
     try {
         package::PackageFile package(output);
-        for (const message_import::ImportedFile& file : message.files) {
-            // Import names are made for code page 936, so none can fail here.
-            const QByteArray name = codepage::toAnsiStrict(file.name);
-            const std::string_view entry(name.constData(), std::size_t(name.size()));
-            if (file.content)
-                package.addPieces(entry, [&file](const package::PackageFile::Put& put) {
-                    file.content->read([&put](const char* piece, std::size_t count) {
-                        put({piece, count});
-                        return true;
-                    });
-                });
-            else
-                package.add(entry, {file.bytes.constData(), std::size_t(file.bytes.size())});
-        }
+        message_import::AddFiles(message, package);
         package.commit();
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));

@@ -70,7 +70,8 @@ void writePackageFile(const QString& path, std::string_view bytes) {
     out.commit();
 }
 
-PackageFile::PackageFile(const QString& path, Links links) : out_(path, links), buf_(kBufferSize) {}
+PackageFile::PackageFile(const QString& path, Links links, Flush flush)
+    : out_(path, links, flush), buf_(kBufferSize) {}
 
 void PackageFile::flush() {
     out_.write(buf_.data(), used_);

@@ -58,7 +58,7 @@ class PackageFile {
 public:
     // Refuses a path that holds something other than a regular file, and a link with
     // Links::Refuse. Throws FileError.
-    explicit PackageFile(const QString& path, Links links = Links::Follow);
+    explicit PackageFile(const QString& path, Links links = Links::Follow, Flush flush = Flush::ToDisk);
     // Appends an entry. Throws as Writer::add does, or FileError.
     void add(std::string_view name, std::string_view content);
     // Appends the file at `path` as the entry `name`, its size and type taken from the opened

@@ -325,6 +325,23 @@ void WriteFiles(const ImportedMessage& message, const QString& folder) {
     }
 }
 
+void AddFiles(const ImportedMessage& message, package::PackageFile& package) {
+    for (const ImportedFile& file : message.files) {
+        // Import names are made for code page 936, so none can fail here.
+        const QByteArray name = codepage::toAnsiStrict(file.name);
+        const std::string_view entry(name.constData(), std::size_t(name.size()));
+        if (file.content)
+            package.addPieces(entry, [&file](const package::PackageFile::Put& put) {
+                file.content->read([&put](const char* piece, std::size_t count) {
+                    put({piece, count});
+                    return true;
+                });
+            });
+        else
+            package.add(entry, {file.bytes.constData(), std::size_t(file.bytes.size())});
+    }
+}
+
 QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date) {
     QString lines;
     if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(subject);

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace package {
+class PackageFile;
+}
+
 namespace message_import {
 
 class PartContent;
@@ -75,6 +79,12 @@ bool IsReceivedMessageFile(const QString& path);
 // files emptied before it is used again: plainly, a file cut short where the writing failed.
 // Throws package::FileError naming the file that could not be written or read.
 void WriteFiles(const ImportedMessage& message, const QString& folder);
+
+// Appends every file of `message` to `package` in order, named in code page 936 (as import names
+// are made), content left in the input copied or decoded from there through the package's buffer.
+// Throws package::FileError, DecodeError when the input cannot be read, std::length_error for a
+// part too large for a package.
+void AddFiles(const ImportedMessage& message, package::PackageFile& package);
 
 // A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC;
 // empty when it had none of them.
