@@ -3,9 +3,9 @@
 // ever broke a rule.
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
-#include "common/message/import/received_message.h"
 #include "common/message/import/part_names.h"
 #include "common/message/import/part_texts.h"
+#include "common/message/import/received_message.h"
 #include "tests/support/pdu_builder.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/test_files.h"
@@ -344,10 +344,12 @@ QByteArray Written(const message_import::ImportedFile& f) {
 // written, giving the bytes a whole read gives; texts and the document are converted either way.
 TEST(InPlaceImport, MediaLieWhereTheFileHoldsThem) {
     QTemporaryDir dir;
-    for (const auto& [file, bytes] : {std::pair{"in.mms", received::Pdu()}, std::pair{"in.eml", received::Eml()}}) {
+    for (const auto& [file, bytes] :
+         {std::pair{"in.mms", received::Pdu()}, std::pair{"in.eml", received::Eml()}}) {
         SCOPED_TRACE(file);
         WriteFile(dir.filePath(file), bytes);
-        const ImportedMessage mapped = message_import::ImportMessage(dir.filePath(file), message_import::Reading::InPlace);
+        const ImportedMessage mapped =
+            message_import::ImportMessage(dir.filePath(file), message_import::Reading::InPlace);
         const ImportedMessage whole = message_import::ImportMessage(dir.filePath(file));
         ASSERT_TRUE(mapped) << mapped.error.toStdString();
         ASSERT_EQ(Names(mapped), received::kFiles);
@@ -366,11 +368,13 @@ TEST(InPlaceImport, MediaLieWhereTheFileHoldsThem) {
 TEST(InPlaceImport, TextTooLongToHoldIsKeptAsItCame) {
     QTemporaryDir dir;
     const QByteArray text = QString(message_import::kHeldText / 3 + 1, u'长').toUtf8();
-    const QByteArray smil = "--b\r\nContent-Type: application/smil\r\n\r\n"
-                            "<smil><body><par dur=\"1s\"><text src=\"long.txt\"/></par></body></smil>\r\n";
+    const QByteArray smil =
+        "--b\r\nContent-Type: application/smil\r\n\r\n"
+        "<smil><body><par dur=\"1s\"><text src=\"long.txt\"/></par></body></smil>\r\n";
     const auto eml = [&](const QByteArray& parts) {
         return "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n" + parts +
-               "--b\r\nContent-Type: text/plain; charset=utf-8; name=\"long.txt\"\r\n\r\n" + text + "\r\n--b--\r\n";
+               "--b\r\nContent-Type: text/plain; charset=utf-8; name=\"long.txt\"\r\n\r\n" + text +
+               "\r\n--b--\r\n";
     };
     const QByteArray converted = codepage::encodeText(QString::fromUtf8(text));
     const struct {
@@ -388,11 +392,14 @@ TEST(InPlaceImport, TextTooLongToHoldIsKeptAsItCame) {
         WriteFile(dir.filePath("in.eml"), c.message);
         const ImportedMessage m = message_import::ImportMessage(dir.filePath("in.eml"), c.reading);
         ASSERT_TRUE(m) << m.error.toStdString();
-        const auto file = std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.name == "long.txt"; });
+        const auto file =
+            std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.name == "long.txt"; });
         ASSERT_NE(file, m.files.end());
         EXPECT_TRUE(Written(*file) == c.written);
-        const QString note = QStringLiteral("part 2 (\"long.txt\") is longer than 4 MiB: it was kept as it came, not converted");
-        EXPECT_EQ(m.notes, c.written == text ? QStringList{note} : QStringList{}) << m.notes.join(u'\n').toStdString();
+        const QString note = QStringLiteral(
+            "part 2 (\"long.txt\") is longer than 4 MiB: it was kept as it came, not converted");
+        EXPECT_EQ(m.notes, c.written == text ? QStringList{note} : QStringList{})
+            << m.notes.join(u'\n').toStdString();
     }
 }
 

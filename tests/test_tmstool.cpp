@@ -1409,7 +1409,8 @@ protected:
     // Whether the file of `size` bytes keeps most of them as holes.
     static bool holey(const QString& file, qint64 size) {
         struct stat st {};
-        return ::stat(QFile::encodeName(file).constData(), &st) == 0 && qint64(st.st_blocks) * 512 < size / 16;
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 &&
+               qint64(st.st_blocks) * 512 < size / 16;
     }
 };
 
@@ -1500,11 +1501,14 @@ TEST_F(MemoryLimit, MimeImportDecodesItsMediaFromTheFile) {
     f.seek(head.size() + video);
     f.write("\r\n--b--\r\n");
     f.close();
-    if (!holey(eml, video)) GTEST_SKIP() << "the filesystem of " << dir.path().toStdString() << " keeps no holes";
+    if (!holey(eml, video))
+        GTEST_SKIP() << "the filesystem of " << dir.path().toStdString() << " keeps no holes";
     WriteFile(path("out.tms"), "old");
-    const Result r = ToolUnderMemoryLimit({"import", eml, path("out.tms")}, kGiB / 4, path("result"), 64 << 20);
+    const Result r =
+        ToolUnderMemoryLimit({"import", eml, path("out.tms")}, kGiB / 4, path("result"), 64 << 20);
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.contains(path("out.tms")) && r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+    EXPECT_TRUE(r.err.contains(path("out.tms")) &&
+                r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
         << r.err;
     EXPECT_EQ(ReadAll(path("out.tms")), "old");
 }

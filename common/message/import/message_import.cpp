@@ -372,7 +372,8 @@ bool hasEmptyLine(const package::File& file) {
 ImportedMessage ImportMessage(const QString& path, Reading reading) {
     QByteArray bytes;
     try {
-        auto file = std::make_shared<package::File>(package::File::openForReading(path, package::Links::Follow));
+        auto file =
+            std::make_shared<package::File>(package::File::openForReading(path, package::Links::Follow));
         char first = 0;
         if (file->readAt(0, &first, 1) != 1 || first != kPduFirstByte) {
             // GMime reads the file itself, as a stream.

@@ -8,10 +8,10 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
 
@@ -87,7 +87,8 @@ class MimeContent : public PartContent {
 public:
     // `object` is a GMimeDataWrapper or, for a forwarded message, its GMimeMessage; `input` the
     // stream of the file its parts are read from, kept open while any content is.
-    MimeContent(gpointer object, GMimeStream* input) : object_(G_OBJECT(g_object_ref(object))), input_(ref(input)) {}
+    MimeContent(gpointer object, GMimeStream* input)
+        : object_(G_OBJECT(g_object_ref(object))), input_(ref(input)) {}
     void read(const Take& take) const override {
         bool stopped = false;
         const Take counted = [&](const char* bytes, std::size_t count) {
@@ -132,7 +133,8 @@ void takeContent(gpointer object, const Reading& reading, ReceivedPart& part) {
         part.content = std::move(content);
         return;
     }
-    const qsizetype limit = reading.parts == MimeParts::InPlace ? kHeldText : std::numeric_limits<qsizetype>::max();
+    const qsizetype limit =
+        reading.parts == MimeParts::InPlace ? kHeldText : std::numeric_limits<qsizetype>::max();
     bool tooLong = false;
     content->read([&](const char* piece, std::size_t count) {
         tooLong = qsizetype(count) > limit - part.body.size();
@@ -236,7 +238,8 @@ ReceivedMessage ReadMimeFile(const QString& path, MimeParts parts) {
     options();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw DecodeError(QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw DecodeError(
+            QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));  // closes it when it goes
     return read(stream.get(), parts);
 }

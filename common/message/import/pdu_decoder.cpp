@@ -148,7 +148,8 @@ QByteArray sharedSlice(const QByteArray& source, qsizetype at, qsizetype n) {
 }
 
 [[noreturn]] void changedWhileRead(qint64 offset) {
-    throw DecodeError(QStringLiteral("at byte %1: the file ends early: it changed while it was read").arg(offset));
+    throw DecodeError(
+        QStringLiteral("at byte %1: the file ends early: it changed while it was read").arg(offset));
 }
 
 // A part's bytes where they lie in the PDU's file, copied a piece at a time.
@@ -196,7 +197,9 @@ public:
     }
     // A part's body of `n` bytes from `offset`: sharing the PDU's storage in memory, read from the
     // file.
-    QByteArray body(qint64 offset, qint64 n) const { return file_ ? bytes(offset, n) : sharedSlice(pdu_, offset, n); }
+    QByteArray body(qint64 offset, qint64 n) const {
+        return file_ ? bytes(offset, n) : sharedSlice(pdu_, offset, n);
+    }
     // The same left in the file; nullptr for a PDU in memory.
     std::shared_ptr<const PartContent> inPlace(qint64 offset, qint64 n) const {
         return file_ ? std::make_shared<FileRange>(file_, offset, n) : nullptr;
