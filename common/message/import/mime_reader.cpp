@@ -14,6 +14,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace message_import {
 
@@ -90,6 +91,7 @@ public:
     MimeContent(gpointer object, GMimeStream* input)
         : object_(G_OBJECT(g_object_ref(object))), input_(ref(input)) {}
     void read(const Take& take) const override {
+        if (GMIME_IS_DATA_WRAPPER(object_.get()) && readDecoded(GMIME_DATA_WRAPPER(object_.get()), take)) return;
         bool stopped = false;
         const Take counted = [&](const char* bytes, std::size_t count) {
             if (take(bytes, count)) return true;
@@ -105,12 +107,45 @@ public:
                 ? g_mime_data_wrapper_write_to_stream(GMIME_DATA_WRAPPER(object_.get()), stream.get())
                 : g_mime_object_write_to_stream(GMIME_OBJECT(object_.get()), nullptr, stream.get());
         if (taker.failure) std::rethrow_exception(taker.failure);
-        if (wrote < 0 && !stopped)
-            throw DecodeError(
-                QStringLiteral("cannot read a part: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (wrote < 0 && !stopped) failRead();
     }
 
 private:
+    // Reads the content in large pieces, undoing base64 and quoted-printable with GMime's own
+    // decoders, as GMime's writing of it does a few KiB at a time; false for uuencode, whose
+    // decoder looks for its begin line first and is left to that writing.
+    static bool readDecoded(GMimeDataWrapper* wrapper, const Take& take) {
+        const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(wrapper);
+        if (encoding == GMIME_CONTENT_ENCODING_UUENCODE) return false;
+        const bool decoded =
+            encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+        GMimeStream* raw = g_mime_data_wrapper_get_stream(wrapper);
+        GMimeEncoding state;
+        if (decoded) g_mime_encoding_init_decode(&state, encoding);
+        std::vector<char> in(kReadPiece), out(decoded ? g_mime_encoding_outlen(&state, kReadPiece) : 0);
+        if (g_mime_stream_reset(raw) == -1) failRead();
+        // A bounded stream fails a read at its end instead of returning nothing.
+        while (!g_mime_stream_eos(raw)) {
+            const ssize_t n = g_mime_stream_read(raw, in.data(), in.size());
+            if (n < 0) failRead();
+            if (n == 0) break;
+            if (!decoded) {
+                if (!take(in.data(), std::size_t(n))) return true;
+                continue;
+            }
+            const std::size_t m = g_mime_encoding_step(&state, in.data(), std::size_t(n), out.data());
+            if (m > 0 && !take(out.data(), m)) return true;
+        }
+        if (const std::size_t m = decoded ? g_mime_encoding_flush(&state, nullptr, 0, out.data()) : 0; m > 0)
+            take(out.data(), m);
+        return true;
+    }
+    [[noreturn]] static void failRead() {
+        throw DecodeError(
+            QStringLiteral("cannot read a part: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    static constexpr std::size_t kReadPiece = 64 << 10;
+
     template <typename T>
     static T* ref(T* object) {
         return static_cast<T*>(g_object_ref(object));
