@@ -91,7 +91,8 @@ public:
     MimeContent(gpointer object, GMimeStream* input)
         : object_(G_OBJECT(g_object_ref(object))), input_(ref(input)) {}
     void read(const Take& take) const override {
-        if (GMIME_IS_DATA_WRAPPER(object_.get()) && readDecoded(GMIME_DATA_WRAPPER(object_.get()), take)) return;
+        if (GMIME_IS_DATA_WRAPPER(object_.get()) && readDecoded(GMIME_DATA_WRAPPER(object_.get()), take))
+            return;
         bool stopped = false;
         const Take counted = [&](const char* bytes, std::size_t count) {
             if (take(bytes, count)) return true;
