@@ -215,6 +215,51 @@ TEST(MimeImport, MixedMessageWithoutSmil) {
     EXPECT_TRUE(m.from.isEmpty());
 }
 
+// A header field over 64 KiB is refused wherever GMime would gather it: in the message's header
+// block, folded or not, in a part's, in a forwarded message's. Body lines of any length and a field
+// of exactly the bound are read.
+TEST(MimeImport, HeaderFieldsAreBounded) {
+    const qsizetype bound = 64 * 1024;
+    const QByteArray longValue(bound, 'a');
+    QByteArray folded;
+    while (folded.size() < bound) folded += QByteArray(70, 'f') + "\r\n ";
+    const auto mixed = [](const QByteArray& partHeaders, const QByteArray& body) {
+        return "Content-Type: multipart/mixed; boundary=\"b b\"\r\n\r\npreamble\r\n--b b \r\n" + partHeaders +
+               "\r\n" + body + "\r\n--b b--\r\n";
+    };
+    const QByteArray exactly = "Subject: " + QByteArray(bound - 9, 's');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString error;  // empty: read
+    } cases[] = {
+        {"one long line", "Subject: " + longValue + "\r\nContent-Type: text/plain\r\n\r\nhi", "at byte 0"},
+        {"folded over many lines", "Content-Type: text/plain\r\nSubject: " + folded + "x\r\n\r\nhi",
+         "at byte 26"},
+        {"in a part", mixed("Content-Type: text/plain\r\nX-Long: " + longValue + "\r\n", "hi"), "at byte 93"},
+        {"in a forwarded message",
+         mixed("Content-Type: message/rfc822\r\n",
+               "Subject: " + longValue + "\r\nContent-Type: text/plain\r\n\r\nhi"),
+         "at byte 99"},
+        {"a field of exactly the bound", exactly + "\nContent-Type: text/plain\n\nhi", {}},
+        {"a long line in a part's body",
+         mixed("Content-Type: application/octet-stream\r\n", longValue + longValue),
+         {}},
+        {"a long line after a line that is no delimiter",
+         mixed("Content-Type: text/plain\r\n", "--b\r\n" + longValue + longValue),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedMessage m = ImportMessageBytes(c.bytes, "in.eml");
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(m) << m.error.toStdString();
+        } else {
+            EXPECT_EQ(m.error, "in.eml: the header field " + c.error + " is longer than 65536 bytes");
+        }
+    }
+}
+
 // --- bad input ---
 
 // An m-retrieve-conf: its body starts at byte 10, after `headers`.
@@ -331,13 +376,7 @@ TEST(ReceivedByContent, PdusAndMimeMessagesNotPackages) {
 
 // The bytes of a file as written: held, or read from the input.
 QByteArray Written(const message_import::ImportedFile& f) {
-    if (!f.content) return f.bytes;
-    QByteArray bytes;
-    f.content->read([&](const char* piece, std::size_t count) {
-        bytes.append(piece, qsizetype(count));
-        return true;
-    });
-    return bytes;
+    return f.content ? message_import::ReadWhole(*f.content) : f.bytes;
 }
 
 // In place, a PDU's media are copied and a MIME message's media decoded from the file when

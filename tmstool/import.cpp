@@ -1,5 +1,6 @@
 #include "tmstool/import.h"
 
+#include "common/codepage/escaped_text.h"
 #include "common/message/import/message_import.h"
 #include "common/message/import/received_message.h"
 #include "common/message/message.h"
@@ -47,7 +48,8 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     if (made)
         out << QCoreApplication::translate(
             "tmstool", "No SMIL document: a made presentation is packed first as smil.smil\n");
-    for (const QString& note : message.notes) out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(note);
+    for (const QString& note : message.notes)
+        out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(EscapeControls(note));
 }
 
 }  // namespace tmstool

@@ -1,4 +1,5 @@
 // The viewer window's video export: a file name, then the video written with a progress bar.
+#include "common/codepage/escaped_text.h"
 #include "common/ui/modal.h"
 #include "viewer/video_export.h"
 #include "viewer/viewer_window.h"
@@ -36,7 +37,7 @@ void ViewerWindow::exportVideo() {
         progress.setValue(int(written * kSteps / total));
         return !progress.wasCanceled();
     };
-    options.warning = [&](const QString& warning) { warnings << warning; };
+    options.warning = [&](const QString& warning) { warnings << EscapeControls(warning); };
     options.source = package_.source;
     try {
         const bool written = ExportVideo(package_.playableMessage(), *chosen, options);
@@ -50,6 +51,6 @@ void ViewerWindow::exportVideo() {
                                               .arg(*chosen, warnings.join(u'\n')));
     } catch (const VideoExportError& e) {
         progress.reset();
-        ui::modal().information(this, caption, QString::fromUtf8(e.what()));
+        ui::modal().information(this, caption, EscapeControls(QString::fromUtf8(e.what())));
     }
 }

@@ -1,6 +1,7 @@
 // Undo and redo: the window follows the session back and forth, and shows its changed state in
 // the title. The right-click menu of the strip and the canvas offers both, and the recent packages.
 
+#include "common/codepage/escaped_text.h"
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
@@ -50,8 +51,9 @@ void TFrmMain::ShowSession() {
 void TFrmMain::ShowEditState() {
     const QString package = Session.PackagePath;
     // "[*]" is where Qt puts the "*" of a changed message.
-    setWindowTitle(package.isEmpty() ? QStringLiteral("彩信编辑器[*]")
-                                     : QFileInfo(package).fileName() + QStringLiteral("[*] — 彩信编辑器"));
+    setWindowTitle(package.isEmpty()
+                       ? QStringLiteral("彩信编辑器[*]")
+                       : EscapeControls(QFileInfo(package).fileName()) + QStringLiteral("[*] — 彩信编辑器"));
     setWindowModified(Session.Modified());
     ActUndo->setEnabled(Session.CanUndo());
     ActRedo->setEnabled(Session.CanRedo());

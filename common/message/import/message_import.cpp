@@ -1,6 +1,7 @@
 #include "common/message/import/message_import.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/import/mime_reader.h"
 #include "common/message/import/mm7_reader.h"
 #include "common/message/import/part_names.h"
@@ -96,15 +97,6 @@ private:
     QHash<QString, QString> byId_, byLocation_;
 };
 
-QByteArray wholeContent(const PartContent& content) {
-    QByteArray bytes;
-    content.read([&](const char* piece, std::size_t count) {
-        bytes.append(piece, qsizetype(count));
-        return true;
-    });
-    return bytes;
-}
-
 ImportedMessage toFiles(ReceivedMessage&& m) {
     ImportedMessage out;
     out.subject = m.subject;
@@ -118,7 +110,7 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     // A presentation made for the message reads its media, and a text is converted whatever its length.
     if (smil < 0)
         for (ReceivedPart& p : m.parts)
-            if (p.content) p.body = wholeContent(*std::exchange(p.content, nullptr));
+            if (p.content) p.body = ReadWhole(*std::exchange(p.content, nullptr));
     PartNames names;
     References references;
     std::vector<QString> fileNames(m.parts.size());
@@ -344,8 +336,9 @@ void AddFiles(const ImportedMessage& message, package::PackageFile& package) {
 
 QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date) {
     QString lines;
-    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(subject);
-    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(from);
+    // As they came, but each one line, without a character the terminal would act on.
+    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(EscapeControls(subject));
+    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(EscapeControls(from));
     if (date.isValid()) lines += QStringLiteral("Date: %1\n").arg(date.toUTC().toString(Qt::ISODate));
     return lines;
 }

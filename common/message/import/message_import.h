@@ -86,8 +86,8 @@ void WriteFiles(const ImportedMessage& message, const QString& folder);
 // part too large for a package.
 void AddFiles(const ImportedMessage& message, package::PackageFile& package);
 
-// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC;
-// empty when it had none of them.
+// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC,
+// control characters escaped; empty when it had none of them.
 QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date);
 
 }  // namespace message_import

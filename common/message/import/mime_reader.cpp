@@ -6,9 +6,12 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -19,6 +22,9 @@
 namespace message_import {
 
 namespace {
+
+// How much of the file is read at a time.
+constexpr std::size_t kReadPiece = 64 << 10;
 
 // GLib objects and strings released when they go.
 struct Unref {
@@ -145,7 +151,6 @@ private:
         throw DecodeError(
             QStringLiteral("cannot read a part: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
-    static constexpr std::size_t kReadPiece = 64 << 10;
 
     template <typename T>
     static T* ref(T* object) {
@@ -236,6 +241,117 @@ void leaves(GMimeObject* object, const Reading& reading, int depth, std::vector<
     parts.push_back(std::move(part));
 }
 
+// GMime gathers a header field in steps that each copy what it has so far: a field of a few
+// megabytes, on one line or folded over many, takes minutes in a sanitizer build. Longer fields
+// than any gateway writes are refused, in every build.
+constexpr qsizetype kMaxHeaderField = 64 * 1024;
+
+// The boundary a Content-Type field declares, quoted or not; empty when it declares none.
+QByteArray boundaryOf(QByteArray field) {
+    field.replace('\r', "").replace('\n', "");
+    const QByteArray lower = field.toLower();
+    for (qsizetype at = lower.indexOf("boundary="); at > 0; at = lower.indexOf("boundary=", at + 1)) {
+        if (lower[at - 1] != ';' && lower[at - 1] != ' ' && lower[at - 1] != '\t') continue;
+        const qsizetype value = at + 9;
+        if (field.mid(value, 1) == "\"")
+            return field.mid(value + 1, field.indexOf('"', value + 1) - value - 1);
+        qsizetype end = value;
+        while (end < field.size() && field[end] != ';' && field[end] != ' ' && field[end] != '\t') ++end;
+        return field.mid(value, end - value);
+    }
+    return {};
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Throws DecodeError for a field over kMaxHeaderField bytes in the header block of the message or
+// of any part, the parts found by the boundaries their multiparts declare, as GMime finds them; a
+// forwarded message's own header block is looked at too. Fed the input a piece at a time, it holds
+// no more of a line than a field may take.
+class HeaderFieldCheck {
+public:
+    void feed(const char* bytes, std::size_t count) {
+        for (const char* end = bytes + count; bytes != end;) {
+            const char* stop = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
+            const char* lineEnd = stop ? stop : end;
+            const auto kept = std::min<qsizetype>(lineEnd - bytes, kLineHead - head_.size());
+            head_.append(bytes, kept);
+            blankTail_ = blankTail_ && std::all_of(bytes + kept, lineEnd, isBlank);
+            length_ += lineEnd - bytes;
+            bytes = lineEnd;
+            if (!stop) break;
+            ++bytes;
+            endLine();
+            at_ += length_ + 1;
+            length_ = 0;
+            head_.clear();
+            blankTail_ = true;
+        }
+    }
+    // The input ended: a last line without its line end counts.
+    void finish() {
+        if (length_ > 0) endLine();
+    }
+
+private:
+    // All of any line a field may hold, and of any delimiter line a boundary may be on.
+    static constexpr qsizetype kLineHead = kMaxHeaderField + 8;
+
+    void endField() {
+        if (field_ >= 0 && fieldEnd_ - field_ > 13 && qstrnicmp(text_.constData(), "content-type:", 13) == 0) {
+            const QByteArray type = text_.mid(13).trimmed().toLower();
+            if (type.startsWith("multipart/"))
+                if (const QByteArray b = boundaryOf(text_); !b.isEmpty()) boundaries_.insert(b);
+            message_ = message_ || type.startsWith("message/rfc822") || type.startsWith("message/global");
+        }
+        field_ = -1;
+    }
+
+    void endLine() {
+        if (!inHeaders_ && messageNext_) {
+            // A forwarded message: its body begins with a header block of its own.
+            messageNext_ = false;
+            inHeaders_ = true;
+        }
+        if (inHeaders_) {
+            if (length_ == 0 || (length_ == 1 && head_ == "\r")) {
+                endField();
+                inHeaders_ = false;
+                messageNext_ = message_;
+                message_ = false;
+                return;
+            }
+            if (field_ < 0 || (head_[0] != ' ' && head_[0] != '\t')) {
+                endField();
+                field_ = at_;
+                text_.clear();
+            } else {
+                text_ += '\n';
+            }
+            if (at_ + length_ - field_ > kMaxHeaderField)
+                throw DecodeError(QStringLiteral("the header field at byte %1 is longer than %2 bytes")
+                                      .arg(field_)
+                                      .arg(kMaxHeaderField));
+            text_ += head_;  // the whole line: it is shorter than kLineHead
+            fieldEnd_ = at_ + length_;
+        } else if (head_.startsWith("--")) {
+            // A delimiter line: "--" and a boundary, with blanks after it; a part's headers follow.
+            QByteArray candidate = head_.mid(2);
+            while (!candidate.isEmpty() && isBlank(candidate.back())) candidate.chop(1);
+            inHeaders_ = blankTail_ && boundaries_.contains(candidate);
+        }
+    }
+
+    QSet<QByteArray> boundaries_;
+    bool inHeaders_ = true, messageNext_ = false, message_ = false;
+    qint64 field_ = -1, fieldEnd_ = -1;
+    QByteArray text_;  // the field so far
+    qint64 at_ = 0;    // where the line being read starts
+    qint64 length_ = 0;
+    QByteArray head_;  // its first kLineHead bytes
+    bool blankTail_ = true;  // the rest of it only blanks
+};
+
 ReceivedMessage read(GMimeStream* stream, MimeParts parts) {
     GMimeParserOptions* const parserOptions = options();
     // The parser's parts keep their content where it lies in the stream rather than copied.
@@ -265,6 +381,9 @@ ReceivedMessage read(GMimeStream* stream, MimeParts parts) {
 }  // namespace
 
 ReceivedMessage ReadMime(const QByteArray& bytes) {
+    HeaderFieldCheck check;
+    check.feed(bytes.constData(), std::size_t(bytes.size()));
+    check.finish();
     options();  // GMime's types are made there
     const Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     return read(stream.get(), MimeParts::Held);
@@ -277,6 +396,21 @@ ReceivedMessage ReadMimeFile(const QString& path, MimeParts parts) {
         throw DecodeError(
             QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));  // closes it when it goes
+    HeaderFieldCheck check;
+    std::vector<char> piece(kReadPiece);
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw DecodeError(
+                QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0) break;
+        check.feed(piece.data(), std::size_t(n));
+    }
+    check.finish();
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        throw DecodeError(
+            QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return read(stream.get(), parts);
 }
 

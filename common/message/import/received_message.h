@@ -52,6 +52,16 @@ public:
 };
 constexpr std::size_t kContentPiece = 65536;
 
+// All of `content`, for what must be held whole.
+inline QByteArray ReadWhole(const PartContent& content) {
+    QByteArray bytes;
+    content.read([&bytes](const char* piece, std::size_t count) {
+        bytes.append(piece, qsizetype(count));
+        return true;
+    });
+    return bytes;
+}
+
 // One leaf of the body.
 struct ReceivedPart {
     QString contentType;      // lower case, without parameters: "image/jpeg"
