@@ -298,7 +298,8 @@ private:
     static constexpr qsizetype kLineHead = kMaxHeaderField + 8;
 
     void endField() {
-        if (field_ >= 0 && fieldEnd_ - field_ > 13 && qstrnicmp(text_.constData(), "content-type:", 13) == 0) {
+        if (field_ >= 0 && fieldEnd_ - field_ > 13 &&
+            qstrnicmp(text_.constData(), "content-type:", 13) == 0) {
             const QByteArray type = text_.mid(13).trimmed().toLower();
             if (type.startsWith("multipart/"))
                 if (const QByteArray b = boundaryOf(text_); !b.isEmpty()) boundaries_.insert(b);
@@ -348,7 +349,7 @@ private:
     QByteArray text_;  // the field so far
     qint64 at_ = 0;    // where the line being read starts
     qint64 length_ = 0;
-    QByteArray head_;  // its first kLineHead bytes
+    QByteArray head_;        // its first kLineHead bytes
     bool blankTail_ = true;  // the rest of it only blanks
 };
 
