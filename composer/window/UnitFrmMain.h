@@ -55,7 +55,6 @@ public:
     QVector<QGroupBox*> FrameX;             // frame tiles in frame order
     quint32 TX = 0;                         // tick count of the last palette click
     TImage* CurImg = nullptr;               // selected palette image
-    QGroupBox* curFrame = nullptr;          // tile of the current frame
     QWidget* Curctl = nullptr;              // element editor selected for property editing
     QString spath;                          // working folder, ending with "/"
     qint32 TW = 0;                          // message width in pixels as last applied
@@ -91,13 +90,10 @@ public:
     // package left is opened as far as it goes unless `wholeOnly`. False when the package could
     // not be read whole or its document not loaded; every error is reported.
     bool OpenPackage(const QString& path, bool wholeOnly = false);
-    // Unpacks the package named by TmsFileName into the working folder, or with `received` writes
-    // the files of the received message it names there; reports its own errors. True when the
-    // whole package was unpacked or the message imported.
+    // The session unpacks the package named by TmsFileName into the working folder, or with
+    // `received` writes the files of the received message it names there; reports its errors.
+    // True when the whole package was unpacked or the message imported.
     bool ReadPackage(bool received);
-    // The unpacked package's document: its first ".smil" entry in package order, else a
-    // presentation made of its files and written as "smil.smil"; empty when there is nothing to show.
-    QString DocumentFile();
     // Saves the preview package "tmp.tms" in the working folder and starts the viewer on it.
     void BtnViewClick();
     // Opens the working folder in the desktop's file browser.
@@ -115,13 +111,12 @@ public:
     QMenu* RecentMenu;  // the recent packages, offered by a right click on "打开"
 
     // frame_strip.cpp: the frame strip and the layout palette.
-    // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current;
-    // false when it failed (and said so).
-    bool BuildFrameFromLayout(TImage* layout);
-    // Runs `addFrame` (AddFrameTile and BuildFrameFromLayout) as the frame command `name`.
-    void RunAddFrame(const QString& name, const std::function<bool()>& addFrame);
-    // Adds a tile and makes it current: at the end for -1, else at the current index + `position`.
-    void AddFrameTile(int position);
+    // The tile of the session's current frame; none when there is none.
+    QGroupBox* CurrentTile() const { return FrameX.value(Session.CurrentFrame, nullptr); }
+    // The session's frame command that adds a frame of a palette image's layout: at the end for
+    // -1, else at the current index + `position`; its tile shows the layout. False when it failed
+    // (and said so).
+    bool BuildFrameFromLayout(TImage* layout, int position);
     // Captions and places every tile, marks the current one and scrolls it into view.
     void RefreshFrameStrip();
     // Removes every frame tile and empties the canvas.

@@ -130,7 +130,7 @@ bool TFrmMain::ConfirmBudget(const QString& action) {
 void TFrmMain::GoToItem(int frame, const QString& region) {
     if (frame < 0 || frame >= FrameX.size()) return;
     Page1->setCurrentWidget(Sheet1);
-    if (FrameX[frame] != curFrame) GroupXClick(FrameX[frame]);
+    if (frame != Session.CurrentFrame) GroupXClick(FrameX[frame]);
     if (region.isEmpty()) return;
     for (const ElementEditor& editor : Editors())
         if (editor.panel->isVisibleTo(this) && Hint(editor.panel) == region) {
