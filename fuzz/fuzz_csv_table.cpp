@@ -77,7 +77,8 @@ int FuzzCsvTable(const uint8_t* data, size_t size) {
     }
     check(characters <= qint64(size), "more characters than the file has bytes");
     const Table again = Read(path);
-    check(again.columns == t.columns && again.records.size() == t.records.size(), "read again, another table");
+    check(again.columns == t.columns && again.records.size() == t.records.size(),
+          "read again, another table");
     for (std::size_t i = 0; i < t.records.size(); ++i)
         check(again.records[i].fields == t.records[i].fields && again.records[i].fault == t.records[i].fault,
               "read again, another record");

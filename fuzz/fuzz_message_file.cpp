@@ -2,12 +2,13 @@
 // listed and imported into a package by tmstool, imported as the viewer does and written into a
 // folder, packed as it is and unpacked again, exported as a PDU and a MIME message. Nothing may
 // appear outside the output folder, nothing printed may hold a raw control character, an import
-// gives either a package of exactly the message's files or an error naming the file, the mapped
-// reading gives what the whole one gives, and an export imports again. Built as a libFuzzer
+// gives either a package of exactly the message's files or an error naming the file, the reading
+// in place gives what the whole one gives, and an export imports again. Built as a libFuzzer
 // target; test_tmstool replays it on the seeds of the received messages and the packages.
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
+#include "common/message/import/received_message.h"
 #include "common/message/message.h"
 #include "common/package/package_format.h"
 #include "fuzz/import_checks.h"
@@ -62,6 +63,11 @@ QStringList Entries(const QString& folder) {
                                   QDir::Name);
 }
 
+// A file's bytes as written: held, or read from the input.
+QByteArray Written(const message_import::ImportedFile& f) {
+    return f.content ? message_import::ReadWhole(*f.content) : f.bytes;
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     check(f.open(QIODevice::ReadOnly), "a written file cannot be read");
@@ -80,7 +86,8 @@ void CheckPackage(const QString& path, const ImportedMessage& m) {
         const QByteArray name = codepage::toAnsiStrict(m.files[i].name);
         check(entry.name == std::string_view(name.constData(), std::size_t(name.size())),
               "an entry named otherwise than its file");
-        check(entry.content == std::string_view(m.files[i].bytes.constData(), std::size_t(m.files[i].bytes.size())),
+        check(entry.content ==
+                  std::string_view(m.files[i].bytes.constData(), std::size_t(m.files[i].bytes.size())),
               "an entry holds other bytes than its file");
     }
     check(!walker.error() && i == m.files.size(), "the package is broken or misses files");
@@ -106,14 +113,14 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
     const QStringList around = Entries(root.path());
 
     const bool received = message_import::IsReceivedMessageFile(input);
-    const ImportedMessage mapped = message_import::ImportMessage(input, message_import::Reading::Mapped);
-    import_fuzz::judge(mapped, input, size);
+    const ImportedMessage mapped = message_import::ImportMessage(input, message_import::Reading::InPlace);
     const ImportedMessage whole = message_import::ImportMessage(input);
+    import_fuzz::judge(whole, input, size);
     check(mapped.error == whole.error && mapped.files.size() == whole.files.size(),
-          "the mapped and the whole reading disagree");
+          "the reading in place and the whole reading disagree");
     for (std::size_t i = 0; i < mapped.files.size(); ++i)
-        check(mapped.files[i].name == whole.files[i].name && mapped.files[i].bytes == whole.files[i].bytes,
-              "the mapped and the whole reading give other files");
+        check(mapped.files[i].name == whole.files[i].name && Written(mapped.files[i]) == whole.files[i].bytes,
+              "the reading in place and the whole reading give other files");
 
     // Every command starts as list does: a received message is read as its import, anything
     // else as a package.
@@ -126,14 +133,14 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
         check(imported.status == 0 && imported.err.isEmpty(), "an import that read the message failed");
         check(Entries(outFolder) == QStringList({QStringLiteral("m.tms")}), "the import left other files");
         // With the presentation it is shown with first when it came without a document.
-        ImportedMessage packed = mapped;
+        ImportedMessage packed = whole;
         mms::AddMadePresentation(packed, input);
         CheckPackage(package, packed);
         // As the viewer writes a received message it plays.
         check(QDir().mkpath(files), "cannot make the files' folder");
         message_import::WriteFiles(mapped, files);
         QSet<QString> names;
-        for (const message_import::ImportedFile& f : mapped.files) {
+        for (const message_import::ImportedFile& f : whole.files) {
             names.insert(f.name);
             check(ReadAll(files + f.name) == f.bytes, "a written file differs from its part");
         }
@@ -194,5 +201,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     import_fuzz::requireMimeModule("fuzz_message_file");
     return 0;
 }
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzMessageFile(data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzMessageFile(data, size);
+}
 #endif

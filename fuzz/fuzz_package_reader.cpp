@@ -366,6 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "cannot put the working folder back");
     }
     // Once for the runs with faults: what any of them wrote outside stays there.
-    if (faulted) check(Around(root, folder) == before, "a run with a fault changed something outside the working folder");
+    if (faulted)
+        check(Around(root, folder) == before,
+              "a run with a fault changed something outside the working folder");
     return 0;
 }

@@ -25,10 +25,10 @@ void check(bool ok, const char* what) {
 }
 
 // The sets gateways and phones declare, the empty declaration and one no converter knows.
-const char* const kCharsets[] = {"",          "utf-8",       "us-ascii",     "utf-16",     "utf-16le",
-                                 "utf-16be",  "gb2312",      "gbk",          "gb18030",    "big5",
-                                 "shift_jis", "cp932",       "iso-2022-jp",  "euc-jp",     "euc-kr",
-                                 "*",         "windows-1252", "iso-8859-1",  "koi8-r",     "x-nobody"};
+const char* const kCharsets[] = {"",          "utf-8",        "us-ascii",    "utf-16",  "utf-16le",
+                                 "utf-16be",  "gb2312",       "gbk",         "gb18030", "big5",
+                                 "shift_jis", "cp932",        "iso-2022-jp", "euc-jp",  "euc-kr",
+                                 "*",         "windows-1252", "iso-8859-1",  "koi8-r",  "x-nobody"};
 
 void checkText(const QString& text, qsizetype bytes, const char* what) {
     check(text.isValidUtf16(), what);
@@ -43,7 +43,8 @@ int FuzzReceivedText(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     const std::optional<QString> text = codepage::decodeCharset(bytes, QString::fromLatin1(charset));
-    check(text.has_value() == (std::strcmp(charset, "x-nobody") != 0), "a known set refused, or an unknown one read");
+    check(text.has_value() == (std::strcmp(charset, "x-nobody") != 0),
+          "a known set refused, or an unknown one read");
     if (text) checkText(*text, bytes.size(), "a decoded text that is not whole UTF-16");
 
     const QString html = codepage::htmlToText(text.value_or(QString::fromLatin1(bytes)));
@@ -82,5 +83,7 @@ int FuzzReceivedText(const uint8_t* data, size_t size) {
 }
 
 #ifndef FUZZ_REPLAY
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzReceivedText(data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzReceivedText(data, size);
+}
 #endif

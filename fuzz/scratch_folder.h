@@ -8,6 +8,7 @@
 inline QTemporaryDir& ScratchFolder(const char* target) {
     static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
                                     ? QStringLiteral("/dev/shm/%1-XXXXXX").arg(QLatin1String(target))
-                                    : QDir::tempPath() + QStringLiteral("/%1-XXXXXX").arg(QLatin1String(target)));
+                                    : QDir::tempPath() +
+                                          QStringLiteral("/%1-XXXXXX").arg(QLatin1String(target)));
     return folder;
 }

@@ -1467,8 +1467,13 @@ protected:
         }
         f.resize(at);
         f.close();
+        return holey(file, at);
+    }
+    // Whether the file of `size` bytes keeps most of them as holes.
+    static bool holey(const QString& file, qint64 size) {
         struct stat st {};
-        return ::stat(QFile::encodeName(file).constData(), &st) == 0 && qint64(st.st_blocks) * 512 < at / 16;
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 &&
+               qint64(st.st_blocks) * 512 < size / 16;
     }
 };
 
@@ -1539,6 +1544,36 @@ TEST_F(MemoryLimit, RunningOutIsNamed) {
         EXPECT_TRUE(r.err.startsWith("tmstool: " + pkg + ": ") && r.err.contains("out of memory")) << r.err;
         EXPECT_FALSE(QFileInfo::exists(path("out")));
     }
+}
+
+// A MIME message of 1 GiB, its video sent as binary bytes that are a hole, under 256 MiB more than
+// the process holds: the import decodes the video from the file through the package's buffer, so
+// it writes until a file-size limit stops it after 64 MiB, leaving the old package whole, where a
+// message held whole would have run out of memory before writing anything.
+TEST_F(MemoryLimit, MimeImportDecodesItsMediaFromTheFile) {
+    const QByteArray head =
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: application/smil\r\n\r\n"
+        "<smil><body><par dur=\"1s\"><video src=\"v.3gp\"/></par></body></smil>\r\n"
+        "--b\r\nContent-Type: video/3gpp; name=\"v.3gp\"\r\nContent-Transfer-Encoding: binary\r\n\r\n";
+    const qint64 video = qint64(1) << 30;
+    const QString eml = path("big.eml");
+    QFile f(eml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(head);
+    f.seek(head.size() + video);
+    f.write("\r\n--b--\r\n");
+    f.close();
+    if (!holey(eml, video))
+        GTEST_SKIP() << "the filesystem of " << dir.path().toStdString() << " keeps no holes";
+    WriteFile(path("out.tms"), "old");
+    const Result r =
+        ToolUnderMemoryLimit({"import", eml, path("out.tms")}, kGiB / 4, path("result"), 64 << 20);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(path("out.tms")) &&
+                r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << r.err;
+    EXPECT_EQ(ReadAll(path("out.tms")), "old");
 }
 
 // --- import ---

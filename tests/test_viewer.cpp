@@ -185,9 +185,9 @@ TEST_F(Viewer, ReceivedMessagesPlayWithTheirSubjectAsTitle) {
         ASSERT_EQ(opened.message.frames.size(), 2);
         EXPECT_EQ(opened.message.frames[0].durationMs, 3000);
         EXPECT_EQ(opened.message.frames[1].durationMs, 2000);
-        EXPECT_EQ(QDir(opened.mediaFolder()).entryList(QDir::Files, QDir::Name),
-                  QStringList({"hello.txt", "photo.jpg", "pres.smil", "second.txt"}));
-        EXPECT_EQ(codepage::decodeText(ReadAll(opened.mediaFolder() + "hello.txt")), received::kFirstText);
+        EXPECT_EQ(opened.source->names(), received::kFiles);
+        EXPECT_EQ(codepage::decodeText(opened.source->read(opened.source->find("hello.txt"))),
+                  received::kFirstText);
         ViewerWindow window(std::move(opened), std::make_unique<SteppedClock>(),
                             std::make_unique<FakeMedia>(calls_));
         EXPECT_EQ(window.windowTitle(), received::kSubject);

@@ -492,12 +492,14 @@ int fit(const Arguments& a, QTextStream& out) {
                    .arg(p.quality > 0 ? QStringLiteral(" q%1").arg(p.quality) : QString())
                    .arg(p.before)
                    .arg(p.after)
-                   .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)") : QString());
+                   .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)")
+                                      : QString());
     const auto seconds = [](qint64 ms) { return QString::number(double(ms) / 1000, 'f', 1); };
     for (const mms::ClipFit& c : plan.report.clips) {
         out << QStringLiteral("  %1  %2 -> %3  %4 -> %5 bytes  %6 -> %7 kbit/s")
-                   .arg(EscapeControls(c.renamedTo.isEmpty() ? c.name
-                                                             : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo)),
+                   .arg(EscapeControls(c.renamedTo.isEmpty()
+                                           ? c.name
+                                           : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo)),
                         c.from, c.to)
                    .arg(c.before)
                    .arg(c.after)

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
@@ -139,7 +141,7 @@ void TFrmMain::CreateControls() {
         {ScrollBoxE, {}, true, true, false, false}, {PanelX, {}, false, false, true, false},
         {Panel4, {}, true, false, false, true},     {Panel6, {}, true, false, false, false},
         {ScrFrame, {}, true, false, false, false},  {PanelStatus, {}, true, false, false, true},
-        {LblStatus, {}, true, false, false, false},
+        {ESUBJECT, {}, true, false, false, false},  {LblStatus, {}, false, false, true, false},
     };
     for (Follower& f : Followers) f.place = f.control->geometry();
 }
@@ -344,9 +346,13 @@ void TFrmMain::CreateStatusLine() {
     SizeMeter->setToolTip(QStringLiteral("保存后的彩信大小 / 限额; 单击设置限额"));
     BtnCheck = button(PanelStatus, "BtnCheck", QStringLiteral("检查"), {140, 2, 60, 20});
     BtnFit = button(PanelStatus, "BtnFit", QStringLiteral("压缩到限额"), {206, 2, 80, 20});
+    // The delivery: the export, then the subject it sends.
+    BtnExport = button(PanelStatus, "BtnExport", QStringLiteral("导出..."), {292, 2, 60, 20});
+    label(PanelStatus, "LblSubject", QStringLiteral("主题"), {362, 5});
+    ESUBJECT = edit(PanelStatus, "ESUBJECT", QString(), {392, 2, 206, 20});
     LblStatus = new QLabel(PanelStatus);
     LblStatus->setObjectName(QStringLiteral("LblStatus"));
-    LblStatus->setGeometry(296, 2, 752 - 296 - 4, 20);
+    LblStatus->setGeometry(604, 2, 752 - 604 - 4, 20);
     StatusTimer.setSingleShot(true);
     StatusTimer.setInterval(5000);
     connect(&StatusTimer, &QTimer::timeout, LblStatus, &QLabel::clear);
@@ -388,6 +394,8 @@ void TFrmMain::SetToolTips() {
         {BtnE22, "保存文字"},
         {BtnCheck, "检查手机能否正常显示这个彩信"},
         {BtnFit, "重新压缩图片, 使彩信不超过限额 (可撤销)"},
+        {BtnExport, "导出为手机或邮件能收的彩信 (Ctrl+Shift+E)"},
+        {ESUBJECT, "彩信的主题, 随彩信发出"},
     };
     for (const auto& t : tips) t.control->setToolTip(QString::fromUtf8(t.tip));
 }
@@ -401,6 +409,7 @@ void TFrmMain::SetUpDialogs() {
     // Any file may still be chosen: a format the player lacks is still taken.
     OpenDialogVideo.Filter = mediaFilter(mms::MediaKind::Video, QStringLiteral("视频文件"));
     OpenDialogAudio.Filter = mediaFilter(mms::MediaKind::Audio, QStringLiteral("音频文件"));
+    OpenDialogTable.Filter = QStringLiteral("表格(*.csv)|*.csv|所有文件(*.*)|*.*");
     // The picture dialog's filter asks every image plugin and libheif: made when first needed.
 }
 
@@ -460,7 +469,8 @@ int RunEditor(const QStringList& arguments, bool quitWhenShown) {
     QCoreApplication::setApplicationName(QStringLiteral("mms-composer"));
     TGlobal global(QCoreApplication::applicationFilePath(), arguments);
     SetGlobal(&global);
-    program::InstallChineseTranslations();
+    // tmstool's catalogue too: the export's and the merge's messages come from its writers.
+    program::InstallTranslations(QLocale(QLocale::Chinese, QLocale::China), "tmstool");
     ApplySkin();
 
     QScrollArea window;  // made first, so that it goes after the form it holds
@@ -540,6 +550,19 @@ void TFrmMain::ConnectHandlers() {
     Connect(SizeMeter, &QPushButton::clicked, [this] { SizeMeterClick(); });
     Connect(BtnCheck, &QPushButton::clicked, [this] { BtnCheckClick(); });
     Connect(BtnFit, &QPushButton::clicked, [this] { BtnFitClick(); });
+
+    // Delivery: the subject, the export, and the fields of a table in the text editors.
+    Connect(ESUBJECT, &QLineEdit::editingFinished, [this] { ESUBJECTChange(); });
+    Connect(BtnExport, &QPushButton::clicked, [this] { BtnExportClick(); });
+    auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
+    connect(exportKey, &QShortcut::activated, BtnExport, &QPushButton::click);
+    for (TMemo* memo : {MemoE1, MemoE2}) {
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        Connect(memo, &QWidget::customContextMenuRequested, [this, memo](const QPoint& at) {
+            std::unique_ptr<QMenu> menu(MakeTextMenu(memo));
+            menu->exec(memo->mapToGlobal(at));
+        });
+    }
 
     // The player reports; the window says it the way it says everything.
     Connect(MediaPlayer1, &TMediaPlayer::Failed, [](const QString& text) { ShowInfo(text, false); });

@@ -39,8 +39,9 @@ void TFrmMain::ShowSession() {
     while (FrameX.size() > frames) delete FrameX.takeLast();
     while (FrameX.size() < frames) FrameX.append(MakeFrameTile(FrameX.size()));
     ShowTilePictures();
-    const int current = Session.CurrentFrame;
-    curFrame = FrameX.value(current >= 0 ? current : 0, nullptr);
+    // A message with frames always shows one of them.
+    if (Session.CurrentFrame < 0 || Session.CurrentFrame >= frames)
+        Session.CurrentFrame = frames > 0 ? 0 : -1;
     RefreshFrameStrip();
     ResetEditors();
     ShowCurrentFrame();
@@ -58,6 +59,7 @@ void TFrmMain::ShowEditState() {
     ActUndo->setEnabled(Session.CanUndo());
     ActRedo->setEnabled(Session.CanRedo());
     ShowSize();
+    ShowSubject();
 }
 
 void TFrmMain::CreateEditMenu() {
@@ -99,7 +101,9 @@ void TFrmMain::CreateEditMenu() {
         ShowEditState();
         TileTimer.start();
     });
-    // Tiles follow each command once it has ended, undo and redo included.
+    // Tiles follow each command once it has ended, undo and redo included; a frame the command
+    // did not change is not read again for its key.
+    TileSource.SetStamps([this](pugi::xml_node parent) { return Session.Stamps(parent); });
     TileTimer.setSingleShot(true);
     TileTimer.setInterval(0);
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));

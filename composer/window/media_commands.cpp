@@ -30,10 +30,10 @@ void TFrmMain::PanelVideoDblClick() {
     const QString chosen = OpenDialogVideo.FileName;
     bool changed = false;
     RunCommand([&] {
-        if (!curFrame) return;
+        if (Session.CurrentFrame < 0) return;
         // The panel is shown only for a frame with a video item.
-        if (!GetParNode(xdoc, Tag(curFrame)).child("video")) return;
-        Session.ChooseVideo(Tag(curFrame), Hint(PanelVideo), chosen);
+        if (!GetParNode(xdoc, Session.CurrentFrame).child("video")) return;
+        Session.ChooseVideo(Session.CurrentFrame, Hint(PanelVideo), chosen);
         changed = true;
         ShowDocument();
     });
@@ -50,9 +50,9 @@ void TFrmMain::BtnAudioClick() {
     const QString chosen = OpenDialogAudio.FileName;
     bool changed = false;
     RunCommand([&] {
-        if (!curFrame) return;
-        if (!GetParNode(xdoc, Tag(curFrame))) return;
-        Session.ChooseAudio(Tag(curFrame), chosen);
+        if (Session.CurrentFrame < 0) return;
+        if (!GetParNode(xdoc, Session.CurrentFrame)) return;
+        Session.ChooseAudio(Session.CurrentFrame, chosen);
         changed = true;
         ShowDocument();
     });
@@ -62,11 +62,11 @@ void TFrmMain::BtnAudioClick() {
 }
 
 void TFrmMain::BtnAudioClearClick() {
-    if (!curFrame) return;
+    if (Session.CurrentFrame < 0) return;
     bool removed = false;
     RunCommand([&] {
         // Nothing to clear, and whatever plays goes on.
-        if (!Session.ClearAudio(Tag(curFrame))) return;
+        if (!Session.ClearAudio(Session.CurrentFrame)) return;
         removed = true;
         ShowDocument();
     });
