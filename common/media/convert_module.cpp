@@ -152,7 +152,7 @@ bool run(GstElement* pipeline, qint64 cutMs, const media::ConvertProgress& progr
     bool stopped = false;
     // Looked at a few times a second, so that a stop is taken within a moment.
     while (ok && !msg && !stopped) {
-        msg = gst_bus_timed_pop_filtered(bus, 200 * GST_MSECOND,
+        msg = gst_bus_timed_pop_filtered(bus, 100 * GST_MSECOND,
                                          GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
         if (msg || !progress) continue;
         gint64 at = 0, length = cutMs * gint64(GST_MSECOND);

@@ -24,10 +24,13 @@ bool RunWithProgress(QWidget* owner, const QString& title,
     std::atomic<bool> stop{false};
     std::exception_ptr failure;
     QEventLoop loop;
-    QObject::connect(&box, &QProgressDialog::canceled, &loop, [&] {
+    // 取消, the window's close button and Escape.
+    const auto cancel = [&] {
         stop = true;
         loop.quit();
-    });
+    };
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, cancel);
+    QObject::connect(&box, &QDialog::rejected, &loop, cancel);
     // Called on the worker: the box is told through its own thread's queue.
     const mms::FitProgress progress = [&](const QString& file, int percent) {
         QMetaObject::invokeMethod(
