@@ -404,8 +404,11 @@ std::optional<ChosenClip> ProbeChosenClip(const QString& path, ItemKind kind, st
 
 QByteArray ConvertChosenClip(const QString& path, ItemKind kind, std::pair<QSize, Fit> room, qint64 budget,
                              const FitProgress& progress) {
+    if (!QFileInfo(path).isFile()) throw MessageError(QStringLiteral("%1: no such file").arg(path));
     std::optional<ChosenMessage> chosen = MessageOfClip(path, kind, room);
-    if (!chosen) throw MessageError(QStringLiteral("%1: holds no clip").arg(QFileInfo(path).fileName()));
+    if (!chosen)
+        throw MessageError(QStringLiteral("%1: holds no %2")
+                               .arg(path, QLatin1String(kind == ItemKind::Video ? "video" : "audio")));
     FitOptions options;
     options.media = true;
     options.progress = progress;
