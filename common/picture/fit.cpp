@@ -391,6 +391,18 @@ std::optional<ChosenClip> ProbeChosenClip(const QString& path, ItemKind kind, st
         std::optional<ChosenMessage> chosen = MessageOfClip(path, kind, room);
         // MIDI is carried by every class with sound, and GStreamer has no encoder for it.
         if (!chosen || chosen->message.frames[0].items[0].media.type == MediaType::Midi) return std::nullopt;
+        const qint64 bytes = chosen->source.entries()[0].size;
+        // An AMR file is what the classes carry, told by its mark: GStreamer is asked only when
+        // it is over the budget and is to be brought down.
+        if (chosen->message.frames[0].items[0].media.type == MediaType::Amr) {
+            if (bytes <= budget) return std::nullopt;
+            ChosenClip amr;
+            amr.info.container = QStringLiteral("AMR");
+            amr.info.audio = QStringLiteral("AMR-NB");
+            amr.bytes = bytes;
+            amr.phoneFormat = true;
+            return amr;
+        }
         const bool video = kind == ItemKind::Video;
         const media::ClipFit fit(
             chosen->source, 0, kind,
