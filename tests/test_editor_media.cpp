@@ -124,8 +124,8 @@ TEST_F(EditorMedia, ChosenClipIsOfferedAConversion) {
     const QString video = mp4(), song = mp3();
     const QString amr = appPath() + QStringLiteral("我的 片段/声.amr");
     // At 12.2 kbit/s: within the carriers' limit, over one of 3K.
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "1", "-C", "7", "-t", "amr-nb", amr, "synth", "3", "sine",
-                              "440"})
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "1", "-C", "7", "-t", "amr-nb", amr, "synth", "3",
+                              "sine", "440"})
                   .status,
               0);
     // Ten seconds of H.263 at 256 kbit/s: a phone format, but over a limit of 100K.
@@ -206,9 +206,15 @@ TEST_F(EditorMedia, ChosenClipIsOfferedAConversion) {
          {"amr_nb"},
          {}},
         {"AMR", amr, true, 0, QString(), 0, "id2_text_audio.amr", {}, {}},
-        {"AMR over 3K, Yes", amr, true, 3,
-         QStringLiteral("音频大于限额 (AMR-NB, %1 KB), 转换为 AMR (AMR-NB)?").arg(kb(amr)), 6,
-         "id2_text_audio.amr", {"amr_nb"}, {}},
+        {"AMR over 3K, Yes",
+         amr,
+         true,
+         3,
+         QStringLiteral("音频大于限额 (AMR-NB, %1 KB), 转换为 AMR (AMR-NB)?").arg(kb(amr)),
+         6,
+         "id2_text_audio.amr",
+         {"amr_nb"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
