@@ -1,7 +1,8 @@
 # Sourced by the start benchmarks: a program against a floor, run in turn as whole processes,
 # A B A B ..., after one warm-up each. The floor is bench_empty_window: a bare Qt program that
 # shows an empty window (FLOOR "empty", the floor of any Qt program) or a window showing one
-# Chinese caption (FLOOR "caption", the floor of any window with Chinese text). Prints the median
+# Chinese caption (FLOOR "caption", the floor of any window with Chinese text), or the editor's
+# start without a message (FLOOR "editor", bench_editor_start). Prints the median
 # wall time and peak memory (maximum resident set) of each, the ratio of the medians, and the
 # median, least and greatest of the pair-by-pair time ratios.
 #   against_floor BIN PAIRS FLOOR LABEL COMMAND...
@@ -13,6 +14,7 @@ against_floor() {
     shift 4
     local floor=("$bin/bench_empty_window") floorLabel="empty Qt window"
     if [ "$kind" = caption ]; then floor+=(--label); floorLabel="one Chinese caption"; fi
+    if [ "$kind" = editor ]; then floor=("$bin/bench_editor_start"); floorLabel="empty editor start"; fi
     measure "$@" >/dev/null
     measure "${floor[@]}" >/dev/null
     for ((i = 0; i < pairs; i++)); do

@@ -1,6 +1,7 @@
 // Packs a message as the editor makes it, the palette's layouts in turn, 5 s a frame, for the
-// viewer's benchmarks: bench_make_message <package.tms> [frames, default 20] [audio clip]
-// With an audio clip, every frame plays it.
+// viewer's benchmarks: bench_make_message <package.tms> [frames, default 20] [audio clip | --photo JPEG]
+// With an audio clip, every frame plays it; with a photo, every frame is a picture over a text, the
+// picture a copy of the photo of its own.
 
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
@@ -13,13 +14,16 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int frames = argc > 2 ? std::atoi(argv[2]) : 20;
-    if (argc < 2 || argc > 4 || frames < 1) {
-        std::fprintf(stderr, "usage: bench_make_message <package.tms> [frames] [audio clip]\n");
+    const bool photos = argc == 5 && std::strcmp(argv[3], "--photo") == 0;
+    if (argc < 2 || (argc > 4 && !photos) || frames < 1) {
+        std::fprintf(stderr,
+                     "usage: bench_make_message <package.tms> [frames] [audio clip | --photo JPEG]\n");
         return 2;
     }
     try {
@@ -40,15 +44,23 @@ int main(int argc, char** argv) {
         SetAttrText(root, "font-size", QStringLiteral("8"));
         SetAttrText(root, "font-family", QStringLiteral("Tahoma"));
         QString audio;
-        if (argc > 3) {
+        QByteArray photo;
+        if (photos) {
+            QFile file(QString::fromLocal8Bit(argv[4]));
+            if (!file.open(QIODevice::ReadOnly)) throw EInOutError("cannot read the photo");
+            photo = file.readAll();
+        } else if (argc > 3) {
             const QString from = QString::fromLocal8Bit(argv[3]);
             audio = QFileInfo(from).fileName();
             if (!QFile::copy(from, media.folder + audio)) throw EInOutError("cannot copy the audio clip");
         }
         const std::vector<FrameLayout>& layouts = FrameLayouts();
         for (int number = 1; number <= frames; ++number) {
-            const FrameLayout& layout = layouts[std::size_t(number - 1) % layouts.size()];
+            const FrameLayout& layout = photos ? *FindFrameLayout(QStringLiteral("ImgImgtext"))
+                                               : layouts[std::size_t(number - 1) % layouts.size()];
             pugi::xml_node par = AddFrame(doc, layout, QStringLiteral("5s"), -1, number, media);
+            for (pugi::xml_node img : par.children("img"))
+                if (photos) WriteBytesFile(photo, media.folder + GetAttrText(img, "src"));
             // A video slot needs a file to be packed; no player is asked to play it.
             for (pugi::xml_node video : par.children("video")) {
                 const QString src = GetAttrText(video, "region") + QStringLiteral(".3gp");

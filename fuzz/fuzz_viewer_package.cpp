@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(m.size.width() >= 1 && m.size.height() >= 1 && m.size.width() <= mms::kMaxSide &&
                   m.size.height() <= mms::kMaxSide,
               "a message size out of bounds");
-        presentation::MediaCache media;
+        presentation::MediaCache media(opened.source);
         for (int i = 0; i < m.frames.size(); ++i) {
             check(m.frames[i].durationMs > 0, "a frame without time");
             check(!mms::DescribeFrame(m, i).isEmpty(), "a frame without description");

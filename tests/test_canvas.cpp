@@ -7,6 +7,7 @@
 #include "tests/support/canvas_fixture.h"
 #include "tests/support/test_files.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -318,6 +319,29 @@ TEST_F(CanvasTest, PictureIsDrawnByItsRegionsFit) {
         for (const auto& [x, y, colour] : c.pixels)
             EXPECT_EQ(colourAt(shown, x, y), colour) << c.fit << " at " << x << "," << y;
     }
+}
+
+// A photo taken a quarter turn left stands upright on the canvas, as on its tile and in the viewer:
+// stored red then blue from the left, it shows blue above red, its proportions those of the
+// upright photo.
+TEST_F(CanvasTest, PhotoIsDrawnUprightByItsExifOrientation) {
+    makeFrame(form->ImgImg);
+    SetAttrText(region("id1_img1"), "height", QStringLiteral("25%"));
+    SetAttrText(region("id1_img1"), "fit", QStringLiteral("meet"));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(twoColours(300, 100).save(&buffer, "JPG", 100));
+    WriteFile(workPath() + QStringLiteral("id1_img1.jpg"), WithOrientation(jpeg, 8));
+    redraw();
+    EXPECT_TRUE(modal->shown.empty());
+    form->ClearHighlight();
+    const QImage shown = form->ImageE1->grab().toImage();
+    // 25 × 76 in the middle of the 236 × 76 room.
+    EXPECT_EQ(colourAt(shown, 118, 10), 'b');
+    EXPECT_EQ(colourAt(shown, 118, 68), 'r');
+    EXPECT_EQ(colourAt(shown, 60, 38), 'w');
+    EXPECT_EQ(colourAt(shown, 180, 38), 'w');
 }
 
 // Style cases: attributes of the region and of root-layout, and what the memo gets.

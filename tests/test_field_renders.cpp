@@ -11,7 +11,11 @@
 #include "viewer/package_source.h"
 #include "viewer/playback.h"
 
+#include <QBuffer>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 namespace {
@@ -93,9 +97,10 @@ protected:
         return QImage(png);
     }
 
-    // The editor's tile of the first frame of `smil`, with `media` in its working folder, at the
-    // message's own size.
-    QImage tile(const QByteArray& smil, const std::vector<std::pair<QByteArray, QByteArray>>& media) {
+    // The editor's tile of the first frame of `smil`, with `media` in its working folder, at
+    // `size`, by default the message's own.
+    QImage tile(const QByteArray& smil, const std::vector<std::pair<QByteArray, QByteArray>>& media,
+                QSize size = {120, 90}) {
         QTemporaryDir folder;
         for (const auto& [name, bytes] : media) WriteFile(folder.filePath(QString::fromUtf8(name)), bytes);
         pugi::xml_document doc;
@@ -103,7 +108,7 @@ protected:
         TilePictures tiles([](const FrameLayout&) { return QImage(); });
         StartingMedia starting;
         starting.folder = folder.path() + u'/';
-        const QVector<QImage> pictures = tiles.Pictures(doc, starting, QSize(120, 90));
+        const QVector<QImage> pictures = tiles.Pictures(doc, starting, size);
         return pictures.isEmpty() ? QImage() : pictures.first();
     }
 
@@ -251,6 +256,88 @@ TEST_F(FieldRenders, UnusedFilesAreNamedOnTheLastFrame) {
     EXPECT_GT(CountNear(last, presentation::PlaceholderColor(), band), 600);
     EXPECT_GT(CountNear(last, kBlack, band), 20);  // the line's letters
     EXPECT_EQ(CountNear(first, presentation::PlaceholderColor(), band), 0);
+}
+
+// A photo's tile is the viewer's render of its frame made small, pixel for pixel: both decode the
+// photo at the size it is drawn, upright by its EXIF orientation, whatever its fit.
+TEST_F(FieldRenders, TilesAreTheViewersRenderMadeSmall) {
+    // Stored red at the top, blue at the bottom, taken a quarter turn right.
+    QImage stored(1200, 1600, QImage::Format_RGB32);
+    QPainter painter(&stored);
+    QLinearGradient gradient(0, 0, 0, 1600);
+    gradient.setColorAt(0, kRed);
+    gradient.setColorAt(1, QColor(0, 0, 255));
+    painter.fillRect(stored.rect(), gradient);
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPG", 90);
+    const QByteArray bytes = WithOrientation(jpeg, 6);
+    for (const char* fit : {"meet", "fill", "slice", "hidden"}) {
+        SCOPED_TRACE(fit);
+        const QByteArray smil =
+            Smil(R"(background-color="#FFFFFF")",
+                 QByteArray(R"(<region id="Image" left="10" top="5" width="100" height="60" fit=")") + fit +
+                     R"("/><region id="Text" left="0" top="65" width="120" height="25"/>)",
+                 R"(<par dur="1s"><img src="photo.jpg" region="Image"/><text src="t.txt" region="Text"/></par>)");
+        const std::vector<std::pair<QByteArray, QByteArray>> media = {{"photo.jpg", bytes}, {"t.txt", "照片 photo"}};
+        const QImage small = tile(smil, media, {60, 45}).convertToFormat(QImage::Format_ARGB32);
+        // Made small as the tile is: from the painter's own format.
+        const QImage rendered = render(pack(smil, media))
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                    .scaled(60, 45, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_ARGB32);
+        int differs = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) differs += small.pixel(x, y) != rendered.pixel(x, y);
+        EXPECT_EQ(differs, 0);
+        // Upright: the gradient's red end is on the right once turned (cut off when hidden).
+        if (QByteArrayView(fit) != "hidden") {
+            EXPECT_GT(CountNear(small, kRed, {30, 2, 25, 20}, 80), 0);
+            EXPECT_EQ(CountNear(small, kRed, {5, 2, 10, 20}, 80), 0);
+        }
+    }
+}
+
+// Tiles are drawn only when wanted (in view), a round at a time once the deadline has passed, and a
+// tile drawn once is kept, not drawn again.
+TEST_F(FieldRenders, TilesAreDrawnWhenWantedARoundAtATime) {
+    QTemporaryDir folder;
+    QByteArray body;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i) + ".png";
+        WriteFile(folder.filePath(QString::fromLatin1(name)), SolidPicture({40, 30}, kGreen, "PNG"));
+        body += R"(<par dur="1s"><img src=")" + name + R"(" region="Image"/></par>)";
+    }
+    const QByteArray smil =
+        Smil({}, R"(<region id="Image" left="0" top="0" width="120" height="90" fit="fill"/>)", body);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
+    TilePictures tiles([](const FrameLayout&) { return QImage(); });
+    StartingMedia starting;
+    starting.folder = folder.path() + u'/';
+    const auto drawn = [](const QVector<QImage>& pictures) {
+        int n = 0;
+        for (const QImage& p : pictures) n += !p.isNull();
+        return n;
+    };
+    const QVector<QImage> first =
+        tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), [](int i) { return i < 2; });
+    ASSERT_EQ(first.size(), 12);
+    EXPECT_EQ(drawn(first), 2);
+    EXPECT_FALSE(tiles.Pending());  // the others are not wanted
+    QVector<QImage> all;
+    int calls = 0;
+    do {
+        all = tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0));
+        ++calls;
+    } while (tiles.Pending() && calls < 20);
+    EXPECT_EQ(drawn(all), 12);
+    EXPECT_EQ(all[0].cacheKey(), first[0].cacheKey());
+    EXPECT_TRUE(Near(all[11].pixelColor(30, 22), kGreen, 30));
+    // A deadline past cuts drawing to one round of a processor each, at most eight.
+    EXPECT_GE(calls, std::min(10 / std::clamp(QThread::idealThreadCount(), 1, 8), 10));
 }
 
 // Loops as phones write them: the whole show or one frame repeated a number of times, or until

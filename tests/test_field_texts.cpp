@@ -362,8 +362,10 @@ TEST_P(ReceivedTexts, ImportViewerEditorAndExportShowTheSameCharacters) {
     for (const Shown& s : c.shown) {
         SCOPED_TRACE(s.file.toStdString());
         const QString file = unpacked + u'/' + s.file;
-        ASSERT_TRUE(viewer.text(file).has_value());
-        EXPECT_EQ(Lines(*viewer.text(file)), s.text);
+        mms::Item item;
+        item.file = file;
+        ASSERT_TRUE(viewer.text(item).has_value());
+        EXPECT_EQ(Lines(*viewer.text(item)), s.text);
         EXPECT_EQ(ReadTextFile(file), s.text);  // the editor's text editor
     }
 

@@ -229,11 +229,10 @@ protected:
     }
     QString path(const QString& name) const { return temp.filePath(name); }
 
-    // As the viewer reads it: unpacked into a folder of its own.
+    // As the viewer reads it: through the source it opened.
     QString viewer(const QString& pkg) {
         const OpenedPackage opened = OpenPackage(pkg, temp.path());
-        // The viewer's items name their files; the folder is only read through them.
-        return Describe(opened.message, mms::MessageSource::folder(opened.mediaFolder()));
+        return Describe(opened.message, *opened.source);
     }
     // As tmstool reads it: straight from the package.
     QString tool(const QString& pkg, int& checkStatus) {

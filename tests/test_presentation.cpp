@@ -5,6 +5,8 @@
 #include "tests/support/message_fixture.h"
 #include "viewer/package_source.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -53,7 +55,7 @@ protected:
         return open(path(QStringLiteral("raw.tms")));
     }
     QImage render(int frame = 0) {
-        MediaCache cache;
+        MediaCache cache(opened.source);
         return RenderFrame(opened.message, frame, cache);
     }
 
@@ -458,12 +460,113 @@ TEST(MediaCache, TextsAreDecodedAsTheEditorReadsThem) {
                  {"utf16le.txt", QByteArray("\xFF\xFE\x60\x4F\x7D\x59", 6)},
                  {"utf16be.txt", QByteArray("\xFE\xFF\x4F\x60\x59\x7D", 6)}};
     MediaCache cache;
+    const auto text = [&](const QString& file) {
+        Item item;
+        item.file = file;
+        return cache.text(item);
+    };
     for (const auto& f : files) {
         WriteFile(dir.filePath(QString::fromLatin1(f.name)), f.bytes);
-        EXPECT_EQ(cache.text(dir.filePath(QString::fromLatin1(f.name))), QStringLiteral("你好")) << f.name;
+        EXPECT_EQ(text(dir.filePath(QString::fromLatin1(f.name))), QStringLiteral("你好")) << f.name;
     }
-    EXPECT_FALSE(cache.text(dir.filePath(QStringLiteral("missing.txt"))));
-    EXPECT_FALSE(cache.text(dir.path()));
+    EXPECT_FALSE(text(dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_FALSE(text(dir.path()));
+}
+
+// A photo of 160x120 as stored, its left half red and its right half blue, with the EXIF
+// orientation `orient`.
+QByteArray TurnedPhoto(quint16 orient) {
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(kRed);
+    QPainter(&image).fillRect(80, 0, 80, 120, kBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return WithOrientation(bytes, orient);
+}
+
+// Photos come out upright whatever their EXIF orientation, at full size and decoded at a scale.
+TEST(PictureReader, ExifOrientationIsKept) {
+    const struct {
+        quint16 orient;
+        QSize upright;
+        QPoint red, blue;  // where the stored halves lie upright, in fractions of the sides times 4
+    } cases[] = {
+        {1, {160, 120}, {1, 2}, {3, 2}},  // as stored
+        {6, {120, 160}, {2, 1}, {2, 3}},  // a quarter turn right: the left half on top
+        {8, {120, 160}, {2, 3}, {2, 1}},  // a quarter turn left
+        {3, {160, 120}, {3, 2}, {1, 2}},  // a half turn
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orient);
+        const QByteArray bytes = TurnedPhoto(c.orient);
+        EXPECT_EQ(PictureSize(bytes), c.upright);
+        for (const QSize asked : {QSize(), c.upright / 4}) {
+            const QImage image = ReadPicture(bytes, asked);
+            ASSERT_EQ(image.size(), asked.isValid() ? asked : c.upright);
+            const auto at = [&](QPoint quarter) {
+                return image.pixelColor(quarter.x() * image.width() / 4, quarter.y() * image.height() / 4);
+            };
+            EXPECT_TRUE(IsRedInk(at(c.red))) << at(c.red).name().toStdString();
+            EXPECT_TRUE(IsBlueInk(at(c.blue))) << at(c.blue).name().toStdString();
+        }
+    }
+}
+
+// A JPEG decodes at the smallest eighth that covers the size asked, other formats at the size of
+// their proportions that covers it; never beyond the picture's own size.
+TEST(PictureReader, DecodesAtTheSizeItIsDrawn) {
+    const QByteArray jpeg = SolidPicture({1600, 1200}, kGreen);
+    const QByteArray png = SolidPicture({1600, 1200}, kGreen, "PNG");
+    const struct {
+        const char* name;
+        const QByteArray& bytes;
+        QSize asked, decoded;
+    } cases[] = {
+        {"jpeg at an eighth", jpeg, {200, 150}, {200, 150}},
+        {"jpeg a pixel over an eighth", jpeg, {201, 150}, {400, 300}},
+        {"jpeg taller than asked", jpeg, {100, 300}, {400, 300}},
+        {"jpeg whole", jpeg, {}, {1600, 1200}},
+        {"jpeg asked beyond its size", jpeg, {3200, 100}, {1600, 1200}},
+        {"png scaled", png, {200, 150}, {200, 150}},
+        {"png proportions kept", png, {100, 300}, {400, 300}},
+        {"png whole", png, {2000, 2000}, {1600, 1200}},
+        {"no picture", "not a picture", {200, 150}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = ReadPicture(c.bytes, c.asked);
+        EXPECT_EQ(image.size(), c.decoded);
+        if (!image.isNull()) EXPECT_TRUE(Near(image.pixelColor(image.rect().center()), kGreen, 20));
+    }
+}
+
+// The cache decodes a picture once for the sizes near the one asked, keeps within its bound the
+// pictures drawn last, and reads a file's bytes only for a decode.
+TEST(PictureCache, ReusesNearSizesAndStaysWithinItsBound) {
+    const QByteArray jpeg = SolidPicture({1600, 1200}, kGreen);
+    const qint64 eighth = QImage(200, 150, QImage::Format_RGB32).sizeInBytes();
+    PictureCache cache(eighth * 3);
+    int wholeReads = 0;
+    const PictureCache::Read read = [&](qint64 head) {
+        wholeReads += head <= 0;
+        return head > 0 ? jpeg.left(head) : jpeg;
+    };
+    const QImage first = cache.picture("a", {200, 150}, read);
+    EXPECT_EQ(cache.size("a", read), QSize(1600, 1200));
+    EXPECT_EQ(cache.picture("a", {200, 150}, read).cacheKey(), first.cacheKey());
+    EXPECT_EQ(cache.picture("a", {120, 90}, read).cacheKey(), first.cacheKey());  // within twice
+    EXPECT_EQ(wholeReads, 1);
+    EXPECT_EQ(cache.picture("a", {90, 60}, read).size(), QSize(200, 150));  // another decode
+    EXPECT_EQ(wholeReads, 2);
+    for (const char* file : {"b", "c", "d", "e"}) cache.picture(file, {200, 150}, read);
+    EXPECT_LE(cache.bytes(), eighth * 3);
+    // The oldest went first; the last ones are still there.
+    cache.picture("e", {200, 150}, read);
+    EXPECT_EQ(wholeReads, 6);
+    cache.picture("a", {200, 150}, read);
+    EXPECT_EQ(wholeReads, 7);
 }
 
 }  // namespace

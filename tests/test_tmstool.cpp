@@ -917,6 +917,24 @@ TEST_F(Check, FitRefusalsWriteNothing) {
     EXPECT_TRUE(QFileInfo(path("folder.tms")).isDir());
 }
 
+// A received message is fitted as the package its import writes: the same bytes as the fit of
+// that package.
+TEST_F(Check, FitTakesAReceivedMessageAsItsImport) {
+    const QByteArray photo = Jpeg(2000, 1500, 400 * 1024);
+    const QString in = message("in.tms", frame({{"p.jpg", photo}}), {{"p.jpg", photo}});
+    for (const char* format : {"--mime", "--mms"}) {
+        SCOPED_TRACE(format);
+        const QString received = path(QString("received%1").arg(format));
+        ASSERT_EQ(Tool({"export", in, format, received}).status, 0);
+        ASSERT_EQ(Tool({"import", received, path("imported.tms")}).status, 0);
+        const Result direct = Tool({"fit", "--budget", "100K", received, path("direct.tms")});
+        EXPECT_EQ(direct.status, 0) << direct.err;
+        ASSERT_EQ(Tool({"fit", "--budget", "100K", path("imported.tms"), path("via import.tms")}).status, 0);
+        EXPECT_EQ(ReadAll(path("direct.tms")), ReadAll(path("via import.tms")));
+        EXPECT_LE(QFileInfo(path("direct.tms")).size(), 100 * 1024);
+    }
+}
+
 // --- export ---
 
 // Every layout of the palette made by the editor's own frame code, one frame each, with Chinese

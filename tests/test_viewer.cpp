@@ -12,6 +12,7 @@
 #include "viewer/viewer_window.h"
 
 #include <QAction>
+#include <QColorSpace>
 #include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
@@ -147,7 +148,7 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
     } cases[] = {
         {"empty package", {}, "没有可以播放的帧"},
         {"nothing to show", RawEntryBytes("a.bin", QByteArray(8, '\0')), "没有可以播放的帧"},
-        {"not a package", "<smil></smil>", "Tms文件格式错误"},
+        {"not a package", "<smil></smil>", "不是完好的彩信包"},
         {"document that does not parse", RawEntryBytes("smil.smil", "<smil><body>"),
          "没有可以播放的帧: 条目 smil.smil: 文档不是 XML"},
         {"document without elements", RawEntryBytes("smil.smil", "just text"),
@@ -161,8 +162,8 @@ TEST_F(Viewer, BadInputIsAMessageNamingTheFileAndTheReason) {
         EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
     }
     EXPECT_EQ(openError(package("missing.tms")), "无法播放“" + package("missing.tms") + "”: 文件不存在");
-    // A folder is no package file, as the editor's Open says too.
-    EXPECT_TRUE(openError(packages()).contains("文件不存在"));
+    // A folder is no package file.
+    EXPECT_TRUE(openError(packages()).contains("不是普通文件"));
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
 }
 
@@ -248,7 +249,8 @@ TEST_F(Viewer, HostileEntriesAreRefusedAndWriteNothingOutside) {
         SCOPED_TRACE(c.name);
         WriteFile(package(), document + c.entry + RawEntryBytes("after.txt", "late"));
         const QString error = openError(package());
-        EXPECT_TRUE(error.startsWith("无法播放“" + package() + "”: Tms文件格式错误:")) << error.toStdString();
+        EXPECT_TRUE(error.startsWith("无法播放“" + package() + "”: 不是完好的彩信包:"))
+            << error.toStdString();
         EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
         EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
     }
@@ -292,11 +294,14 @@ TEST_F(Viewer, RenderWritesTheFrameAtTheMessagesSize) {
     QString out, err;
     ASSERT_EQ(headless({"--render", "1", png, package()}, &out, &err), 0) << err.toStdString();
     EXPECT_EQ(out, "");
-    const QImage written(png);
+    QImage written(png);
     ASSERT_EQ(written.size(), QSize(200, 150));
+    // The file says its pixels are sRGB, as they are drawn; the pixels are compared.
+    EXPECT_TRUE(written.colorSpace() == QColorSpace(QColorSpace::SRgb));
+    written.setColorSpace(QColorSpace());
     {
         const OpenedPackage opened = OpenPackage(package(), temp());
-        presentation::MediaCache cache;
+        presentation::MediaCache cache(opened.source);
         EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
                   presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
     }
@@ -341,19 +346,54 @@ TEST_F(Viewer, HeadlessExitCodes) {
 
 // Ended by SIGTERM, SIGINT or SIGHUP while it unpacks, `Lumaret --info` leaves no temporary folder
 // and still ends by that signal.
-TEST_F(Viewer, InfoEndedBySignalLeavesNoTemporaryFolder) {
-    WriteLongPackage(package("long.tms"), qint64(1) << 30);
+// A package is read where it lies: nothing is written on opening it. A frame's clips are written
+// to the private folder when the frame is played, once each, under their own names; pictures and
+// texts are never written.
+TEST_F(Viewer, ClipsAreWrittenWhenTheirFrameIsPlayed) {
+    const QByteArray wav = SilentWav(200);
+    WriteFile(
+        package(),
+        RawEntryBytes("smil.smil",
+                      "<smil><body><par><img src=\"p.png\"/><audio src=\"a.wav\"/></par>"
+                      "<par><audio src=\"a.wav\"/></par><par><text src=\"t.txt\"/></par></body></smil>") +
+            RawEntryBytes("p.png", SolidPicture({4, 4}, Qt::red, "PNG")) + RawEntryBytes("a.wav", wav) +
+            RawEntryBytes("t.txt", "hi"));
+    OpenedPackage opened = OpenPackage(package(), temp());
+    const auto written = [&] {
+        QStringList files;
+        QDirIterator it(opened.mediaFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next().mid(opened.mediaFolder().size());
+        return files;
+    };
+    EXPECT_EQ(written(), QStringList());
+    EXPECT_EQ(opened.playable(2).items[0].file, "");  // a text is read where it lies
+    const mms::Frame first = opened.playable(0);
+    ASSERT_EQ(first.items.size(), 2);
+    EXPECT_EQ(first.items[0].file, "");
+    EXPECT_EQ(QFileInfo(first.items[1].file).fileName(), "a.wav");
+    EXPECT_EQ(ReadAll(first.items[1].file), wav);
+    EXPECT_EQ(opened.playable(1).items[0].file, first.items[1].file);
+    EXPECT_EQ(written().size(), 1) << written().join(' ').toStdString();
+    EXPECT_EQ(opened.playableMessage().frames[0].items[1].file, first.items[1].file);
+}
+
+// A package is read where it lies; a clip is written to the private folder when it is played, as
+// the render of a frame with a video does, and a signal then leaves nothing behind.
+TEST_F(Viewer, RenderEndedBySignalLeavesNoTemporaryFolder) {
+    WriteLongPackage(
+        package("long.tms"), qint64(1) << 30,
+        RawEntryBytes("smil.smil", "<smil><body><par><video src=\"big.bin\"/></par></body></smil>"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", temp());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    const auto unpacking = [&] {
-        for (const QString& name : QDir(temp()).entryList({"Lumaret-*"}, QDir::Dirs | QDir::Hidden))
-            if (QFileInfo::exists(temp() + u'/' + name + "/big.bin")) return true;
-        return false;
+    const auto writing = [&] {
+        QDirIterator it(temp(), {"big.bin"}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext();
     };
     for (int s : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(s));
-        EXPECT_TRUE(EndedBySignalPartWay(LUMARET, {"--info", package("long.tms")}, environment, unpacking, s));
+        EXPECT_TRUE(EndedBySignalPartWay(
+            LUMARET, {"--render", "0", packages() + "f.png", package("long.tms")}, environment, writing, s));
         // (Qt keeps its runtime folder there too.)
         EXPECT_EQ(QDir(temp()).entryList({"*Lumaret*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
                   QStringList());

@@ -185,6 +185,8 @@ entry stay the same. Prints what was changed: sizes, formats and bit rates.
 OUT.tms is replaced only once it is whole. When SIZE cannot be reached it still gets the
 smallest package the settings allow; the report names the biggest files left and the length
 at which a clip would fit.
+IN.tms may also be a received message (an MMS PDU or a MIME message), fitted as the package
+its import would write.
 Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing written).
 </source>
         <translation>用法: tmstool fit --budget 大小 [--pictures-only] [--trim] 输入.tms 输出.tms
@@ -203,6 +205,7 @@ Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing w
   --trim           在最低设置下仍然过长的片段截短到放得下的长度
 输出.tms只在完整写好后才被替换. 无法达到给定大小时仍写入所能达到的最小的包; 报告列出剩下最大的
 文件和片段放得下的长度.
+输入也可以是收到的彩信 (MMS PDU或MIME邮件), 按导入后写成的包压缩.
 退出码: 0 不超过给定大小, 1 已写入但仍超出, 2 输入有误 (什么都不写).
 </translation>
     </message>

@@ -126,6 +126,8 @@ const char* const kFitHelp = QT_TRANSLATE_NOOP(
     "OUT.tms is replaced only once it is whole. When SIZE cannot be reached it still gets the\n"
     "smallest package the settings allow; the report names the biggest files left and the length\n"
     "at which a clip would fit.\n"
+    "IN.tms may also be a received message (an MMS PDU or a MIME message), fitted as the package\n"
+    "its import would write.\n"
     "Exit status: 0 under SIZE, 1 written but still over SIZE, 2 bad input (nothing written).\n");
 
 const char* const kExportHelp = QT_TRANSLATE_NOOP(
@@ -417,44 +419,59 @@ int fit(const Arguments& a, QTextStream& out) {
     expectCount(QStringLiteral("fit"), a, 2, 2);
     const std::optional<qint64> limit = budget(a);
     if (!limit) throw UsageError(QCoreApplication::translate("tmstool", "fit: --budget SIZE is missing"));
-    const mms::MessageSource source = mms::MessageSource::package(a.positional[0]);
-    const qint64 packageBytes = QFileInfo(source.path()).size();
+    // A received message is fitted as the package its import would write.
+    const mms::MessageSource source = mms::MessageSource::open(a.positional[0]);
+    const qint64 packageBytes = packageSize(source);
     mms::FitOptions options;
     options.media = !a.options.contains(QStringLiteral("--pictures-only"));
     options.trim = a.options.contains(QStringLiteral("--trim"));
     const mms::FitPlan plan = fitToBudget(source, packageBytes, *limit, options);
 
-    // The same entries with the same name bytes in the same order, copied one at a time; a
-    // picture's new bytes go into the entry its name stands for, the last of that name.
     const auto changedMeanwhile = [&] {
         return ToolError(QCoreApplication::translate("tmstool", "%1: changed while it was read").arg(source.path()));
     };
     try {
-        package::File in = package::File::openForReading(source.path(), package::Links::Follow);
-        package::FileSource from(in);
-        package::StreamWalker walker(from, std::size_t(in.size()));
         package::PackageFile pkg(a.positional[1]);
-        package::EntryHead head;
-        QByteArray content;
-        for (std::size_t i = 0; walker.next(head); ++i) {
-            const QString& name = source.entries().at(i).name;
-            const auto fitted = plan.files.find(name);
-            if (fitted != plan.files.end() && source.find(name) == int(i)) {
-                const auto renamed = plan.renamed.find(name);
-                const QByteArray newName =
-                    renamed == plan.renamed.end() ? QByteArray() : codepage::toAnsiStrict(renamed->second);
-                pkg.add(newName.isEmpty()
-                            ? head.name
-                            : std::string_view(newName.constData(), std::size_t(newName.size())),
-                        {fitted->second.constData(), std::size_t(fitted->second.size())});
-                continue;
+        // Entry `i` under `name`, or a file's new bytes (and name) in the entry its name stands
+        // for, the last of that name.
+        const auto put = [&](std::size_t i, std::string_view name, const auto& readContent) {
+            const QString& entry = source.entries().at(i).name;
+            const auto fitted = plan.files.find(entry);
+            if (fitted == plan.files.end() || source.find(entry) != int(i)) {
+                const QByteArray content = readContent();
+                pkg.add(name, {content.constData(), std::size_t(content.size())});
+                return;
             }
-            content.resize(qsizetype(head.length));
-            for (std::size_t got = 0, n = 1; got < head.length; got += n)
-                if ((n = walker.readContent(content.data() + got, head.length - got)) == 0) throw changedMeanwhile();
-            pkg.add(head.name, {content.constData(), std::size_t(content.size())});
+            const auto renamed = plan.renamed.find(entry);
+            const QByteArray newName =
+                renamed == plan.renamed.end() ? QByteArray() : codepage::toAnsiStrict(renamed->second);
+            pkg.add(newName.isEmpty() ? name : std::string_view(newName.constData(), std::size_t(newName.size())),
+                    {fitted->second.constData(), std::size_t(fitted->second.size())});
+        };
+        if (source.isPackage()) {
+            // The same entries with the same name bytes in the same order, copied one at a time.
+            package::File in = package::File::openForReading(source.path(), package::Links::Follow);
+            package::FileSource from(in);
+            package::StreamWalker walker(from, std::size_t(in.size()));
+            package::EntryHead head;
+            QByteArray content;
+            for (std::size_t i = 0; walker.next(head); ++i)
+                put(i, head.name, [&] {
+                    content.resize(qsizetype(head.length));
+                    for (std::size_t got = 0, n = 1; got < head.length; got += n)
+                        if ((n = walker.readContent(content.data() + got, head.length - got)) == 0)
+                            throw changedMeanwhile();
+                    return content;
+                });
+            if (walker.error() || walker.position() != in.size()) throw changedMeanwhile();
+        } else {
+            // Import names are made for code page 936.
+            for (std::size_t i = 0; i < source.entries().size(); ++i) {
+                const QByteArray name = codepage::toAnsiStrict(source.entries()[i].name);
+                put(i, std::string_view(name.constData(), std::size_t(name.size())),
+                    [&] { return source.read(int(i)); });
+            }
         }
-        if (walker.error() || walker.position() != in.size()) throw changedMeanwhile();
         pkg.commit();
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));

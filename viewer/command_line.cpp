@@ -1,5 +1,6 @@
 #include "viewer/command_line.h"
 
+#include "common/picture/png_writer.h"
 #include "common/presentation/renderer.h"
 #include "viewer/frame_media.h"
 #include "viewer/package_source.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QImageWriter>
 
 namespace {
 
@@ -43,7 +43,7 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
                    .arg(args[1]);
         return Usage(err, 1);
     }
-    const OpenedPackage package = OpenPackage(args[3], tempParent);
+    OpenedPackage package = OpenPackage(args[3], tempParent);
     const int count = int(package.message.frames.size());
     if (index >= count) {
         err << QCoreApplication::translate("Lumaret",
@@ -53,10 +53,19 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
                    .arg(count);
         return 1;
     }
-    presentation::MediaCache media;
+    presentation::MediaCache media(package.source);
     // Videos show their first picture, as they do when the frame begins to play.
-    const presentation::LiveMedia live = FirstVideoPictures(package.message, index);
+    mms::Message shown = package.message;
+    shown.frames[index] = package.playable(index);
+    const presentation::LiveMedia live = FirstVideoPictures(shown, index);
     const QImage image = presentation::RenderFrame(package.message, index, media, &live);
+    const QByteArray png = EncodePng(image);
+    if (png.isEmpty()) {
+        err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n")
+                   .arg(args[2],
+                        QCoreApplication::translate("Lumaret", "the picture cannot be encoded as PNG"));
+        return 1;
+    }
     // A plain write: syncing to disk as a save does would cost more than all the rest.
     QFile file(args[2]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -64,9 +73,8 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
                    .arg(args[2], file.errorString());
         return 1;
     }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image) || !file.flush()) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    if (file.write(png) != png.size() || !file.flush()) {
+        const QString why = file.errorString();
         file.remove();  // no cut-off picture is left behind
         err << QCoreApplication::translate("Lumaret", "cannot write “%1”: %2\n").arg(args[2], why);
         return 1;
@@ -120,7 +128,8 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
     const QString& path = rest[1];
     // Timed as the window plays it: frames without a duration last as long as their clips.
     // A message without a frame is refused there.
-    const OpenedPackage package = OpenPackage(path, tempParent);
+    OpenedPackage package = OpenPackage(path, tempParent);
+    options.source = package.source;
     int shown = -1;
     options.progress = [&](qint64 done, qint64 total) {
         if (total <= kProgressAfterMs) return true;
@@ -138,7 +147,7 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
     };
     options.warning = [&](const QString& warning) { err << warning << u'\n'; };
     try {
-        ExportVideo(package.message, out, options);
+        ExportVideo(package.playableMessage(), out, options);
     } catch (const VideoExportError& e) {
         if (shown >= 0 && shown < 100) err << u'\n';  // ends the progress line
         err << QString::fromUtf8(e.what()) << u'\n';

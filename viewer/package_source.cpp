@@ -2,9 +2,9 @@
 
 #include "common/message/import/message_import.h"
 #include "common/package/file_io.h"
-#include "common/package/package_reader.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -12,6 +12,28 @@ namespace {
 [[noreturn]] void Fail(const QString& path, const QString& why) {
     throw ViewerError(
         QCoreApplication::translate("Lumaret", "Cannot play “%1”: %2").arg(path, why).toStdString());
+}
+
+// Copies entry `index` of `source` to `file` in pieces of a fixed size; a temporary file needs no
+// durable save. False, with nothing left at `file`, when it cannot be written.
+bool WriteEntry(const mms::MessageSource& source, int index, const QString& file) {
+    constexpr qint64 kPiece = 1 << 20;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QByteArray piece;
+    bool whole = true;
+    try {
+        const qint64 size = source.entries().at(std::size_t(index)).size;
+        for (qint64 at = 0; whole && at < size; at += kPiece) {
+            source.read(index, at, kPiece, piece);
+            whole = !piece.isEmpty() && out.write(piece) == piece.size();
+        }
+    } catch (const mms::MessageError&) {
+        whole = false;
+    }
+    if (whole && out.flush()) return true;
+    out.remove();
+    return false;
 }
 
 }  // namespace
@@ -27,31 +49,32 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
                        .arg(opened.folder->errorString()));
     opened.removal = std::make_unique<program::RemovedOnSignal>(opened.folder->path());
 
-    QStringList files;
-    if (message_import::IsReceivedMessageFile(path)) {
-        // A received message plays as the package an import of it would make.
-        const message_import::ImportedMessage imported = message_import::ImportMessage(path);
-        // The error names the file already; Fail names it once.
-        const QString named = path + QStringLiteral(": ");
-        if (!imported)
-            Fail(path, imported.error.startsWith(named) ? imported.error.mid(named.size()) : imported.error);
-        try {
-            message_import::WriteFiles(imported, opened.mediaFolder());
-        } catch (const package::FileError& e) {
-            Fail(path, QString::fromUtf8(e.what()));
-        }
-        for (const message_import::ImportedFile& f : imported.files) files << f.name;
-        opened.subject = imported.subject;
-    } else {
-        const UnpackResult unpacked = UnpackPackage(path, opened.mediaFolder());
-        if (!unpacked) Fail(path, unpacked.error);
-        files = unpacked.files;
-    }
+    // The reader's errors name the file already; Fail names it once.
+    const QString named = path + QStringLiteral(": ");
+    const auto unnamed = [&named](const QString& error) {
+        return error.startsWith(named) ? error.mid(named.size()) : error;
+    };
     try {
-        const mms::MessageSource source = mms::MessageSource::folder(opened.mediaFolder(), files);
-        opened.message = mms::ReadMessage(source);
+        if (message_import::IsReceivedMessageFile(path)) {
+            // A received message plays as the package an import of it would make.
+            const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+            if (!imported) Fail(path, unnamed(imported.error));
+            try {
+                message_import::WriteFiles(imported, opened.mediaFolder());
+            } catch (const package::FileError& e) {
+                Fail(path, QString::fromUtf8(e.what()));
+            }
+            QStringList files;
+            for (const message_import::ImportedFile& f : imported.files) files << f.name;
+            opened.subject = imported.subject;
+            opened.source =
+                std::make_shared<mms::MessageSource>(mms::MessageSource::folder(opened.mediaFolder(), files));
+        } else {
+            opened.source = std::make_shared<mms::MessageSource>(mms::MessageSource::package(path));
+        }
+        opened.message = mms::ReadMessage(*opened.source);
     } catch (const mms::MessageError& e) {
-        Fail(path, e.text());
+        Fail(path, unnamed(e.text()));
     }
     if (opened.message.frames.isEmpty()) {
         // The first error found says why, such as a document that is no XML.
@@ -65,4 +88,31 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
     }
     if (opened.message.documentEntry >= 0) opened.document = opened.message.documentName;
     return opened;
+}
+
+mms::Frame OpenedPackage::playable(int index) {
+    mms::Frame frame = message.frames.at(index);
+    for (mms::Item& item : frame.items) {
+        if ((item.kind != mms::ItemKind::Audio && item.kind != mms::ItemKind::Video) ||
+            !item.file.isEmpty() || item.entry < 0)
+            continue;
+        if (const auto it = written_.constFind(item.entry); it != written_.constEnd()) {
+            item.file = *it;
+            continue;
+        }
+        // In a folder of its entry's number, as two entries may share a name; the name stays, as
+        // players go by its extension and messages name the clip by it.
+        const QString name = QFileInfo(source->entries().at(std::size_t(item.entry)).name).fileName();
+        const QString folder = mediaFolder() + QString::number(item.entry);
+        if (QDir().mkdir(folder) && WriteEntry(*source, item.entry, folder + u'/' + name))
+            item.file = folder + u'/' + name;
+        written_.insert(item.entry, item.file);
+    }
+    return frame;
+}
+
+mms::Message OpenedPackage::playableMessage() {
+    mms::Message whole = message;
+    for (int i = 0; i < whole.frames.size(); ++i) whole.frames[i] = playable(i);
+    return whole;
 }

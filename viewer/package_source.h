@@ -1,10 +1,12 @@
 #pragma once
-// A package opened for showing: unpacked into a private temporary folder, which goes with it.
+// A message opened for showing: a package read where it lies, a received message imported into a
+// private temporary folder, which goes with it; clips are written there when they are played.
 
 #include "common/message/message.h"
 #include "common/program/removed_on_signal.h"
 
 #include <QDir>
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -17,21 +19,32 @@ public:
 };
 
 struct OpenedPackage {
-    QString path;                           // the package file
-    std::unique_ptr<QTemporaryDir> folder;  // its entries; removed with this object
+    QString path;                                      // the package file
+    std::shared_ptr<const mms::MessageSource> source;  // where the media are read
+    std::unique_ptr<QTemporaryDir>
+        folder;  // a received message's files, clips to play; removed with this object
     std::unique_ptr<program::RemovedOnSignal> removal;  // and by SIGTERM, SIGINT or SIGHUP meanwhile
     QString document;                       // the entry the document came from; empty when made
     QString subject;                        // a received message's subject; a package has none
     mms::Message message;
 
-    // The folder of the entries, ending with "/".
+    // The private folder, ending with "/".
     QString mediaFolder() const { return folder->path() + u'/'; }
+    // Frame `index` with the files a player opens for its sound and videos: entries of a package
+    // are written into the private folder the first time they are asked for. A clip that cannot
+    // be written keeps no file and shows as one that is missing.
+    mms::Frame playable(int index);
+    // Every frame so, for an export that plays them all.
+    mms::Message playableMessage();
+
+private:
+    QHash<int, QString> written_;  // by entry
 };
 
-// Unpacks the package at `path` (or imports the received message there: an MMS PDU or a MIME
-// message, told by its content) into a new private folder under `tempParent` (with the editor's
-// reader: its bounds checks and its rules for names) and reads its message through the message
-// core. Nothing is written anywhere else. Throws ViewerError for a missing or broken package; the
-// private folder is gone by then. Ended by SIGTERM, SIGINT or SIGHUP while it is open, a program
-// without a handler of its own for them removes the folder first.
+// Opens the package at `path` where it lies (its entries walked with the bounds checks and rules for
+// names of the editor's reader), or imports the received message there (an MMS PDU or a MIME
+// message, told by its content) into a new private folder under `tempParent`, and reads its
+// message through the message core. Nothing is written anywhere else. Throws ViewerError for a missing or
+// broken package; the private folder is gone by then. Ended by SIGTERM, SIGINT or SIGHUP while it is open, a
+// program without a handler of its own for them removes the folder first.
 OpenedPackage OpenPackage(const QString& path, const QString& tempParent = QDir::tempPath());

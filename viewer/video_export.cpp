@@ -546,7 +546,8 @@ public:
           options_(options),
           order_(OnceThrough(message).frames),
           starts_(StepStarts(message, {order_})),
-          size_(VideoSize(message.size, options.scale)) {}
+          size_(VideoSize(message.size, options.scale)),
+          media_(options.source) {}
 
     // How long the message plays, in milliseconds.
     qint64 length() const { return starts_.back(); }
@@ -578,7 +579,7 @@ private:
             videos_.clear();
             live_ = {};
             // Only this frame's pictures are kept, however many frames the message has.
-            if (index != pictureFrame_) media_ = {};
+            if (index != pictureFrame_) media_ = presentation::MediaCache(options_.source);
             pictureFrame_ = index;
             const QVector<presentation::Item>& items = message_.frames[index].items;
             for (int i = 0; i < items.size(); ++i)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 // A video that could not be written; the message names the file and the reason. Nothing is left
@@ -26,6 +27,8 @@ constexpr qint64 kDefaultMaxVideoMs = 10 * 60 * 1000;
 
 struct VideoExportOptions {
     int scale = 1;  // 1 to kMaxVideoScale: the message drawn this many times larger
+    // Where the pictures and texts are read; none: from the items' files.
+    std::shared_ptr<const mms::MessageSource> source;
     qint64 maxLengthMs = kDefaultMaxVideoMs;  // a message that plays longer is refused
     // Called after each picture with the milliseconds written so far and the whole length;
     // returning false stops the export.
@@ -51,7 +54,7 @@ QImage FirstVideoPicture(const QString& file, QString& why);
 // video's first picture, or a placeholder for one that cannot be decoded.
 presentation::LiveMedia FirstVideoPictures(const presentation::Message& message, int index);
 
-// Writes `message`, whose media files are in place, to the MP4 file `out`: each frame for its
+// Writes `message`, whose clips' files are in place, to the MP4 file `out`: each frame for its
 // duration as the viewer's playback times it, with its sound and its videos time-aligned. True
 // when written, false when `progress` stopped it. Throws VideoExportError.
 bool ExportVideo(const presentation::Message& message, const QString& out, const VideoExportOptions& options);

@@ -147,6 +147,7 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);
+    canvas->media = presentation::MediaCache(package_.source);
     previousButton = ControlButton(this, QCoreApplication::translate("Lumaret", "Previous frame (←, PageUp)"));
     playButton = ControlButton(this, QCoreApplication::translate("Lumaret", "Play/pause (Space)"));
     nextButton = ControlButton(this, QCoreApplication::translate("Lumaret", "Next frame (→, PageDown)"));
@@ -309,7 +310,7 @@ void ViewerWindow::showFrame(int index) {
     canvas->setFrame(index);
     const int count = playback_->count();
     counter->setText(count ? QStringLiteral("%1 / %2").arg(index + 1).arg(count) : QStringLiteral("0 / 0"));
-    if (count) media_->start(package_.message.frames[index], playback_->playing());
+    if (count) media_->start(package_.playable(index), playback_->playing());
     refreshTimeBar();
 }
 

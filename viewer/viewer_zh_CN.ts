@@ -56,6 +56,10 @@ cannot be played.
 </translation>
     </message>
     <message>
+        <source>the picture cannot be encoded as PNG</source>
+        <translation>图片无法编码为PNG</translation>
+    </message>
+    <message>
         <source>Cannot play “%1”: %2</source>
         <translation>无法播放“%1”: %2</translation>
     </message>

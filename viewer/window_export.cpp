@@ -37,8 +37,9 @@ void ViewerWindow::exportVideo() {
         return !progress.wasCanceled();
     };
     options.warning = [&](const QString& warning) { warnings << warning; };
+    options.source = package_.source;
     try {
-        const bool written = ExportVideo(package_.message, *chosen, options);
+        const bool written = ExportVideo(package_.playableMessage(), *chosen, options);
         progress.reset();
         // The person learns where the video went, and what it lacks.
         if (written)

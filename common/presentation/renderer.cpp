@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
@@ -88,6 +87,19 @@ void PaintPicture(QPainter& p, const QRect& region, const QImage& image, Fit fit
     p.drawImage(FitRect(region, image.size(), fit), image);
 }
 
+// A picture of the message drawn by its fit, decoded at the size it takes on the painter's device.
+bool PaintStill(QPainter& p, const Item& item, MediaCache& media) {
+    const QSize natural = media.pictureSize(item);
+    if (!natural.isValid()) return false;
+    const QRect at = FitRect(item.region.rect, natural, item.region.fit);
+    const QSizeF onDevice = p.deviceTransform().mapRect(QRectF(at)).size();
+    const QImage image =
+        media.picture(item, QSize(int(std::ceil(onDevice.width())), int(std::ceil(onDevice.height()))));
+    if (image.isNull()) return false;
+    p.drawImage(at, image);
+    return true;
+}
+
 // A band along the bottom naming the files no frame shows, so that none goes unseen.
 void PaintAttachments(QPainter& p, const Message& message) {
     const QString line = mms::AttachmentLine(message);
@@ -114,27 +126,55 @@ void PaintAttachments(QPainter& p, const Message& message) {
 
 }  // namespace
 
-const QImage& MediaCache::picture(const QString& file) {
-    auto it = pictures_.find(file);
-    if (it != pictures_.end()) return *it;
-    QImage image;
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);  // photos say which way up they were taken
-        reader.setDecideFormatFromContent(true);
-        image = reader.read();
-    }
-    return *pictures_.insert(file, image);
+MediaCache::MediaCache(std::shared_ptr<const mms::MessageSource> source) : source_(std::move(source)) {}
+
+bool MediaCache::readable(const Item& item) const {
+    if (!item.file.isEmpty()) return QFileInfo(item.file).isFile();
+    return source_ && item.entry >= 0 && item.entry < int(source_->entries().size());
 }
 
-const std::optional<QString>& MediaCache::text(const QString& file) {
-    auto it = texts_.find(file);
+QString MediaCache::key(const Item& item) const {
+    return item.file.isEmpty() ? QString::number(item.entry) : item.file;
+}
+
+QString MediaCache::name(const Item& item) const {
+    if (!item.file.isEmpty() || !readable(item)) return item.file;
+    return source_->entries().at(std::size_t(item.entry)).name;
+}
+
+std::optional<QByteArray> MediaCache::read(const Item& item, qint64 head) const {
+    if (!readable(item)) return std::nullopt;
+    if (item.file.isEmpty()) {
+        try {
+            return source_->read(item.entry, 0, head > 0 ? head : -1);
+        } catch (const mms::MessageError&) {
+            return std::nullopt;
+        }
+    }
+    QFile f(item.file);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return head > 0 ? f.read(head) : f.readAll();
+}
+
+QSize MediaCache::pictureSize(const Item& item) {
+    if (!readable(item)) return {};
+    return pictures_.size(key(item), [&](qint64 head) { return read(item, head).value_or(QByteArray()); });
+}
+
+QImage MediaCache::picture(const Item& item, QSize atLeast) {
+    if (!readable(item)) return {};
+    return pictures_.picture(key(item), atLeast,
+                             [&](qint64 head) { return read(item, head).value_or(QByteArray()); });
+}
+
+const std::optional<QString>& MediaCache::text(const Item& item) {
+    const QString k = key(item);
+    auto it = texts_.find(k);
     if (it != texts_.end()) return *it;
     std::optional<QString> text;
-    QFile f(file);
-    if (!file.isEmpty() && QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly))
-        text = codepage::decodeTextItem(f.read(kMaxTextBytes), file);
-    return *texts_.insert(file, text);
+    if (const std::optional<QByteArray> bytes = read(item, kMaxTextBytes))
+        text = codepage::decodeTextItem(*bytes, name(item));
+    return *texts_.insert(k, text);
 }
 
 QRect FitRect(const QRect& region, QSize picture, Fit fit) {
@@ -183,7 +223,7 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
             const bool failed = live && live->failed.contains(i);
             switch (item.kind) {
                 case ItemKind::Text: {
-                    const std::optional<QString>& text = media.text(item.file);
+                    const std::optional<QString>& text = media.text(item);
                     if (text && !failed)
                         PaintText(painter, message, item, *text);
                     else
@@ -191,15 +231,11 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
                     break;
                 }
                 case ItemKind::Picture: {
-                    const QImage& image = media.picture(item.file);
-                    if (image.isNull() || failed)
-                        PaintPlaceholder(painter, rect);
-                    else
-                        PaintPicture(painter, rect, image, item.region.fit);
+                    if (failed || !PaintStill(painter, item, media)) PaintPlaceholder(painter, rect);
                     break;
                 }
                 case ItemKind::Video: {
-                    if (failed || item.file.isEmpty() || !QFileInfo(item.file).isFile()) {
+                    if (failed || !media.readable(item)) {
                         PaintPlaceholder(painter, rect);
                     } else if (live && live->video.contains(i) && !live->video[i].isNull()) {
                         PaintPicture(painter, rect, live->video[i], item.region.fit);

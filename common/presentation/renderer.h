@@ -3,10 +3,12 @@
 // image the player shows now, and a neutral placeholder for media that are missing or unreadable.
 
 #include "common/message/message.h"
+#include "common/picture/picture_reader.h"
 
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -22,17 +24,33 @@ using mms::Message;
 // A colour of the message as Qt paints it; invalid when absent.
 QColor ToQColor(const mms::Color& color);
 
-// The pictures and texts of a message's media, each read once, when first drawn.
+// The pictures and texts of a message's media, read from its files, or its package's entries
+// where they lie when given its source: texts once, pictures at the size they are drawn, the
+// least recently drawn dropped once they take more than a bound.
 class MediaCache {
 public:
-    // The picture in `file`; a null image when it is missing or cannot be decoded.
-    const QImage& picture(const QString& file);
-    // The text in `file`, decoded as the editor reads text files (byte-order mark, else GB18030; of
+    explicit MediaCache(std::shared_ptr<const mms::MessageSource> source = {});
+
+    // Whether `item` has a file to read: its entry in the source, or its file.
+    bool readable(const Item& item) const;
+    // The upright size of the picture of `item`; invalid when it is missing or no picture.
+    QSize pictureSize(const Item& item);
+    // The picture of `item` decoded to cover `atLeast` pixels (its whole size when invalid); a
+    // null image when it is missing or cannot be decoded.
+    QImage picture(const Item& item, QSize atLeast = QSize());
+    // The text of `item`, decoded as the editor reads text files (byte-order mark, else GB18030; of
     // an HTML file, its text); nothing when it cannot be read.
-    const std::optional<QString>& text(const QString& file);
+    const std::optional<QString>& text(const Item& item);
 
 private:
-    QHash<QString, QImage> pictures_;
+    QString key(const Item& item) const;
+    // Its file, or its entry's name.
+    QString name(const Item& item) const;
+    // Its bytes, or its first `head` ones; nothing when it cannot be read.
+    std::optional<QByteArray> read(const Item& item, qint64 head) const;
+
+    std::shared_ptr<const mms::MessageSource> source_;
+    PictureCache pictures_;
     QHash<QString, std::optional<QString>> texts_;
 };
 

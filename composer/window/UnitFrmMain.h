@@ -327,6 +327,9 @@ public:
     ui::TFontDialog FontDialog1{this};
     ui::TColorDialog ColorDialog1{this};
 
+    // Whether every tile shows its frame as it is now.
+    bool TilesDrawn() const { return !TileTimer.isActive(); }
+
 protected:
     // package_commands.cpp: a ".tms" file dropped on the window is opened.
     void dragEnterEvent(QDragEnterEvent* event) override;

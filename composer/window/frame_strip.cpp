@@ -146,13 +146,26 @@ void TFrmMain::ShowTilePictures() {
     TileTimer.stop();
     // Every tile's picture has the same size: the client area of a tile.
     const QSize size = FrameX.isEmpty() ? GroupX->contentsRect().size() : tilePicture(FrameX[0])->size();
-    const QVector<QImage> pictures =
-        TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}}, size);
+    // The tiles in view, a few at a time, so that clicks are answered while a strip of photos is
+    // drawn; the others when scrolled into view.
+    constexpr int kDrawingMs = 30;
+    QWidget* view = ScrFrame->viewport();
+    // Before the window is shown nothing is in view yet: every tile is drawn.
+    const auto inView = [this, view](int i) {
+        return i < FrameX.size() &&
+               (!view->isVisible() ||
+                QRect(FrameX[i]->mapTo(view, QPoint()), FrameX[i]->size()).intersects(view->rect()));
+    };
+    const QVector<QImage> pictures = TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}},
+                                                         size, QDeadlineTimer(kDrawingMs), inView);
     for (int i = 0; i < FrameX.size() && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
-        // A tile that already shows its picture is not painted again.
-        if (picture->Picture().cacheKey() != pictures[i].cacheKey()) picture->SetPicture(pictures[i]);
+        // A tile that already shows its picture is not painted again; one not drawn yet keeps
+        // what it shows.
+        if (!pictures[i].isNull() && picture->Picture().cacheKey() != pictures[i].cacheKey())
+            picture->SetPicture(pictures[i]);
     }
+    if (TileSource.Pending()) TileTimer.start();
 }
 
 void TFrmMain::BuildFrameStrip() {

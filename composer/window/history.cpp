@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScrollBar>
 
 void TFrmMain::UndoClick() {
     // Typing waiting in an editor is the last step; it is what goes first.
@@ -100,6 +101,10 @@ void TFrmMain::CreateEditMenu() {
     TileTimer.setSingleShot(true);
     TileTimer.setInterval(0);
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));
+    // Tiles come into view by scrolling or a wider window: they are drawn then.
+    QScrollBar* strip = ScrFrame->horizontalScrollBar();
+    connect(strip, &QScrollBar::valueChanged, &TileTimer, qOverload<>(&QTimer::start));
+    connect(strip, &QScrollBar::rangeChanged, &TileTimer, qOverload<>(&QTimer::start));
     connect(&Session, &EditSession::FilesChanged, this, [this](const QStringList& names) {
         TileSource.FilesChanged(names);
         TileTimer.start();

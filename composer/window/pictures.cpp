@@ -4,6 +4,7 @@
 #include "common/message/message.h"
 #include "common/picture/jpeg_reader.h"
 #include "common/picture/jpeg_writer.h"
+#include "common/picture/picture_reader.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
@@ -27,14 +28,22 @@ int fitCode(const QString& fit) {
     return 3;
 }
 
-// Decodes the picture at `path`, at `size` when one is given (large JPEGs are then decoded
-// scaled down by the decoder itself, never at full size first). Throws EInOutError naming the file.
-QImage decodePicture(QImageReader& reader, const QString& path, const QSize& size = QSize()) {
-    if (size.isValid()) reader.setScaledSize(size);
-    QImage image = reader.read();
-    if (image.isNull())
+// Decodes the picture `bytes` of the file at `path` upright, at exactly `size` when one is given
+// (large JPEGs are then decoded scaled down by the decoder itself, never at full size first), as
+// the tiles and the viewer draw it. Throws EInOutError naming the file.
+QImage decodePicture(const QByteArray& bytes, const QString& path, const QSize& size = QSize()) {
+    QImage image = ReadPicture(bytes, size);
+    if (image.isNull()) {
+        QBuffer buffer;  // Qt's reader says why
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.read();
         throw EInOutError(
             QStringLiteral("读取图片“%1”失败: %2").arg(path, reader.errorString()).toStdString());
+    }
+    if (size.isValid() && image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
@@ -274,9 +283,12 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node regio
     picture->SetPicture(QImage());
 
     const QString path = spath + Hint(picture);
-    QImageReader reader(path);
-    const QSize own = reader.size();
-    if (!own.isValid()) decodePicture(reader, path);  // says why it cannot be read
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("读取图片“%1”失败: %2").arg(path, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    const QSize own = PictureSize(bytes);
+    if (!own.isValid()) decodePicture(bytes, path);  // says why it cannot be read
     const QRect room(0, 0, panel->width() - 4, panel->height() - 4);
 
     QImage surface(picture->size(), QImage::Format_RGB32);
@@ -287,22 +299,22 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node regio
             WinRect r = WinRect::fromQRect(room);
             MeetRect(r, fit, own.width(), own.height());
             if (r.right > r.left && r.bottom > r.top)
-                painter.drawImage(r.left, r.top, decodePicture(reader, path, r.toQRect().size()));
+                painter.drawImage(r.left, r.top, decodePicture(bytes, path, r.toQRect().size()));
             break;
         }
         case 1:  // fill: stretched over the room
-            if (!room.isEmpty()) painter.drawImage(0, 0, decodePicture(reader, path, room.size()));
+            if (!room.isEmpty()) painter.drawImage(0, 0, decodePicture(bytes, path, room.size()));
             break;
         case 2: {  // scroll: the panel grows to the picture, drawn at its own size
             painter.end();
             panel->resize(own);
             picture->setGeometry(panel->rect());
-            surface = decodePicture(reader, path);
+            surface = decodePicture(bytes, path);
             break;
         }
         default:  // own size, cut off at the right and bottom of the room
             painter.setClipRect(room);
-            painter.drawImage(0, 0, decodePicture(reader, path));
+            painter.drawImage(0, 0, decodePicture(bytes, path));
             break;
     }
     if (painter.isActive()) painter.end();

@@ -8,7 +8,11 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
+#include <QThread>
+#include <algorithm>
 #include <cstring>
+#include <future>
 
 namespace {
 
@@ -61,8 +65,8 @@ void TilePictures::Forget() {
     whole_ = {};
 }
 
-QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media,
-                                       QSize size) {
+QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
+                                       QDeadlineTimer deadline, const std::function<bool(int)>& wanted) {
     // The message's size, ground and font reach every frame's picture.
     const pugi::xml_node root = mms::RootLayout(doc);
     TileKey whole;
@@ -83,12 +87,20 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     }
 
     QVector<QImage> pictures;
+    QVector<TileKey> keys;
     QHash<TileKey, QImage> drawn;
-    std::vector<pugi::xml_node> used;
+    // Frames to draw as the viewer does, each once however many frames share what it shows.
+    struct Due {
+        TileKey key;
+        pugi::xml_node par;
+        std::vector<pugi::xml_node> regions;
+    };
+    std::vector<Due> due;
+    QSet<TileKey> dueKeys;
     for (const pugi::xpath_node& frame : SelectFrames(doc)) {
         const pugi::xml_node par = frame.node();
         TileKey key;
-        used.clear();
+        std::vector<pugi::xml_node> used;
         appendElement(key, par);
         for (pugi::xml_node item : par.children()) {
             if (item.type() != pugi::node_element) continue;
@@ -102,23 +114,42 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
             const char* src = item.attribute("src").value();
             key.mix(versions_.value(QByteArray::fromRawData(src, qsizetype(std::strlen(src)))));
         }
-        auto it = drawn.constFind(key);
-        if (it == drawn.constEnd()) {
-            const auto before = drawn_.constFind(key);
-            it =
-                drawn.insert(key, before != drawn_.constEnd() ? *before : draw(root, par, used, media, size));
+        const int index = int(pictures.size());
+        keys << key;
+        pictures << QImage();
+        if (drawn.contains(key) || dueKeys.contains(key)) continue;
+        if (const auto before = drawn_.constFind(key); before != drawn_.constEnd()) {
+            drawn.insert(key, *before);
+        } else if (const FrameLayout* layout = MatchFrameLayout(par);
+                   layout && HoldsStartingMedia(par, media)) {
+            drawn.insert(key, layoutPicture_(*layout));
+        } else if (!wanted || wanted(index)) {
+            dueKeys.insert(key);
+            due.push_back({key, par, std::move(used)});
         }
-        pictures << *it;
     }
+    // A round of frames at once, one a processor, until the deadline; the window answers between
+    // calls. The document is only read meanwhile.
+    const std::size_t round = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
+    std::size_t next = 0;
+    while (next < due.size() && (next == 0 || !deadline.hasExpired())) {
+        const std::size_t end = std::min(due.size(), next + round);
+        std::vector<std::future<QImage>> running;
+        for (std::size_t i = next; i < end; ++i)
+            running.push_back(std::async(
+                std::launch::async, [&, i] { return draw(root, due[i].par, due[i].regions, media, size); }));
+        for (std::size_t i = next; i < end; ++i) drawn.insert(due[i].key, running[i - next].get());
+        next = end;
+    }
+    pending_ = next < due.size();
+    for (int i = 0; i < pictures.size(); ++i) pictures[i] = drawn.value(keys[i]);
     // Only what the frames show now is kept.
     drawn_ = std::move(drawn);
     return pictures;
 }
 
 QImage TilePictures::draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
-                          const StartingMedia& media, QSize size) const {
-    if (const FrameLayout* layout = MatchFrameLayout(par); layout && HoldsStartingMedia(par, media))
-        return layoutPicture_(*layout);
+                          const StartingMedia& media, QSize size) {
     // The frame alone, read as the viewer reads a message: drawing one tile reads no other
     // frame's files.
     pugi::xml_document alone;

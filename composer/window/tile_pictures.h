@@ -7,6 +7,7 @@
 #include "composer/document/frame_layouts.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -37,16 +38,23 @@ public:
     // Forgets every picture: the working folder holds another message.
     void Forget();
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says.
-    QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size);
+    // and start as `media` says. Frames are drawn until `deadline` (one at least) and only when
+    // `wanted` (by frame index; all when none given); those left are null pictures, and Pending()
+    // holds while a wanted one is left.
+    QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
+                             QDeadlineTimer deadline = QDeadlineTimer::Forever,
+                             const std::function<bool(int)>& wanted = {});
+    bool Pending() const { return pending_; }
 
 private:
-    QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
-                const StartingMedia& media, QSize size) const;
+    // The frame as the viewer draws it, made small; on any thread.
+    static QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
+                       const StartingMedia& media, QSize size);
 
     std::function<QImage(const FrameLayout&)> layoutPicture_;
     QHash<QByteArray, quint64> versions_;  // by file name in UTF-8: the write that last changed it
     quint64 writes_ = 0;
     TileKey whole_;                 // the root-layout and tile size the pictures were drawn for
     QHash<TileKey, QImage> drawn_;  // by what the frame's picture was drawn from
+    bool pending_ = false;
 };

@@ -10,12 +10,12 @@
 #include <QThread>
 #include <functional>
 
-// A package of one entry of `size` zero bytes, sparse on disk: unpacking it takes long enough to be
-// interrupted, and writes real bytes while it runs.
-inline void WriteLongPackage(const QString& path, qint64 size) {
+// A package of one entry of `size` zero bytes (after the entries `before`), sparse on disk: unpacking
+// it takes long enough to be interrupted, and writes real bytes while it runs.
+inline void WriteLongPackage(const QString& path, qint64 size, const QByteArray& before = {}) {
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    const QByteArray head = RawEntryBytes("big.bin", {}, quint32(size));
+    const QByteArray head = before + RawEntryBytes("big.bin", {}, quint32(size));
     file.write(head);
     file.resize(head.size() + size);
 }

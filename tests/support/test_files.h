@@ -14,6 +14,9 @@ QByteArray ReadAll(const QString& path);
 // Writes a whole file, failing the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+// `jpeg` with an EXIF block saying which way up it was taken (1 to 8, as cameras write it).
+QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation);
+
 // Makes the file `relative` (and its folders) under `root`; returns its full path.
 QString MakeFile(const QString& root, const QString& relative, const QByteArray& content);
 
