@@ -1,64 +1,121 @@
 #!/usr/bin/env bash
-# tmstool import of a 50 MB and a 200 MB PDU (an m-send-req with one video part, exported by
-# tmstool itself) against `cat` of the same PDU into a file, each as a whole process, alternated
-# pair by pair; prints for each size the median, least and greatest ratio of the pairs' wall and
-# CPU times and the median peak memory of both. tmstool puts the package on disk before it replaces the old one;
-# cat does not, so the same cat with its file flushed (sync -d) runs too, for the fair share.
-# The import maps the PDU and copies the video from the file through a fixed buffer, so its peak
-# memory must not grow with the PDU: the last line compares the medians of the two sizes.
-# Measure a Release build: bench/import_bench.sh build-rel/bin/tmstool [runs]
+# Received messages as whole processes, each pair of commands run in turn, A B A B ..., after one
+# warm-up each; prints for each row the median, least and greatest ratio of the pairs' wall
+# times, the median CPU ratio and the median peak memory (maximum resident set) of both:
+#   - tmstool import of a MIME message of 180 photos (about 50 MB, as `export --mime` writes it)
+#     and of 720 (about 200 MB), and of a PDU of 720 larger photos (about 200 MB), against cat of
+#     the same bytes into a file and sync of it: the import reads the file and writes a package of
+#     the same size, which it puts on disk before it replaces the old one;
+#   - Lumaret --info of a received message of 40,000 parts (a MIME message and a PDU) against
+#     tmstool import of it: both read the message, one shows it, the other packs it.
+# Each reference is checked to do the same work: cat's copy is the message, the import's package
+# holds every photo byte for byte, --info lists every part.
+# Measure a Release build: bench/import_bench.sh build-rel/bin [pairs, default 9]
+# Needs GNU time (/usr/bin/time) and ImageMagick's convert.
 set -euo pipefail
-tool=$(realpath "${1:?usage: $0 PATH/TO/tmstool [runs]}")
-runs=${2:-7}
+bin=$(realpath "${1:?usage: $0 BUILD/bin [pairs]}")
+runs=${2:-9}
+tool=$bin/tmstool
 work=$(mktemp -d)
-declare -A peak
 trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
 . "$(dirname "$0")/measure.sh"
 
-# Runs A (tmstool import) and B (a shell line) alternately `runs` times after one warm-up each and
-# prints the pairs' ratios and both peaks; leaves A's median peak in $work/peakA.
+# Runs A and B (each a shell line) alternately `runs` times after one warm-up each and prints the
+# pairs' ratios and both median peaks.
 pairs() {
-    local pdu=$1 reference=$2
-    measure "$tool" import "$pdu" "$work/i.tms" >/dev/null
-    measure sh -c "$reference" >/dev/null
+    local a=$1 b=$2
+    measure sh -c "$a" >/dev/null
+    measure sh -c "$b" >/dev/null
     for ((i = 0; i < runs; i++)); do
-        read -r aw ac ap < <(measure "$tool" import "$pdu" "$work/i.tms")
-        read -r bw bc bp < <(measure sh -c "$reference")
+        read -r aw ac ap < <(measure sh -c "$a")
+        read -r bw bc bp < <(measure sh -c "$b")
         echo "$aw $ac $ap $bw $bc $bp"
     done >"$work/pairs"
     awk '{ print $1 / $4 }' "$work/pairs" | median >"$work/wall"
     awk '{ print ($5 > 0 ? $2 / $5 : 0) }' "$work/pairs" | median >"$work/cpu"
-    awk '{ print $3 }' "$work/pairs" | median >"$work/peakA"
-    awk '{ print $6 }' "$work/pairs" | median >"$work/peakB"
-    printf '  wall A/B median %.2f (min %.2f, max %.2f); cpu A/B median %.2f; peak %s KiB against %s KiB\n' \
+    printf '  wall A/B median %.2f (min %.2f, max %.2f, %d pairs); cpu A/B median %.2f; A %.3f s, B %.3f s;' \
         "$(cat "$work/wall")" "$(awk '{ r = $1 / $4; if (NR == 1 || r < m) m = r } END { print m }' "$work/pairs")" \
-        "$(awk '{ r = $1 / $4; if (r > m) m = r } END { print m }' "$work/pairs")" "$(cat "$work/cpu")" \
-        "$(cat "$work/peakA")" "$(cat "$work/peakB")"
+        "$(awk '{ r = $1 / $4; if (r > m) m = r } END { print m }' "$work/pairs")" "$runs" "$(cat "$work/cpu")" \
+        "$(awk '{ print $1 }' "$work/pairs" | median)" "$(awk '{ print $4 }' "$work/pairs" | median)"
+    printf ' peak A %s KiB, B %s KiB\n' "$(awk '{ print $3 }' "$work/pairs" | median)" \
+        "$(awk '{ print $6 }' "$work/pairs" | median)"
 }
 
-cat >"$work/smil.smil" <<'SMIL'
-<smil><head><layout><root-layout width="240" height="320"/><region id="v" left="0" top="0" width="240" height="320"/></layout></head><body><par dur="10s"><video src="v.3gp" region="v"/></par></body></smil>
-SMIL
-for mb in 50 200; do
-    # A 3GP: its file-type box, then a media data box of random bytes (nothing compresses).
-    {
-        printf '\0\0\0\x18ftyp3gp4\0\0\0\0003gp4isom'
-        size=$((mb * 1048576 - 24))
-        printf "\\x$(printf %02x $((size >> 24 & 255)))\\x$(printf %02x $((size >> 16 & 255)))"
-        printf "\\x$(printf %02x $((size >> 8 & 255)))\\x$(printf %02x $((size & 255)))mdat"
-        head -c $((size - 8)) /dev/urandom
-    } >"$work/v.3gp"
-    (cd "$work" && "$tool" pack m.tms smil.smil v.3gp && "$tool" export m.tms --mms "m$mb.mms")
-    rm -f "$work/v.3gp" "$work/m.tms"
-    echo "== $mb MB PDU ($(stat -c %s "$work/m$mb.mms") bytes): tmstool import (A) against cat (B)"
-    for reference in "cat $work/m$mb.mms >$work/c.out" "cat $work/m$mb.mms >$work/c.out && sync -d $work/c.out"; do
-        echo " against: $reference"
-        pairs "$work/m$mb.mms" "$reference"
+# photos FOLDER COUNT SIZE: noise photos p1.jpg ... (nothing compresses them further) and a short
+# text for each.
+photos() {
+    local dir=$1 count=$2 size=$3
+    mkdir -p "$dir"
+    for ((i = 1; i <= count; i++)); do
+        convert -size "$size" -seed "$i" xc: +noise Random -quality 97 "$dir/p$i.jpg"
+        printf 'frame %d\r\n' "$i" >"$dir/t$i.txt"
     done
-    # The import's median peak, for the comparison of the sizes.
-    peak[$mb]=$(cat "$work/peakA")
-    cmp -s <(tail -c 4096 "$work/m$mb.mms") <(tail -c 4096 "$work/i.tms") || echo "import lost the video's last bytes" >&2
-    rm -f "$work/m$mb.mms" "$work/i.tms" "$work/c.out"
+}
+
+# pack FOLDER COUNT OUT.tms: the first COUNT photos and texts of FOLDER, a frame each.
+pack() {
+    local dir=$1 count=$2 files=(smil.smil) pars=""
+    for ((i = 1; i <= count; i++)); do
+        files+=("p$i.jpg" "t$i.txt")
+        pars+="<par dur=\"2000ms\"><img src=\"p$i.jpg\" region=\"Image\"/><text src=\"t$i.txt\" region=\"Text\"/></par>"
+    done
+    echo "<smil><head><layout><root-layout width=\"240\" height=\"320\"/><region id=\"Image\" left=\"0\" top=\"0\" width=\"240\" height=\"240\"/><region id=\"Text\" left=\"0\" top=\"240\" width=\"240\" height=\"80\"/></layout></head><body>$pars</body></smil>" >"$dir/smil.smil"
+    (cd "$dir" && "$tool" pack "$3" "${files[@]}" >/dev/null)
+}
+
+# The import's package holds every photo of FOLDER byte for byte.
+check_photos() {
+    local dir=$1 count=$2
+    rm -rf "$work/out"
+    "$tool" unpack "$work/i.tms" "$work/out" >/dev/null
+    for ((i = 1; i <= count; i++)); do
+        cmp -s "$dir/p$i.jpg" "$work/out/p$i.jpg" || { echo "the import lost photo $i" >&2; exit 1; }
+    done
+    rm -rf "$work/out"
+}
+
+against_cat() {
+    local message=$1 dir=$2 count=$3
+    echo "== tmstool import (A) of $(basename "$message") ($(stat -c %s "$message") bytes) against cat + sync (B)"
+    pairs "$tool import $message $work/i.tms" "cat $message >$work/c.out && sync -d $work/c.out"
+    cmp -s "$message" "$work/c.out" || { echo "cat did not copy the message" >&2; exit 1; }
+    check_photos "$dir" "$count"
+    rm -f "$work/c.out" "$work/i.tms"
+}
+
+photos "$work/small" 720 330x250
+pack "$work/small" 180 "$work/m180.tms"
+pack "$work/small" 720 "$work/m720.tms"
+"$tool" export "$work/m180.tms" --mime "$work/m50.eml"
+"$tool" export "$work/m720.tms" --mime "$work/m200.eml"
+rm -f "$work/m180.tms" "$work/m720.tms"
+against_cat "$work/m50.eml" "$work/small" 180
+against_cat "$work/m200.eml" "$work/small" 720
+rm -f "$work/m50.eml" "$work/m200.eml"
+rm -rf "$work/small"
+
+photos "$work/large" 720 400x300
+pack "$work/large" 720 "$work/m720.tms"
+"$tool" export "$work/m720.tms" --mms "$work/m200.mms"
+rm -f "$work/m720.tms"
+against_cat "$work/m200.mms" "$work/large" 720
+rm -rf "$work/large" "$work/m200.mms"
+
+# One frame of a text and 39,998 texts the document does not show.
+mkdir -p "$work/many"
+(
+    cd "$work/many"
+    echo '<smil><head><layout><root-layout width="240" height="320"/><region id="Text" left="0" top="0" width="240" height="320"/></layout></head><body><par dur="2000ms"><text src="a1.txt" region="Text"/></par></body></smil>' >smil.smil
+    for ((i = 1; i < 40000; i++)); do echo "part $i" >"a$i.txt"; done
+    "$tool" pack m.tms smil.smil a{1..39999}.txt >/dev/null
+)
+"$tool" export "$work/many/m.tms" --mime "$work/many.eml"
+"$tool" export "$work/many/m.tms" --mms "$work/many.mms"
+rm -rf "$work/many"
+for message in "$work/many.eml" "$work/many.mms"; do
+    echo "== Lumaret --info (A) of $(basename "$message") (40,000 parts) against tmstool import (B)"
+    pairs "$bin/Lumaret --info $message >$work/info" "$tool import $message $work/i.tms"
+    [ "$(grep -c '^attachment: ' "$work/info")" = 39998 ] || { echo "--info did not list every part" >&2; exit 1; }
+    [ "$("$tool" list "$work/i.tms" | grep -c 'attachment')" = 39998 ] || { echo "the import lost parts" >&2; exit 1; }
 done
-echo "== import's median peak: ${peak[50]} KiB at 50 MB, ${peak[200]} KiB at 200 MB" \
-    "(ratio $(awk -v a="${peak[200]}" -v b="${peak[50]}" 'BEGIN { printf "%.2f", a / b }'))"

@@ -6,5 +6,9 @@
 int FuzzMimeReader(const uint8_t* data, size_t size) { return import_fuzz::run(data, size); }
 
 #ifndef FUZZ_REPLAY
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    import_fuzz::requireMimeModule("fuzz_mime_reader");
+    return 0;
+}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzMimeReader(data, size); }
 #endif

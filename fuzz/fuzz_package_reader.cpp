@@ -6,16 +6,17 @@
 #include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "common/package/package_reader.h"
+#include "fuzz/scratch_folder.h"
 #include "tests/support/failing_disk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -127,7 +128,11 @@ Expected Predict(std::string_view bytes) {
 }
 
 // Every entry under `dir` (recursively, links not followed) with its type, size, time and inode.
-using Snapshot = std::map<std::string, std::tuple<unsigned, long long, long long, unsigned long long>>;
+using Stat = std::tuple<unsigned, long long, long long, unsigned long long>;
+using Snapshot = std::map<std::string, Stat>;
+Stat StatOf(const struct stat& st) {
+    return {st.st_mode, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ino};
+}
 void Take(const std::string& dir, bool recurse, const std::string& skip, Snapshot& into) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
@@ -137,8 +142,7 @@ void Take(const std::string& dir, bool recurse, const std::string& skip, Snapsho
         if (path == skip) continue;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
-        into[path] = {st.st_mode, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                      st.st_ino};
+        into[path] = StatOf(st);
         if (recurse && S_ISDIR(st.st_mode)) Take(path, true, skip, into);
     }
     ::closedir(d);
@@ -153,10 +157,17 @@ Snapshot Around(const std::string& root, const std::string& folder) {
     return s;
 }
 
+// The bytes of the file at `path`, read without Qt's extra calls: most inputs make a few files.
 std::string Read(const std::string& path) {
-    QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
-    check(f.open(QIODevice::ReadOnly), "a written file cannot be read");
-    return f.readAll().toStdString();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    check(fd >= 0, "a written file cannot be read");
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, std::size_t(got));
+    ::close(fd);
+    check(got == 0, "a written file cannot be read");
+    return bytes;
 }
 
 // The regular files directly in `folder`, with their bytes.
@@ -211,27 +222,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Expected expected = Predict(bytes);
 
-    static QTemporaryDir base;
+    static QTemporaryDir& base = ScratchFolder("fuzz_package_reader");
     check(base.isValid(), "no temporary folder");
     const std::string root = QFile::encodeName(base.path()).toStdString();
     const std::string folder = root + "/Editor";
     const std::string outside = root + "/outside";
     const std::string packagePath = root + "/in.tms";
-    ::mkdir(outside.c_str(), 0755);
     const std::string pipe = root + "/pipe.tms";
-    if (::access(pipe.c_str(), F_OK) != 0) check(::mkfifo(pipe.c_str(), 0644) == 0, "cannot make the pipe");
+    // Made once: every input is checked to have left them as they were.
+    static const bool planted = [&] {
+        FILE* victim = (::mkdir(outside.c_str(), 0755), std::fopen((outside + "/victim.txt").c_str(), "wb"));
+        return victim && std::fputs("untouched", victim) >= 0 && std::fclose(victim) == 0 &&
+               ::mkfifo(pipe.c_str(), 0644) == 0 && ::mkdir(folder.c_str(), 0755) == 0 &&
+               ::mkdir((folder + '/' + kSubfolder).c_str(), 0755) == 0 &&
+               ::symlink(outside.c_str(), (folder + '/' + kPlantedLink).c_str()) == 0;
+    }();
+    check(planted, "cannot plant the working folder's fixtures");
+    // What lies around the working folder is the same for every input but the package itself.
+    static const Snapshot plantedAround = Around(root, folder);
     {
-        FILE* victim = std::fopen((outside + "/victim.txt").c_str(), "wb");
-        check(victim && std::fputs("untouched", victim) >= 0 && std::fclose(victim) == 0, "no victim file");
         FILE* out = std::fopen(packagePath.c_str(), "wb");
         check(out && std::fwrite(bytes.data(), 1, size, out) == size && std::fclose(out) == 0,
               "cannot write the input");
     }
-    ::mkdir(folder.c_str(), 0755);
-    ::mkdir((folder + '/' + kSubfolder).c_str(), 0755);
-    ::unlink((folder + '/' + kPlantedLink).c_str());
-    check(::symlink(outside.c_str(), (folder + '/' + kPlantedLink).c_str()) == 0, "cannot plant the link");
-    const Snapshot before = Around(root, folder);
+    Snapshot before = plantedAround;
+    {
+        struct stat st {};
+        check(::lstat(packagePath.c_str(), &st) == 0, "the input is gone");
+        before[packagePath] = StatOf(st);
+    }
     // Each input also takes one of the runs with a fault, chosen by its size: all of them for every
     // input would cost four times the executions.
     const std::size_t fault = size % 4;
@@ -287,10 +306,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ::closedir(d);
     check(found == expected.files.size(), "an accepted entry was not written");
+    // The editor's list of its working files: those written, not the planted link or subfolder.
+    QStringList listed = package::fileNames(folderName), written;
+    for (const auto& [name, content] : expected.files) written << QString::fromStdString(name);
+    listed.sort();
+    written.sort();
+    check(listed == written, "the working files listed are not those written");
     check(Read(outside + "/victim.txt") == "untouched", "the file outside was written");
 
     // Again with writes that stop part-way through the largest entry: the reader says why, and
     // leaves no cut-off file.
+    const bool faulted =
+        fault == 2 || (fault == 0 && expected.largest >= 2) || ((fault == 1 || fault == 3) && size >= 2);
     if (fault == 0 && expected.largest >= 2) {
         UnpackResult stopped;
         {
@@ -301,7 +328,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a write stopped part-way was not reported with its reason");
         check(std::size_t(stopped.files.size()) < expected.written, "an entry that did not fit was counted");
         CheckNoCutOffFile(folder, expected);
-        check(Around(root, folder) == before, "something outside the working folder changed");
     }
 
     // Again from a package that cannot be read past half-way: a read error, or a file that shrank.
@@ -317,14 +343,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   : QString::fromUtf8(package::SourceEnded().what())),
                   "a package that could not be read to its end was not reported with its reason");
         CheckNoCutOffFile(folder, expected);
-        check(Around(root, folder) == before, "something outside the working folder changed");
     }
 
     // A working folder held as the editor holds it, swapped for a link to the folder outside: the
     // reader says so and writes nothing anywhere.
     if (fault == 2) {
-        Snapshot outsideBefore, outsideAfter;
-        Take(outside, true, {}, outsideBefore);
         const package::HeldFolder held(folderName);
         const std::string moved = root + "/Editor.moved";
         check(::rename(folder.c_str(), moved.c_str()) == 0 && ::symlink(outside.c_str(), folder.c_str()) == 0,
@@ -341,8 +364,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!listed, "a swapped working folder was listed");
         check(::unlink(folder.c_str()) == 0 && ::rename(moved.c_str(), folder.c_str()) == 0,
               "cannot put the working folder back");
-        Take(outside, true, {}, outsideAfter);
-        check(outsideAfter == outsideBefore, "something was written through the swapped working folder");
     }
+    // Once for the runs with faults: what any of them wrote outside stays there.
+    if (faulted)
+        check(Around(root, folder) == before,
+              "a run with a fault changed something outside the working folder");
     return 0;
 }

@@ -61,6 +61,15 @@ int FuzzSmilReader(const uint8_t* data, size_t size) {
             check(item.entry >= -1 && item.entry < entries, "an item naming no entry");
         check(!mms::DescribeFrame(m, i).isEmpty(), "a frame without description");
     }
+    // The order frames play in, repeats unrolled, names frames there are, a loop within it.
+    const mms::Timeline order = mms::PlayingOrder(m);
+    check(order.frames.size() <= mms::kMaxTimelineFrames + m.frames.size(),
+          "a playing order beyond its bound");
+    for (int f : order.frames) check(f >= 0 && f < m.frames.size(), "a playing order naming no frame");
+    check((order.loopFrom < 0) == (order.loopTo < 0) && order.loopFrom <= order.loopTo &&
+              order.loopTo <= order.frames.size(),
+          "a loop outside the playing order");
+    check(m.repeats.isEmpty() == mms::DescribeRepeats(m).isEmpty(), "repeats without description");
     for (const mms::Finding& f : m.findings)
         check(f.frame >= -1 && f.frame < m.frames.size() && !f.text.isEmpty(), "a finding out of bounds");
     const mms::CheckReport report = mms::CheckMessage(m, source);

@@ -3,17 +3,20 @@
 // Built as a libFuzzer target and replayed by the tests on every kept input.
 
 #include "common/presentation/renderer.h"
+#include "fuzz/import_checks.h"
+#include "fuzz/scratch_folder.h"
 #include "viewer/package_source.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,13 +36,19 @@ void EnsureApplication() {
     new QGuiApplication(argc, argv);
 }
 
-// Everything under `folder`, recursively.
-QStringList Contents(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) out << it.next();
-    return out;
+// Everything under `folder`, recursively, links not followed; without Qt's file engine, which
+// would cost more calls than the viewer makes.
+void Contents(const std::string& folder, QStringList& out) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        const std::string path = folder + '/' + e->d_name;
+        out << QFile::decodeName(QByteArray::fromStdString(path));
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Contents(path, out);
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -47,9 +56,16 @@ QStringList Contents(const QString& folder) {
 // Fontconfig keeps its caches for the life of the process, by design: no leak of the viewer's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+// Called by libFuzzer before the first input: received messages are played too, MIME ones through
+// the module.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    import_fuzz::requireMimeModule("fuzz_viewer_package");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnsureApplication();
-    static QTemporaryDir root;
+    static QTemporaryDir& root = ScratchFolder("fuzz_viewer_package");
     check(root.isValid(), "no temporary folder");
     const QString packagePath = root.path() + QStringLiteral("/in.tms");
     const QString temp = root.path() + QStringLiteral("/tmp");
@@ -78,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ViewerError& e) {
         check(QString::fromUtf8(e.what()).contains(packagePath), "a message that does not name the package");
     }
-    const QStringList left = Contents(root.path());
+    QStringList left;
+    Contents(QFile::encodeName(root.path()).toStdString(), left);
     check(left == QStringList({packagePath, temp}) || left == QStringList({temp, packagePath}),
           "a file left outside the package or after closing");
     return 0;

@@ -4,6 +4,7 @@
 // and alone in ending with ".smil", and output bounded by the input's size.
 
 #include "common/message/import/message_import.h"
+#include "common/program/modules.h"
 
 #include <iconv.h>
 #include <QByteArray>
@@ -19,6 +20,15 @@ inline void check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "import broke a rule: %s\n", what);
     std::abort();
+}
+
+// Stops the target at once when the MIME module does not load: every MIME input would then get
+// the module's error, and the target would pass without reaching the reader.
+inline void requireMimeModule(const char* target) {
+    QString error;
+    if (program::ResolveModule("message_mime", "ReadMimeMessage", error)) return;
+    std::fprintf(stderr, "%s: %s\n", target, error.toLocal8Bit().constData());
+    std::exit(1);
 }
 
 inline bool spelledInCp936(const QString& name) {
@@ -41,15 +51,13 @@ inline void judgeName(const QString& name) {
     check(spelledInCp936(name), "a name code page 936 cannot spell");
 }
 
-inline int run(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString label = QStringLiteral("in.bin");
-    const message_import::ImportedMessage m = message_import::ImportMessageBytes(bytes, label);
+// The rules for what the import of `size` bytes, named `label` in messages, gave.
+inline void judge(const message_import::ImportedMessage& m, const QString& label, size_t size) {
     if (!m) {
         check(m.error.startsWith(label + QStringLiteral(": ")) && m.error.size() > label.size() + 2,
               "an error that does not name the input and the fault");
         check(m.files.empty(), "files besides an error");
-        return 0;
+        return;
     }
     check(!m.files.empty(), "a message without files");
     QSet<QString> seen;
@@ -65,6 +73,12 @@ inline int run(const uint8_t* data, size_t size) {
     }
     // Texts grow at most fourfold into GB18030; a rewritten src may name a longer file.
     check(total <= 64 * qint64(size) + 4096, "output out of proportion to the input");
+}
+
+inline int run(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString label = QStringLiteral("in.bin");
+    judge(message_import::ImportMessageBytes(bytes, label), label, size);
     return 0;
 }
 

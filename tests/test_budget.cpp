@@ -428,7 +428,7 @@ TEST_F(BudgetTest, CheckListsFindingsByFrameAndADoubleClickSelectsTheItem) {
     EXPECT_TRUE(outside->text(2).contains(QStringLiteral("id2_img2.jpg")));
 
     emit check->ListFindings->itemDoubleClicked(outside, 0);
-    EXPECT_EQ(form->curFrame, form->FrameX[1]);
+    EXPECT_EQ(form->CurrentTile(), form->FrameX[1]);
     EXPECT_EQ(form->Curctl, form->ImageE2);
 
     // Put right, the check says the class it fits; over the limit it says that too, as an error

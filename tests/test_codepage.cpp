@@ -1,6 +1,10 @@
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace codepage;
 
@@ -118,6 +122,7 @@ TEST(TextItems, PiecesGiveTheWholeFilesText) {
     }
     const QByteArray files[] = {
         encodeText(text) + "\x80x\x81",                           // GB18030, the euro byte, a cut lead byte
+        QByteArray("\xFE\x51\xFE\x53x\xFE"),                      // two-byte codes beyond the BMP
         text.toUtf8(),                                            // UTF-8 without a mark
         "\xEF\xBB\xBF\xEF\xBB\xBF" + text.toUtf8() + "\xE4\xB8",  // two marks, a cut sequence
         "\xEF\xBB\xBF" + QByteArray("a\xFF\xC3(b"),               // invalid UTF-8 after a mark
@@ -149,4 +154,48 @@ TEST(TextItems, PiecesGiveTheWholeFilesText) {
                 << pieces.size() << " pieces, first " << pieces[0].size();
         }
     }
+}
+
+// Text from outside on its way to a terminal or a box: every character a terminal acts on or that
+// breaks a line is shown as an escape; everything else, Chinese and backslashes included, as it is.
+TEST(EscapeControls, ShowsControlCharactersAsEscapes) {
+    const struct {
+        QString text, escaped, keepingLines;
+    } cases[] = {
+        {QStringLiteral("收到的彩信 a\\b"), QStringLiteral("收到的彩信 a\\b"),
+         QStringLiteral("收到的彩信 a\\b")},
+        {QStringLiteral("hi\nFrom: boss@bank.example\x1b[2K"),
+         QStringLiteral("hi\\nFrom: boss@bank.example\\x1b[2K"),
+         QStringLiteral("hi\nFrom: boss@bank.example\\x1b[2K")},
+        {QStringLiteral("a\r\nb\tc"), QStringLiteral("a\\r\\nb\\tc"), QStringLiteral("a\r\nb\\tc")},
+        {QString(QChar(0)) + QStringLiteral("\x01\x7f"), QStringLiteral("\\x00\\x01\\x7f"),
+         QStringLiteral("\\x00\\x01\\x7f")},
+        // C1: NEL, CSI and the string terminator, which terminals take as escape codes of one byte.
+        {QStringLiteral("\u0085\u009b2J\u009c"), QStringLiteral("\\x85\\x9b2J\\x9c"),
+         QStringLiteral("\\x85\\x9b2J\\x9c")},
+        {QStringLiteral("a\u2028b\u2029"), QStringLiteral("a\\u2028b\\u2029"),
+         QStringLiteral("a\\u2028b\\u2029")},
+        {QStringLiteral("\u00a0\u00ff"), QStringLiteral("\u00a0\u00ff"), QStringLiteral("\u00a0\u00ff")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(EscapeControls(c.text), c.escaped);
+        EXPECT_EQ(EscapeControls(c.text, LineBreaks::Kept), c.keepingLines);
+    }
+}
+
+int FuzzReceivedText(const uint8_t* data, size_t size);
+
+// The received texts' fuzz target on its seeds and on every input that ever broke one of its rules.
+TEST(ReceivedTextFuzzCorpus, KeepsItsRules) {
+    int inputs = 0;
+    for (const QFileInfo& f : QDir(FUZZ_DIR "/corpus_text").entryInfoList(QDir::Files)) {
+        SCOPED_TRACE(f.filePath().toStdString());
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        FuzzReceivedText(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
 }

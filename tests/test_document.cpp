@@ -53,6 +53,27 @@ TEST_F(DocumentTest, GetParNodeSkipsWhitespaceBetweenFrames) {
     EXPECT_FALSE(GetParNode(doc, 2));
 }
 
+// The frames are what "//body/par" selects, whatever the shape: a frame index is a par of the body
+// for every command, a comment or another element between frames is none.
+TEST_F(DocumentTest, FramesAreTheParsOfEveryBody) {
+    const char* const documents[] = {
+        "<smil><head><layout/></head><body><par/><!-- x --><par/><seq><par/></seq></body></smil>",
+        "<smil><body><par><body><par/></body></par><par/></body><body><par/></body></smil>",
+        "<smil><head/></smil>",
+        "<body><par/></body>",
+    };
+    for (const char* text : documents) {
+        SCOPED_TRACE(text);
+        LoadDocumentText(doc, QString::fromUtf8(text), QStringLiteral("test"));
+        const pugi::xpath_node_set expected = doc.select_nodes("//body/par"), frames = SelectFrames(doc);
+        ASSERT_EQ(frames.size(), expected.size());
+        for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].node(), expected[i].node()) << i;
+    }
+    LoadDocumentText(doc, QString::fromUtf8(documents[0]), QStringLiteral("test"));
+    EXPECT_EQ(GetParNode(doc, 1), SelectFrames(doc)[1].node());
+    EXPECT_FALSE(GetParNode(doc, 2));
+}
+
 TEST_F(DocumentTest, EmptyAttributeReadsLikeAnAbsentOne) {
     LoadDocument(doc, write("a.smil", kHandFormatted));
     pugi::xml_node second = GetParNode(doc, 1);

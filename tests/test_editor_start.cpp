@@ -38,7 +38,7 @@ TEST_F(StartTest, StartsOnAFreshMessageCommittedToTheWorkingFolder) {
     EXPECT_TRUE(form->spath.contains(QStringLiteral("程序 目录")));
     EXPECT_TRUE(form->HasSave());
     EXPECT_TRUE(form->FrameX.isEmpty());
-    EXPECT_EQ(form->curFrame, nullptr);
+    EXPECT_EQ(form->CurrentTile(), nullptr);
     EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
     EXPECT_EQ(workFile(QStringLiteral("smil.smil")), codepage::toAnsi(form->Memo1->Text()));
     EXPECT_EQ(form->Memo1->Text(), SerializeDocument(form->xdoc));

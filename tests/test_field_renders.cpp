@@ -276,12 +276,13 @@ TEST_F(FieldRenders, TilesAreTheViewersRenderMadeSmall) {
     const QByteArray bytes = WithOrientation(jpeg, 6);
     for (const char* fit : {"meet", "fill", "slice", "hidden"}) {
         SCOPED_TRACE(fit);
-        const QByteArray smil =
-            Smil(R"(background-color="#FFFFFF")",
-                 QByteArray(R"(<region id="Image" left="10" top="5" width="100" height="60" fit=")") + fit +
-                     R"("/><region id="Text" left="0" top="65" width="120" height="25"/>)",
-                 R"(<par dur="1s"><img src="photo.jpg" region="Image"/><text src="t.txt" region="Text"/></par>)");
-        const std::vector<std::pair<QByteArray, QByteArray>> media = {{"photo.jpg", bytes}, {"t.txt", "照片 photo"}};
+        const QByteArray smil = Smil(
+            R"(background-color="#FFFFFF")",
+            QByteArray(R"(<region id="Image" left="10" top="5" width="100" height="60" fit=")") + fit +
+                R"("/><region id="Text" left="0" top="65" width="120" height="25"/>)",
+            R"(<par dur="1s"><img src="photo.jpg" region="Image"/><text src="t.txt" region="Text"/></par>)");
+        const std::vector<std::pair<QByteArray, QByteArray>> media = {{"photo.jpg", bytes},
+                                                                      {"t.txt", "照片 photo"}};
         const QImage small = tile(smil, media, {60, 45}).convertToFormat(QImage::Format_ARGB32);
         // Made small as the tile is: from the painter's own format.
         const QImage rendered = render(pack(smil, media))

@@ -44,12 +44,15 @@ protected:
         for (int i = 0; par(i); ++i) order << firstRegion(i);
         return order;
     }
-    QString currentRegion() { return form->curFrame ? firstRegion(Tag(form->curFrame)) : QString(); }
+    QString currentRegion() {
+        return form->CurrentTile() ? firstRegion(form->Session.CurrentFrame) : QString();
+    }
 
     void remember() {
         for (auto it = ids.begin(); it != ids.end();)
             it = form->FrameX.contains(it.key()) ? std::next(it) : ids.erase(it);
-        if (form->curFrame && !ids.contains(form->curFrame)) ids.insert(form->curFrame, currentRegion());
+        if (form->CurrentTile() && !ids.contains(form->CurrentTile()))
+            ids.insert(form->CurrentTile(), currentRegion());
     }
 
     // Tiles and frames in step, the tiles labelled and placed; unless a command failed halfway,
@@ -57,15 +60,15 @@ protected:
     void expectInStep(bool complete = true) {
         TFrmMain& f = *form;
         ASSERT_EQ(static_cast<size_t>(f.FrameX.size()), SelectFrames(f.xdoc).size());
-        EXPECT_EQ(f.curFrame == nullptr, f.FrameX.isEmpty());
-        if (f.curFrame) {
-            EXPECT_TRUE(f.FrameX.contains(f.curFrame));
+        EXPECT_EQ(f.CurrentTile() == nullptr, f.FrameX.isEmpty());
+        if (f.CurrentTile()) {
+            EXPECT_TRUE(f.FrameX.contains(f.CurrentTile()));
         }
         const QColor highlight = f.palette().color(QPalette::Highlight);
         const QColor text = f.palette().color(QPalette::WindowText);
         for (int i = 0; i < f.FrameX.size(); ++i) {
             QGroupBox* tile = f.FrameX[i];
-            const bool current = tile == f.curFrame;
+            const bool current = tile == f.CurrentTile();
             EXPECT_EQ(Tag(tile), i);
             EXPECT_EQ(tile->title(), QStringLiteral("第[%1]帧").arg(i));
             EXPECT_EQ(tile->geometry(), QRect(i * 79 + 5, 12, 74, 68)) << i;
@@ -95,7 +98,7 @@ TEST_F(StripTest, PaletteDoubleClickMakesTheFirstFrame) {
     expectInStep();
     ASSERT_EQ(form->FrameX.size(), 1);
     QGroupBox* tile = form->FrameX[0];
-    EXPECT_EQ(form->curFrame, tile);
+    EXPECT_EQ(form->CurrentTile(), tile);
     EXPECT_EQ(tile->parentWidget(), form->ScrFrame->Content());
     EXPECT_EQ(tilePicture(tile)->Picture(), form->ImgTMT->Picture());
     EXPECT_TRUE(tilePicture(tile)->Stretch);
@@ -136,7 +139,7 @@ TEST_F(StripTest, DurationComesFromTheTrimmedDefaultField) {
         form->EDUR->setText(QString::fromLatin1(c.typed));
         press(form->BtnAppendFrame);
         EXPECT_EQ(form->EDUR->text(), QString::fromLatin1(c.kept)) << c.typed;
-        EXPECT_EQ(GetAttrText(par(Tag(form->curFrame)), "dur"),
+        EXPECT_EQ(GetAttrText(par(form->Session.CurrentFrame), "dur"),
                   QString::fromLatin1(c.kept) + QLatin1Char('s'));
         EXPECT_EQ(form->EDURX->text(), QString::fromLatin1(c.kept)) << c.typed;
     }
@@ -152,7 +155,7 @@ TEST_F(StripTest, NewPictureRegionsTakeTheChosenFit) {
         form->EFITX->setCurrentIndex(c.entry);
         EXPECT_EQ(form->FitModeText(), c.entry < 0 ? QString() : QString::fromLatin1(c.fit));
         makeFrame(form->ImgMTM);
-        for (const pugi::xml_node item : par(Tag(form->curFrame)).children("img"))
+        for (const pugi::xml_node item : par(form->Session.CurrentFrame).children("img"))
             EXPECT_EQ(GetAttrText(FindRegion(form->xdoc, GetAttrText(item, "region")), "fit"),
                       QString::fromLatin1(c.fit))
                 << c.entry;
@@ -197,10 +200,10 @@ TEST_F(StripTest, InsertAndAppendPutTheNewFrameBesideTheCurrentOne) {
         restart();
         for (int i = 0; i < 3; ++i) makeFrame(form->ImgText);
         clickTile(c.current);
-        QGroupBox* former = form->curFrame;
+        QGroupBox* former = form->CurrentTile();
         form->EDUR->setText(QStringLiteral("8"));
         press(c.append ? form->BtnAppendFrame : form->BtnInsertFrame);
-        EXPECT_EQ(Tag(form->curFrame), c.newIndex);
+        EXPECT_EQ(form->Session.CurrentFrame, c.newIndex);
         EXPECT_EQ(frameOrder(), c.order) << c.current << (c.append ? " append" : " insert");
         EXPECT_EQ(Tag(former), c.append ? c.current : c.current + 1);
         // The canvas follows the new frame.
@@ -287,7 +290,7 @@ TEST_F(StripTest, MoveAtEitherEndChangesNothing) {
         press(c.button);
         EXPECT_TRUE(form->HasSave()) << "a refused move is no change";
         EXPECT_EQ(form->Memo1->Text(), before);
-        EXPECT_EQ(Tag(form->curFrame), c.current);
+        EXPECT_EQ(form->Session.CurrentFrame, c.current);
         expectInStep();
     }
 }
@@ -299,7 +302,7 @@ TEST_F(StripTest, MovedFrameTravelsWithItsTileAndIsTheOneDeleted) {
     clickTile(0);
     press(form->BtnBackFrame);
     EXPECT_EQ(frameOrder(), (QStringList{"id2_img1", "id1_text", "id3_video"}));
-    EXPECT_EQ(Tag(form->curFrame), 1);
+    EXPECT_EQ(form->Session.CurrentFrame, 1);
     expectInStep();
     press(form->BtnBackFrame);
     press(form->BtnForwardFrame);
@@ -327,7 +330,7 @@ TEST_F(StripTest, ClickOnATileOrItsPictureSelectsIt) {
 
     click(tilePicture(form->FrameX[0]));
     remember();
-    EXPECT_EQ(form->curFrame, form->FrameX[0]);
+    EXPECT_EQ(form->CurrentTile(), form->FrameX[0]);
     EXPECT_EQ(form->EDURX->text(), QStringLiteral("5"));
     expectInStep();
 
@@ -336,7 +339,7 @@ TEST_F(StripTest, ClickOnATileOrItsPictureSelectsIt) {
     ASSERT_GT(tile->contentsRect().top(), 0);
     click(tile, QPoint(tile->width() / 2, tile->contentsRect().top() - 1));
     remember();
-    EXPECT_EQ(form->curFrame, tile);
+    EXPECT_EQ(form->CurrentTile(), tile);
     EXPECT_EQ(form->EDURX->text(), QStringLiteral("9"));
     EXPECT_TRUE(form->HasSave());
     EXPECT_EQ(form->Memo1->Text(), before);
@@ -451,7 +454,7 @@ TEST_F(StripTest, StripScrollsToTheCurrentTile) {
         const QRect shown(tile->mapTo(form->ScrFrame->viewport(), QPoint()), tile->size());
         return form->ScrFrame->viewport()->rect().contains(shown);
     };
-    EXPECT_TRUE(inView(form->curFrame));
+    EXPECT_TRUE(inView(form->CurrentTile()));
     EXPECT_GT(form->ScrFrame->horizontalScrollBar()->value(), 0);
     click(tilePicture(form->FrameX[0]));
     remember();
@@ -557,7 +560,7 @@ TEST_F(StripTest, FrameThatCannotBeMadeLeavesTheStripInStep) {
     ASSERT_EQ(modal->messages().size(), 3);
     EXPECT_TRUE(modal->messages().last().contains(QStringLiteral("body")));
     EXPECT_TRUE(form->FrameX.isEmpty());
-    EXPECT_EQ(form->curFrame, nullptr);
+    EXPECT_EQ(form->CurrentTile(), nullptr);
     expectInStep();
 }
 

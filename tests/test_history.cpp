@@ -61,7 +61,7 @@ protected:
         Seen s;
         s.document = form->Memo1->Text();
         for (const QString& name : workFiles()) s.files[name] = workFile(name);
-        s.frame = form->curFrame ? Tag(form->curFrame) : -1;
+        s.frame = form->CurrentTile() ? form->Session.CurrentFrame : -1;
         s.canvas << QStringLiteral("area %1x%2").arg(form->PanelE->width()).arg(form->PanelE->height());
         for (const ElementEditor& e : form->Editors()) {
             if (!e.panel->isVisibleTo(form.get())) continue;
@@ -177,7 +177,7 @@ TEST_F(HistoryTest, EveryCommandIsUndoneAndRedoneWhole) {
         ASSERT_TRUE(modal->done());
         ASSERT_EQ(form->Session.UndoSteps(), steps + 1) << "one command, one step";
         EXPECT_FALSE(form->HasSave());
-        show(Tag(form->curFrame));  // the canvas as a fresh look at the frame shows it
+        show(form->Session.CurrentFrame);  // the canvas as a fresh look at the frame shows it
         const Seen after = seen();
         ASSERT_FALSE(after == before) << "the command changed nothing";
 
@@ -529,7 +529,7 @@ TEST_F(HistoryTest, WorkLeftByAKilledEditorIsOfferedAtTheNextStart) {
     ASSERT_TRUE(modal->done());
     EXPECT_EQ(modal->shown.back().text, QStringLiteral("上次编辑的彩信没有保存, 是否恢复?"));
     EXPECT_EQ(form->FrameX.size(), 2);
-    EXPECT_EQ(Tag(form->curFrame), 0);
+    EXPECT_EQ(form->Session.CurrentFrame, 0);
     EXPECT_FALSE(form->HasSave());
     EXPECT_EQ(form->Memo1->Text(), document);
     show(1);
@@ -631,7 +631,7 @@ TEST_F(HistoryTest, EditorProcessKilledWithUnsavedWorkHasItOfferedBack) {
     ASSERT_TRUE(modal->done());
     EXPECT_EQ(modal->shown.back().text, QStringLiteral("上次编辑的彩信没有保存, 是否恢复?"));
     EXPECT_EQ(form->FrameX.size(), 2);
-    EXPECT_EQ(Tag(form->curFrame), 0);
+    EXPECT_EQ(form->Session.CurrentFrame, 0);
     EXPECT_FALSE(form->HasSave());
     show(1);
     EXPECT_TRUE(form->MemoE1->Text().startsWith(QStringLiteral("killed ")))

@@ -39,7 +39,7 @@ protected:
     }
     // Makes frame `index` current as a click on its tile does.
     void show(int index) { form->GroupXClick(form->FrameX[index]); }
-    pugi::xml_node currentPar() { return GetParNode(form->xdoc, Tag(form->curFrame)); }
+    pugi::xml_node currentPar() { return GetParNode(form->xdoc, form->Session.CurrentFrame); }
     QString src(const char* element) { return GetAttrText(currentPar().child(element), "src"); }
 
     // Picks `path` (nullopt: cancels); `box` when the command is to show one box after the dialog.

@@ -601,3 +601,17 @@ TEST(CsvReader, ReadsBackWhatAWriterQuoted) {
 }
 
 }  // namespace
+
+int FuzzCsvTable(const uint8_t* data, size_t size);
+
+// The CSV reader's fuzz target on its seeds and on every input that ever broke one of its rules.
+TEST(CsvReaderFuzzCorpus, KeepsItsRules) {
+    int inputs = 0;
+    for (const QFileInfo& f : QDir(FUZZ_DIR "/corpus_csv").entryInfoList(QDir::Files)) {
+        SCOPED_TRACE(f.filePath().toStdString());
+        const QByteArray bytes = ReadAll(f.filePath());
+        FuzzCsvTable(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0);
+}

@@ -5,6 +5,7 @@
 #include "common/message/import/message_import.h"
 #include "common/message/import/part_names.h"
 #include "common/message/import/part_texts.h"
+#include "common/message/import/received_message.h"
 #include "tests/support/pdu_builder.h"
 #include "tests/support/received_fixture.h"
 #include "tests/support/test_files.h"
@@ -214,6 +215,51 @@ TEST(MimeImport, MixedMessageWithoutSmil) {
     EXPECT_TRUE(m.from.isEmpty());
 }
 
+// A header field over 64 KiB is refused wherever GMime would gather it: in the message's header
+// block, folded or not, in a part's, in a forwarded message's. Body lines of any length and a field
+// of exactly the bound are read.
+TEST(MimeImport, HeaderFieldsAreBounded) {
+    const qsizetype bound = 64 * 1024;
+    const QByteArray longValue(bound, 'a');
+    QByteArray folded;
+    while (folded.size() < bound) folded += QByteArray(70, 'f') + "\r\n ";
+    const auto mixed = [](const QByteArray& partHeaders, const QByteArray& body) {
+        return "Content-Type: multipart/mixed; boundary=\"b b\"\r\n\r\npreamble\r\n--b b \r\n" + partHeaders +
+               "\r\n" + body + "\r\n--b b--\r\n";
+    };
+    const QByteArray exactly = "Subject: " + QByteArray(bound - 9, 's');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString error;  // empty: read
+    } cases[] = {
+        {"one long line", "Subject: " + longValue + "\r\nContent-Type: text/plain\r\n\r\nhi", "at byte 0"},
+        {"folded over many lines", "Content-Type: text/plain\r\nSubject: " + folded + "x\r\n\r\nhi",
+         "at byte 26"},
+        {"in a part", mixed("Content-Type: text/plain\r\nX-Long: " + longValue + "\r\n", "hi"), "at byte 93"},
+        {"in a forwarded message",
+         mixed("Content-Type: message/rfc822\r\n",
+               "Subject: " + longValue + "\r\nContent-Type: text/plain\r\n\r\nhi"),
+         "at byte 99"},
+        {"a field of exactly the bound", exactly + "\nContent-Type: text/plain\n\nhi", {}},
+        {"a long line in a part's body",
+         mixed("Content-Type: application/octet-stream\r\n", longValue + longValue),
+         {}},
+        {"a long line after a line that is no delimiter",
+         mixed("Content-Type: text/plain\r\n", "--b\r\n" + longValue + longValue),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedMessage m = ImportMessageBytes(c.bytes, "in.eml");
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(m) << m.error.toStdString();
+        } else {
+            EXPECT_EQ(m.error, "in.eml: the header field " + c.error + " is longer than 65536 bytes");
+        }
+    }
+}
+
 // --- bad input ---
 
 // An m-retrieve-conf: its body starts at byte 10, after `headers`.
@@ -328,24 +374,71 @@ TEST(ReceivedByContent, PdusAndMimeMessagesNotPackages) {
     for (const auto& c : cases) EXPECT_EQ(message_import::IsReceivedMessage(c.head), c.received) << c.name;
 }
 
-// Mapped, a PDU's media are views of the file at their place in it, to be copied from there; what
-// was decoded or converted is not. Read whole, nothing points into the file.
-TEST(MappedImport, MediaLieWhereTheFileHoldsThem) {
+// The bytes of a file as written: held, or read from the input.
+QByteArray Written(const message_import::ImportedFile& f) {
+    return f.content ? message_import::ReadWhole(*f.content) : f.bytes;
+}
+
+// In place, a PDU's media are copied and a MIME message's media decoded from the file when
+// written, giving the bytes a whole read gives; texts and the document are converted either way.
+TEST(InPlaceImport, MediaLieWhereTheFileHoldsThem) {
     QTemporaryDir dir;
-    const QByteArray pdu = received::Pdu();
-    WriteFile(dir.filePath("in.mms"), pdu);
-    const ImportedMessage mapped =
-        message_import::ImportMessage(dir.filePath("in.mms"), message_import::Reading::Mapped);
-    const ImportedMessage whole = message_import::ImportMessage(dir.filePath("in.mms"));
-    ASSERT_TRUE(mapped) << mapped.error.toStdString();
-    ASSERT_EQ(Names(mapped), received::kFiles);
-    ASSERT_EQ(Names(whole), received::kFiles);
-    for (std::size_t i = 0; i < mapped.files.size(); ++i) {
-        SCOPED_TRACE(mapped.files[i].name.toStdString());
-        EXPECT_EQ(mapped.files[i].bytes, whole.files[i].bytes);
-        EXPECT_EQ(whole.files[i].inputOffset, -1);
-        const bool media = mapped.files[i].name == "photo.jpg";
-        EXPECT_EQ(mapped.files[i].inputOffset, media ? pdu.indexOf(received::Photo()) : -1);
+    for (const auto& [file, bytes] :
+         {std::pair{"in.mms", received::Pdu()}, std::pair{"in.eml", received::Eml()}}) {
+        SCOPED_TRACE(file);
+        WriteFile(dir.filePath(file), bytes);
+        const ImportedMessage mapped =
+            message_import::ImportMessage(dir.filePath(file), message_import::Reading::InPlace);
+        const ImportedMessage whole = message_import::ImportMessage(dir.filePath(file));
+        ASSERT_TRUE(mapped) << mapped.error.toStdString();
+        ASSERT_EQ(Names(mapped), received::kFiles);
+        ASSERT_EQ(Names(whole), received::kFiles);
+        for (std::size_t i = 0; i < mapped.files.size(); ++i) {
+            SCOPED_TRACE(mapped.files[i].name.toStdString());
+            EXPECT_EQ(Written(mapped.files[i]), whole.files[i].bytes);
+            EXPECT_EQ(bool(mapped.files[i].content), mapped.files[i].name == "photo.jpg");
+            EXPECT_FALSE(whole.files[i].content);
+        }
+    }
+}
+
+// A text too long to be held for converting is kept as it came, said in a note; read whole, or
+// in a message without a document (whose presentation is made from its parts), it is converted.
+TEST(InPlaceImport, TextTooLongToHoldIsKeptAsItCame) {
+    QTemporaryDir dir;
+    const QByteArray text = QString(message_import::kHeldText / 3 + 1, u'长').toUtf8();
+    const QByteArray smil =
+        "--b\r\nContent-Type: application/smil\r\n\r\n"
+        "<smil><body><par dur=\"1s\"><text src=\"long.txt\"/></par></body></smil>\r\n";
+    const auto eml = [&](const QByteArray& parts) {
+        return "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n" + parts +
+               "--b\r\nContent-Type: text/plain; charset=utf-8; name=\"long.txt\"\r\n\r\n" + text +
+               "\r\n--b--\r\n";
+    };
+    const QByteArray converted = codepage::encodeText(QString::fromUtf8(text));
+    const struct {
+        const char* name;
+        QByteArray message;
+        message_import::Reading reading;
+        QByteArray written;
+    } cases[] = {
+        {"in place", eml(smil), message_import::Reading::InPlace, text},
+        {"whole", eml(smil), message_import::Reading::Whole, converted},
+        {"in place without a document", eml({}), message_import::Reading::InPlace, converted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.filePath("in.eml"), c.message);
+        const ImportedMessage m = message_import::ImportMessage(dir.filePath("in.eml"), c.reading);
+        ASSERT_TRUE(m) << m.error.toStdString();
+        const auto file =
+            std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.name == "long.txt"; });
+        ASSERT_NE(file, m.files.end());
+        EXPECT_TRUE(Written(*file) == c.written);
+        const QString note = QStringLiteral(
+            "part 2 (\"long.txt\") is longer than 4 MiB: it was kept as it came, not converted");
+        EXPECT_EQ(m.notes, c.written == text ? QStringList{note} : QStringList{})
+            << m.notes.join(u'\n').toStdString();
     }
 }
 

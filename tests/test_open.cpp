@@ -97,7 +97,7 @@ protected:
     // The first tile current after Open.
     void expectOpened(int frames) {
         expectTiles(frames);
-        EXPECT_EQ(form->curFrame, frames ? form->FrameX[0] : nullptr);
+        EXPECT_EQ(form->CurrentTile(), frames ? form->FrameX[0] : nullptr);
     }
     // Drags `path` onto the window and drops it there; false when the window refuses the drag.
     bool drop(const QString& path) {
@@ -625,7 +625,7 @@ TEST_F(OpenMessageTest, CancelledOpenLeavesTheMessageAsShown) {
     form->BtnOpen->click();
     ASSERT_TRUE(modal->done());
     expectTiles(3);
-    EXPECT_EQ(form->curFrame, form->FrameX[1]);
+    EXPECT_EQ(form->CurrentTile(), form->FrameX[1]);
     EXPECT_EQ(shownEditors(), QStringList{QStringLiteral("PanelImgE1")});
     EXPECT_EQ(form->Memo1->Text(), document);
     EXPECT_EQ(snapshot(), files);

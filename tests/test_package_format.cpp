@@ -1,7 +1,10 @@
 // The package layout: the writer's bytes, the walker's entries and its exact fault reports.
+#include "common/package/package_files.h"
 #include "common/package/package_format.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +58,34 @@ TEST(PackageWriter, FilledEntryEqualsCopiedEntry) {
     std::memcpy(room, "abc", 3);
     filled.addUninitialized("y", 0);
     EXPECT_EQ(filled.bytes(), copied.bytes());
+}
+
+// An entry given in pieces, its length known only at its end, is the entry add() writes: with its
+// head still in the writer's buffer and with it already in the file (content past the buffer).
+TEST(PackageFile, EntryInPiecesIsTheEntryAddWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.tms");
+    std::string large(std::size_t(3) << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = char(i * 7 + i / 4099);
+    for (const std::string& content : {std::string(), std::string("abc"), large}) {
+        SCOPED_TRACE(content.size());
+        package::PackageFile file(path);
+        file.add("a.txt", "Hi");
+        file.addPieces("b.jpg", [&](const package::PackageFile::Put& put) {
+            for (std::size_t at = 0; at < content.size(); at += 4096)
+                put(std::string_view(content).substr(at, 4096));
+        });
+        file.add("c", "z");
+        file.commit();
+        package::Writer whole;
+        whole.add("a.txt", "Hi");
+        whole.add("b.jpg", content);
+        whole.add("c", "z");
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().toStdString() == std::string(whole.bytes()));
+        EXPECT_EQ(file.size(), whole.size());
+    }
 }
 
 TEST(PackageWriter, RefusesWhatNoReaderCouldTakeBackAndAppendsNothing) {

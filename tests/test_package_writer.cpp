@@ -335,9 +335,9 @@ TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
     const struct {
         const char* what;
         const char* link;
-        bool save;  // Save, or a commit of the document
+        bool save;  // Save, or a step that changes the document
     } cases[] = {
-        {"document, commit", "smil.smil", false},
+        {"document, step", "smil.smil", false},
         {"document, save", "smil.smil", true},
         {"media file, save", "id1_img1.jpg", true},
         {"preview package, save", "tmp.tms", true},
@@ -365,7 +365,8 @@ TEST_F(WriterTest, LinksPlantedInTheWorkingFolderAreNotFollowed) {
             message = modal->messages().value(0);
         } else {
             try {
-                CommitDocument(*form);
+                // A step that changes the document writes it.
+                form->Session.ApplyGlobals({QSize(300, 400), Look()});
             } catch (const std::exception& e) {
                 message = QString::fromUtf8(e.what());
             }
@@ -449,7 +450,7 @@ TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
             const QString document = form->Memo1->Text();
             auto* tile = new QGroupBox(form->ScrFrame);
             form->FrameX.push_back(tile);
-            form->curFrame = tile;
+            form->Session.CurrentFrame = 0;
             form->Session.Restart(true);
             const QString target = c.saveFails ? appPath() + QStringLiteral("没有的目录/msg.tms")
                                                : outPath(QStringLiteral("new.tms"));
@@ -469,20 +470,20 @@ TEST_F(WriterTest, SaveQuestionBeforeNewAndOpenKeepsOrDiscardsTheMessage) {
             if (c.discarded) {
                 if (open) {
                     EXPECT_EQ(form->FrameX, QVector<QGroupBox*>{tile});
-                    EXPECT_EQ(form->curFrame, tile);
+                    EXPECT_EQ(form->CurrentTile(), tile);
                     EXPECT_EQ(form->HasSave(), c.chosen);
                     EXPECT_EQ(form->Memo1->Text(), document);
                     EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));
                 } else {
                     EXPECT_TRUE(form->FrameX.isEmpty());
-                    EXPECT_EQ(form->curFrame, nullptr);
+                    EXPECT_EQ(form->CurrentTile(), nullptr);
                     EXPECT_TRUE(form->HasSave());
                     EXPECT_FALSE(GetParNode(form->xdoc, 0));
                     EXPECT_EQ(workFiles(), QStringList{QStringLiteral("smil.smil")});
                 }
             } else {
                 EXPECT_EQ(form->FrameX, QVector<QGroupBox*>{tile});
-                EXPECT_EQ(form->curFrame, tile);
+                EXPECT_EQ(form->CurrentTile(), tile);
                 EXPECT_FALSE(form->HasSave());
                 EXPECT_EQ(form->Memo1->Text(), document);
                 EXPECT_EQ(workFile(QStringLiteral("a.txt")), QByteArray("Hi"));

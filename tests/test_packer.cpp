@@ -252,7 +252,9 @@ TEST_F(Packer, BadFieldStopsTheSaveAndWritesNoPackage) {
         const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         const QString message = saveExpectingError(path("new.tms"));
-        EXPECT_TRUE(message.contains(bad)) << message.toStdString();
+        // A tab in the name is shown as an escape; line breaks stay, the box being laid out in lines.
+        EXPECT_TRUE(message.contains(QString(bad).replace(u'\t', QStringLiteral("\\t"))))
+            << message.toStdString();
         EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
 
         const QString existing = makeFile("old.tms", old);

@@ -597,7 +597,7 @@ TEST_F(PicturesTest, RegionWithoutPixelsIsNamedAndNothingIsWritten) {
 
 TEST_F(PicturesTest, PictureWhoseFrameIsNoLongerShownIsNotReplaced) {
     press(form->BtnAppendFrame);  // frame 2 is current; its canvas shows its text only
-    ASSERT_EQ(Tag(form->curFrame), 1);
+    ASSERT_EQ(form->Session.CurrentFrame, 1);
     SetHint(form->PanelImgE1, "id1_img1");  // the picture editor still names frame 1's item
     modal->expectOpenFile(picture("small.png", encoded(halves(20, 20), "PNG")));
     modal->expectInformation();

@@ -1,5 +1,6 @@
 #include "common/package/package_format.h"
 #include "common/ui/launcher.h"
+#include "tests/support/fake_launcher.h"
 #include "tests/support/frame_fixture.h"
 
 #include <QFile>
@@ -8,36 +9,8 @@
 
 namespace {
 
-// Records what would have been started instead of starting it.
-class FakeLauncher : public ui::Launcher {
-public:
-    struct Start {
-        QString program;
-        QStringList arguments;
-    };
-    std::vector<Start> started;
-    QStringList opened;
-    bool startProgram(const QString& program, const QStringList& arguments) override {
-        started.push_back({program, arguments});
-        return true;
-    }
-    bool folderOpens = true;  // false: as with no file browser on the desktop
-    bool openFolder(const QString& folder) override {
-        opened << folder;
-        return folderOpens;
-    }
-};
-
 class PreviewTest : public FrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        ui::setLauncher(&launcher);
-    }
-    void TearDown() override {
-        ui::setLauncher(nullptr);
-        FrameTest::TearDown();
-    }
     QString preview() const { return workPath() + QStringLiteral("tmp.tms"); }
     // Names of the entries of a package file.
     static QStringList entryNames(const QString& path) {

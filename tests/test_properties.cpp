@@ -149,7 +149,7 @@ TEST_F(PropertiesTest, RegionWithAnUnusableSideIsSkippedAndTheOthersConverted) {
     // The broken region is in frame 0; frame 1 is shown, so the canvas has nothing to say.
     makeFrame(form->ImgTextImg);
     makeFrame(form->ImgTextImg);
-    ASSERT_EQ(Tag(form->curFrame), 1);
+    ASSERT_EQ(form->Session.CurrentFrame, 1);
     for (const auto& c : cases) {
         setGeometry("id1_text", {"33%", "0%", "100%", "50%"});
         setGeometry("id2_text", {"33%", "0%", "100%", "50%"});
@@ -567,7 +567,7 @@ TEST_F(PropertiesTest, ItemOrRegionThatCannotBeFoundGetsNothingWritten) {
     form->Curctl = nullptr;
     tryApply("nothing selected");
     hover(form->MemoE1);
-    form->curFrame = nullptr;
+    form->Session.CurrentFrame = -1;
     tryApply("no frame");
     EXPECT_TRUE(modal->shown.empty());
 }

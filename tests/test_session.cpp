@@ -2,10 +2,13 @@
 // that keeps the files its steps replaced on disk, bounded by steps and by bytes.
 
 #include "common/codepage/codepage.h"
+#include "common/message/title.h"
+#include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
 #include "composer/editing/edit_session.h"
+#include "tests/support/package_entries.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +45,9 @@ protected:
     void addFrame(const char* name) {
         const FrameLayout* layout = FindFrameLayout(QString::fromLatin1(name));
         ASSERT_NE(layout, nullptr);
-        session->AddFrame(
-            *layout, QStringLiteral("5s"), -1, session->FreeFrameNumber(1),
-            StartingMedia{folder, ReadAll(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg")), {}});
-        session->CurrentFrame = int(SelectFrames(session->Document).size()) - 1;
+        session->AddFrame(*layout, QStringLiteral("5s"), -1, StartingMedia{folder, placeholder(), {}});
     }
+    static QByteArray placeholder() { return ReadAll(QStringLiteral(RESOURCES_DIR "/pictures/nopic.jpg")); }
     // A clip file outside the working folder to choose.
     QString clipFile(int n, int size = 4096) {
         const QString path = root_.path() + QStringLiteral("/clip %1.amr").arg(n);
@@ -177,7 +178,8 @@ protected:
 };
 
 // Every command is one step: undo gives back the document, the files, the current frame, the size
-// and the package's size as they were, redo as the command left them.
+// and the package's size as they were, redo as the command left them. The frame commands move the
+// current frame as the strip shows it.
 TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
     const FrameLayout& pictureLayout = *FindFrameLayout(QStringLiteral("ImgImg"));
     Look red;
@@ -185,50 +187,65 @@ TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
     red.family = QStringLiteral("宋体");
     red.points = 12;
     red.bold = true;
+    const auto current = [&](int frame) { return [this, frame] { session->CurrentFrame = frame; }; };
     const struct {
         const char* name;
         std::function<void()> setup;
         std::function<void()> command;
+        int current;  // the current frame the command leaves
     } cases[] = {
-        {"append a frame and make it current",
+        {"append a frame",
          {},
          [&] {
-             session->Edit(QStringLiteral("追加帧"), [&] {
-                 session->AddFrame(pictureLayout, QStringLiteral("3s"), -1, session->FreeFrameNumber(3),
-                                   StartingMedia{folder, QByteArray("jpeg"), QStringLiteral("fill")});
-                 session->CurrentFrame = 2;
-             });
-         }},
-        {"insert a frame first",
-         {},
+             EXPECT_EQ(session->AddFrame(pictureLayout, QStringLiteral("3s"), -1,
+                                         StartingMedia{folder, QByteArray("jpeg"), QStringLiteral("fill")}),
+                       2);
+         },
+         2},
+        {"insert a frame first", current(1),
          [&] {
-             session->AddFrame(pictureLayout, QStringLiteral("5s"), 0, session->FreeFrameNumber(3),
+             session->AddFrame(pictureLayout, QStringLiteral("5s"), 0,
                                StartingMedia{folder, QByteArray("jpeg"), {}});
-         }},
-        {"delete a frame", {}, [&] { session->DeleteFrame(0); }},
-        {"move a frame", {}, [&] { EXPECT_TRUE(session->MoveFrame(0, 1)); }},
+         },
+         0},
+        {"add a frame past the end",
+         {},
+         [&] {
+             session->AddFrame(pictureLayout, QStringLiteral("5s"), 9,
+                               StartingMedia{folder, QByteArray("jpeg"), {}});
+         },
+         2},
+        {"delete the first frame", {}, [&] { session->DeleteFrame(0); }, 0},
+        {"delete the last frame", current(1), [&] { session->DeleteFrame(1); }, 0},
+        {"delete both frames", [&] { session->DeleteFrame(1); }, [&] { session->DeleteFrame(0); }, -1},
+        {"move the current frame", {}, [&] { EXPECT_TRUE(session->MoveFrame(0, 1)); }, 1},
+        {"move the current frame back", current(1), [&] { EXPECT_TRUE(session->MoveFrame(0, 1)); }, 0},
         {"type a text",
          {},
-         [&] { session->TypeText(QStringLiteral("id1_text.txt"), QStringLiteral("新写的字")); }},
+         [&] { session->TypeText(QStringLiteral("id1_text.txt"), QStringLiteral("新写的字")); },
+         0},
         {"replace a picture",
          {},
-         [&] { session->WriteMedia(QStringLiteral("id1_img1.jpg"), QByteArray("another picture")); }},
-        {"choose a video", {}, [&] { session->ChooseVideo(1, QStringLiteral("id2_video"), videoFile()); }},
-        {"choose an audio clip", {}, [&] { session->ChooseAudio(0, clipFile(1)); }},
+         [&] { session->WriteMedia(QStringLiteral("id1_img1.jpg"), QByteArray("another picture")); },
+         0},
+        {"choose a video", {}, [&] { session->ChooseVideo(1, QStringLiteral("id2_video"), videoFile()); }, 0},
+        {"choose an audio clip", {}, [&] { session->ChooseAudio(0, clipFile(1)); }, 0},
         {"choose another audio clip", [&] { session->ChooseAudio(0, clipFile(1)); },
-         [&] { session->ChooseAudio(0, clipFile(2)); }},
+         [&] { session->ChooseAudio(0, clipFile(2)); }, 0},
         {"clear the audio clip", [&] { session->ChooseAudio(0, clipFile(1)); },
-         [&] { EXPECT_TRUE(session->ClearAudio(0)); }},
+         [&] { EXPECT_TRUE(session->ClearAudio(0)); }, 0},
         {"apply a new size and look",
          {},
          [&] {
              session->ApplyGlobals({QSize(320, 480), red});
-         }},
+         },
+         0},
         {"apply the same size, another look",
          {},
          [&] {
              session->ApplyGlobals({QSize(240, 320), red});
-         }},
+         },
+         0},
         {"apply a text's place, look and duration",
          {},
          [&] {
@@ -237,7 +254,8 @@ TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
              p.look = red;
              p.duration = QStringLiteral("8");
              EXPECT_TRUE(session->ApplyElement(0, QStringLiteral("id1_text"), "text", p));
-         }},
+         },
+         0},
         {"apply a picture's fit",
          {},
          [&] {
@@ -245,7 +263,13 @@ TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
              p.fit = QStringLiteral("fill");
              p.duration = QStringLiteral("-5");  // refused: the frame keeps its duration
              EXPECT_TRUE(session->ApplyElement(0, QStringLiteral("id1_img1"), "img", p));
-         }},
+         },
+         0},
+        {"set the subject", {}, [&] { session->SetSubject(QStringLiteral("新年快乐 & <好>")); }, 0},
+        {"change the subject", [&] { session->SetSubject(QStringLiteral("旧的")); },
+         [&] { session->SetSubject(QStringLiteral("新的主题")); }, 0},
+        {"remove the subject", [&] { session->SetSubject(QStringLiteral("旧的")); },
+         [&] { session->SetSubject(QString()); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,10 +284,105 @@ TEST_F(SessionCommandTest, EveryCommandIsUndoneAndRedoneWhole) {
         EXPECT_EQ(session->UndoSteps(), steps + 1) << "one command, one step";
         const State after = state();
         EXPECT_NE(after, before);
+        EXPECT_EQ(after.frame, c.current);
         session->Undo();
         EXPECT_EQ(state(), before);
         session->Redo();
         EXPECT_EQ(state(), after);
+    }
+}
+
+// The subject is the document's title as every reader takes it, counted in the package's size as
+// a save writes it; the same subject again is no step, and one the document's code page cannot
+// hold is refused with nothing changed.
+TEST_F(SessionCommandTest, SubjectIsTheTitleCountedAsSaved) {
+    addFrame("ImgText");
+    session->SetSubject(QStringLiteral("周末特价"));
+    EXPECT_EQ(session->Subject(), QStringLiteral("周末特价"));
+    EXPECT_EQ(mms::DocumentTitle(session->Document), QStringLiteral("周末特价"));
+    const qint64 text = ReadAll(folder + QStringLiteral("id1_text.txt")).size();
+    EXPECT_EQ(
+        session->PackageBytes(),
+        qint64(package::entrySize(9, std::size_t(ReadAll(folder + QStringLiteral("smil.smil")).size())) +
+               package::entrySize(12, std::size_t(text))));
+    const size_t steps = session->UndoSteps();
+    session->SetSubject(QStringLiteral("周末特价"));
+    EXPECT_EQ(session->UndoSteps(), steps);
+
+    const State before = state();
+    try {
+        session->SetSubject(QStringLiteral("特价😀"));
+        ADD_FAILURE() << "an emoji cannot be written in the document's code page";
+    } catch (const EDocumentError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("主题中的“😀”无法保存在彩信中"));
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(session->UndoSteps(), steps);
+}
+
+// The frame commands, their undo and their redo keep every frame they did not change as it was,
+// node and stamp, so that what is known of a frame holds; a frame they make is stamped anew, and
+// a step that changes the document otherwise stamps nothing until the frames are outlined again.
+TEST_F(SessionCommandTest, FrameCommandsKeepTheFramesTheyDoNotChange) {
+    const FrameLayout& layout = *FindFrameLayout(QStringLiteral("ImgText"));
+    const StartingMedia media{folder, QByteArray("jpeg"), {}};
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::vector<int> kept;  // frames of the three before that stay, as the command leaves them
+    } cases[] = {
+        {"append", [&] { session->AddFrame(layout, QStringLiteral("5s"), -1, media); }, {0, 1, 2, -1}},
+        {"insert", [&] { session->AddFrame(layout, QStringLiteral("5s"), 1, media); }, {0, -1, 1, 2}},
+        {"delete", [&] { session->DeleteFrame(1); }, {0, 2}},
+        {"move", [&] { session->MoveFrame(0, 1); }, {-1, -1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (int i = 0; i < 3; ++i) addFrame("ImgText");
+        // An outline is taken by the first frame command: stamps hold from then on.
+        const auto stamps = [&] {
+            std::vector<quint64> out;
+            for (const EditSession::Stamped& child : session->Stamps(FindBody(session->Document)))
+                if (child.first.name() == std::string("par")) out.push_back(child.second);
+            return out;
+        };
+        const std::vector<quint64> before = stamps();
+        for (quint64 stamp : before) EXPECT_NE(stamp, 0u);
+        const unsigned long long loads = session->Document.loads;
+        const QString start = session->Text();
+        c.command();
+        const std::vector<quint64> after = stamps();
+        ASSERT_EQ(after.size(), c.kept.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_NE(after[i], 0u);
+            if (c.kept[i] >= 0)
+                EXPECT_EQ(after[i], before[size_t(c.kept[i])]) << i;
+            else
+                EXPECT_EQ(std::count(before.begin(), before.end(), after[i]), 0) << i;
+        }
+        session->Undo();
+        const std::vector<quint64> undone = stamps();
+        ASSERT_EQ(undone.size(), before.size());
+        for (size_t i = 0; i < c.kept.size(); ++i)
+            if (c.kept[i] >= 0) EXPECT_EQ(undone[size_t(c.kept[i])], before[size_t(c.kept[i])]);
+        session->Redo();
+        EXPECT_EQ(stamps().size(), after.size());
+        EXPECT_EQ(session->Document.loads, loads) << "the document was read anew";
+
+        // Another change stamps nothing; taking it back and the frame command too reads the text
+        // anew and outlines it again.
+        session->ApplyGlobals({QSize(320, 480), Look()});
+        EXPECT_TRUE(session->Stamps(FindBody(session->Document)).empty());
+        const QString text = session->Text();
+        session->Undo();
+        session->Undo();
+        EXPECT_EQ(state().text, start);
+        EXPECT_EQ(session->Frames(), 3);
+        session->Redo();
+        EXPECT_EQ(session->Frames(), int(after.size()));
+        session->Redo();
+        EXPECT_EQ(session->Text(), text);
     }
 }
 
@@ -303,6 +422,79 @@ TEST_F(SessionCommandTest, PropertyCommandsWriteWhatTheReadersTake) {
     const QString applied = session->Text();
     session->ApplyGlobals({QSize(480, 640), Look()});
     EXPECT_EQ(session->Text(), applied);
+}
+
+// Save packs the document as the session holds it, whatever the folder's file says by then; Open
+// unpacks it into another folder and loads the same text and files. The preview's package leaves
+// the changed state alone, and a failed save leaves the old package whole and the message changed.
+TEST_F(SessionCommandTest, SaveWritesTheSessionsDocumentAndOpenReadsItBack) {
+    addFrame("ImgTextImg");
+    addFrame("ImgText");
+    session->TypeText(QStringLiteral("id1_text.txt"), QStringLiteral("你好"));
+    // The look Open writes back, so that the reopened text is the saved one.
+    session->ApplyGlobals({QSize(240, 320), Look()});
+    const QString package = folder + QStringLiteral("../saved.tms");
+    WriteFile(folder + QStringLiteral("smil.smil"), "<smil/>");
+    const std::uint64_t size = session->Save(package);
+    EXPECT_EQ(qint64(size), QFileInfo(package).size());
+    EXPECT_EQ(qint64(size), session->PackageBytes());
+    EXPECT_FALSE(session->Modified());
+    EXPECT_EQ(session->PackagePath, package);
+    const std::vector<RawEntry> entries = EntriesOf(ReadAll(package));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0], RawEntry("smil.smil", codepage::toAnsi(session->Text())));
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("smil.smil")), codepage::toAnsi(session->Text()));
+
+    const std::map<QString, QByteArray> saved = files();
+    session->DeleteFrame(1);
+    session->Save(folder + QStringLiteral("tmp.tms"), false);
+    EXPECT_TRUE(session->Modified()) << "a preview is no save";
+    EXPECT_THROW(session->Save(folder + QStringLiteral("../none/x.tms")), std::exception);
+    EXPECT_TRUE(session->Modified());
+    EXPECT_EQ(EntriesOf(ReadAll(package)), entries);
+
+    EditSession opened;
+    opened.Folder = folder + QStringLiteral("../Opened/");
+    ASSERT_TRUE(QDir().mkpath(opened.Folder));
+    const UnpackResult unpacked = opened.Unpack(package, false);
+    ASSERT_TRUE(unpacked) << unpacked.error.toStdString();
+    const QString document = opened.DocumentFile(unpacked.files);
+    EXPECT_EQ(document, QStringLiteral("smil.smil"));
+    for (const QString& name : unpacked.files)
+        EXPECT_EQ(ReadAll(opened.Folder + name), saved.at(name)) << name.toStdString();
+    opened.Load(opened.Folder + document, false, [] { return GlobalProperties{QSize(240, 320), Look()}; });
+    EXPECT_EQ(opened.Text(), codepage::decodeText(saved.at(QStringLiteral("smil.smil"))));
+    EXPECT_EQ(opened.Frames(), 2);
+    EXPECT_EQ(opened.CurrentFrame, 0);
+}
+
+// A package without a document, as phones send texts and pictures, becomes the editor's document
+// and saves like any other, the picture byte for byte; a received message that cannot be read
+// leaves the folder as it was.
+TEST_F(SessionCommandTest, OpenMakesADocumentForFilesWithoutOne) {
+    const QByteArray jpeg = placeholder();
+    const QString package = folder + QStringLiteral("../phone.tms");
+    WriteFile(package, RawEntryBytes("a.txt", codepage::encodeText(QStringLiteral("你好"))) +
+                           RawEntryBytes("b.jpg", jpeg));
+    const UnpackResult unpacked = session->Unpack(package, false);
+    ASSERT_TRUE(unpacked);
+    const QString document = session->DocumentFile(unpacked.files);
+    ASSERT_EQ(document, QStringLiteral("smil.smil"));
+    session->Load(folder + document, false, [&] {
+        return GlobalProperties{AppliedSize(session->Document), Look()};
+    });
+    ASSERT_GE(session->Frames(), 1);
+    session->Save(folder + QStringLiteral("../again.tms"));
+    bool picture = false;
+    for (const RawEntry& entry : EntriesOf(ReadAll(folder + QStringLiteral("../again.tms"))))
+        if (entry.first == "b.jpg") picture = entry.second == jpeg;
+    EXPECT_TRUE(picture);
+
+    const std::map<QString, QByteArray> before = files();
+    const QString garbage = folder + QStringLiteral("../garbage.mms");
+    WriteFile(garbage, "\x8c\x84garbage");
+    EXPECT_FALSE(session->Unpack(garbage, true));
+    EXPECT_EQ(files(), before);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@
 // Failure messages carry the command's output.
 std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
+int FuzzMessageFile(const uint8_t* data, size_t size);
+
 namespace {
 
 // A JPEG of the given size, `extra` bytes longer than the encoder makes it (padding after the end).
@@ -243,6 +245,66 @@ TEST_F(Tmstool, ListAndCheckReadReceivedMessages) {
     EXPECT_FALSE(QFile::exists(path("o.eml")));
 }
 
+// What a received message or a package gives (a subject, a sender, a part's name, a character set,
+// an entry name, a src) reaches the terminal with its control characters escaped: a subject cannot
+// forge a "From:" line, nothing sends the terminal an escape code.
+TEST_F(Tmstool, ReceivedAndPackageTextIsPrintedEscaped) {
+    const auto word = [](const QByteArray& utf8) { return "=?UTF-8?B?" + utf8.toBase64() + "?="; };
+    const QByteArray forged = "hi\nFrom: boss@bank.example\x1b[2K";
+    const QString dangerous = QStringLiteral("a\x1b[2Jb\x7f.txt");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList commands;
+        QStringList shown;  // as the output must show them
+    } cases[] = {
+        {"a subject and a sender with escape codes",
+         "Subject: " + word(forged) + "\r\nFrom: " +
+             word("Boss\xC2\x9B"
+                  "31m") +
+             " <boss@bank.example>\r\nContent-Type: text/plain\r\n\r\nhi\r\n",
+         {"import", "list"},
+         {"Subject: hi\\nFrom: boss@bank.example\\x1b[2K\n", "From: Boss\\x9b31m <boss@bank.example>\n"}},
+        {"a part named with escape codes, its document no XML",
+         "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: application/smil\r\n"
+         "Content-Location: a\x1b]0;owned\x07.smil\r\n\r\n<smil\r\n--b--\r\n",
+         {"import"},
+         {"part 1 (\"a\\x1b]0;owned\\x07.smil\") is not well-formed XML"}},
+        {"a character set with escape codes",
+         "Content-Type: text/plain; charset=\"x\x1b[31m\"\r\n\r\nhi\r\n",
+         {"import", "list"},
+         {"declares the character set \"x\\x1b[31m\""}},
+        {"a package entry named with escape codes, refused",
+         RawEntryBytes("smil.smil", "<smil/>") + RawEntryBytes(codepage::toAnsi(dangerous), "x"),
+         {"list", "check"},
+         {QStringLiteral("“a\\x1b[2Jb\\x7f.txt”")}},
+        {"a document naming a file with escape codes",
+         RawEntryBytes("smil.smil", codepage::toAnsi(Document("<region id=\"r\"/>",
+                                                              "<par dur=\"1s\"><img src=\"x&#27;[2J.jpg\" "
+                                                              "region=\"r\"/></par>"))),
+         {"check"},
+         {"x\\x1b[2J.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeFile("in", c.bytes);
+        for (const QString& command : c.commands) {
+            SCOPED_TRACE(command.toStdString());
+            QFile::remove(path("out.tms"));
+            const Result r = Tool(command == u"import" ? QStringList{command, file, path("out.tms")}
+                                                       : QStringList{command, file});
+            const QString printed = r.out + r.err;
+            for (QChar ch : printed) {
+                const char16_t u = ch.unicode();
+                EXPECT_FALSE((u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F))
+                    << "raw U+" << QString::number(u, 16) << " in:\n"
+                    << printed;
+            }
+            for (const QString& shown : c.shown) EXPECT_TRUE(printed.contains(shown)) << printed;
+        }
+    }
+}
+
 // --- bad input: one line naming the file and the reason, status 2, nothing written ---
 
 TEST_F(Tmstool, BadInputGivesOneLineNamingTheFileAndStatus2) {
@@ -350,7 +412,8 @@ TEST_F(Pack, RefusalsLeaveTheOldPackage) {
         {"pipe", path("pipe"), QStringLiteral("不是普通文件")},
         {"name outside code page 936", makeFile(QStringLiteral("😀.txt"), "e"), QStringLiteral("😀")},
         {"path without file name", path("sub/"), "no file name"},
-        {"name the editor's reader refuses", makeFile("tab\tname.txt", "t"), "tab\tname.txt"},
+        // Named with its tab shown as an escape.
+        {"name the editor's reader refuses", makeFile("tab\tname.txt", "t"), "tab\\tname.txt"},
     };
     const QString target = makeFile("out.tms", "old package");
     for (const auto& c : cases) {
@@ -1404,8 +1467,13 @@ protected:
         }
         f.resize(at);
         f.close();
+        return holey(file, at);
+    }
+    // Whether the file of `size` bytes keeps most of them as holes.
+    static bool holey(const QString& file, qint64 size) {
         struct stat st {};
-        return ::stat(QFile::encodeName(file).constData(), &st) == 0 && qint64(st.st_blocks) * 512 < at / 16;
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 &&
+               qint64(st.st_blocks) * 512 < size / 16;
     }
 };
 
@@ -1476,6 +1544,36 @@ TEST_F(MemoryLimit, RunningOutIsNamed) {
         EXPECT_TRUE(r.err.startsWith("tmstool: " + pkg + ": ") && r.err.contains("out of memory")) << r.err;
         EXPECT_FALSE(QFileInfo::exists(path("out")));
     }
+}
+
+// A MIME message of 1 GiB, its video sent as binary bytes that are a hole, under 256 MiB more than
+// the process holds: the import decodes the video from the file through the package's buffer, so
+// it writes until a file-size limit stops it after 64 MiB, leaving the old package whole, where a
+// message held whole would have run out of memory before writing anything.
+TEST_F(MemoryLimit, MimeImportDecodesItsMediaFromTheFile) {
+    const QByteArray head =
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: application/smil\r\n\r\n"
+        "<smil><body><par dur=\"1s\"><video src=\"v.3gp\"/></par></body></smil>\r\n"
+        "--b\r\nContent-Type: video/3gpp; name=\"v.3gp\"\r\nContent-Transfer-Encoding: binary\r\n\r\n";
+    const qint64 video = qint64(1) << 30;
+    const QString eml = path("big.eml");
+    QFile f(eml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(head);
+    f.seek(head.size() + video);
+    f.write("\r\n--b--\r\n");
+    f.close();
+    if (!holey(eml, video))
+        GTEST_SKIP() << "the filesystem of " << dir.path().toStdString() << " keeps no holes";
+    WriteFile(path("out.tms"), "old");
+    const Result r =
+        ToolUnderMemoryLimit({"import", eml, path("out.tms")}, kGiB / 4, path("result"), 64 << 20);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(path("out.tms")) &&
+                r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << r.err;
+    EXPECT_EQ(ReadAll(path("out.tms")), "old");
 }
 
 // --- import ---
@@ -1705,6 +1803,21 @@ TEST_F(Export, ImportsPdusBuiltByHand) {
             }
         }
     }
+}
+
+// The fuzz target of a file given by its path, on the seeds of received messages and packages and
+// on every input that ever broke one of its rules.
+TEST(MessageFileFuzzCorpus, KeepsItsRules) {
+    int inputs = 0;
+    for (const char* folder :
+         {FUZZ_DIR "/corpus_pdu", FUZZ_DIR "/corpus_mime", FUZZ_DIR "/corpus", TEST_DATA_DIR "/file_fuzz"})
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+            SCOPED_TRACE(f.filePath().toStdString());
+            const QByteArray bytes = ReadAll(f.filePath());
+            FuzzMessageFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+            ++inputs;
+        }
+    EXPECT_GT(inputs, 10);
 }
 
 }  // namespace

@@ -185,9 +185,9 @@ TEST_F(Viewer, ReceivedMessagesPlayWithTheirSubjectAsTitle) {
         ASSERT_EQ(opened.message.frames.size(), 2);
         EXPECT_EQ(opened.message.frames[0].durationMs, 3000);
         EXPECT_EQ(opened.message.frames[1].durationMs, 2000);
-        EXPECT_EQ(QDir(opened.mediaFolder()).entryList(QDir::Files, QDir::Name),
-                  QStringList({"hello.txt", "photo.jpg", "pres.smil", "second.txt"}));
-        EXPECT_EQ(codepage::decodeText(ReadAll(opened.mediaFolder() + "hello.txt")), received::kFirstText);
+        EXPECT_EQ(opened.source->names(), received::kFiles);
+        EXPECT_EQ(codepage::decodeText(opened.source->read(opened.source->find("hello.txt"))),
+                  received::kFirstText);
         ViewerWindow window(std::move(opened), std::make_unique<SteppedClock>(),
                             std::make_unique<FakeMedia>(calls_));
         EXPECT_EQ(window.windowTitle(), received::kSubject);
@@ -205,6 +205,43 @@ TEST_F(Viewer, ReceivedMessagesPlayWithTheirSubjectAsTitle) {
     for (const auto& c : cases) QFile::remove(packages() + c.name);
     QFile::remove(packages() + "cut.mms");
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
+}
+
+// A received subject, or a file's name when there is none, is the title with its control
+// characters escaped, and so is the file's name in the message of one that cannot play.
+TEST_F(Viewer, TitlesAndMessagesShowControlCharactersEscaped) {
+    const auto eml = [](const QByteArray& subject) {
+        return (subject.isEmpty() ? QByteArray() : "Subject: =?UTF-8?B?" + subject.toBase64() + "?=\r\n") +
+               "Content-Type: text/plain\r\n\r\nhi\r\n";
+    };
+    const struct {
+        QString file;
+        QByteArray subject;
+        QString title;
+    } cases[] = {
+        {"forged.eml", "hi\nFrom: boss@bank.example\x1b[2K", "hi\\nFrom: boss@bank.example\\x1b[2K"},
+        {"c1.eml",
+         "\xC2\x9B"
+         "31mred\xE2\x80\xA8next",
+         "\\x9b31mred\\u2028next"},
+        {"a\x1b]0;x\x07.eml", {}, "a\\x1b]0;x\\x07.eml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        WriteFile(packages() + c.file, eml(c.subject));
+        ViewerWindow window(OpenPackage(packages() + c.file, temp()), std::make_unique<SteppedClock>(),
+                            std::make_unique<FakeMedia>(calls_));
+        EXPECT_EQ(window.windowTitle(), c.title);
+        QFile::remove(packages() + c.file);
+    }
+    const QString cut = packages() + "cut\x1b[2J.mms";
+    WriteFile(cut, received::TruncatedPdu());
+    QString err;
+    EXPECT_EQ(headless({"--info", cut}, nullptr, &err), 2);
+    EXPECT_TRUE(err.contains("cut\\x1b[2J.mms")) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_FALSE(err.contains(u'\x1b')) << err.toStdString();
+    QFile::remove(cut);
 }
 
 // A package is known by the title its document keeps, as an import writes it from the subject.

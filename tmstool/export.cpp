@@ -320,11 +320,13 @@ void valueLength(QByteArray& out, int n) {
     }
 }
 
-// Text-string: a first byte of 128 or more is quoted so it cannot pass for a short integer.
+// Text-string: a first byte of 128 or more is quoted so it cannot pass for a short integer. It
+// holds no control character (a 0 byte would end it, a first byte below 32 would pass for a
+// length): each is sent as a space, as a header's text is one line.
 QByteArray textString(const QByteArray& text) {
     QByteArray out;
     if (!text.isEmpty() && quint8(text[0]) >= 0x80) out += char(0x7F);
-    out += text;
+    for (char c : text) out += quint8(c) < 0x20 || c == 0x7F ? ' ' : c;
     out += '\0';
     return out;
 }

@@ -1,7 +1,8 @@
 #include "tmstool/import.h"
 
-#include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/import/message_import.h"
+#include "common/message/import/received_message.h"
 #include "common/message/message.h"
 #include "common/package/package_files.h"
 #include "tmstool/export.h"
@@ -26,27 +27,20 @@ QString ImportHelp() {
 }
 
 void ImportToPackage(const QString& input, const QString& output, QTextStream& out) {
-    // Mapped: the media are copied from the file through the package's buffer, never held whole.
+    // In place: the media are copied or decoded from the file through the package's buffer, never
+    // held whole or mapped.
     message_import::ImportedMessage message =
-        message_import::ImportMessage(input, message_import::Reading::Mapped);
+        message_import::ImportMessage(input, message_import::Reading::InPlace);
     if (!message) throw ToolError(message.error);
     const bool made = mms::AddMadePresentation(message, input);
     try {
-        const package::File source = package::File::openForReading(input, package::Links::Follow);
         package::PackageFile package(output);
-        for (const message_import::ImportedFile& file : message.files) {
-            // Import names are made for code page 936, so none can fail here.
-            const QByteArray name = codepage::toAnsiStrict(file.name);
-            const std::string_view entry(name.constData(), std::size_t(name.size()));
-            if (file.inputOffset >= 0)
-                package.addRange(entry, source, std::uint64_t(file.inputOffset),
-                                 std::size_t(file.bytes.size()));
-            else
-                package.add(entry, {file.bytes.constData(), std::size_t(file.bytes.size())});
-        }
+        message_import::AddFiles(message, package);
         package.commit();
     } catch (const package::FileError& e) {
         throw ToolError(QString::fromUtf8(e.what()));
+    } catch (const message_import::DecodeError& e) {
+        throw ToolError(QStringLiteral("%1: %2").arg(input, e.text()));
     } catch (const std::length_error&) {
         throw ToolError(QCoreApplication::translate("tmstool", "%1: a part is too large for a package").arg(input));
     }
@@ -54,7 +48,8 @@ void ImportToPackage(const QString& input, const QString& output, QTextStream& o
     if (made)
         out << QCoreApplication::translate(
             "tmstool", "No SMIL document: a made presentation is packed first as smil.smil\n");
-    for (const QString& note : message.notes) out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(note);
+    for (const QString& note : message.notes)
+        out << QCoreApplication::translate("tmstool", "Note: %1\n").arg(EscapeControls(note));
 }
 
 }  // namespace tmstool

@@ -786,4 +786,17 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
     return tableFailed || progress.failedCount() > 0 ? 1 : 0;
 }
 
+QString MergeRow(const QString& templatePath, const QString& tablePath, qint64 row, const QString& outDir) {
+    QString summary, said;
+    QTextStream out(&summary), err(&said);
+    // One row needs one worker.
+    const QHash<QString, QStringList> options{{QStringLiteral("--row"), {QString::number(row)}},
+                                              {QStringLiteral("--jobs"), {QStringLiteral("1")}}};
+    if (Merge({templatePath, tablePath, outDir}, options, out, err) != 0) {
+        err.flush();
+        throw ToolError(said.trimmed());
+    }
+    return QDir(outDir).absoluteFilePath(QString::number(row) + extension(OutFormat::Tms));
+}
+
 }  // namespace tmstool

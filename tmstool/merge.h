@@ -20,4 +20,9 @@ QString MergeHelp();
 int Merge(const QStringList& positional, const QHash<QString, QStringList>& options, QTextStream& out,
           QTextStream& err);
 
+// The preview of `--row row`: that row of the table at `tablePath` merged into the template package
+// `templatePath`, written as a package into `outDir`, whose path it returns. Throws ToolError with
+// what the merge reported when the row could not be made.
+QString MergeRow(const QString& templatePath, const QString& tablePath, qint64 row, const QString& outDir);
+
 }  // namespace tmstool

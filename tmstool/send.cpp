@@ -1,5 +1,6 @@
 #include "tmstool/send.h"
 
+#include "common/codepage/escaped_text.h"
 #include "common/program/modules.h"
 #include "common/program/removed_on_signal.h"
 #include "tmstool/http.h"
@@ -233,7 +234,7 @@ int Send(const SendRequest& r, QTextStream& out, QTextStream& err) {
         return 1;
     }
     if (answer.failure != HttpAnswer::Failure::None) {
-        err << QStringLiteral("tmstool: %1\n").arg(failureText(answer, r));
+        err << QStringLiteral("tmstool: %1\n").arg(EscapeControls(failureText(answer, r)));
         return 2;
     }
     if (r.via == SendRequest::Mm7) {
@@ -243,14 +244,17 @@ int Send(const SendRequest& r, QTextStream& out, QTextStream& err) {
                 err << tr("tmstool: %1: the gateway refused the request (HTTP %2): %3\n")
                            .arg(host)
                            .arg(answer.status)
-                           .arg(fault);
+                           .arg(EscapeControls(fault));
             else
                 err << tr("tmstool: %1: the answer (HTTP %2) is no SubmitRsp\n").arg(host).arg(answer.status);
             return 1;
         }
         out << QStringLiteral("StatusCode: %1\n").arg(a->statusCode);
-        if (!a->statusText.isEmpty()) out << QStringLiteral("StatusText: %1\n").arg(a->statusText);
-        if (!a->messageId.isEmpty()) out << QStringLiteral("MessageID: %1\n").arg(a->messageId);
+        // The gateway's words, each on its line.
+        if (!a->statusText.isEmpty())
+            out << QStringLiteral("StatusText: %1\n").arg(EscapeControls(a->statusText));
+        if (!a->messageId.isEmpty())
+            out << QStringLiteral("MessageID: %1\n").arg(EscapeControls(a->messageId));
         return a->statusCode == 1000 || a->statusCode == 1100 ? 0 : 1;
     }
     const std::optional<SendConf> conf = ReadSendConf(answer.body);
@@ -259,8 +263,10 @@ int Send(const SendRequest& r, QTextStream& out, QTextStream& err) {
         return 1;
     }
     out << QStringLiteral("X-Mms-Response-Status: %1\n").arg(responseStatusName(conf->status));
-    if (!conf->text.isEmpty()) out << QStringLiteral("X-Mms-Response-Text: %1\n").arg(conf->text);
-    if (!conf->messageId.isEmpty()) out << QStringLiteral("Message-ID: %1\n").arg(conf->messageId);
+    if (!conf->text.isEmpty())
+        out << QStringLiteral("X-Mms-Response-Text: %1\n").arg(EscapeControls(conf->text));
+    if (!conf->messageId.isEmpty())
+        out << QStringLiteral("Message-ID: %1\n").arg(EscapeControls(conf->messageId));
     return conf->status == 0x80 ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "tmstool/tool.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/check.h"
 #include "common/message/import/message_import.h"
 #include "common/package/file_io.h"
@@ -274,10 +275,10 @@ int list(const Arguments& a, QTextStream& out) {
     out << message_import::EnvelopeLines(subject, envelope.from, envelope.date);
     for (int i = 0; i < int(pkg.entries().size()); ++i) {
         const mms::Entry& e = pkg.entries()[std::size_t(i)];
-        out << QStringLiteral("%1  %2").arg(e.size, 12).arg(e.name);
+        out << QStringLiteral("%1  %2").arg(e.size, 12).arg(EscapeControls(e.name));
         if (attachments.contains(i))
             out << QCoreApplication::translate("tmstool", "  (attachment, %1: not shown by the document)")
-                       .arg(attachments.value(i));
+                       .arg(EscapeControls(attachments.value(i)));
         out << u'\n';
     }
     out << QCoreApplication::translate("tmstool", "%1  total, %2 entries\n")
@@ -483,7 +484,7 @@ int fit(const Arguments& a, QTextStream& out) {
     out << mms::FitSummary(plan.report) << u'\n';
     for (const mms::PictureFit& p : plan.report.pictures)
         out << QStringLiteral("  %1  %2x%3 -> %4x%5%6  %7 -> %8 bytes%9\n")
-                   .arg(p.name)
+                   .arg(EscapeControls(p.name))
                    .arg(p.from.width())
                    .arg(p.from.height())
                    .arg(p.to.width())
@@ -491,11 +492,14 @@ int fit(const Arguments& a, QTextStream& out) {
                    .arg(p.quality > 0 ? QStringLiteral(" q%1").arg(p.quality) : QString())
                    .arg(p.before)
                    .arg(p.after)
-                   .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)") : QString());
+                   .arg(p.belowRegion ? QCoreApplication::translate("tmstool", "  (below its region)")
+                                      : QString());
     const auto seconds = [](qint64 ms) { return QString::number(double(ms) / 1000, 'f', 1); };
     for (const mms::ClipFit& c : plan.report.clips) {
         out << QStringLiteral("  %1  %2 -> %3  %4 -> %5 bytes  %6 -> %7 kbit/s")
-                   .arg(c.renamedTo.isEmpty() ? c.name : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo),
+                   .arg(EscapeControls(c.renamedTo.isEmpty()
+                                           ? c.name
+                                           : QStringLiteral("%1 -> %2").arg(c.name, c.renamedTo)),
                         c.from, c.to)
                    .arg(c.before)
                    .arg(c.after)
@@ -742,20 +746,21 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         throw UsageError(QCoreApplication::translate("tmstool", "unknown command %1").arg(command));
     } catch (const UsageError& e) {
         err << QCoreApplication::translate("tmstool", "tmstool: %1 (tmstool %2 --help)\n")
-                   .arg(QString::fromUtf8(e.what()), command.startsWith(u'-') ? QString() : command)
+                   .arg(EscapeControls(QString::fromUtf8(e.what())),
+                        command.startsWith(u'-') ? QString() : EscapeControls(command))
                    .replace(QLatin1String("tmstool  --help"), QLatin1String("tmstool --help"));
     } catch (const ToolError& e) {
-        err << QStringLiteral("tmstool: %1\n").arg(e.text());
+        err << QStringLiteral("tmstool: %1\n").arg(EscapeControls(e.text()));
     } catch (const mms::MessageError& e) {
-        err << QStringLiteral("tmstool: %1\n").arg(e.text());
+        err << QStringLiteral("tmstool: %1\n").arg(EscapeControls(e.text()));
     } catch (const std::bad_alloc&) {
         // Said for the file being read: a message that outgrows the memory a limit leaves.
         err << QCoreApplication::translate("tmstool",
                                            "tmstool: %1: out of memory (the system refused more memory to %2 "
                                            "it; a limit such as ulimit -v may be too low)\n")
-                   .arg(firstFile(rest, command), command);
+                   .arg(EscapeControls(firstFile(rest, command)), command);
     } catch (const std::exception& e) {
-        err << QStringLiteral("tmstool: %1\n").arg(QString::fromUtf8(e.what()));
+        err << QStringLiteral("tmstool: %1\n").arg(EscapeControls(QString::fromUtf8(e.what())));
     }
     return 2;
 }

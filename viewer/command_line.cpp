@@ -1,5 +1,6 @@
 #include "viewer/command_line.h"
 
+#include "common/codepage/escaped_text.h"
 #include "common/picture/png_writer.h"
 #include "common/presentation/renderer.h"
 #include "viewer/frame_media.h"
@@ -85,12 +86,12 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
 int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
     const OpenedPackage package = OpenPackage(args[1], tempParent);
     for (int i = 0; i < package.message.frames.size(); ++i)
-        out << mms::DescribeFrame(package.message, i) << u'\n';
+        out << EscapeControls(mms::DescribeFrame(package.message, i)) << u'\n';
     if (const QString repeats = mms::DescribeRepeats(package.message); !repeats.isEmpty())
-        out << repeats << u'\n';
+        out << EscapeControls(repeats) << u'\n';
     for (const mms::Attachment& a : package.message.attachments)
         out << QCoreApplication::translate("Lumaret", "attachment: %1, not shown by the document\n")
-                   .arg(mms::DescribeAttachment(a));
+                   .arg(EscapeControls(mms::DescribeAttachment(a)));
     return 0;
 }
 
@@ -145,12 +146,12 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
         }
         return true;
     };
-    options.warning = [&](const QString& warning) { err << warning << u'\n'; };
+    options.warning = [&](const QString& warning) { err << EscapeControls(warning) << u'\n'; };
     try {
         ExportVideo(package.playableMessage(), out, options);
     } catch (const VideoExportError& e) {
         if (shown >= 0 && shown < 100) err << u'\n';  // ends the progress line
-        err << QString::fromUtf8(e.what()) << u'\n';
+        err << EscapeControls(QString::fromUtf8(e.what())) << u'\n';
         return 1;
     }
     return 0;
@@ -178,7 +179,7 @@ int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err
         else
             code = Usage(err, 1);
     } catch (const ViewerError& e) {
-        err << QString::fromUtf8(e.what()) << u'\n';
+        err << EscapeControls(QString::fromUtf8(e.what())) << u'\n';
         code = 2;
     }
     out.flush();

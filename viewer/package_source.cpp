@@ -1,7 +1,9 @@
 #include "viewer/package_source.h"
 
 #include "common/message/import/message_import.h"
+#include "common/message/import/received_message.h"
 #include "common/package/file_io.h"
+#include "common/package/package_files.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,19 +58,27 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
     };
     try {
         if (message_import::IsReceivedMessageFile(path)) {
-            // A received message plays as the package an import of it would make.
-            const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+            // A received message plays as the package its import would write: written once into
+            // the private folder, its media from the file a piece at a time, then read where it
+            // lies as a package is. One file, not one a part: thousands of parts open in a moment.
+            const message_import::ImportedMessage imported =
+                message_import::ImportMessage(path, message_import::Reading::InPlace);
             if (!imported) Fail(path, unnamed(imported.error));
+            const QString package = opened.mediaFolder() + QStringLiteral("message.tms");
             try {
-                message_import::WriteFiles(imported, opened.mediaFolder());
+                // A temporary file needs no durable save.
+                package::PackageFile out(package, package::Links::Refuse, package::Flush::No);
+                message_import::AddFiles(imported, out);
+                out.commit();
             } catch (const package::FileError& e) {
                 Fail(path, QString::fromUtf8(e.what()));
+            } catch (const message_import::DecodeError& e) {
+                Fail(path, e.text());
+            } catch (const std::length_error&) {
+                Fail(path, QCoreApplication::translate("Lumaret", "a part is too large for a package"));
             }
-            QStringList files;
-            for (const message_import::ImportedFile& f : imported.files) files << f.name;
             opened.subject = imported.subject;
-            opened.source =
-                std::make_shared<mms::MessageSource>(mms::MessageSource::folder(opened.mediaFolder(), files));
+            opened.source = std::make_shared<mms::MessageSource>(mms::MessageSource::package(package));
         } else {
             opened.source = std::make_shared<mms::MessageSource>(mms::MessageSource::package(path));
         }

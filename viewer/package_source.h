@@ -1,6 +1,7 @@
 #pragma once
 // A message opened for showing: a package read where it lies, a received message imported into a
-// private temporary folder, which goes with it; clips are written there when they are played.
+// package file in a private temporary folder, which goes with it; clips are written there when
+// they are played.
 
 #include "common/message/message.h"
 #include "common/program/removed_on_signal.h"
@@ -22,7 +23,7 @@ struct OpenedPackage {
     QString path;                                      // the package file
     std::shared_ptr<const mms::MessageSource> source;  // where the media are read
     std::unique_ptr<QTemporaryDir>
-        folder;  // a received message's files, clips to play; removed with this object
+        folder;  // a received message's package, clips to play; removed with this object
     std::unique_ptr<program::RemovedOnSignal> removal;  // and by SIGTERM, SIGINT or SIGHUP meanwhile
     QString document;                       // the entry the document came from; empty when made
     QString subject;                        // a received message's subject; a package has none
@@ -43,7 +44,7 @@ private:
 
 // Opens the package at `path` where it lies (its entries walked with the bounds checks and rules for
 // names of the editor's reader), or imports the received message there (an MMS PDU or a MIME
-// message, told by its content) into a new private folder under `tempParent`, and reads its
+// message, told by its content) as a package in a new private folder under `tempParent`, and reads its
 // message through the message core. Nothing is written anywhere else. Throws ViewerError for a missing or
 // broken package; the private folder is gone by then. Ended by SIGTERM, SIGINT or SIGHUP while it is open, a
 // program without a handler of its own for them removes the folder first.

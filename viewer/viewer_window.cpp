@@ -1,5 +1,6 @@
 #include "viewer/viewer_window.h"
 
+#include "common/codepage/escaped_text.h"
 #include "common/ui/guard.h"
 #include "common/ui/modal.h"
 
@@ -143,7 +144,7 @@ ViewerWindow::ViewerWindow(OpenedPackage package, std::unique_ptr<Clock> clock,
     // The system adds the program's name. A message is known by its subject: a received one's, else
     // the title its document keeps.
     const QString subject = package_.subject.isEmpty() ? package_.message.title : package_.subject;
-    setWindowTitle(subject.isEmpty() ? QFileInfo(package_.path).fileName() : subject);
+    setWindowTitle(EscapeControls(subject.isEmpty() ? QFileInfo(package_.path).fileName() : subject));
     setFocusPolicy(Qt::StrongFocus);
 
     canvas = new MessageCanvas(package_.message, this);
@@ -409,7 +410,7 @@ int RunWindow(const QStringList& given) {
     try {
         package = OpenPackage(path);
     } catch (const ViewerError& e) {
-        ui::modal().information(nullptr, caption, QString::fromUtf8(e.what()));
+        ui::modal().information(nullptr, caption, EscapeControls(QString::fromUtf8(e.what())));
         return 2;
     }
     ViewerWindow window(std::move(package), std::make_unique<SystemClock>(),

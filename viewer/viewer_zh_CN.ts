@@ -72,6 +72,10 @@ cannot be played.
         <translation>无法建立临时文件夹: %1</translation>
     </message>
     <message>
+        <source>a part is too large for a package</source>
+        <translation>有一个部分太大, 无法存入包中</translation>
+    </message>
+    <message>
         <source>the message has no frame to play</source>
         <translation>没有可以播放的帧</translation>
     </message>

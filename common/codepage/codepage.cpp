@@ -207,15 +207,18 @@ char* gb18030ToUtf8(const char* in, qsizetype n, char* out, bool keepCut, qsizet
                 kept = n - i;  // a character the next piece completes, or refuses then
                 break;
             }
-            if (fourBytes && i + 4 <= n) {
+            // Four-byte codes, and the two-byte ones the table leaves out (characters beyond the
+            // BMP, such as 0xFE 0x51), through iconv.
+            const qsizetype length = fourBytes ? 4 : 2;
+            if (i + length <= n) {
                 iconv_t cd = descriptor("UTF-8", kTextItems);
                 char* inPtr = const_cast<char*>(in + i);
                 char* outPtr = out;
-                size_t inLeft = 4, outLeft = 8;
+                size_t inLeft = size_t(length), outLeft = 8;
                 if (cd != reinterpret_cast<iconv_t>(-1) &&
                     iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
                     out = outPtr;
-                    i += 4;
+                    i += length;
                     continue;
                 }
             }

@@ -1,6 +1,7 @@
 #include "common/message/check.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/document.h"
 #include "common/message/texts.h"
 #include "common/package/package_format.h"
@@ -306,7 +307,7 @@ QString FormatReport(const CheckReport& report) {
                    .arg(f.severity == Severity::Error     ? Texts::tr("error")
                         : f.severity == Severity::Warning ? Texts::tr("warning")
                                                           : Texts::tr("note"),
-                        f.where, f.text);
+                        EscapeControls(f.where), EscapeControls(f.text));
     if (report.size > 0) out += Texts::tr("size: %1 bytes\n").arg(report.size);
     if (report.fits >= 0) {
         const ContentClass& cc = ContentClasses()[std::size_t(report.fits)];

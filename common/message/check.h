@@ -56,7 +56,8 @@ qint64 ParseByteSize(const QString& text);
 // Adds an error to `report` when its package, as a phone counts it (its size), is over `budget`.
 void CheckBudget(CheckReport& report, qint64 budget);
 
-// The report as tmstool prints it, a line per finding, then the size and the class.
+// The report as tmstool prints it, a line per finding (what the message gave in it escaped), then
+// the size and the class.
 QString FormatReport(const CheckReport& report);
 
 }  // namespace mms

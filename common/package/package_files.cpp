@@ -70,7 +70,8 @@ void writePackageFile(const QString& path, std::string_view bytes) {
     out.commit();
 }
 
-PackageFile::PackageFile(const QString& path, Links links) : out_(path, links), buf_(kBufferSize) {}
+PackageFile::PackageFile(const QString& path, Links links, Flush flush)
+    : out_(path, links, flush), buf_(kBufferSize) {}
 
 void PackageFile::flush() {
     out_.write(buf_.data(), used_);
@@ -135,6 +136,32 @@ void PackageFile::addRange(std::string_view name, const File& file, std::uint64_
         offset += got;
         size -= got;
     }
+}
+
+void PackageFile::addPieces(std::string_view name, const std::function<void(const Put&)>& fill) {
+    const std::uint64_t lengthAt = size_ + name.size() + 1;
+    putHead(name, 0);
+    std::size_t content = 0;
+    fill([&](std::string_view piece) {
+        checkEntry(name, content + std::min(piece.size(), kMaxContent));
+        content += piece.size();
+        while (!piece.empty()) {
+            if (used_ == buf_.size()) flush();
+            const std::size_t n = std::min(piece.size(), buf_.size() - used_);
+            std::memcpy(buf_.data() + used_, piece.data(), n);
+            used_ += n;
+            piece.remove_prefix(n);
+        }
+    });
+    size_ += content;
+    char length[layout::kLengthSize];
+    layout::putLength(length, std::uint32_t(content));
+    // The head lies whole in the buffer still or whole in the file already: it never straddles a flush.
+    const std::uint64_t flushed = size_ - used_;
+    if (lengthAt >= flushed)
+        std::memcpy(buf_.data() + (lengthAt - flushed), length, sizeof length);
+    else
+        out_.writeAt(lengthAt, length, sizeof length);
 }
 
 void PackageFile::commit() {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +58,7 @@ class PackageFile {
 public:
     // Refuses a path that holds something other than a regular file, and a link with
     // Links::Refuse. Throws FileError.
-    explicit PackageFile(const QString& path, Links links = Links::Follow);
+    explicit PackageFile(const QString& path, Links links = Links::Follow, Flush flush = Flush::ToDisk);
     // Appends an entry. Throws as Writer::add does, or FileError.
     void add(std::string_view name, std::string_view content);
     // Appends the file at `path` as the entry `name`, its size and type taken from the opened
@@ -67,6 +68,12 @@ public:
     // buffer: a part of a large file costs no memory of its size. Throws FileError when the file
     // holds fewer bytes there.
     void addRange(std::string_view name, const File& file, std::uint64_t offset, std::size_t size);
+    // Appends an entry whose content `fill` gives in pieces, each handed to the function it is
+    // given; the size is written into the entry's head once the content has ended: content decoded
+    // as it is copied costs no memory of its size. Throws as add() does, FileError, or what `fill`
+    // throws.
+    using Put = std::function<void(std::string_view piece)>;
+    void addPieces(std::string_view name, const std::function<void(const Put& put)>& fill);
     // Bytes of the package so far.
     std::uint64_t size() const { return size_; }
     // Puts the package in place of the file at the path. Throws FileError.

@@ -153,7 +153,8 @@ std::optional<QByteArray> MediaCache::read(const Item& item, qint64 head) const 
     }
     QFile f(item.file);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return head > 0 ? f.read(head) : f.readAll();
+    // Up to the file's size: a read of the whole bound would first make room for all of it.
+    return head > 0 ? f.read(std::min(f.size(), head)) : f.readAll();
 }
 
 QSize MediaCache::pictureSize(const Item& item) {

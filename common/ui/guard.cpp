@@ -1,5 +1,6 @@
 #include "common/ui/guard.h"
 
+#include "common/codepage/escaped_text.h"
 #include "common/ui/modal.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ void runGuarded(QWidget* owner, void (*call)(void*), void* context) {
         call(context);
     } catch (const SilentAbort&) {
     } catch (const std::exception& e) {
-        modal().error(owner, QString::fromUtf8(e.what()));
+        modal().error(owner, EscapeControls(QString::fromUtf8(e.what()), LineBreaks::Kept));
     } catch (...) {
         modal().error(owner, QStringLiteral("未知错误"));
     }

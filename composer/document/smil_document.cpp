@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,12 @@ QString SerializeDocument(const SmilDocument& doc) {
     return QString::fromStdString(w.out);
 }
 
+bool ParseMarkup(pugi::xml_document& fragment, const QString& markup) {
+    const QByteArray utf8 = markup.toUtf8();
+    return bool(fragment.load_buffer(utf8.constData(), std::size_t(utf8.size()),
+                                     kParseOptions | pugi::parse_fragment, pugi::encoding_utf8));
+}
+
 QString NodeMarkup(pugi::xml_node node) {
     StringWriter w;
     node.print(w, "", kWriteOptions, pugi::encoding_utf8);
@@ -139,8 +146,8 @@ pugi::xml_node GetParNode(const pugi::xml_document& doc, int index) {
     pugi::xml_node body = FindBody(doc);
     int counter = -1;
     for (pugi::xml_node child : body.children()) {
-        // Whitespace between frames is text without markup; everything else counts.
-        if (child.type() == pugi::node_pcdata) continue;
+        // Frame i is the i-th par, as the frames are selected: a comment between frames is none.
+        if (child.type() != pugi::node_element || !named(child, "par")) continue;
         if (++counter == index) return child;
     }
     return {};
@@ -172,4 +179,22 @@ pugi::xml_node MakeLayout(pugi::xml_document& doc) {
     return layout ? layout : head.append_child("layout");
 }
 
-pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) { return doc.select_nodes("//body/par"); }
+pugi::xpath_node_set SelectFrames(const pugi::xml_document& doc) {
+    // What "//body/par" selects, in its order (body by body) and marked sorted as its result is,
+    // by one walk of the elements: the query itself costs many times that, and the tiles and the
+    // commands ask after every step.
+    std::vector<pugi::xpath_node> frames;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && named(node, "body"))
+            for (pugi::xml_node par : node.children("par")) frames.emplace_back(par);
+        pugi::xml_node next = node.first_child();
+        while (!next && node) {
+            next = node.next_sibling();
+            if (!next) node = node.parent();
+        }
+        node = next;
+    }
+    return pugi::xpath_node_set(frames.data(), frames.data() + frames.size(),
+                                pugi::xpath_node_set::type_sorted);
+}

@@ -45,6 +45,10 @@ void WriteDocumentFile(const QString& text, const QString& folder);
 // The markup of one node, as the document would write it.
 QString NodeMarkup(pugi::xml_node node);
 
+// The nodes that `markup` (as NodeMarkup writes nodes, one after another) holds, parsed as a
+// document's text is, into `fragment`; false when it is no such markup.
+bool ParseMarkup(pugi::xml_document& fragment, const QString& markup);
+
 // The first layout in a head, the first body and the first root-layout of a head's layout in
 // document order, as "//head/layout", "//body" and "//head/layout/root-layout" find them, without
 // building XPath's node sets: every frame command looks them up. Null nodes when there are none.
@@ -52,7 +56,7 @@ pugi::xml_node FindLayout(const pugi::xml_document& doc);
 pugi::xml_node FindBody(const pugi::xml_document& doc);
 pugi::xml_node FindRootLayout(const pugi::xml_document& doc);
 
-// The `par` of frame `index` (from 0) among the markup children of `body`, or a null node.
+// The `par` of frame `index` (from 0) among the par children of `body`, or a null node.
 pugi::xml_node GetParNode(const pugi::xml_document& doc, int index);
 
 // The first region of a head's layout with the given id, or a null node.

@@ -1,10 +1,15 @@
 #include "composer/editing/edit_session.h"
 
 #include "common/codepage/codepage.h"
+#include "common/message/document.h"
+#include "common/message/import/message_import.h"
 #include "common/message/media.h"
+#include "common/message/message.h"
+#include "common/message/title.h"
 #include "common/package/file_io.h"
 #include "common/package/package_format.h"
 #include "composer/UnitLibEditor.h"
+#include "composer/package/package_writer.h"
 #include "composer/style_values.h"
 #include "composer/system_clock.h"
 
@@ -194,6 +199,7 @@ void EditSession::Edit(const QString& name, Reach reach, const std::function<voi
         for (auto it = done.references.begin(); it != done.references.end();)
             it = it->second == 0 ? done.references.erase(it) : std::next(it);
         done.text = Rewrite(done.reach);
+        done.outline = outlines_;
         if (done.text.empty() && !filesChanged) return;
         // The text reaches the folder before the marker can say there is work to recover.
         std::exception_ptr unwritten;
@@ -236,10 +242,8 @@ std::vector<EditSession::Hunk> EditSession::Rewrite(Reach reach) {
     }();
     if (outlined) {
         // Only the children between those the step left at either end are written out again.
-        qsizetype shift = 0;
         for (size_t k = 0; k < now.size(); ++k) {
-            Span& span = (*outline_)[k];
-            span.start += shift;
+            const Span& span = (*outline_)[k];
             const std::vector<pugi::xml_node>& was = span.children;
             const std::vector<pugi::xml_node>& is = now[k];
             size_t p = 0;
@@ -251,33 +255,9 @@ std::vector<EditSession::Hunk> EditSession::Rewrite(Reach reach) {
             if (p == was.size() && p == is.size()) continue;
             qsizetype at = span.start;
             for (size_t i = 0; i < p; ++i) at += span.lengths[i];
-            qsizetype removed = 0;
-            for (size_t i = p; i < was.size() - q; ++i) removed += span.lengths[i];
-            QString added;
-            std::vector<qsizetype> lengths;
-            std::vector<std::vector<int>> numbers(is.size() - q - p);
-            for (size_t i = p; i < was.size() - q; ++i)
-                for (int number : span.numbers[i])
-                    if (--numbers_[number] == 0) numbers_.erase(number);
-            for (size_t i = p; i < is.size() - q; ++i) {
-                const QString markup = NodeMarkup(is[i]);
-                lengths.push_back(markup.size());
-                added += markup;
-                FrameNumbersOf(is[i], numbers[i - p]);
-                for (int number : numbers[i - p]) ++numbers_[number];
-            }
-            hunks.push_back({at, text_.mid(at, removed), added});
-            text_.replace(at, removed, added);
-            shift += added.size() - removed;
-            span.lengths.erase(span.lengths.begin() + std::ptrdiff_t(p),
-                               span.lengths.begin() + std::ptrdiff_t(was.size() - q));
-            span.lengths.insert(span.lengths.begin() + std::ptrdiff_t(p), lengths.begin(), lengths.end());
-            span.numbers.erase(span.numbers.begin() + std::ptrdiff_t(p),
-                               span.numbers.begin() + std::ptrdiff_t(was.size() - q));
-            span.numbers.insert(span.numbers.begin() + std::ptrdiff_t(p),
-                                std::make_move_iterator(numbers.begin()),
-                                std::make_move_iterator(numbers.end()));
-            span.children = is;
+            const std::vector<pugi::xml_node> fresh(is.begin() + std::ptrdiff_t(p),
+                                                    is.end() - std::ptrdiff_t(q));
+            hunks.push_back(Respan(k, p, was.size() - q - p, fresh, at));
         }
         Q_ASSERT_X(text_ == SerializeDocument(Document), "EditSession::Rewrite",
                    "a step that reached only through commands changed more than their children");
@@ -323,6 +303,7 @@ void EditSession::Outline() {
         end = span.start;
         for (pugi::xml_node child : span.node.children()) {
             span.children.push_back(child);
+            span.stamps.push_back(++stamped_);
             span.lengths.push_back(NodeMarkup(child).size());
             end += span.lengths.back();
             span.numbers.emplace_back();
@@ -330,10 +311,100 @@ void EditSession::Outline() {
         }
     }
     if (end > text_.size()) return;
+    ++outlines_;
     for (const Span& span : spans)
         for (const std::vector<int>& numbers : span.numbers)
             for (int number : numbers) ++numbers_[number];
     outline_ = std::move(spans);
+}
+
+EditSession::Hunk EditSession::Respan(size_t k, size_t p, size_t gone,
+                                      const std::vector<pugi::xml_node>& fresh, qsizetype at) {
+    Span& span = (*outline_)[k];
+    Hunk hunk;
+    hunk.at = at;
+    hunk.span = int(k);
+    hunk.index = p;
+    hunk.removed = gone;
+    hunk.added = fresh.size();
+    qsizetype removed = 0;
+    for (size_t i = p; i < p + gone; ++i) {
+        removed += span.lengths[i];
+        for (int number : span.numbers[i])
+            if (--numbers_[number] == 0) numbers_.erase(number);
+    }
+    std::vector<qsizetype> lengths;
+    std::vector<quint64> stamps;
+    std::vector<std::vector<int>> numbers(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        const QString markup = NodeMarkup(fresh[i]);
+        lengths.push_back(markup.size());
+        hunk.after += markup;
+        FrameNumbersOf(fresh[i], numbers[i]);
+        for (int number : numbers[i]) ++numbers_[number];
+        stamps.push_back(++stamped_);
+    }
+    hunk.before = text_.mid(at, removed);
+    text_.replace(at, removed, hunk.after);
+    for (size_t j = k + 1; j < outline_->size(); ++j) (*outline_)[j].start += hunk.after.size() - removed;
+    const auto from = std::ptrdiff_t(p), to = std::ptrdiff_t(p + gone);
+    span.children.erase(span.children.begin() + from, span.children.begin() + to);
+    span.children.insert(span.children.begin() + from, fresh.begin(), fresh.end());
+    span.lengths.erase(span.lengths.begin() + from, span.lengths.begin() + to);
+    span.lengths.insert(span.lengths.begin() + from, lengths.begin(), lengths.end());
+    span.stamps.erase(span.stamps.begin() + from, span.stamps.begin() + to);
+    span.stamps.insert(span.stamps.begin() + from, stamps.begin(), stamps.end());
+    span.numbers.erase(span.numbers.begin() + from, span.numbers.begin() + to);
+    span.numbers.insert(span.numbers.begin() + from, std::make_move_iterator(numbers.begin()),
+                        std::make_move_iterator(numbers.end()));
+    return hunk;
+}
+
+bool EditSession::Splice(const Step& step, bool back) {
+    // Only the outline the step was made with knows its children by place: one taken again from
+    // the text may hold two adjacent texts as one.
+    if (step.text.empty() || step.text.front().span < 0 || !outline_ || step.outline != outlines_ ||
+        Document.loads != textLoads_)
+        return false;
+    // Every hunk's nodes are parsed before the document changes, so that a failure changes nothing.
+    std::vector<pugi::xml_document> fragments(step.text.size());
+    for (size_t i = 0; i < step.text.size(); ++i) {
+        const Hunk& hunk = step.text[i];
+        const size_t gone = back ? hunk.added : hunk.removed;
+        if (hunk.span < 0 || hunk.index + gone > (*outline_)[size_t(hunk.span)].children.size() ||
+            !ParseMarkup(fragments[i], back ? hunk.before : hunk.after))
+            return false;
+    }
+    // Back, the hunks are taken back last first.
+    for (size_t n = 0; n < step.text.size(); ++n) {
+        const size_t i = back ? step.text.size() - 1 - n : n;
+        const Hunk& hunk = step.text[i];
+        Span& span = (*outline_)[size_t(hunk.span)];
+        const size_t gone = back ? hunk.added : hunk.removed;
+        const pugi::xml_node next =
+            hunk.index + gone < span.children.size() ? span.children[hunk.index + gone] : pugi::xml_node();
+        for (size_t j = hunk.index; j < hunk.index + gone; ++j) span.node.remove_child(span.children[j]);
+        std::vector<pugi::xml_node> fresh;
+        for (pugi::xml_node node : fragments[i].children())
+            fresh.push_back(next ? span.node.insert_copy_before(node, next) : span.node.append_copy(node));
+        const Hunk done = Respan(size_t(hunk.span), hunk.index, gone, fresh, hunk.at);
+        ApplyText(done.before, done.after);
+    }
+    Q_ASSERT_X(text_ == SerializeDocument(Document), "EditSession::Splice",
+               "a step taken in the document left another text than its hunks");
+    return true;
+}
+
+std::vector<EditSession::Stamped> EditSession::Stamps(pugi::xml_node parent) const {
+    std::vector<Stamped> out;
+    if (!outline_ || open_ || Document.loads != textLoads_) return out;
+    for (const Span& span : *outline_)
+        if (span.node == parent) {
+            out.reserve(span.children.size());
+            for (size_t i = 0; i < span.children.size(); ++i)
+                out.emplace_back(span.children[i], span.stamps[i]);
+        }
+    return out;
 }
 
 int EditSession::FreeFrameNumber(int atLeast) const {
@@ -390,10 +461,58 @@ void EditSession::Push(Step step) {
     Changed();
 }
 
-pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int before, int number,
-                                     const StartingMedia& media) {
-    pugi::xml_node par;
-    Edit(QStringLiteral("追加帧"), Reach::CommandsOnly, [&] {
+UnpackResult EditSession::Unpack(const QString& path, bool received) {
+    UnpackResult result;
+    try {
+        if (!received) return UnpackPackage(path, Folder);
+        const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+        if (!imported) {
+            result.error = QStringLiteral("无法读取收到的彩信: ") + imported.error;
+            return result;
+        }
+        for (const message_import::ImportedFile& f : imported.files) result.files << f.name;
+        EmptyFolder(Folder);
+        message_import::WriteFiles(imported, Folder);
+    } catch (const std::exception& e) {
+        result.error =
+            (received ? QString() : QStringLiteral("Tms文件格式错误:")) + QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+QString EditSession::DocumentFile(const QStringList& unpacked) {
+    // A package that could not be read at all left the folder as it was: its files by name.
+    const mms::MessageSource files = mms::MessageSource::folder(Folder, unpacked);
+    const int entry = mms::DocumentEntry(files.names());
+    if (entry >= 0) return files.names()[entry];
+    // Texts and pictures without a document, as phones send them: a presentation is made of them.
+    // It is the editor's own document from the start: in its form, its texts in its code page.
+    const QByteArray made = mms::MakePresentation(files);
+    SmilDocument doc;
+    LoadDocumentText(doc, QString::fromUtf8(made), Folder + QLatin1String(kDocumentFile));
+    ConvertToEditorForm(doc, Folder);
+    if (!mms::Body(doc).child("par")) return {};
+    WriteDocumentFile(SerializeDocument(doc), Folder);
+    return QLatin1String(kDocumentFile);
+}
+
+std::uint64_t EditSession::Save(const QString& path, bool saved) {
+    // The document as the session holds it, whether or not its last step reached the folder.
+    SealTyping();
+    WriteText();
+    const std::uint64_t size = WriteMessagePackage(Document, Folder, path);
+    if (saved) MarkSaved(path);
+    return size;
+}
+
+int EditSession::Frames() const { return int(SelectFrames(Document).size()); }
+
+int EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int at, const StartingMedia& media) {
+    const int frames = Frames();
+    at = at < 0 ? frames : std::min(at, frames);
+    // The frame count (the new frame counted) names the frame unless a frame already uses it.
+    const int number = FreeFrameNumber(frames + 1);
+    Edit(at < frames ? QStringLiteral("插入帧") : QStringLiteral("追加帧"), Reach::CommandsOnly, [&] {
         // A file of a deleted frame may lie under the new frame's names: undo brings it back.
         const QString prefix = QStringLiteral("id") + QString::number(number);
         for (const LayoutArea& area : layout.areas) {
@@ -403,16 +522,29 @@ pugi::xml_node EditSession::AddFrame(const FrameLayout& layout, const QString& d
             if (kind == QLatin1String("img"))
                 Keep(prefix + QLatin1String(area.suffix) + QStringLiteral(".jpg"));
         }
-        par = ::AddFrame(Document, layout, dur, before, number, media);
-        for (pugi::xml_node item : par.children()) Refer(item, +1);
+        pugi::xml_node par;
+        std::exception_ptr failed;
+        try {
+            par = ::AddFrame(Document, layout, dur, at < frames ? at : -1, number, media);
+        } catch (...) {
+            // What it made of the frame before it failed is current, as a whole frame is.
+            failed = std::current_exception();
+            if (Frames() > frames) par = GetParNode(Document, at);
+        }
+        if (par) {
+            for (pugi::xml_node item : par.children()) Refer(item, +1);
+            CurrentFrame = at;
+        }
+        if (failed) std::rethrow_exception(failed);
     });
-    return par;
+    return at;
 }
 
 void EditSession::DeleteFrame(int index) {
+    const int frames = Frames();
+    pugi::xml_node par = GetParNode(Document, index);
+    if (!par) return;
     Edit(QStringLiteral("删除帧"), Reach::CommandsOnly, [&] {
-        pugi::xml_node par = GetParNode(Document, index);
-        if (!par) return;
         for (pugi::xml_node item : par.children()) {
             Refer(item, -1);
             // The audio item names no region.
@@ -422,6 +554,7 @@ void EditSession::DeleteFrame(int index) {
             if (region) region.parent().remove_child(region);
         }
         par.parent().remove_child(par);
+        CurrentFrame = std::min(index, frames - 2);
     });
 }
 
@@ -435,6 +568,7 @@ bool EditSession::MoveFrame(int a, int b) {
         body.insert_copy_before(A, B);
         body.remove_child(A);
         body.remove_child(B);
+        if (CurrentFrame == a || CurrentFrame == b) CurrentFrame = CurrentFrame == a ? b : a;
     });
     return true;
 }
@@ -614,6 +748,16 @@ ConversionReport EditSession::ConvertOpened(const std::function<GlobalProperties
     return report;
 }
 
+QString EditSession::Subject() const { return mms::DocumentTitle(Document); }
+
+void EditSession::SetSubject(const QString& subject) {
+    if (subject == Subject()) return;
+    for (const char32_t c : subject.toUcs4())
+        if (const QString one = QString::fromUcs4(&c, 1); !codepage::isRepresentable(one))
+            throw EDocumentError(QStringLiteral("主题中的“%1”无法保存在彩信中").arg(one).toStdString());
+    Edit(QStringLiteral("更改主题"), [&] { mms::SetDocumentTitle(Document, subject); });
+}
+
 void EditSession::RestoreFiles(const Step& step, bool before) {
     std::vector<const std::pair<const QString, FileChange>*> written;
     try {
@@ -666,15 +810,18 @@ void EditSession::Redo() {
 void EditSession::TakeStep(const Step& step, bool back) {
     RestoreFiles(step, back);
     if (!step.text.empty()) {
-        // Back, the hunks are taken back last first.
-        for (size_t i = 0; i < step.text.size(); ++i) {
-            const Hunk& hunk = step.text[back ? step.text.size() - 1 - i : i];
-            const QString& from = back ? hunk.after : hunk.before;
-            const QString& to = back ? hunk.before : hunk.after;
-            text_.replace(hunk.at, from.size(), to);
-            ApplyText(from, to);
+        // A step through commands only changes the document in place; any other is read anew.
+        if (!Splice(step, back)) {
+            // Back, the hunks are taken back last first.
+            for (size_t i = 0; i < step.text.size(); ++i) {
+                const Hunk& hunk = step.text[back ? step.text.size() - 1 - i : i];
+                const QString& from = back ? hunk.after : hunk.before;
+                const QString& to = back ? hunk.before : hunk.after;
+                text_.replace(hunk.at, from.size(), to);
+                ApplyText(from, to);
+            }
+            LoadText(text_);
         }
-        LoadText(text_);
         Size = AppliedSize(Document);
     }
     ApplyStep(step, back);

@@ -3,6 +3,7 @@
 // the selection and the changed state in one place, every edit one step of a bounded undo history.
 // No widgets: the window is its view and calls its commands.
 
+#include "common/package/package_reader.h"
 #include "composer/document/conversion.h"
 #include "composer/document/frame_layouts.h"
 #include "composer/document/smil_document.h"
@@ -13,10 +14,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Which element editor of the canvas is selected, and the region it shows.
 struct Selection {
@@ -42,7 +46,7 @@ public:
 
     SmilDocument Document;
     QString Folder;         // the working folder, ending with "/"
-    int CurrentFrame = -1;  // index of the current frame, -1 for none; the view keeps it
+    int CurrentFrame = -1;  // index of the current frame, -1 for none
     QSize Size{240, 320};   // the message's size in pixels as last applied (AppliedSize)
     Selection Selected;
     QString PackagePath;  // the package the message came from or was last saved to; empty when new
@@ -80,13 +84,30 @@ public:
     // Inside an Edit: the file `name` of the working folder is about to be written or removed.
     void Keep(const QString& name);
 
+    // Open, before Load: the package at `path` unpacked into the working folder, or with
+    // `received` the files of the received message it names written there; a received message
+    // that cannot be read leaves the folder as it was. Never throws: the result says what failed.
+    UnpackResult Unpack(const QString& path, bool received);
+    // The document of the files `unpacked` (in package order): the first ".smil" entry, else a
+    // presentation made of the files, in the editor's form, written as "smil.smil"; empty when
+    // there is nothing to show. Throws when the made presentation cannot be written.
+    QString DocumentFile(const QStringList& unpacked);
+    // Writes the message as the package at `path`: the document as the session holds it, then
+    // every item's file. With `saved` the message counts as saved there (not for the preview).
+    // Returns the package's size; throws as WriteMessagePackage does, the old file left whole.
+    std::uint64_t Save(const QString& path, bool saved = true);
+
     // The commands, each one step (or part of the Edit it runs in).
-    // A frame of `layout` before frame `before` (-1 appends), numbered `number`; returns its par.
-    pugi::xml_node AddFrame(const FrameLayout& layout, const QString& dur, int before, int number,
-                            const StartingMedia& media);
-    // Removes frame `index` and its regions; the media files stay.
+    // Frames in the document.
+    int Frames() const;
+    // A frame of `layout` lasting `dur` at index `at` (kept within 0 to Frames(), the end for
+    // -1), numbered by the frame count unless a frame already uses that number; it becomes the
+    // current frame. Returns its index.
+    int AddFrame(const FrameLayout& layout, const QString& dur, int at, const StartingMedia& media);
+    // Removes frame `index` and its regions; the media files stay. The frame now at its place (or
+    // the last one) becomes current, none when none is left.
     void DeleteFrame(int index);
-    // Swaps frames `a` and `b`; false when either is missing.
+    // Swaps frames `a` and `b`, the current frame going with its frame; false when either is missing.
     bool MoveFrame(int a, int b);
     // The text file `name` now holds `text`; keys typed without a pause join the step before.
     void TypeText(const QString& name, const QString& text);
@@ -120,6 +141,12 @@ public:
     // Open's conversion into the editor's form, then in the same step the global properties
     // `globals` gives (the view's fields, once they took the converted document's) written back.
     ConversionReport ConvertOpened(const std::function<GlobalProperties()>& globals);
+    // "主题": the message's subject, kept as its document's title; empty when it has none.
+    QString Subject() const;
+    // Makes `subject` the subject in one step (an empty one removes it); nothing when it already
+    // is. Throws EDocumentError, nothing changed, for a character the document's code page cannot
+    // hold, which the saved document would lose.
+    void SetSubject(const QString& subject);
 
     bool CanUndo() const { return index_ > 0; }
     bool CanRedo() const { return index_ < steps_.size(); }
@@ -137,6 +164,13 @@ public:
     int FreeFrameNumber(int atLeast) const;
     // The document's text after the last step done, as the working folder holds it.
     const QString& Text() const { return text_; }
+    // A child of the layout or the body, and a number for it that stays while its markup does and
+    // is never given to another node: steps done, undone and redone through the frame commands
+    // keep the nodes they did not change.
+    using Stamped = std::pair<pugi::xml_node, quint64>;
+    // The children of `parent` (the layout or the body) in their order, each with its number;
+    // empty when the session cannot tell (the document changed otherwise since, or a step is open).
+    std::vector<Stamped> Stamps(pugi::xml_node parent) const;
 
     // True while the message has changes no package holds.
     bool Modified() const { return !clean_ || *clean_ != index_; }
@@ -161,6 +195,10 @@ private:
     struct Hunk {
         qsizetype at = 0;
         QString before, after;
+        // Of a step through commands only: the children of outline span `span` from `index` on,
+        // `removed` of them, gave way to `added` others; -1 for a change of the whole text.
+        int span = -1;
+        size_t index = 0, removed = 0, added = 0;
     };
     struct FileChange {
         KeptFiles::Handle before, after;  // none: no such file
@@ -176,6 +214,7 @@ private:
         bool typing = false;  // a typing step that may still grow
         quint32 lastKey = 0;
         Reach reach = Reach::Anything;
+        quint64 outline = 0;  // the outline its hunks name children of
     };
     // The children of the layout or of the body as the text holds them: where the first begins
     // and the length of each.
@@ -185,6 +224,7 @@ private:
         std::vector<pugi::xml_node> children;
         std::vector<qsizetype> lengths;
         std::vector<std::vector<int>> numbers;  // each child's FrameNumbersOf
+        std::vector<quint64> stamps;            // each child's number (Stamps)
     };
 
     void Push(Step step);
@@ -203,6 +243,12 @@ private:
     // Makes the outline of the document as the text holds it; none when the document has no
     // layout or body with children.
     void Outline();
+    // The outline and the text once the children of span `k` from `p` on, `gone` of them, gave
+    // way to `fresh`, already in the document; the text at `at` changes, the spans after move.
+    Hunk Respan(size_t k, size_t p, size_t gone, const std::vector<pugi::xml_node>& fresh, qsizetype at);
+    // Takes a step through commands only back (`back`) or does it again in the document itself,
+    // keeping every node it did not change; false, nothing changed, when the outline cannot.
+    bool Splice(const Step& step, bool back);
     // Puts the text into the working folder.
     void WriteText() const;
     void Changed();
@@ -227,6 +273,8 @@ private:
     // document since they were taken; none after any other change.
     std::optional<std::array<Span, 2>> outline_;
     std::map<int, int> numbers_;  // how many times the outline's children use each frame number
+    quint64 stamped_ = 0;         // the last number Stamps gave
+    quint64 outlines_ = 0;        // outlines made
     // Document.loads when the text was last taken from the document: a document loaded since,
     // behind the session's back, is written out whole.
     unsigned long long textLoads_ = 0;

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
@@ -304,6 +306,10 @@ void TFrmMain::CreateStatusLine() {
     SizeMeter->setToolTip(QStringLiteral("单击设置限额"));
     BtnCheck = button(PanelStatus, "BtnCheck", QStringLiteral("检查"), {140, 2, 60, 20});
     BtnFit = button(PanelStatus, "BtnFit", QStringLiteral("压缩到限额"), {206, 2, 80, 20});
+    // The delivery: the export, then the subject it sends.
+    BtnExport = button(PanelStatus, "BtnExport", QStringLiteral("导出..."), {292, 2, 60, 20});
+    label(PanelStatus, "LblSubject", QStringLiteral("主题"), {362, 5});
+    ESUBJECT = edit(PanelStatus, "ESUBJECT", QString(), {392, 2, 356, 20});
 }
 
 void TFrmMain::SetUpDialogs() {
@@ -314,6 +320,7 @@ void TFrmMain::SetUpDialogs() {
     FontDialog1.Font = QFont(QStringLiteral("Tahoma"), 8);
     OpenDialogVideo.Filter = QStringLiteral("所有文件(*.*)|*.*");
     OpenDialogAudio.Filter = QStringLiteral("所有文件(*.*)|*.*");
+    OpenDialogTable.Filter = QStringLiteral("表格(*.csv)|*.csv|所有文件(*.*)|*.*");
     // The picture dialog's filter asks every image plugin and libheif: made when first needed.
 }
 
@@ -371,7 +378,8 @@ int RunEditor(const QStringList& arguments, bool quitWhenShown) {
     QCoreApplication::setApplicationName(QStringLiteral("mms-composer"));
     TGlobal global(QCoreApplication::applicationFilePath(), arguments);
     SetGlobal(&global);
-    program::InstallChineseTranslations();
+    // tmstool's catalogue too: the export's and the merge's messages come from its writers.
+    program::InstallTranslations(QLocale(QLocale::Chinese, QLocale::China), "tmstool");
     ApplySkin();
 
     QScrollArea window;  // made first, so that it goes after the form it holds
@@ -451,6 +459,19 @@ void TFrmMain::ConnectHandlers() {
     Connect(SizeMeter, &QPushButton::clicked, [this] { SizeMeterClick(); });
     Connect(BtnCheck, &QPushButton::clicked, [this] { BtnCheckClick(); });
     Connect(BtnFit, &QPushButton::clicked, [this] { BtnFitClick(); });
+
+    // Delivery: the subject, the export, and the fields of a table in the text editors.
+    Connect(ESUBJECT, &QLineEdit::editingFinished, [this] { ESUBJECTChange(); });
+    Connect(BtnExport, &QPushButton::clicked, [this] { BtnExportClick(); });
+    auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
+    connect(exportKey, &QShortcut::activated, BtnExport, &QPushButton::click);
+    for (TMemo* memo : {MemoE1, MemoE2}) {
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        Connect(memo, &QWidget::customContextMenuRequested, [this, memo](const QPoint& at) {
+            std::unique_ptr<QMenu> menu(MakeTextMenu(memo));
+            menu->exec(memo->mapToGlobal(at));
+        });
+    }
 
     // The player reports; the window says it the way it says everything.
     Connect(MediaPlayer1, &TMediaPlayer::Failed, [](const QString& text) { ShowInfo(text, false); });

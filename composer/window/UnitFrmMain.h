@@ -3,6 +3,7 @@
 // are grouped by the file that holds them.
 
 #include "common/message/values.h"
+#include "common/program/removed_on_signal.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/guard.h"
 #include "composer/document/smil_document.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVector>
 #include <array>
@@ -28,6 +30,7 @@
 class QAction;
 class QMenu;
 class TFrmCheck;
+struct ExportAnswers;
 class TFrmLimit;
 class WorkingFolder;
 
@@ -53,7 +56,6 @@ public:
     QVector<QGroupBox*> FrameX;             // frame tiles in frame order
     quint32 TX = 0;                         // tick count of the last palette click
     TImage* CurImg = nullptr;               // selected palette image
-    QGroupBox* curFrame = nullptr;          // tile of the current frame
     QWidget* Curctl = nullptr;              // element editor selected for property editing
     QString spath;                          // working folder, ending with "/"
     qint32 TW = 0;                          // message width in pixels as last applied
@@ -89,13 +91,10 @@ public:
     // package left is opened as far as it goes unless `wholeOnly`. False when the package could
     // not be read whole or its document not loaded; every error is reported.
     bool OpenPackage(const QString& path, bool wholeOnly = false);
-    // Unpacks the package named by TmsFileName into the working folder, or with `received` writes
-    // the files of the received message it names there; reports its own errors. True when the
-    // whole package was unpacked or the message imported.
+    // The session unpacks the package named by TmsFileName into the working folder, or with
+    // `received` writes the files of the received message it names there; reports its errors.
+    // True when the whole package was unpacked or the message imported.
     bool ReadPackage(bool received);
-    // The unpacked package's document: its first ".smil" entry in package order, else a
-    // presentation made of its files and written as "smil.smil"; empty when there is nothing to show.
-    QString DocumentFile();
     // Saves the preview package "tmp.tms" in the working folder and starts the viewer on it.
     void BtnViewClick();
     // Opens the working folder in the desktop's file browser.
@@ -113,13 +112,12 @@ public:
     QMenu* RecentMenu;  // the recent packages, offered by a right click on "打开"
 
     // frame_strip.cpp: the frame strip and the layout palette.
-    // Makes the frame of a palette image's layout for the tile AddFrameTile has just made current;
-    // false when it failed (and said so).
-    bool BuildFrameFromLayout(TImage* layout);
-    // Runs `addFrame` (AddFrameTile and BuildFrameFromLayout) as the frame command `name`.
-    void RunAddFrame(const QString& name, const std::function<bool()>& addFrame);
-    // Adds a tile and makes it current: at the end for -1, else at the current index + `position`.
-    void AddFrameTile(int position);
+    // The tile of the session's current frame; none when there is none.
+    QGroupBox* CurrentTile() const { return FrameX.value(Session.CurrentFrame, nullptr); }
+    // The session's frame command that adds a frame of a palette image's layout: at the end for
+    // -1, else at the current index + `position`; its tile shows the layout. False when it failed
+    // (and said so).
+    bool BuildFrameFromLayout(TImage* layout, int position);
     // Captions and places every tile, marks the current one and scrolls it into view.
     void RefreshFrameStrip();
     // Removes every frame tile and empties the canvas.
@@ -212,13 +210,41 @@ public:
     void BtnCheckClick();   // "检查"
     void BtnFitClick();     // "压缩到限额"
     // Before a save of the person's: over the limit, or with errors that break a phone, asks once
-    // whether to save all the same. False when the save must not happen.
-    bool ConfirmBudget();
+    // whether to save (or `action`, such as "导出") all the same. False when it must not happen.
+    bool ConfirmBudget(const QString& action = QStringLiteral("保存"));
     // Shows frame `frame` and selects the editor of the item in region `region` (none for audio).
     void GoToItem(int frame, const QString& region);
     Preferences::SizeLimit Limit;   // the limit the meter and the save measure against
     TFrmCheck* FrmCheck = nullptr;  // the check's list, made when first needed
     TFrmLimit* FrmLimit = nullptr;  // the limit dialog while it is open
+
+    // subject_field.cpp: "主题", the message's subject.
+    // Makes the field's text the subject in one step, when the person changed it.
+    void ESUBJECTChange();
+    // The session's subject in the field, unless the person is changing it there.
+    void ShowSubject();
+    QLineEdit* ESUBJECT;
+    bool SubjectChanging = false;  // a change's box took the focus: its editingFinished is no new change
+
+    // export_commands.cpp: "导出..." (Ctrl+Shift+E), the message as an MMS PDU, a MIME message, an
+    // MM7 SubmitReq or an MP4 video; the budget's question first for the three messages.
+    void BtnExportClick();
+    QPushButton* BtnExport;
+
+    // merge_fields.cpp: a text editor's right-click menu with the fields of a chosen table.
+    // The memo's menu: its own entries, then "插入字段" with the table's columns and "预览第N行".
+    QMenu* MakeTextMenu(TMemo* memo);
+    // Lets the person pick the table (CSV) whose columns the menu offers; false when cancelled or
+    // it cannot be read (and said so).
+    bool ChooseMergeTable();
+    // "{{column}}" typed at the memo's cursor, one step of its text.
+    void InsertField(TMemo* memo, const QString& column);
+    // The message merged with row `row` of the table into a package of its own, shown by the viewer.
+    void PreviewMergedRow(int row);
+    QString MergeTable;        // the chosen table; empty before one is chosen
+    QStringList MergeColumns;  // its column names
+    int MergeRow = 1;          // the row 预览第N行 shows
+    ui::TOpenDialog OpenDialogTable{this};
 
     // Runs `command`; an error it throws is shown in "信息" and ends it (what it did stays done).
     // False when it failed.
@@ -356,6 +382,13 @@ private:
     std::unique_ptr<WorkingFolder> WorkFolder;
     // Opens the package named on the command line, after New.
     void OpenStartPackage();
+    // package_commands.cpp: starts the viewer on `package`, beside the window.
+    void StartViewer(const QString& package);
+    // merge_fields.cpp: where 预览第N行 writes its packages, kept until the next one or the end.
+    std::unique_ptr<QTemporaryDir> MergePreview;
+    std::unique_ptr<program::RemovedOnSignal> MergePreviewRemoval;  // and when the editor is killed
+    // export_commands.cpp: writes the message at `path` as the export dialog's answers say.
+    void ExportMessage(const ExportAnswers& answers, const QString& path);
     // Asks whether to save unsaved changes; false when the command must end.
     bool ConfirmDiscard();
     // Offers the work a crashed editor left in the working folder; true when it was taken up.

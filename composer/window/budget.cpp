@@ -11,20 +11,12 @@
 #include "composer/window/budget_windows.h"
 #include "composer/window/fit_progress.h"
 #include "composer/window/message_boxes.h"
+#include "composer/window/saved_message.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
-
-namespace {
-
-// The message as a save would pack it: its document, then the files its items name, read from the
-// working folder and nothing else of it.
-struct SavedMessage {
-    mms::MessageSource source;
-    mms::Message message;
-};
 
 SavedMessage ReadSavedMessage(const pugi::xml_document& doc, const QString& folder) {
     QStringList entries{QString::fromLatin1(kDocumentFile)};
@@ -38,8 +30,6 @@ SavedMessage ReadSavedMessage(const pugi::xml_document& doc, const QString& fold
     mms::Message message = mms::ReadMessage(source);
     return {std::move(source), std::move(message)};
 }
-
-}  // namespace
 
 void TFrmMain::ShowSize() {
     const qint64 bytes = Session.PackageBytes();
@@ -117,12 +107,13 @@ void TFrmMain::BtnFitClick() {
     ShowInfo(mms::FitSummary(plan.report), false);
 }
 
-bool TFrmMain::ConfirmBudget() {
+bool TFrmMain::ConfirmBudget(const QString& action) {
     // Typed text counts: it is what the save writes.
     SaveOpenTexts();
     const qint64 bytes = Session.PackageBytes();
     if (bytes > Limit.bytes)
-        return AskYesNoCancel(QStringLiteral("彩信超出限额 (%1), 仍然保存?").arg(SizeAgainstLimit(bytes, Limit.bytes))) == 6;
+        return AskYesNoCancel(QStringLiteral("彩信超出限额 (%1), 仍然%2?")
+                                  .arg(SizeAgainstLimit(bytes, Limit.bytes), action)) == 6;
     mms::CheckReport report;
     try {
         const SavedMessage saved = ReadSavedMessage(xdoc, spath);
@@ -137,13 +128,15 @@ bool TFrmMain::ConfirmBudget() {
     if (report.exitStatus() < 2) return true;
     const auto errors = std::count_if(report.findings.begin(), report.findings.end(),
                                       [](const mms::Finding& f) { return f.severity == mms::Severity::Error; });
-    return AskYesNoCancel(QStringLiteral("彩信有%1个错误, 手机可能无法显示 (详见“检查”), 仍然保存?").arg(errors)) == 6;
+    return AskYesNoCancel(QStringLiteral("彩信有%1个错误, 手机可能无法显示 (详见“检查”), 仍然%2?")
+                              .arg(errors)
+                              .arg(action)) == 6;
 }
 
 void TFrmMain::GoToItem(int frame, const QString& region) {
     if (frame < 0 || frame >= FrameX.size()) return;
     Page1->setCurrentWidget(Sheet1);
-    if (FrameX[frame] != curFrame) GroupXClick(FrameX[frame]);
+    if (frame != Session.CurrentFrame) GroupXClick(FrameX[frame]);
     if (region.isEmpty()) return;
     for (const ElementEditor& editor : Editors())
         if (editor.panel->isVisibleTo(this) && Hint(editor.panel) == region) {

@@ -54,14 +54,14 @@ void TFrmMain::ClearHighlight() {
 }
 
 void TFrmMain::ShowCurrentFrame() {
-    if (!curFrame) return;
+    if (Session.CurrentFrame < 0) return;
     BtnAudio->setEnabled(true);
     BtnAudioClear->setEnabled(true);
     Curctl = nullptr;
     Session.Selected = {};
     ClearHighlight();
 
-    const pugi::xml_node par = GetParNode(xdoc, Tag(curFrame));
+    const pugi::xml_node par = GetParNode(xdoc, Session.CurrentFrame);
     EDURX->setText(DurationFieldText(GetAttrText(par, "dur")));
     for (const ElementEditor& e : Editors()) SetHint(e.control, QString());
 

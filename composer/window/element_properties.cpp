@@ -15,7 +15,7 @@ QString TFrmMain::FitModeText() const {
 }
 
 void TFrmMain::BtnUpdXClick() {
-    if (!curFrame || !Curctl || Session.Selected.editor == Selection::None) return;
+    if (Session.CurrentFrame < 0 || !Curctl || Session.Selected.editor == Selection::None) return;
     const std::array<ElementEditor, 5> editors = Editors();
     const size_t selected = size_t(Session.Selected.editor - Selection::Picture1);
     const ElementEditor& editor = editors[selected];
@@ -38,7 +38,7 @@ void TFrmMain::BtnUpdXClick() {
     }
     // A document made elsewhere may name a region it lacks: nothing is written, and the panel
     // stays as the user left it.
-    if (!Session.ApplyElement(Tag(curFrame), Session.Selected.region, editor.element, props)) return;
+    if (!Session.ApplyElement(Session.CurrentFrame, Session.Selected.region, editor.element, props)) return;
     ShowDocument();
     ResetEditors();
     ShowCurrentFrame();

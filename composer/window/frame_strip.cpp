@@ -80,20 +80,9 @@ TImage* tilePicture(QGroupBox* tile) {
     return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// Takes `tile` out of the strip: the tiles after it move down one place, and the tile now at its
-// place (or the last one, when it was last) becomes current.
 // Where the tile of frame `index` lies in the strip.
 QPoint tilePlace(const TFrmMain& form, int index) {
     return {index * (form.GroupX->width() + 5) + 5, form.GroupX->y()};
-}
-
-// RefreshFrameStrip renumbers the tiles after it.
-void dropTile(TFrmMain& form, QGroupBox* tile) {
-    const int d = Tag(tile);
-    const int n = form.FrameX.size();
-    form.FrameX.remove(d);
-    delete tile;
-    form.curFrame = form.FrameX.value(std::min(d, n - 2), nullptr);
 }
 
 // The placeholder's own JPEG bytes: new pictures are written from them, never re-encoded.
@@ -116,7 +105,6 @@ void markLayout(TFrmMain& form, TImage* image) {
 void TFrmMain::ClearFrameStrip() {
     for (auto it = FrameX.rbegin(); it != FrameX.rend(); ++it) delete *it;
     TileSource.Forget();
-    curFrame = nullptr;
     FrameX.clear();
     Session.CurrentFrame = -1;
     ResetEditors();
@@ -131,15 +119,6 @@ QGroupBox* TFrmMain::MakeFrameTile(int index) {
     Connect(tile->picture, &TImage::Clicked, [this, picture = tile->picture] { GroupXClick(picture); });
     tile->show();
     return tile;
-}
-
-void TFrmMain::AddFrameTile(int position) {
-    const int n = FrameX.size();
-    const int p = std::clamp(position == -1 || !curFrame ? n : Tag(curFrame) + position, 0, n);
-    QGroupBox* tile = MakeFrameTile(p);
-    FrameX.insert(p, tile);
-    curFrame = tile;
-    RefreshFrameStrip();
 }
 
 void TFrmMain::ShowTilePictures() {
@@ -169,10 +148,10 @@ void TFrmMain::ShowTilePictures() {
 }
 
 void TFrmMain::BuildFrameStrip() {
-    const size_t frames = SelectFrames(xdoc).size();
-    for (size_t i = 0; i < frames; ++i) FrameX.append(MakeFrameTile(int(i)));
+    const int frames = Session.Frames();
+    for (int i = 0; i < frames; ++i) FrameX.append(MakeFrameTile(i));
     ShowTilePictures();
-    curFrame = FrameX.value(0, nullptr);
+    Session.CurrentFrame = frames > 0 ? 0 : -1;
     RefreshFrameStrip();
     ResetEditors();
     ShowCurrentFrame();
@@ -181,73 +160,60 @@ void TFrmMain::BuildFrameStrip() {
 void TFrmMain::RefreshFrameStrip() {
     const QColor text = palette().color(QPalette::WindowText);
     const QColor highlight = palette().color(QPalette::Highlight);
+    QGroupBox* const current = CurrentTile();
     for (int i = 0; i < FrameX.size(); ++i) {
         auto* tile = static_cast<FrameTile*>(FrameX[i]);
         tile->Place(i, tilePlace(*this, i));
-        tile->Mark(tile == curFrame, tile == curFrame ? highlight : text);
+        tile->Mark(tile == current, tile == current ? highlight : text);
     }
     ScrFrame->UpdateRange();
-    if (curFrame) ScrFrame->ScrollInView(curFrame);
-    Session.CurrentFrame = curFrame ? Tag(curFrame) : -1;
+    if (current) ScrFrame->ScrollInView(current);
 }
 
-bool TFrmMain::BuildFrameFromLayout(TImage* layout) {
+bool TFrmMain::BuildFrameFromLayout(TImage* layout, int position) {
+    // A new frame holds what its layout starts with and shows the layout's picture already; no
+    // other frame changed, so the tiles are not drawn again for it, unless something before it
+    // asked for that.
+    const bool tilesDue = TileTimer.isActive();
+    const int frames = FrameX.size();
+    bool made = false;
     try {
         const FrameLayout* areas = layout ? FindFrameLayout(layout->objectName()) : nullptr;
-        if (!areas || !curFrame) throw EDocumentError("没有选择帧的版式");
-        tilePicture(curFrame)->SetPicture(layout->Picture());
-
+        if (!areas) throw EDocumentError("没有选择帧的版式");
         EDUR->setText(TrimControls(EDUR->text()));
         QString dur = DurationFromField(EDUR->text());
         if (dur.isEmpty()) {
             EDUR->setText(QStringLiteral("5"));
             dur = QStringLiteral("5s");
         }
-        // A new tile that is not the last takes the place of the frame that was there.
-        const int before = Tag(curFrame) != FrameX.size() - 1 ? Tag(curFrame) : -1;
-        // The tile count names the frame unless a remaining frame already uses that number.
-        const int number = Session.FreeFrameNumber(FrameX.size());
-        Session.AddFrame(*areas, dur, before, number, StartingMedia{spath, placeholderJpeg(), FitModeText()});
-
+        const int current = Session.CurrentFrame;
+        const int at = position == -1 || current < 0 ? frames : std::clamp(current + position, 0, frames);
+        Session.AddFrame(*areas, dur, at, StartingMedia{spath, placeholderJpeg(), FitModeText()});
+        made = true;
         const bool video = layout == ImgVideo || layout == ImgVideoText;
         BtnAudio->setEnabled(!video);
         BtnAudioClear->setEnabled(!video);
         MediaPlayer1->hide();
-        return true;
     } catch (const ui::SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // A tile whose frame never reached the document would put the strip out of step: the
-        // strip had a tile per frame before the command added one.
-        if (curFrame && SelectFrames(xdoc).size() < size_t(FrameX.size())) {
-            dropTile(*this, curFrame);
-            RefreshFrameStrip();
-        }
         ShowInfo(QString::fromUtf8(e.what()), false);
     }
-    return false;
-}
-
-void TFrmMain::RunAddFrame(const QString& name, const std::function<bool()>& addFrame) {
-    // A new frame holds what its layout starts with and shows the layout's picture already; no
-    // other frame changed, so the tiles are not drawn again for it, unless something before it
-    // asked for that.
-    const bool tilesDue = TileTimer.isActive();
-    bool made = false;
-    try {
-        Session.Edit(name, EditSession::Reach::CommandsOnly, [&] { made = addFrame(); });
-    } catch (const ui::SilentAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        // A frame that failed has said why; its text fails to reach the folder for that reason.
-        if (made) ShowInfo(QString::fromUtf8(e.what()), false);
+    // The strip follows the frames: a tile for a frame that reached the document, even one whose
+    // text failed to reach the folder.
+    if (Session.Frames() > frames) {
+        QGroupBox* tile = MakeFrameTile(Session.CurrentFrame);
+        FrameX.insert(Session.CurrentFrame, tile);
+        tilePicture(tile)->SetPicture(layout->Picture());
+        if (made && !tilesDue) TileTimer.stop();
     }
-    if (made && !tilesDue) TileTimer.stop();
+    RefreshFrameStrip();
     ShowDocument();
     // The canvas follows the new current frame, so that no command works on one frame's par
     // with the editors of another.
     ResetEditors();
     ShowCurrentFrame();
+    return made;
 }
 
 void TFrmMain::BtnAppendFrameClick(QObject* Sender) {
@@ -258,42 +224,35 @@ void TFrmMain::BtnAppendFrameClick(QObject* Sender) {
         markLayout(*this, ImgText);
         TX = GetTickCount();
     }
-    RunAddFrame(Sender == BtnAppendFrame ? QStringLiteral("追加帧") : QStringLiteral("插入帧"), [&] {
-        if (!curFrame)
-            AddFrameTile(-1);
-        else
-            AddFrameTile(Sender == BtnAppendFrame ? 1 : 0);
-        return BuildFrameFromLayout(CurImg);
-    });
+    BuildFrameFromLayout(CurImg, Sender == BtnAppendFrame ? 1 : 0);
 }
 
 void TFrmMain::BtnDelFrameClick(QObject*) {
-    if (!curFrame) return;
+    const int d = Session.CurrentFrame;
+    if (d < 0) return;
     SaveOpenTexts();
-    RunCommand([&] {
-        Session.Edit(QStringLiteral("删除帧"), EditSession::Reach::CommandsOnly, [&] {
-            Session.DeleteFrame(Tag(curFrame));
-            dropTile(*this, curFrame);
-            RefreshFrameStrip();
-        });
-    });
+    RunCommand([&] { Session.DeleteFrame(d); });
+    // The tile goes with its frame, even when the document's text failed to reach the folder.
+    if (Session.Frames() < FrameX.size()) delete FrameX.takeAt(d);
+    RefreshFrameStrip();
     ResetEditors();
     ShowDocument();
     ShowCurrentFrame();
 }
 
 void TFrmMain::BtnForwardFrameClick(QObject* Sender) {
-    if (!curFrame) return;
-    const int a = Tag(curFrame);
+    const int a = Session.CurrentFrame;
+    if (a < 0) return;
     const int b = Sender == BtnForwardFrame ? a - 1 : a + 1;
     if (b < 0 || b >= FrameX.size()) return;
 
     SaveOpenTexts();
-    Session.Edit(QStringLiteral("移动帧"), EditSession::Reach::CommandsOnly, [&] {
+    RunCommand([&] {
         if (!Session.MoveFrame(a, b)) throw EDocumentError("帧与文档不一致，无法移动");
-        FrameX.swapItemsAt(a, b);
-        RefreshFrameStrip();
     });
+    // The current frame went with its frame when the frames moved.
+    if (Session.CurrentFrame == b) FrameX.swapItemsAt(a, b);
+    RefreshFrameStrip();
     ShowDocument();
 }
 
@@ -302,7 +261,7 @@ void TFrmMain::GroupXClick(QObject* Sender) {
     if (!tile && Sender) tile = qobject_cast<QGroupBox*>(Sender->parent());
     if (!FrameX.contains(tile)) return;
     SaveOpenTexts();
-    curFrame = tile;
+    Session.CurrentFrame = Tag(tile);
     RefreshFrameStrip();
     ResetEditors();
     ShowCurrentFrame();
@@ -316,10 +275,7 @@ void TFrmMain::ImgSel(QObject* Sender) {
     // Unsigned, so that a tick count that wrapped around still measures the gap.
     if (t - TX <= static_cast<quint32>(GetDoubleClickTime())) {
         SaveOpenTexts();
-        RunAddFrame(QStringLiteral("追加帧"), [&] {
-            AddFrameTile(curFrame ? 1 : -1);
-            return BuildFrameFromLayout(image);
-        });
+        BuildFrameFromLayout(image, 1);
     }
     // Counted from the end of this click, so a third quick click makes one more frame.
     TX = GetTickCount();

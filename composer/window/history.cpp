@@ -1,6 +1,7 @@
 // Undo and redo: the window follows the session back and forth, and shows its changed state in
 // the title. The right-click menu of the strip and the canvas offers both, and the recent packages.
 
+#include "common/codepage/escaped_text.h"
 #include "composer/document/smil_document.h"
 #include "composer/style_values.h"
 #include "composer/window/UnitFrmMain.h"
@@ -38,8 +39,9 @@ void TFrmMain::ShowSession() {
     while (FrameX.size() > frames) delete FrameX.takeLast();
     while (FrameX.size() < frames) FrameX.append(MakeFrameTile(FrameX.size()));
     ShowTilePictures();
-    const int current = Session.CurrentFrame;
-    curFrame = FrameX.value(current >= 0 ? current : 0, nullptr);
+    // A message with frames always shows one of them.
+    if (Session.CurrentFrame < 0 || Session.CurrentFrame >= frames)
+        Session.CurrentFrame = frames > 0 ? 0 : -1;
     RefreshFrameStrip();
     ResetEditors();
     ShowCurrentFrame();
@@ -50,12 +52,14 @@ void TFrmMain::ShowSession() {
 void TFrmMain::ShowEditState() {
     const QString package = Session.PackagePath;
     // "[*]" is where Qt puts the "*" of a changed message.
-    setWindowTitle(package.isEmpty() ? QStringLiteral("彩信编辑器[*]")
-                                     : QFileInfo(package).fileName() + QStringLiteral("[*] — 彩信编辑器"));
+    setWindowTitle(package.isEmpty()
+                       ? QStringLiteral("彩信编辑器[*]")
+                       : EscapeControls(QFileInfo(package).fileName()) + QStringLiteral("[*] — 彩信编辑器"));
     setWindowModified(Session.Modified());
     ActUndo->setEnabled(Session.CanUndo());
     ActRedo->setEnabled(Session.CanRedo());
     ShowSize();
+    ShowSubject();
 }
 
 void TFrmMain::CreateEditMenu() {
@@ -97,7 +101,9 @@ void TFrmMain::CreateEditMenu() {
         ShowEditState();
         TileTimer.start();
     });
-    // Tiles follow each command once it has ended, undo and redo included.
+    // Tiles follow each command once it has ended, undo and redo included; a frame the command
+    // did not change is not read again for its key.
+    TileSource.SetStamps([this](pugi::xml_node parent) { return Session.Stamps(parent); });
     TileTimer.setSingleShot(true);
     TileTimer.setInterval(0);
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));

@@ -84,14 +84,14 @@ void TFrmMain::PanelVideoDblClick() {
     MediaPlayer1->Close();
     const QString chosen = OpenDialogVideo.FileName;
     // The panel is shown only for a frame with a video item.
-    if (!curFrame || !GetParNode(xdoc, Tag(curFrame)).child("video")) return;
+    if (Session.CurrentFrame < 0 || !GetParNode(xdoc, Session.CurrentFrame).child("video")) return;
     QByteArray converted;
     const mms::Fit fit = mms::ParseFit(GetAttrText(FindRegion(xdoc, Hint(PanelVideo)), "fit"));
     // The panel has its region's place and size in message pixels.
     if (!OfferConversion(chosen, true, {PanelVideo->size(), fit}, converted)) return;
     QString name;
     RunCommand([&] {
-        name = Session.ChooseVideo(Tag(curFrame), Hint(PanelVideo), chosen, converted);
+        name = Session.ChooseVideo(Session.CurrentFrame, Hint(PanelVideo), chosen, converted);
         ShowDocument();
     });
     if (name.isEmpty()) return;
@@ -106,12 +106,12 @@ void TFrmMain::BtnAudioClick() {
     if (!RunDialog(OpenDialogAudio, QStringLiteral("audio"))) return;
     MediaPlayer1->Close();
     const QString chosen = OpenDialogAudio.FileName;
-    if (!curFrame || !GetParNode(xdoc, Tag(curFrame))) return;
+    if (Session.CurrentFrame < 0 || !GetParNode(xdoc, Session.CurrentFrame)) return;
     QByteArray converted;
     if (!OfferConversion(chosen, false, {}, converted)) return;
     QString name;
     RunCommand([&] {
-        name = Session.ChooseAudio(Tag(curFrame), chosen, converted);
+        name = Session.ChooseAudio(Session.CurrentFrame, chosen, converted);
         ShowDocument();
     });
     if (name.isEmpty()) return;
@@ -120,11 +120,11 @@ void TFrmMain::BtnAudioClick() {
 }
 
 void TFrmMain::BtnAudioClearClick() {
-    if (!curFrame) return;
+    if (Session.CurrentFrame < 0) return;
     bool removed = false;
     RunCommand([&] {
         // Nothing to clear, and whatever plays goes on.
-        if (!Session.ClearAudio(Tag(curFrame))) return;
+        if (!Session.ClearAudio(Session.CurrentFrame)) return;
         removed = true;
         ShowDocument();
     });

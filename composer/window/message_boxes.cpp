@@ -1,5 +1,6 @@
 #include "composer/window/message_boxes.h"
 
+#include "common/codepage/escaped_text.h"
 #include "common/ui/guard.h"
 #include "common/ui/modal.h"
 
@@ -10,10 +11,12 @@ QWidget* mainForm = nullptr;
 void SetMainForm(QWidget* form) { mainForm = form; }
 
 void ShowInfo(const QString& text, bool abort) {
-    ui::modal().information(mainForm, QStringLiteral("信息"), text);
+    // Line breaks are the editor's layout; any other control character, from a name or a reason
+    // a file gave, is shown escaped.
+    ui::modal().information(mainForm, QStringLiteral("信息"), EscapeControls(text, LineBreaks::Kept));
     if (abort) throw ui::SilentAbort();
 }
 
 int AskYesNoCancel(const QString& text) {
-    return ui::modal().question(mainForm, QStringLiteral("信息"), text);
+    return ui::modal().question(mainForm, QStringLiteral("信息"), EscapeControls(text, LineBreaks::Kept));
 }

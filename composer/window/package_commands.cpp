@@ -1,14 +1,10 @@
 // Save, Open and preview: the message as one package file and back, and shown by the viewer.
 
+#include "common/message/import/message_import.h"
 #include "common/ui/launcher.h"
 #include "composer/UnitGlobalEdit.h"
 #include "composer/UnitLibEditor.h"
-#include "composer/document/conversion.h"
 #include "composer/document/smil_document.h"
-#include "common/message/document.h"
-#include "common/message/import/message_import.h"
-#include "common/message/message.h"
-#include "common/package/package_reader.h"
 #include "composer/package/package_writer.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/message_boxes.h"
@@ -39,14 +35,10 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
         return false;
     }
     const bool saved = RunCommand([&] {
-        // The committed text, not a fresh serialisation: the package holds what the SMIL tab shows.
-        WriteDocumentFile(Memo1->Text(), spath);
-        const std::uint64_t size = WriteMessagePackage(xdoc, spath, path);
         // The preview's package is no save of the person's.
-        if (path != PreviewPath()) {
-            Session.MarkSaved(path);
-            Prefs.AddRecentFile(path);
-        }
+        const bool preview = path == PreviewPath();
+        const std::uint64_t size = Session.Save(path, !preview);
+        if (!preview) Prefs.AddRecentFile(path);
         if (report) ShowInfo(SizeReport(size), false);
     });
     if (!saved) return false;
@@ -91,37 +83,8 @@ bool TFrmMain::RunDialog(ui::TSaveDialog& dialog, const QString& kind) {
     return true;
 }
 
-namespace {
-
-// A received message's files written into `folder` as a package of it would unpack there. One
-// that cannot be read leaves the folder as it was.
-UnpackResult ImportReceived(const QString& path, const QString& folder) {
-    UnpackResult result;
-    const message_import::ImportedMessage imported = message_import::ImportMessage(path);
-    if (!imported) {
-        result.error = QStringLiteral("无法读取收到的彩信: ") + imported.error;
-        return result;
-    }
-    try {
-        EmptyFolder(folder);
-        message_import::WriteFiles(imported, folder);
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-    }
-    for (const message_import::ImportedFile& f : imported.files) result.files << f.name;
-    return result;
-}
-
-}  // namespace
-
 bool TFrmMain::ReadPackage(bool received) {
-    UnpackResult result;
-    try {
-        result = received ? ImportReceived(Global().TmsFileName, spath)
-                          : UnpackPackage(Global().TmsFileName, spath);
-    } catch (const std::exception& e) {
-        result.error = QStringLiteral("Tms文件格式错误:") + QString::fromUtf8(e.what());
-    }
+    const UnpackResult result = Session.Unpack(Global().TmsFileName, received);
     UnpackedFiles = result.files;
     if (!result) ShowInfo(result.error, false);
     return bool(result);
@@ -156,7 +119,8 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
         return false;
     }
     if (!whole && wholeOnly) return false;
-    const QString smil = DocumentFile();
+    QString smil;
+    RunCommand([&] { smil = Session.DocumentFile(UnpackedFiles); });
     if (smil.isEmpty()) ShowInfo(QStringLiteral("smil文件未找到"), true);
     ConversionReport conversion;
     Session.PackagePath = received ? QString() : path;
@@ -183,25 +147,6 @@ bool TFrmMain::OpenPackage(const QString& path, bool wholeOnly) {
         ShowInfo(text, false);
     }
     return whole && loaded;
-}
-
-QString TFrmMain::DocumentFile() {
-    // A package that could not be read at all left the folder as it was: its files by name.
-    const mms::MessageSource files = mms::MessageSource::folder(spath, UnpackedFiles);
-    const int entry = mms::DocumentEntry(files.names());
-    if (entry >= 0) return files.names()[entry];
-    // Texts and pictures without a document, as phones send them: a presentation is made of them.
-    // It is the editor's own document from the start: in its form, its texts in its code page.
-    const QByteArray made = mms::MakePresentation(files);
-    SmilDocument doc;
-    if (!RunCommand([&] {
-            LoadDocumentText(doc, QString::fromUtf8(made), spath + QLatin1String(kDocumentFile));
-            ConvertToEditorForm(doc, spath);
-        }) ||
-        !mms::Body(doc).child("par"))
-        return {};
-    if (!RunCommand([&] { WriteDocumentFile(SerializeDocument(doc), spath); })) return {};
-    return QLatin1String(kDocumentFile);
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -236,13 +181,20 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 void TFrmMain::BtnViewClick() {
     const QString preview = spath + QStringLiteral("tmp.tms");
     if (!SavePackage(preview, false)) return;
+    StartViewer(preview);
+}
+
+void TFrmMain::StartViewer(const QString& package) {
     // The path is one argument of its own: no shell sees it. A viewer that does not start is
     // not the editor's to report. It opens beside the editor, not where the desktop puts new windows.
     const QRect editor = window()->frameGeometry();
-    ui::launcher().startProgram(Global().AppPath + QStringLiteral("Lumaret"),
-                                {QStringLiteral("--beside"),
-                                 QStringLiteral("%1,%2,%3,%4").arg(editor.x()).arg(editor.y()).arg(editor.width()).arg(editor.height()),
-                                 preview});
+    ui::launcher().startProgram(Global().AppPath + QStringLiteral("Lumaret"), {QStringLiteral("--beside"),
+                                                                               QStringLiteral("%1,%2,%3,%4")
+                                                                                   .arg(editor.x())
+                                                                                   .arg(editor.y())
+                                                                                   .arg(editor.width())
+                                                                                   .arg(editor.height()),
+                                                                               package});
 }
 
 void TFrmMain::BtnOpenFolderClick() {

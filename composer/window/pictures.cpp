@@ -218,7 +218,7 @@ void TFrmMain::ImageE1DblClick(QObject* Sender) {
     RunCommand([&] {
         // The item by the editor's region id; the canvas may show another frame by now.
         const QString shownRid = Hint(panel);
-        const pugi::xml_node par = curFrame ? GetParNode(xdoc, Tag(curFrame)) : pugi::xml_node();
+        const pugi::xml_node par = GetParNode(xdoc, Session.CurrentFrame);
         pugi::xpath_variable_set vars;
         vars.set("rid", shownRid.toUtf8().constData());
         const pugi::xpath_query query("img[@region=$rid]", &vars);

@@ -52,4 +52,6 @@ void TFrmMain::SaveOpenTexts() {
     if (!PanelE1->isHidden()) typeIntoFile(*this, MemoE1);
     if (!PanelE2->isHidden()) typeIntoFile(*this, MemoE2);
     Session.SealTyping();
+    // A subject typed but not yet left goes with the message too.
+    ESUBJECTChange();
 }

@@ -27,6 +27,21 @@ void appendElement(TileKey& key, pugi::xml_node node) {
     key.mix(nullptr);
 }
 
+// The stamps of a parent's children, read in their order for children asked in that order.
+class StampWalk {
+public:
+    explicit StampWalk(TilePictures::Stamps stamps) : stamps_(std::move(stamps)) {}
+    // The stamp of `child`; 0 when it has none.
+    quint64 operator()(pugi::xml_node child) {
+        while (at_ < stamps_.size() && stamps_[at_].first != child) ++at_;
+        return at_ < stamps_.size() ? stamps_[at_++].second : 0;
+    }
+
+private:
+    TilePictures::Stamps stamps_;
+    size_t at_ = 0;
+};
+
 }  // namespace
 
 void TileKey::mix(const char* text) {
@@ -61,6 +76,7 @@ void TilePictures::FilesChanged(const QStringList& names) {
 
 void TilePictures::Forget() {
     versions_.clear();
+    parts_.clear();
     drawn_.clear();
     whole_ = {};
 }
@@ -76,14 +92,17 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         drawn_.clear();
         whole_ = whole;
     }
-    // Regions by id, the first of an id as a lookup finds it; the ids are the document's own
-    // text, which stays while the pictures are taken.
-    QHash<QByteArray, pugi::xml_node> regions;
+    ++round_;
+    // Regions by id, the first of an id as a lookup finds it, with what each mixes in; the ids
+    // are the document's own text, which stays while the pictures are taken.
+    QHash<QByteArray, std::pair<pugi::xml_node, TileKey>> regions;
     const pugi::xml_node layout = root ? root.parent() : doc.document_element().child("head").child("layout");
+    StampWalk layoutStamps(stamps_ ? stamps_(layout) : Stamps());
     for (pugi::xml_node r : layout.children("region")) {
         const char* id = r.attribute("id").value();
         const QByteArray key = QByteArray::fromRawData(id, qsizetype(std::strlen(id)));
-        if (!regions.contains(key)) regions.insert(key, r);
+        const quint64 stamp = layoutStamps(r);
+        if (!regions.contains(key)) regions.insert(key, {r, part(r, stamp, false)});
     }
 
     QVector<QImage> pictures;
@@ -97,19 +116,23 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     };
     std::vector<Due> due;
     QSet<TileKey> dueKeys;
-    for (const pugi::xpath_node& frame : SelectFrames(doc)) {
+    const pugi::xpath_node_set frames = SelectFrames(doc);
+    StampWalk frameStamps(stamps_ && !frames.empty() ? stamps_(frames[0].node().parent()) : Stamps());
+    for (const pugi::xpath_node& frame : frames) {
         const pugi::xml_node par = frame.node();
         TileKey key;
         std::vector<pugi::xml_node> used;
-        appendElement(key, par);
+        const TileKey items = part(par, frameStamps(par), true);
+        key.mix(items.a);
+        key.mix(items.b);
         for (pugi::xml_node item : par.children()) {
             if (item.type() != pugi::node_element) continue;
-            appendElement(key, item);
             const char* rid = item.attribute("region").value();
-            if (const pugi::xml_node region =
-                    regions.value(QByteArray::fromRawData(rid, qsizetype(std::strlen(rid))))) {
-                appendElement(key, region);
-                used.push_back(region);
+            const auto region = regions.constFind(QByteArray::fromRawData(rid, qsizetype(std::strlen(rid))));
+            if (region != regions.constEnd()) {
+                key.mix(region->second.a);
+                key.mix(region->second.b);
+                used.push_back(region->first);
             }
             const char* src = item.attribute("src").value();
             key.mix(versions_.value(QByteArray::fromRawData(src, qsizetype(std::strlen(src)))));
@@ -143,9 +166,28 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     }
     pending_ = next < due.size();
     for (int i = 0; i < pictures.size(); ++i) pictures[i] = drawn.value(keys[i]);
-    // Only what the frames show now is kept.
+    // Only what the frames show now is kept; parts of nodes gone once they outnumber the rest.
     drawn_ = std::move(drawn);
+    if (parts_.size() > 2 * (pictures.size() + regions.size()) + 64)
+        parts_.removeIf([this](const auto& entry) { return entry.value().round != round_; });
     return pictures;
+}
+
+TileKey TilePictures::part(pugi::xml_node node, quint64 stamp, bool items) {
+    if (stamp) {
+        const auto it = parts_.find(node.internal_object());
+        if (it != parts_.end() && it->stamp == stamp) {
+            it->round = round_;
+            return it->key;
+        }
+    }
+    TileKey key;
+    appendElement(key, node);
+    if (items)
+        for (pugi::xml_node item : node.children())
+            if (item.type() == pugi::node_element) appendElement(key, item);
+    if (stamp) parts_.insert(node.internal_object(), {stamp, round_, key});
+    return key;
 }
 
 QImage TilePictures::draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,

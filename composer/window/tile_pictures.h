@@ -15,6 +15,8 @@
 #include <QVector>
 #include <functional>
 #include <pugixml.hpp>
+#include <utility>
+#include <vector>
 
 // What a tile's picture was drawn from, as a 128-bit digest.
 struct TileKey {
@@ -37,6 +39,11 @@ public:
     void FilesChanged(const QStringList& names);
     // Forgets every picture: the working folder holds another message.
     void Forget();
+    // The children of a layout or a body in their order, each with a number that stays while its
+    // markup does (none: unknown), so that what a frame or region mixes into its frame's key is
+    // taken from it only once.
+    using Stamps = std::vector<std::pair<pugi::xml_node, quint64>>;
+    void SetStamps(std::function<Stamps(pugi::xml_node parent)> stamps) { stamps_ = std::move(stamps); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
     // and start as `media` says. Frames are drawn until `deadline` (one at least) and only when
     // `wanted` (by frame index; all when none given); those left are null pictures, and Pending()
@@ -51,7 +58,17 @@ private:
     static QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
                        const StartingMedia& media, QSize size);
 
+    // What `node` (with its items when `items`) mixes into a key, kept by its `stamp` (0: none).
+    TileKey part(pugi::xml_node node, quint64 stamp, bool items);
+
     std::function<QImage(const FrameLayout&)> layoutPicture_;
+    std::function<Stamps(pugi::xml_node)> stamps_;
+    struct Part {
+        quint64 stamp = 0, round = 0;
+        TileKey key;
+    };
+    QHash<const void*, Part> parts_;       // by node
+    quint64 round_ = 0;                    // Pictures calls
     QHash<QByteArray, quint64> versions_;  // by file name in UTF-8: the write that last changed it
     quint64 writes_ = 0;
     TileKey whole_;                 // the root-layout and tile size the pictures were drawn for

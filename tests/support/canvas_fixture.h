@@ -20,7 +20,7 @@ protected:
             "font-size=\"8\" font-family=\"Tahoma\" font-style=\"\" font-variant=\"\" font-weight=\"\"/>");
     }
 
-    pugi::xml_node currentPar() { return GetParNode(form->xdoc, Tag(form->curFrame)); }
+    pugi::xml_node currentPar() { return GetParNode(form->xdoc, form->Session.CurrentFrame); }
     pugi::xml_node region(const char* id) { return FindRegion(form->xdoc, QString::fromLatin1(id)); }
     pugi::xml_node rootLayout() {
         return SelectNode(form->xdoc.document_element(), "//head/layout/root-layout");
@@ -43,7 +43,7 @@ protected:
                              .arg(rootLayoutMarkup(), regions, pars),
                          QStringLiteral("test"));
         CommitDocument(*form);
-        form->curFrame = form->FrameX[0];
+        form->Session.CurrentFrame = 0;
         redraw();
     }
 

@@ -12,12 +12,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// Shows and writes a document a test put into `form` behind the session's back, as the SMIL tab
-// and "smil.smil" would hold it.
+// Gives the session a document a test put into `form` behind its back, as one step: the SMIL tab
+// and "smil.smil" then hold it.
 inline void CommitDocument(TFrmMain& form) {
-    const QString text = SerializeDocument(form.xdoc);
-    form.Memo1->SetText(text);
-    WriteDocumentFile(text, form.spath);
+    // A step of its own, so that the session takes the document as the test left it.
+    form.Session.Edit(QStringLiteral("测试"), [] {});
+    form.ShowDocument();
 }
 
 class EditorTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "common/message/import/message_import.h"
 
 #include "common/codepage/codepage.h"
+#include "common/codepage/escaped_text.h"
 #include "common/message/import/mime_reader.h"
 #include "common/message/import/mm7_reader.h"
 #include "common/message/import/part_names.h"
@@ -106,6 +107,10 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     for (ReceivedPart& p : m.parts) p.contentLocation = WithoutBrackets(p.contentLocation);
 
     const int smil = smilPart(m);
+    // A presentation made for the message reads its media, and a text is converted whatever its length.
+    if (smil < 0)
+        for (ReceivedPart& p : m.parts)
+            if (p.content) p.body = ReadWhole(*std::exchange(p.content, nullptr));
     PartNames names;
     References references;
     std::vector<QString> fileNames(m.parts.size());
@@ -126,10 +131,20 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
         references.add(p, fileNames[i]);
     }
 
+    const auto tooLong = [](const ReceivedPart& p, std::size_t i, const QString& kept) {
+        return QStringLiteral("%1 is longer than %2 MiB: it was kept as it came, %3")
+            .arg(partLabel(p, i), QString::number(kHeldText >> 20), kept);
+    };
     for (std::size_t i : order) {
         ReceivedPart& p = m.parts[i];
-        ImportedFile file{fileNames[i], {}};
-        if (int(i) == smil) {
+        ImportedFile file{fileNames[i], {}, std::move(p.content)};
+        if (file.content) {
+            if (int(i) == smil)
+                out.notes << tooLong(p, i, QStringLiteral("its references as they were"));
+            else if (p.contentType == u"text/plain")
+                out.notes << tooLong(p, i, QStringLiteral("not converted"));
+            out.hasSmil = out.hasSmil || int(i) == smil;
+        } else if (int(i) == smil) {
             const auto rewritten = RewriteReferences(
                 decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); },
                 m.subject);
@@ -149,20 +164,35 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     return out;
 }
 
+// The files `read` gives the message, or the error it throws, `label` naming the file (a file's
+// own errors name it already).
+template <typename Read>
+ImportedMessage imported(const QString& label, Read read) {
+    ImportedMessage failed;
+    try {
+        return toFiles(read());
+    } catch (const DecodeError& e) {
+        failed.error = QStringLiteral("%1: %2").arg(label, e.text());
+    } catch (const package::FileError& e) {
+        failed.error = QString::fromUtf8(e.what());
+    }
+    return failed;
+}
+
+DecodeError cutInHeaders() {
+    // Said as it is: a message cut before the empty line that ends its headers has no body.
+    return DecodeError(QStringLiteral("the file ends inside the message's headers: it has no body"));
+}
+
 }  // namespace
 
 ImportedMessage ImportMessageBytes(const QByteArray& bytes, const QString& label) {
-    try {
-        // Said as it is: a message cut before the empty line that ends its headers has no body.
+    return imported(label, [&] {
         const bool mime = !bytes.startsWith(kPduFirstByte);
         if (mime && !bytes.contains("\n\n") && !bytes.contains("\n\r\n") && IsReceivedMessage(bytes))
-            throw DecodeError(QStringLiteral("the file ends inside the message's headers: it has no body"));
-        return toFiles(mime ? FromMm7Request(ReadMimeFromModule(bytes)) : DecodePdu(bytes));
-    } catch (const DecodeError& e) {
-        ImportedMessage failed;
-        failed.error = QStringLiteral("%1: %2").arg(label, e.text());
-        return failed;
-    }
+            throw cutInHeaders();
+        return mime ? FromMm7Request(ReadMimeFromModule(bytes)) : DecodePdu(bytes);
+    });
 }
 
 namespace {
@@ -268,57 +298,102 @@ bool IsReceivedMessageFile(const QString& path) {
 }
 
 void WriteFiles(const ImportedMessage& message, const QString& folder) {
-    for (const ImportedFile& f : message.files)
-        package::writePackageFile(folder + f.name, {f.bytes.constData(), std::size_t(f.bytes.size())});
+    for (const ImportedFile& f : message.files) {
+        // Written plainly: nothing in such a folder outlives the process that reads it, and a save
+        // that waits for the disk and renames into place costs seconds for thousands of parts.
+        package::File out = package::File::openForWriting(folder + f.name, package::Links::Follow);
+        try {
+            if (f.content)
+                f.content->read([&out](const char* piece, std::size_t count) {
+                    out.write(piece, count);
+                    return true;
+                });
+            else
+                out.write(f.bytes.constData(), std::size_t(f.bytes.size()));
+        } catch (const DecodeError& e) {
+            throw package::FileError(QStringLiteral("%1: %2").arg(folder + f.name, e.text()).toStdString());
+        }
+        out.close();
+    }
+}
+
+void AddFiles(const ImportedMessage& message, package::PackageFile& package) {
+    for (const ImportedFile& file : message.files) {
+        // Import names are made for code page 936, so none can fail here.
+        const QByteArray name = codepage::toAnsiStrict(file.name);
+        const std::string_view entry(name.constData(), std::size_t(name.size()));
+        if (file.content)
+            package.addPieces(entry, [&file](const package::PackageFile::Put& put) {
+                file.content->read([&put](const char* piece, std::size_t count) {
+                    put({piece, count});
+                    return true;
+                });
+            });
+        else
+            package.add(entry, {file.bytes.constData(), std::size_t(file.bytes.size())});
+    }
 }
 
 QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date) {
     QString lines;
-    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(subject);
-    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(from);
+    // As they came, but each one line, without a character the terminal would act on.
+    if (!subject.isEmpty()) lines += QStringLiteral("Subject: %1\n").arg(EscapeControls(subject));
+    if (!from.isEmpty()) lines += QStringLiteral("From: %1\n").arg(EscapeControls(from));
     if (date.isValid()) lines += QStringLiteral("Date: %1\n").arg(date.toUTC().toString(Qt::ISODate));
     return lines;
 }
 
+namespace {
+
+// Whether the file holds an empty line anywhere, read a piece at a time: a MIME message cut inside
+// its headers has none.
+bool hasEmptyLine(const package::File& file) {
+    std::vector<char> piece(kHeadPiece);
+    QByteArray seen;
+    for (std::uint64_t at = 0;;) {
+        const std::size_t got = file.readAt(at, piece.data(), piece.size());
+        if (got == 0) return false;
+        // The last two bytes of the piece before, for a line end split between pieces.
+        seen = seen.right(2) + QByteArray::fromRawData(piece.data(), qsizetype(got));
+        if (seen.contains("\n\n") || seen.contains("\n\r\n")) return true;
+        at += got;
+    }
+}
+
+}  // namespace
+
 ImportedMessage ImportMessage(const QString& path, Reading reading) {
     QByteArray bytes;
-    std::shared_ptr<QFile> mapped;
     try {
-        package::File file = package::File::openForReading(path, package::Links::Follow);
-        if (file.size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
-            throw package::FileError(QStringLiteral("%1: too large to read").arg(path).toStdString());
-        if (reading == Reading::Mapped && file.size() > 0) {
-            mapped = std::make_shared<QFile>(path);
-            uchar* at = mapped->open(QIODevice::ReadOnly) ? mapped->map(0, qint64(file.size())) : nullptr;
-            if (!at)
-                throw package::FileError(
-                    QStringLiteral("%1: cannot read: %2").arg(path, mapped->errorString()).toStdString());
-            bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(file.size()));
-        } else {
-            bytes.resize(qsizetype(file.size()));
-            qsizetype got = 0;
-            while (got < bytes.size()) {
-                const std::size_t n = file.read(bytes.data() + got, std::size_t(bytes.size() - got));
-                if (n == 0) break;
-                got += qsizetype(n);
-            }
-            bytes.resize(got);
+        auto file =
+            std::make_shared<package::File>(package::File::openForReading(path, package::Links::Follow));
+        char first = 0;
+        if (file->readAt(0, &first, 1) != 1 || first != kPduFirstByte) {
+            // GMime reads the file itself, as a stream.
+            const bool cut = !hasEmptyLine(*file) && IsReceivedMessageFile(path);
+            const MimeParts parts = reading == Reading::InPlace ? MimeParts::InPlace : MimeParts::Held;
+            return imported(path, [&] {
+                if (cut) throw cutInHeaders();
+                return FromMm7Request(ReadMimeFileFromModule(path, parts));
+            });
         }
+        if (reading == Reading::InPlace) return imported(path, [&] { return DecodePduFile(file); });
+        if (file->size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
+            throw package::FileError(QStringLiteral("%1: too large to read").arg(path).toStdString());
+        bytes.resize(qsizetype(file->size()));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const std::size_t n = file->read(bytes.data() + got, std::size_t(bytes.size() - got));
+            if (n == 0) break;
+            got += qsizetype(n);
+        }
+        bytes.resize(got);
     } catch (const package::FileError& e) {
         ImportedMessage failed;
         failed.error = QString::fromUtf8(e.what());
         return failed;
     }
-    ImportedMessage message = ImportMessageBytes(bytes, path);
-    if (mapped && message) {
-        const auto begin = quintptr(bytes.constData());
-        for (ImportedFile& f : message.files) {
-            const auto at = quintptr(f.bytes.constData());
-            if (at >= begin && at < begin + quintptr(bytes.size())) f.inputOffset = qint64(at - begin);
-        }
-        message.input = mapped;
-    }
-    return message;
+    return ImportMessageBytes(bytes, path);
 }
 
 }  // namespace message_import

@@ -10,14 +10,19 @@
 #include <memory>
 #include <vector>
 
+namespace package {
+class PackageFile;
+}
+
 namespace message_import {
+
+class PartContent;
 
 struct ImportedFile {
     QString name;      // a bare file name, unique in the message whatever its case
     QByteArray bytes;  // texts (text/plain) as GB18030 without a byte-order mark; the rest as sent
-    // Where `bytes` lie unchanged in a mapped input file, so that they can be copied from there;
-    // -1 for bytes that were decoded or converted.
-    qint64 inputOffset = -1;
+    // The content when it is not in `bytes`: decoded from the input file as it is read.
+    std::shared_ptr<const PartContent> content = nullptr;
 };
 
 // What the import made, or why it made nothing.
@@ -31,7 +36,6 @@ struct ImportedMessage {
     QString from;          // the sender as sent; empty when absent
     QDateTime date;        // invalid when absent
     QStringList notes;     // what was kept unconverted, one sentence each
-    std::shared_ptr<const void> input;  // a mapped input file, kept while `files` view it
 
     explicit operator bool() const { return error.isEmpty(); }
 };
@@ -48,10 +52,13 @@ struct ImportedMessage {
 // declaration saying so when it holds more than ASCII). Texts are converted from their declared
 // character set; one no converter knows is an error.
 //
-// With Reading::Mapped the file is mapped, not read: the parts of a PDU are views of the mapping
-// (with their inputOffset) and only the pages the decoder reads are loaded, so that memory stays
-// flat whatever the size of the media. The file must then not change while `files` are used.
-enum class Reading { Whole, Mapped };
+// With Reading::InPlace the media stay in the file, so that memory stays flat whatever their size:
+// the file is read as a stream (a PDU a small window at a time, a MIME message by GMime), each
+// part other than a text or the SMIL left as its `content`, copied or decoded from the file when
+// read, and a text longer than kHeldText kept as it came. A message without a SMIL document holds
+// all its parts, for a presentation to be made from them. The file must then not change while
+// `files` are used.
+enum class Reading { Whole, InPlace };
 ImportedMessage ImportMessage(const QString& path, Reading reading = Reading::Whole);
 
 // The same for bytes already read; `label` stands for the file in messages.
@@ -68,12 +75,19 @@ bool IsReceivedMessage(const QByteArray& bytes);
 // long; false when it cannot be read (the package reader says why).
 bool IsReceivedMessageFile(const QString& path);
 
-// Writes every file of `message` into `folder` (ending with "/"), each whole before it takes its
-// name. Throws package::FileError naming the file that could not be written.
+// Writes every file of `message` into `folder` (ending with "/"), a folder of working or temporary
+// files emptied before it is used again: plainly, a file cut short where the writing failed.
+// Throws package::FileError naming the file that could not be written or read.
 void WriteFiles(const ImportedMessage& message, const QString& folder);
 
-// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC;
-// empty when it had none of them.
+// Appends every file of `message` to `package` in order, named in code page 936 (as import names
+// are made), content left in the input copied or decoded from there through the package's buffer.
+// Throws package::FileError, DecodeError when the input cannot be read, std::length_error for a
+// part too large for a package.
+void AddFiles(const ImportedMessage& message, package::PackageFile& package);
+
+// A received message's subject, sender and date as header lines ("Subject: ...\n"), the date in UTC,
+// control characters escaped; empty when it had none of them.
 QString EnvelopeLines(const QString& subject, const QString& from, const QDateTime& date);
 
 }  // namespace message_import

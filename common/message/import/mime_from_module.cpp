@@ -3,15 +3,28 @@
 
 namespace message_import {
 
-ReceivedMessage ReadMimeFromModule(const QByteArray& bytes) {
-    using Read = bool (*)(const QByteArray&, ReceivedMessage&, QString&);
+namespace {
+
+// Calls the module's `symbol`, a reader of type Read, with `args`.
+template <typename Read, typename... Args>
+ReceivedMessage FromModule(const char* symbol, const Args&... args) {
     QString error;
-    const auto read =
-        reinterpret_cast<Read>(program::ResolveModule("message_mime", "ReadMimeMessage", error));
+    const auto read = reinterpret_cast<Read>(program::ResolveModule("message_mime", symbol, error));
     if (!read) throw DecodeError(error);
     ReceivedMessage message;
-    if (!read(bytes, message, error)) throw DecodeError(error);
+    if (!read(args..., message, error)) throw DecodeError(error);
     return message;
+}
+
+}  // namespace
+
+ReceivedMessage ReadMimeFromModule(const QByteArray& bytes) {
+    return FromModule<bool (*)(const QByteArray&, ReceivedMessage&, QString&)>("ReadMimeMessage", bytes);
+}
+
+ReceivedMessage ReadMimeFileFromModule(const QString& path, MimeParts parts) {
+    return FromModule<bool (*)(const QString&, MimeParts, ReceivedMessage&, QString&)>("ReadMimeMessageFile",
+                                                                                       path, parts);
 }
 
 }  // namespace message_import

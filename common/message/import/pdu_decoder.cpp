@@ -1,8 +1,11 @@
 #include "common/message/import/pdu_decoder.h"
 
 #include "common/message/import/part_texts.h"
+#include "common/package/file_io.h"
 
 #include <QTimeZone>
+#include <algorithm>
+#include <vector>
 
 namespace message_import {
 
@@ -135,8 +138,8 @@ bool isAlternative(const QString& type) {
 
 // `n` bytes of `source` from `at`, sharing its storage instead of copying it: the parts of a
 // 200 MB message cost no second 200 MB. The storage lives on while any slice of it does; a slice
-// written to is copied first, as any shared byte array is. Raw data (a mapped file) is viewed in
-// place: its owner keeps it while the message is used, and pages nobody reads are never loaded.
+// written to is copied first, as any shared byte array is. Raw data is viewed in place: its owner
+// keeps it while the message is used.
 QByteArray sharedSlice(const QByteArray& source, qsizetype at, qsizetype n) {
     QByteArray::DataPointer& d = const_cast<QByteArray&>(source).data_ptr();
     if (!d.d_ptr()) return QByteArray::fromRawData(source.constData() + at, n);
@@ -144,19 +147,93 @@ QByteArray sharedSlice(const QByteArray& source, qsizetype at, qsizetype n) {
     return QByteArray(QByteArray::DataPointer(d.d_ptr(), d.data() + at, n));
 }
 
+[[noreturn]] void changedWhileRead(qint64 offset) {
+    throw DecodeError(
+        QStringLiteral("at byte %1: the file ends early: it changed while it was read").arg(offset));
+}
+
+// A part's bytes where they lie in the PDU's file, copied a piece at a time.
+class FileRange : public PartContent {
+public:
+    FileRange(std::shared_ptr<const package::File> file, qint64 offset, qint64 size)
+        : file_(std::move(file)), offset_(offset), size_(size) {}
+    void read(const Take& take) const override {
+        std::vector<char> piece(kContentPiece);
+        for (qint64 at = 0; at < size_;) {
+            const auto want = std::size_t(std::min<qint64>(size_ - at, qint64(piece.size())));
+            if (file_->readAt(std::uint64_t(offset_ + at), piece.data(), want) != want)
+                changedWhileRead(offset_ + at);
+            if (!take(piece.data(), want)) return;
+            at += qint64(want);
+        }
+    }
+
+private:
+    std::shared_ptr<const package::File> file_;
+    qint64 offset_, size_;
+};
+
+// The bytes of a PDU: in memory, or in its file read a small window at a time, so that the
+// decoder loads the headers it reads and never the media between them.
+class PduInput {
+public:
+    explicit PduInput(const QByteArray& pdu) : pdu_(pdu), size_(pdu.size()) {}
+    explicit PduInput(std::shared_ptr<const package::File> file)
+        : file_(std::move(file)), size_(qint64(file_->size())) {}
+
+    qint64 size() const { return size_; }
+    char at(qint64 offset) const {
+        if (!file_) return pdu_.constData()[offset];
+        if (offset < windowAt_ || offset >= windowAt_ + qint64(window_.size())) load(offset);
+        return window_[std::size_t(offset - windowAt_)];
+    }
+    // `n` bytes from `offset`, copied.
+    QByteArray bytes(qint64 offset, qint64 n) const {
+        if (!file_) return QByteArray(pdu_.constData() + offset, n);
+        QByteArray out(n, Qt::Uninitialized);
+        if (file_->readAt(std::uint64_t(offset), out.data(), std::size_t(n)) != std::size_t(n))
+            changedWhileRead(offset);
+        return out;
+    }
+    // A part's body of `n` bytes from `offset`: sharing the PDU's storage in memory, read from the
+    // file.
+    QByteArray body(qint64 offset, qint64 n) const {
+        return file_ ? bytes(offset, n) : sharedSlice(pdu_, offset, n);
+    }
+    // The same left in the file; nullptr for a PDU in memory.
+    std::shared_ptr<const PartContent> inPlace(qint64 offset, qint64 n) const {
+        return file_ ? std::make_shared<FileRange>(file_, offset, n) : nullptr;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 4096;
+    void load(qint64 offset) const {
+        window_.resize(kWindow);
+        window_.resize(file_->readAt(std::uint64_t(offset), window_.data(), kWindow));
+        windowAt_ = offset;
+        if (window_.empty()) changedWhileRead(offset);
+    }
+
+    QByteArray pdu_;
+    std::shared_ptr<const package::File> file_;
+    qint64 size_;
+    mutable std::vector<char> window_;
+    mutable qint64 windowAt_ = 0;
+};
+
 // The bytes of a PDU or a piece of it, read front to back; every read checks the room left and
 // throws DecodeError naming the offset from the PDU's first byte.
 class Reader {
 public:
-    explicit Reader(const QByteArray& pdu)
-        : Reader(pdu.constData(), pdu.constData() + pdu.size(), pdu.constData(), &pdu) {}
+    explicit Reader(const PduInput& pdu) : Reader(0, pdu.size(), &pdu) {}
 
     bool atEnd() const { return at_ == end_; }
-    qint64 offset() const { return at_ - origin_; }
+    qint64 offset() const { return at_; }
     qint64 left() const { return end_ - at_; }
 
-    // What is left, sharing the PDU's storage.
-    QByteArray rest() const { return sharedSlice(*pdu_, at_ - origin_, end_ - at_); }
+    // What is left as a part's body, and whether to leave it in the file instead.
+    QByteArray rest() const { return pdu_->body(at_, end_ - at_); }
+    std::shared_ptr<const PartContent> restInPlace() const { return pdu_->inPlace(at_, end_ - at_); }
 
     [[noreturn]] void fail(const QString& what) const {
         throw DecodeError(QStringLiteral("at byte %1: %2").arg(offset()).arg(what));
@@ -164,7 +241,7 @@ public:
 
     quint8 peek() const {
         if (at_ == end_) fail(QStringLiteral("the PDU is cut short: a value is missing"));
-        return quint8(*at_);
+        return quint8(pdu_->at(at_));
     }
     quint8 byte() {
         const quint8 b = peek();
@@ -179,7 +256,7 @@ public:
         for (int i = 0; i < 5; ++i) {
             if (at_ == end_)
                 throw DecodeError(QStringLiteral("at byte %1: the PDU is cut short inside a uintvar").arg(start));
-            const quint8 b = quint8(*at_++);
+            const auto b = quint8(pdu_->at(at_++));
             value = (value << 7) | (b & 0x7F);
             if (!(b & 0x80)) {
                 if (value > 0xFFFFFFFFu)
@@ -203,20 +280,20 @@ public:
     Reader take(quint64 n, const QString& what) {
         if (n > quint64(left()))
             fail(QStringLiteral("%1 needs %2 bytes, only %3 are left").arg(what).arg(n).arg(left()));
-        Reader piece(at_, at_ + n, origin_, pdu_);
-        at_ += n;
+        Reader piece(at_, at_ + qint64(n), pdu_);
+        at_ += qint64(n);
         return piece;
     }
 
     // Text-string or Quoted-string: bytes up to a 0 byte, without a leading quote (0x7F or '"').
     QByteArray text() {
-        const char* start = at_;
-        if (start != end_ && (quint8(*start) == 0x7F || *start == '"')) ++start;
-        const char* stop = start;
-        while (stop != end_ && *stop) ++stop;
+        qint64 start = at_;
+        if (start != end_ && (quint8(pdu_->at(start)) == 0x7F || pdu_->at(start) == '"')) ++start;
+        qint64 stop = start;
+        while (stop != end_ && pdu_->at(stop)) ++stop;
         if (stop == end_) fail(QStringLiteral("a text runs to the end without its 0 byte"));
         at_ = stop + 1;
-        return QByteArray(start, stop - start);
+        return pdu_->bytes(start, stop - start);
     }
 
     // Long-integer: a short length (up to 8) and that many big-endian bytes.
@@ -251,13 +328,11 @@ public:
     }
 
 private:
-    Reader(const char* begin, const char* end, const char* origin, const QByteArray* pdu)
-        : at_(begin), end_(end), origin_(origin), pdu_(pdu) {}
+    Reader(qint64 begin, qint64 end, const PduInput* pdu) : at_(begin), end_(end), pdu_(pdu) {}
 
-    const char* at_;
-    const char* end_;
-    const char* origin_;
-    const QByteArray* pdu_;
+    qint64 at_;
+    qint64 end_;
+    const PduInput* pdu_;
 };
 
 QString decodeText(const QByteArray& bytes, const QString& charset) {
@@ -391,6 +466,16 @@ QByteArray withoutTransferEncoding(const QByteArray& body, const QString& encodi
     return body;
 }
 
+// The part's body from `data`, left in the file where the import only copies it: a text or the
+// document is held to be converted while no longer than kHeldText, a transfer encoding to undo is
+// undone in memory.
+void takeBody(const Reader& data, const QString& transferEncoding, ReceivedPart& part) {
+    const bool undone = transferEncoding == u"base64" || transferEncoding == u"quoted-printable";
+    if (!undone && !(ConvertedByImport(part.contentType) && data.left() <= kHeldText))
+        if ((part.content = data.restInPlace())) return;
+    part.body = withoutTransferEncoding(data.rest(), transferEncoding);
+}
+
 // Content-Disposition: a length, the disposition, then parameters of which only the name counts.
 void disposition(Reader& r, ReceivedPart& part) {
     Reader value = r.take(r.valueLength(), QStringLiteral("a content disposition"));
@@ -473,7 +558,7 @@ void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts, int alter
         part.charset = ct.charset;
         part.name = ct.name;
         const QString transferEncoding = partHeaders(headers, part);
-        part.body = withoutTransferEncoding(data.rest(), transferEncoding);
+        takeBody(data, transferEncoding, part);
         parts.push_back(std::move(part));
     }
 }
@@ -498,7 +583,9 @@ QString CharsetName(quint64 mib) {
     return {};
 }
 
-ReceivedMessage DecodePdu(const QByteArray& pdu) {
+namespace {
+
+ReceivedMessage decode(const PduInput& pdu) {
     Reader r(pdu);
     if (r.atEnd()) throw DecodeError(QStringLiteral("the file is empty"));
     if (r.peek() != (0x80 | kMessageType))
@@ -564,10 +651,18 @@ ReceivedMessage DecodePdu(const QByteArray& pdu) {
         part.contentType = ct.type;
         part.charset = ct.charset;
         part.name = ct.name;
-        part.body = r.rest();
+        takeBody(r, QString(), part);
         message.parts.push_back(std::move(part));
     }
     return message;
+}
+
+}  // namespace
+
+ReceivedMessage DecodePdu(const QByteArray& pdu) { return decode(PduInput(pdu)); }
+
+ReceivedMessage DecodePduFile(std::shared_ptr<const package::File> file) {
+    return decode(PduInput(std::move(file)));
 }
 
 }  // namespace message_import

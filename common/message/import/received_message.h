@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -26,8 +29,38 @@ inline QString WithoutBrackets(QString id) {
     return id;
 }
 
+// Texts and SMIL documents are what the import reads, to convert them. They are small: one longer
+// than kHeldText is kept as it came rather than held for converting.
+inline bool ConvertedByImport(const QString& contentType) {
+    return contentType.startsWith(QLatin1String("text/")) || contentType == u"application/smil";
+}
+constexpr qsizetype kHeldText = qsizetype(4) << 20;
+
 // Multiparts inside multiparts deeper than this are refused: messages nest one level, rarely two.
 constexpr int kMaxNesting = 4;
+
+// A part's content left in the input file and decoded as it is read, so that a part of any size
+// costs the memory of one piece.
+class PartContent {
+public:
+    // Takes one piece; false stops the reading.
+    using Take = std::function<bool(const char* bytes, std::size_t count)>;
+    virtual ~PartContent() = default;
+    // Hands the content to `take` front to back in pieces of at most kContentPiece bytes. Throws
+    // DecodeError when the input cannot be read; lets what `take` throws through.
+    virtual void read(const Take& take) const = 0;
+};
+constexpr std::size_t kContentPiece = 65536;
+
+// All of `content`, for what must be held whole.
+inline QByteArray ReadWhole(const PartContent& content) {
+    QByteArray bytes;
+    content.read([&bytes](const char* piece, std::size_t count) {
+        bytes.append(piece, qsizetype(count));
+        return true;
+    });
+    return bytes;
+}
 
 // One leaf of the body.
 struct ReceivedPart {
@@ -36,7 +69,8 @@ struct ReceivedPart {
     QString name;             // the name or filename parameter, decoded
     QString contentId;        // without the angle brackets
     QString contentLocation;  // as given; the import drops angle brackets around it
-    QByteArray body;          // the content, transfer encoding removed
+    QByteArray body;          // the content, transfer encoding removed; empty when `content` is set
+    std::shared_ptr<const PartContent> content;  // the content when it is not held in `body`
     int alternative = -1;     // the multipart/alternative it lies in (one number each); -1 for none
 };
 
