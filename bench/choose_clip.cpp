@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     {
         TFrmMain form;
         form.MediaPlayer1->SetBackend(std::make_unique<SilentPlayer>());
+        // Clips within the limit are taken as they are, with no conversion offered.
+        form.Limit.bytes = bytes * 2;
         form.CurImg = form.ImgText;
         form.BtnAppendFrame->click();
         for (int i = 0; i < count; ++i) {

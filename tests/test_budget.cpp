@@ -365,15 +365,16 @@ TEST_F(BudgetTest, ChosenClipMustBeAudioOrVideoElseNothingChanges) {
         int frame;
         QString file;
         const char* refusal;  // empty: taken
+        bool asked = false;   // offered a conversion, declined: taken as it is
     } choices[] = {
         {0, folder + QStringLiteral("照片.mp3"), "不是音频文件: 照片.mp3"},
         {0, folder + QStringLiteral("说明.txt"), "不是音频文件: 说明.txt"},
         {0, videoClip, "不是音频文件: 片.mp4"},
         {1, amrClip, "不是视频文件: 声.amr"},
         {1, folder + QStringLiteral("照片.mp3"), "不是视频文件: 照片.mp3"},
-        {0, mp3, ""},
+        {0, mp3, "", true},
         {0, amrClip, ""},
-        {1, videoClip, ""},
+        {1, videoClip, "", true},
         {1, realMedia, ""},
     };
     for (const auto& c : choices) {
@@ -384,6 +385,7 @@ TEST_F(BudgetTest, ChosenClipMustBeAudioOrVideoElseNothingChanges) {
         const size_t steps = form->Session.UndoSteps();
         modal->expectOpenFile(c.file);
         const bool refused = *c.refusal != 0;
+        if (c.asked) modal->expectQuestion(7);
         if (refused) modal->expectInformation();
         if (c.frame == 1)
             QTest::mouseDClick(form->PanelVideo, Qt::LeftButton);

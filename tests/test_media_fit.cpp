@@ -14,38 +14,6 @@ namespace {
 
 constexpr qint64 K = 1024;
 
-// What ffprobe tells of a clip: its container, codecs, sizes and length.
-struct ClipFacts {
-    QString format;      // ffprobe's format_name
-    QStringList codecs;  // in stream order
-    QSize size;          // of the video stream
-    int sampleRate = 0, channels = 0;
-    double duration = -1;  // seconds
-};
-
-ClipFacts ProbeClip(const QString& file) {
-    const Ran r = RunTool(
-        "ffprobe",
-        {"-v", "error", "-count_packets", "-show_entries",
-         "format=format_name,duration:stream=codec_name,width,height,sample_rate,channels,nb_read_packets",
-         "-of", "json", file});
-    EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    ClipFacts f;
-    f.format = json["format"].toObject()["format_name"].toString();
-    f.duration = json["format"].toObject()["duration"].toString().toDouble();
-    for (const QJsonValue& v : json["streams"].toArray()) {
-        const QJsonObject s = v.toObject();
-        f.codecs << s["codec_name"].toString();
-        if (s.contains("width")) f.size = QSize(s["width"].toInt(), s["height"].toInt());
-        if (s.contains("sample_rate"))
-            f.sampleRate = s["sample_rate"].toString().toInt(), f.channels = s["channels"].toInt();
-    }
-    // ffprobe guesses a bare AMR file's length from its bit rate; its frames are 20 ms each.
-    if (f.format == "amr") f.duration = json["streams"][0]["nb_read_packets"].toString().toInt() * 0.02;
-    return f;
-}
-
 class MediaFit : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include "common/message/message.h"
 #include "common/message/title.h"
 #include "common/table/csv_reader.h"
+#include "tests/support/media_tools.h"
 #include "tests/support/message_fixture.h"
 #include "tests/support/signal_run.h"
 #include "tests/support/test_files.h"
@@ -373,6 +374,65 @@ TEST_F(Merge, BudgetFitsEachMessageAndReportsARowStillOver) {
     EXPECT_TRUE(over.err.contains("row 1 (line 2): ") && over.err.contains("over the budget of 1024 bytes"))
         << over.err;
     EXPECT_TRUE(QDir(path("over")).entryList(QDir::Files).isEmpty());
+}
+
+// A column named as a clip of the template gives each row its own clip, converted as the fit
+// converts clips for the budget's class: read back by ffprobe and tmstool check. A row whose clip
+// is missing is reported while the others are written.
+TEST_F(Merge, ClipColumnsGiveEachRowItsClipConverted) {
+    for (const char* tool : {"ffmpeg", "ffprobe", "sox"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing";
+    EditorMessage m;
+    pugi::xml_node par = m.addFrame("ImgVideoText");  // id1_video.3gp over id1_text.txt, each 240x160
+    SetAttrText(par.append_child("audio"), "src", QStringLiteral("id1_video_audio.amr"));
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "1", "-t", "amr-nb",
+                              m.folder() + "id1_video_audio.amr", "synth", "1", "sine", "300"})
+                  .status,
+              0);
+    m.pack(path("clips.tms"));
+    const QStringList picture = {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25"};
+    const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440"};
+    Ffmpeg(picture + tone +
+           QStringList{"-t", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                       path("a.mp4")});
+    Ffmpeg(tone + QStringList{"-t", "2", "-c:a", "libmp3lame", path("a.mp3")});
+    Ffmpeg(picture + QStringList{"-t", "2", "-c:v", "mpeg4", path("b.avi")});
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "22050", path("b.wav"), "synth", "4", "sine", "500"}).status, 0);
+    WriteFile(path("clips.csv"),
+              "id1_video.3gp,id1_video_audio.amr\n"
+              "a.mp4,a.mp3\n"
+              "b.avi,b.wav\n"
+              "none.mp4,\n");
+    const Result r = Tool({"merge", path("clips.tms"), path("clips.csv"), path("out"), "--budget", "100K"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(
+        r.err.contains("row 3 (line 4): column “id1_video.3gp”: " + path("none.mp4") + ": no such file"))
+        << r.err;
+    EXPECT_EQ(written(), QStringList({"1.tms", "2.tms"}));
+
+    const struct {
+        const char* row;
+        const char *video, *audio;  // the row's sources
+        QStringList videoCodecs;
+    } rows[] = {{"1.tms", "a.mp4", "a.mp3", {"h263", "amr_nb"}}, {"2.tms", "b.avi", "b.wav", {"h263"}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        const mms::MessageSource source = mms::MessageSource::package(out(row.row));
+        const auto probe = [&](const QString& entry) {
+            WriteFile(path("entry.bin"), source.read(source.find(entry)));
+            return ProbeClip(path("entry.bin"));
+        };
+        const ClipFacts video = probe("id1_video.3gp"), audio = probe("id1_video_audio.amr");
+        EXPECT_EQ(video.codecs, row.videoCodecs);
+        EXPECT_EQ(video.size, QSize(176, 144));
+        EXPECT_NEAR(video.duration, ProbeClip(path(row.video)).duration, 0.1);
+        EXPECT_EQ(audio.codecs, QStringList{"amr_nb"});
+        EXPECT_EQ(audio.sampleRate, 8000);
+        EXPECT_NEAR(audio.duration, ProbeClip(path(row.audio)).duration, 0.1);
+        EXPECT_LE(QFileInfo(out(row.row)).size(), 100 * 1024);
+        const Result check = Tool({"check", out(row.row)});
+        EXPECT_TRUE(check.out.contains("class: Video Basic ")) << check.out;
+    }
 }
 
 // A merge ended part-way, by a kill that nothing can catch or by Ctrl+C: every file in the folder is

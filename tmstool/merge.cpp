@@ -52,8 +52,11 @@ const char* const kMergeHelp = QT_TRANSLATE_NOOP(
     "becomes the row's value of that column. A column named as a picture file of the template\n"
     "(id2_img1.jpg) gives the path of a picture (relative to the table's folder) that replaces that\n"
     "file, shrunk to its region as the editor shrinks it and stored as JPEG; an empty value keeps\n"
-    "the template's picture. A column \"to\" gives the recipients (separated by \",\" or \";\") of\n"
-    "mms, eml and mm7 messages.\n"
+    "the template's picture. A column named as a video or audio file of the template gives the path\n"
+    "of a clip that replaces that file, converted as tmstool fit converts clips: to 3GP (H.263 or\n"
+    "MPEG-4 video sized to its region, AMR-NB sound) or to AMR, for the content class of --budget\n"
+    "(Megapixel without it) and alone within it; the file keeps its name. A column \"to\" gives the\n"
+    "recipients (separated by \",\" or \";\") of mms, eml and mm7 messages.\n"
     "The table is CSV (RFC 4180) in UTF-8, with or without a byte-order mark, or GB18030; its first\n"
     "row names the columns; rows are numbered from 1 after it.\n"
     "  --format F      tms (a package, the default), mms (an m-send-req PDU), eml (MIME) or mm7 (an\n"
@@ -215,8 +218,18 @@ struct PictureColumn {
     QSize region;
 };
 
-// Functions of the modules the merge loads for pictures and for the budget.
+// A clip of the template that a column replaces: a video with the region it is shown in.
+struct ClipColumn {
+    int entry = -1;
+    int column = -1;
+    mms::ItemKind kind = mms::ItemKind::Video;
+    std::pair<QSize, mms::Fit> room;
+};
+
+// Functions of the modules the merge loads for pictures, clips and the budget.
 using PictureFn = bool (*)(const QString&, const QSize&, int, QByteArray&, QString&);
+using ClipFn = bool (*)(const QString&, mms::ItemKind, const std::pair<QSize, mms::Fit>&, qint64, QByteArray&,
+                        QString&);
 using FitFn = bool (*)(const mms::Message&, const mms::MessageSource&, qint64, qint64, const mms::FitOptions&,
                        mms::FitPlan&, QString&);
 
@@ -248,6 +261,7 @@ struct Template {
     std::vector<Part> parts;        // mms and eml
     std::vector<MergedText> texts;  // only those with placeholders
     std::vector<PictureColumn> pictures;
+    std::vector<ClipColumn> clips;
     QStringList unknown;  // placeholders naming no column, as written
     QString subject;      // the template's own
     std::vector<Piece> subjectPieces;
@@ -309,12 +323,11 @@ void readTemplate(Template& t, const Options& o, const QStringList& columns) {
         for (const mms::Frame& frame : t.message.frames)
             for (const mms::Item& item : frame.items) {
                 if (item.entry != entry) continue;
-                if (item.kind == mms::ItemKind::Video || item.kind == mms::ItemKind::Audio)
-                    throw ToolError(QCoreApplication::translate(
-                                        "tmstool",
-                                        "%1: the column “%2” names a clip of the template; clips cannot be "
-                                        "replaced by a merge yet")
-                                        .arg(o.tablePath, name));
+                // A clip shown in several places is converted for the first.
+                if ((item.kind == mms::ItemKind::Video || item.kind == mms::ItemKind::Audio) &&
+                    std::none_of(t.clips.begin(), t.clips.end(),
+                                 [entry](const ClipColumn& c) { return c.entry == entry; }))
+                    t.clips.push_back({entry, c, item.kind, {item.region.rect.size(), item.region.fit}});
                 if (item.kind == mms::ItemKind::Picture &&
                     std::none_of(t.pictures.begin(), t.pictures.end(),
                                  [entry](const PictureColumn& p) { return p.entry == entry; }))
@@ -477,8 +490,8 @@ private:
 class RowMaker {
 public:
     // `scratch` is a folder for the packages fitted to the budget, ending with "/".
-    RowMaker(const Template& t, const Options& o, PictureFn picture, FitFn fit, QString scratch)
-        : t_(t), o_(o), picture_(picture), fit_(fit), scratch_(std::move(scratch)) {}
+    RowMaker(const Template& t, const Options& o, PictureFn picture, ClipFn clip, FitFn fit, QString scratch)
+        : t_(t), o_(o), picture_(picture), clip_(clip), fit_(fit), scratch_(std::move(scratch)) {}
 
     // Writes the row's file; throws RowFailure.
     void make(const Row& row) {
@@ -517,6 +530,17 @@ public:
                 fail(QCoreApplication::translate("tmstool", "column “%1”: %2")
                          .arg(t_.source.entries()[std::size_t(p.entry)].name, error));
             replaced[p.entry] = jpeg;
+        }
+        for (const ClipColumn& c : t_.clips) {
+            const QString value = r.fields[c.column].trimmed();
+            if (value.isEmpty()) continue;
+            QByteArray bytes;
+            QString error;
+            if (!clip_(QDir::cleanPath(t_.tableFolder.absoluteFilePath(value)), c.kind, c.room,
+                       o_.budget.value_or(mms::ContentClasses().back().maxBytes), bytes, error))
+                fail(QCoreApplication::translate("tmstool", "column “%1”: %2")
+                         .arg(t_.source.entries()[std::size_t(c.entry)].name, error));
+            replaced[c.entry] = bytes;
         }
         if (o_.budget) fitToBudget(r.number, replaced);
 
@@ -615,7 +639,7 @@ private:
         QString error;
         try {
             const mms::MessageSource row = mms::MessageSource::package(temporary);
-            // Pictures only: every row carries the template's clips, and their names stay.
+            // Pictures only: a row's clips are converted already, and the names stay.
             if (!fit_(mms::ReadMessage(row), row, bytes, *o_.budget, mms::FitOptions{}, plan, error)) fail(error);
         } catch (const mms::MessageError& e) {
             fail(e.text());
@@ -630,6 +654,7 @@ private:
     const Template& t_;
     const Options& o_;
     PictureFn picture_;
+    ClipFn clip_;
     FitFn fit_;
     QString scratch_;
 };
@@ -684,6 +709,7 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
     }
     const PictureFn picture =
         t.pictures.empty() ? nullptr : resolve<PictureFn>("tmstool_merge", "MergePicture");
+    const ClipFn clip = t.clips.empty() ? nullptr : resolve<ClipFn>("tmstool_fit", "MergeClip");
     const FitFn fit = o.budget ? resolve<FitFn>("tmstool_fit", "FitMessageToBudget") : nullptr;
     // The rows' packages for the fit go, also when the merge is ended by a signal part-way.
     std::optional<QTemporaryDir> scratch;
@@ -713,7 +739,7 @@ int Merge(const QStringList& positional, const QHash<QString, QStringList>& opti
     } running{queue, workers};
     for (int i = 0; i < o.jobs; ++i)
         workers.emplace_back([&] {
-            RowMaker maker(t, o, picture, fit, scratchPath);
+            RowMaker maker(t, o, picture, clip, fit, scratchPath);
             for (Row row; queue.pop(row);) {
                 try {
                     maker.make(row);

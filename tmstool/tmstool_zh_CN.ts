@@ -566,10 +566,6 @@ commands:
         <translation>merge: --quality %1: 请给出1到100的JPEG质量</translation>
     </message>
     <message>
-        <source>%1: the column “%2” names a clip of the template; clips cannot be replaced by a merge yet</source>
-        <translation>%1: 列“%2”指向模板中的一个音视频片段; 合并暂时不能替换片段</translation>
-    </message>
-    <message>
         <source>%1: --name %2: the table has no such column</source>
         <translation>%1: --name %2: 表格中没有这一列</translation>
     </message>
@@ -628,8 +624,11 @@ Writes one message for every row of the table DATA.csv into OUTDIR, made from TE
 becomes the row&apos;s value of that column. A column named as a picture file of the template
 (id2_img1.jpg) gives the path of a picture (relative to the table&apos;s folder) that replaces that
 file, shrunk to its region as the editor shrinks it and stored as JPEG; an empty value keeps
-the template&apos;s picture. A column &quot;to&quot; gives the recipients (separated by &quot;,&quot; or &quot;;&quot;) of
-mms, eml and mm7 messages.
+the template&apos;s picture. A column named as a video or audio file of the template gives the path
+of a clip that replaces that file, converted as tmstool fit converts clips: to 3GP (H.263 or
+MPEG-4 video sized to its region, AMR-NB sound) or to AMR, for the content class of --budget
+(Megapixel without it) and alone within it; the file keeps its name. A column &quot;to&quot; gives the
+recipients (separated by &quot;,&quot; or &quot;;&quot;) of mms, eml and mm7 messages.
 The table is CSV (RFC 4180) in UTF-8, with or without a byte-order mark, or GB18030; its first
 row names the columns; rows are numbered from 1 after it.
   --format F      tms (a package, the default), mms (an m-send-req PDU), eml (MIME) or mm7 (an
@@ -651,8 +650,10 @@ Exit status: 0 every row written, 1 some rows failed, 2 nothing could start.
         <translation>用法: tmstool merge 模板.tms 数据.csv 输出文件夹 [选项]...
 按模板.tms为表格数据.csv的每一行在输出文件夹中写一条彩信: 模板任一文字中和主题 (其SMIL文档保存的标题)
 中的{{列}}换成该行这一列的值. 以模板中图片文件命名的列 (id2_img1.jpg) 给出一张图片的路径 (相对于表格
-所在的文件夹), 它替换该文件: 像编辑器那样缩小到其区域, 并存为JPEG; 值为空时保留模板的图片. 列&quot;to&quot;
-给出mms, eml和mm7彩信的收件人 (以&quot;,&quot;或&quot;;&quot;分隔).
+所在的文件夹), 它替换该文件: 像编辑器那样缩小到其区域, 并存为JPEG; 值为空时保留模板的图片. 以模板中
+视频或音频文件命名的列给出一个片段的路径, 它替换该文件, 像tmstool fit那样转换: 转为3GP (H.263或MPEG-4
+视频, 按其区域缩放, AMR-NB声音) 或AMR, 按--budget的内容类别 (不给时为Megapixel) 并单独不超过该大小;
+文件名不变. 列&quot;to&quot;给出mms, eml和mm7彩信的收件人 (以&quot;,&quot;或&quot;;&quot;分隔).
 表格为CSV (RFC 4180), 编码为UTF-8 (有无字节顺序标记均可) 或GB18030; 第一行为列名; 其后各行从1起编号.
   --format F      tms (包, 默认), mms (m-send-req PDU), eml (MIME) 或 mm7 (MM7 SubmitReq)
   --vasp-id 标识  mm7: 内容提供商的标识

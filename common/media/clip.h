@@ -3,10 +3,12 @@
 // or to 3GP video (H.263 or MPEG-4 Part 2 with AMR-NB sound). Qt Core only: the GStreamer work is
 // in the module "media_convert", which a program loads when it first converts (LoadClipModule).
 
+#include "common/message/source.h"
 #include "common/message/values.h"
 
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace media {
 
@@ -43,14 +45,24 @@ struct Conversion {
     qint64 lengthMs = -1;           // cut to this length; -1 keeps it whole
 };
 
+// Told how far a conversion has come (0..100) a few times a second; false stops it.
+using ConvertProgress = std::function<bool(int percent)>;
+
 // The module's two entries. Each returns false with the reason in `error` (a sentence without the
-// file's name, which the caller puts first).
+// file's name, which the caller puts first); a conversion its progress stopped, with none.
 using ProbeClipFn = bool (*)(const QString& path, ClipInfo& info, QString& error);
-using ConvertClipFn = bool (*)(const QString& in, const QString& out, const Conversion& c, QString& error);
+using ConvertClipFn = bool (*)(const QString& in, const QString& out, const Conversion& c,
+                               const ConvertProgress& progress, QString& error);
 
 struct ClipModule {
     ProbeClipFn probe = nullptr;
     ConvertClipFn convert = nullptr;
+};
+
+// A conversion or a fit stopped by its progress hook: nothing it made is handed back.
+class Cancelled : public mms::MessageError {
+public:
+    Cancelled() : MessageError(QStringLiteral("cancelled")) {}
 };
 
 // The module, loaded on first use; throws mms::MessageError naming the module file when it

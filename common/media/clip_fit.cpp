@@ -81,7 +81,9 @@ ClipFit::ClipFit(const mms::MessageSource& source, int entry, mms::ItemKind kind
         fail(QStringLiteral("holds no video, only %1").arg(info_.describe()));
 
     // What phones of the class take stays as it is until the budget asks for less.
-    const bool amrFile = info_.container == u"AMR" && info_.audio == u"AMR-NB";
+    // An AMR file is a bare stream, its own container as GStreamer reads it.
+    const bool amrFile = info_.video.isEmpty() && info_.audio == u"AMR-NB" &&
+                         (info_.container == u"AMR" || info_.container == info_.audio);
     const bool phoneVideo = (info_.container == u"3GP" || info_.container == u"MP4") &&
                             (info_.video == u"H.263" || (mpeg4 && info_.video == u"MPEG-4")) &&
                             (info_.audio.isEmpty() || info_.audio == u"AMR-NB");
@@ -140,8 +142,10 @@ Conversion ClipFit::planFor(qint64 gap) const {
 QByteArray ClipFit::encode(const Conversion& c) const {
     const QString out = dir_.filePath(QStringLiteral("out"));
     QString error;
-    if (!module_.convert(input_, out, c, error))
+    if (!module_.convert(input_, out, c, progress_, error)) {
+        if (error.isEmpty()) throw Cancelled();
         throw mms::MessageError(QStringLiteral("%1: %2").arg(name_, error));
+    }
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
         throw mms::MessageError(QStringLiteral("%1: cannot be converted: %2").arg(name_, file.errorString()));

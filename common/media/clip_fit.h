@@ -43,6 +43,11 @@ public:
     const QByteArray& result() const { return best_; }
     FitPhase phase() const { return phase_; }
     bool isVideo() const { return kind_ == mms::ItemKind::Video; }
+    // What the clip holds, and what a conversion of it is made with before the budget asks for less.
+    const ClipInfo& info() const { return info_; }
+    const Conversion& planned() const { return current_; }
+    // Told how far each encoding has come; when it answers false, the encoding throws Cancelled.
+    void setProgress(ConvertProgress progress) { progress_ = std::move(progress); }
 
     // The bytes the next step saves with the package `gap` bytes over the budget (0 or less when
     // it saves nothing); the step is encoded once for each gap. Throws mms::MessageError when the
@@ -70,6 +75,7 @@ private:
     QTemporaryDir dir_;
     QString input_;  // the original on disk
     ClipInfo info_;
+    ConvertProgress progress_;
 
     FitPhase phase_ = FitPhase::Convert;
     Conversion current_;  // what the best bytes were made with

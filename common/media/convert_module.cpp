@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -142,15 +143,26 @@ GstPadProbeReturn cutAt(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_HANDLED;
 }
 
-// Runs `pipeline` to its end; false with GStreamer's own words on an error.
-bool run(GstElement* pipeline, QString& error) {
+// Runs `pipeline` to its end; false with GStreamer's own words on an error, and with none when
+// `progress` stopped it. `cutMs`: where the input is cut, -1 when it is taken whole.
+bool run(GstElement* pipeline, qint64 cutMs, const media::ConvertProgress& progress, QString& error) {
     GstBus* bus = gst_element_get_bus(pipeline);
     bool ok = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-    GstMessage* msg = ok ? gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE,
-                                                      GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))
-                         : nullptr;
+    GstMessage* msg = nullptr;
+    bool stopped = false;
+    // Looked at a few times a second, so that a stop is taken within a moment.
+    while (ok && !msg && !stopped) {
+        msg = gst_bus_timed_pop_filtered(bus, 100 * GST_MSECOND,
+                                         GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        if (msg || !progress) continue;
+        gint64 at = 0, length = cutMs * gint64(GST_MSECOND);
+        const bool known = gst_element_query_position(pipeline, GST_FORMAT_TIME, &at) &&
+                           (cutMs >= 0 || gst_element_query_duration(pipeline, GST_FORMAT_TIME, &length));
+        const int percent = known && length > 0 ? int(std::clamp<gint64>(at * 100 / length, 0, 100)) : 0;
+        stopped = !progress(percent);
+    }
     ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-    if (!ok) {
+    if (!ok && !stopped) {
         GError* e = nullptr;
         if (msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR) gst_message_parse_error(msg, &e, nullptr);
         error = e ? QString::fromUtf8(e->message) : QStringLiteral("the pipeline did not start");
@@ -168,7 +180,9 @@ extern "C" Q_DECL_EXPORT bool ProbeClip(const QString& path, media::ClipInfo& in
     if (!initialised(error)) return false;
     GError* e = nullptr;
     gchar* uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &e);
-    GstDiscoverer* discoverer = uri ? gst_discoverer_new(60 * GST_SECOND, &e) : nullptr;
+    // A local file's headers are read in well under a second; a file that keeps the demuxer
+    // waiting (a damaged RealMedia file does) would hold the editor that long.
+    GstDiscoverer* discoverer = uri ? gst_discoverer_new(10 * GST_SECOND, &e) : nullptr;
     GstDiscovererInfo* found = discoverer ? gst_discoverer_discover_uri(discoverer, uri, &e) : nullptr;
     const GstDiscovererResult result = found ? gst_discoverer_info_get_result(found) : GST_DISCOVERER_ERROR;
     bool ok = false;
@@ -179,7 +193,7 @@ extern "C" Q_DECL_EXPORT bool ProbeClip(const QString& path, media::ClipInfo& in
         error = QStringLiteral("cannot be read as video or audio: GStreamer has no plug-in for %1")
                     .arg(missing.isEmpty() ? QStringLiteral("it") : missing.join(QStringLiteral(", ")));
     } else if (result == GST_DISCOVERER_TIMEOUT) {
-        error = QStringLiteral("cannot be read as video or audio: GStreamer gave no answer in 60 s");
+        error = QStringLiteral("cannot be read as video or audio: GStreamer gave no answer in 10 s");
     } else if (result != GST_DISCOVERER_OK) {
         error = QStringLiteral("cannot be read as video or audio: %1")
                     .arg(e ? QString::fromUtf8(e->message) : QStringLiteral("GStreamer cannot read it"));
@@ -234,7 +248,7 @@ extern "C" Q_DECL_EXPORT bool ProbeClip(const QString& path, media::ClipInfo& in
 }
 
 extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out, const media::Conversion& c,
-                                          QString& error) {
+                                          const media::ConvertProgress& progress, QString& error) {
     if (!initialised(error)) return false;
     const bool video = c.codec != media::Codec::Amr;
     const bool sound = !video || c.sound;
@@ -314,8 +328,8 @@ extern "C" Q_DECL_EXPORT bool ConvertClip(const QString& in, const QString& out,
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, cutAt, &cut, nullptr);
         gst_object_unref(pad);
     }
-    if (!run(pipeline.get(), error)) {
-        error = QStringLiteral("cannot be converted: %1").arg(error);
+    if (!run(pipeline.get(), c.lengthMs, progress, error)) {
+        if (!error.isEmpty()) error = QStringLiteral("cannot be converted: %1").arg(error);
         return false;
     }
     if (video) return true;

@@ -51,11 +51,17 @@ bool sameType(const QString& suffix, MediaType type) {
 // A track's sample type as people name its codec.
 QString codecName(const QByteArray& type) {
     static const QHash<QByteArray, const char*> names = {
-        {"s263", "H.263 video"},      {"mp4v", "MPEG-4 Part 2 video"}, {"avc1", "H.264 video"},
-        {"avc3", "H.264 video"},      {"hvc1", "H.265 video"},         {"hev1", "H.265 video"},
-        {"mp4a", "AAC or MP3 sound"}, {"samr", "AMR-NB sound"},        {"sawb", "AMR-WB sound"}};
+        {"s263", QT_TRANSLATE_NOOP("Texts", "H.263 video")},
+        {"mp4v", QT_TRANSLATE_NOOP("Texts", "MPEG-4 Part 2 video")},
+        {"avc1", QT_TRANSLATE_NOOP("Texts", "H.264 video")},
+        {"avc3", QT_TRANSLATE_NOOP("Texts", "H.264 video")},
+        {"hvc1", QT_TRANSLATE_NOOP("Texts", "H.265 video")},
+        {"hev1", QT_TRANSLATE_NOOP("Texts", "H.265 video")},
+        {"mp4a", QT_TRANSLATE_NOOP("Texts", "AAC or MP3 sound")},
+        {"samr", QT_TRANSLATE_NOOP("Texts", "AMR-NB sound")},
+        {"sawb", QT_TRANSLATE_NOOP("Texts", "AMR-WB sound")}};
     const char* name = names.value(type);
-    return name ? QLatin1String(name) : QStringLiteral("\"%1\" data").arg(QString::fromLatin1(type));
+    return name ? Texts::tr(name) : QStringLiteral("\"%1\" data").arg(QString::fromLatin1(type));
 }
 
 class Checker {

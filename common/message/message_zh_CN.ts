@@ -68,6 +68,38 @@
         <translation>%1 是%2, 该类别不能携带</translation>
     </message>
     <message>
+        <source>%1 holds %2, which the class does not carry</source>
+        <translation>%1 含有%2, 该类别不能携带</translation>
+    </message>
+    <message>
+        <source>H.263 video</source>
+        <translation>H.263 视频</translation>
+    </message>
+    <message>
+        <source>MPEG-4 Part 2 video</source>
+        <translation>MPEG-4 Part 2 视频</translation>
+    </message>
+    <message>
+        <source>H.264 video</source>
+        <translation>H.264 视频</translation>
+    </message>
+    <message>
+        <source>H.265 video</source>
+        <translation>H.265 视频</translation>
+    </message>
+    <message>
+        <source>AAC or MP3 sound</source>
+        <translation>AAC 或 MP3 声音</translation>
+    </message>
+    <message>
+        <source>AMR-NB sound</source>
+        <translation>AMR-NB 声音</translation>
+    </message>
+    <message>
+        <source>AMR-WB sound</source>
+        <translation>AMR-WB 声音</translation>
+    </message>
+    <message>
         <source>picture %1 is %2, over %3</source>
         <translation>图片 %1 为 %2, 超过 %3</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "common/picture/jpeg_writer.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
@@ -269,12 +270,21 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
     const bool video =
         std::any_of(clipKinds.begin(), clipKinds.end(), [](ItemKind k) { return k == ItemKind::Video; });
     const ContentClass& target = TargetClass(budget, video, !clipKinds.isEmpty());
+    // Before each encoding (and a clip's probe) the hook may stop the fit.
+    const auto going = [&](const QString& name) {
+        if (options.progress && !options.progress(name, -1)) throw media::Cancelled();
+    };
     for (int entry : used) {
         const MediaType type = types[entry];
         if (clipKinds.contains(entry)) {
-            if (options.media)
-                clips.push_back(std::make_unique<media::ClipFit>(
-                    source, entry, clipKinds[entry], rooms.value(entry), target.mpeg4, options.trim));
+            if (!options.media) continue;
+            const QString name = source.entries()[std::size_t(entry)].name;
+            going(name);
+            clips.push_back(std::make_unique<media::ClipFit>(source, entry, clipKinds[entry],
+                                                             rooms.value(entry), target.mpeg4, options.trim));
+            if (options.progress)
+                clips.back()->setProgress(
+                    [&options, name](int percent) { return options.progress(name, percent); });
         } else if (rooms.contains(entry) && (type == MediaType::Jpeg || type == MediaType::Png)) {
             pictures.emplace_back(source, entry, type, rooms[entry]);
         }
@@ -285,6 +295,7 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
     // What the class does not carry is converted whatever the budget.
     for (auto& c : clips)
         if (c->phase() == Phase::Convert) {
+            going(c->name());
             total -= c->nextSaving(total - budget);
             c->advance();
         }
@@ -296,6 +307,7 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
             qint64 saving = 0;
             const auto consider = [&](auto& file) {
                 if (file.phase() != phase) return;
+                going(file.name());
                 const qint64 s = file.nextSaving(total - budget);
                 if (!take || s > saving) saving = s, take = [&file] { file.advance(); };
             };
@@ -339,6 +351,83 @@ FitPlan FitToBudget(const Message& message, const MessageSource& source, qint64 
                          [](const auto& a, const auto& b) { return a.second > b.second; });
     }
     return plan;
+}
+
+namespace {
+
+// The chosen file as a message of one frame: the file read from its own folder, and the item
+// that shows it; nullopt when the file holds no clip of `kind` by the core's rule.
+struct ChosenMessage {
+    MessageSource source;
+    Message message;
+};
+
+std::optional<ChosenMessage> MessageOfClip(const QString& path, ItemKind kind, std::pair<QSize, Fit> room) {
+    const QFileInfo file(path);
+    ChosenMessage chosen{MessageSource::folder(file.absolutePath(), {file.fileName()}), {}};
+    Item item;
+    item.kind = kind;
+    item.entry = 0;
+    item.media =
+        SniffFile([&](qint64 at, qint64 n) { return chosen.source.read(0, at, n); }, file.fileName(), false);
+    if (kind == ItemKind::Video ? !IsPlayableVideo(item.media.type) : !IsPlayableAudio(item.media.type))
+        return std::nullopt;
+    if (kind == ItemKind::Video) {
+        item.region.rect = QRect(QPoint(), room.first);
+        item.region.fit = room.second;
+    }
+    Frame frame;
+    frame.items.push_back(item);
+    chosen.message.frames.push_back(frame);
+    return chosen;
+}
+
+}  // namespace
+
+std::optional<ChosenClip> ProbeChosenClip(const QString& path, ItemKind kind, std::pair<QSize, Fit> room,
+                                          qint64 budget) {
+    // A file that cannot be read is left to the copy to report.
+    try {
+        std::optional<ChosenMessage> chosen = MessageOfClip(path, kind, room);
+        // MIDI is carried by every class with sound, and GStreamer has no encoder for it.
+        if (!chosen || chosen->message.frames[0].items[0].media.type == MediaType::Midi) return std::nullopt;
+        const qint64 bytes = chosen->source.entries()[0].size;
+        // An AMR file is what the classes carry, told by its mark: GStreamer is asked only when
+        // it is over the budget and is to be brought down.
+        if (chosen->message.frames[0].items[0].media.type == MediaType::Amr) {
+            if (bytes <= budget) return std::nullopt;
+            ChosenClip amr;
+            amr.info.container = QStringLiteral("AMR");
+            amr.info.audio = QStringLiteral("AMR-NB");
+            amr.bytes = bytes;
+            amr.phoneFormat = true;
+            return amr;
+        }
+        const bool video = kind == ItemKind::Video;
+        const media::ClipFit fit(
+            chosen->source, 0, kind,
+            video ? std::vector<std::pair<QSize, Fit>>{room} : std::vector<std::pair<QSize, Fit>>{},
+            TargetClass(budget, video, true).mpeg4, false);
+        return ChosenClip{fit.info(), fit.bytes(), fit.phase() != Phase::Convert, fit.planned()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QByteArray ConvertChosenClip(const QString& path, ItemKind kind, std::pair<QSize, Fit> room, qint64 budget,
+                             const FitProgress& progress) {
+    if (!QFileInfo(path).isFile()) throw MessageError(QStringLiteral("%1: no such file").arg(path));
+    std::optional<ChosenMessage> chosen = MessageOfClip(path, kind, room);
+    if (!chosen)
+        throw MessageError(QStringLiteral("%1: holds no %2")
+                               .arg(path, QLatin1String(kind == ItemKind::Video ? "video" : "audio")));
+    FitOptions options;
+    options.media = true;
+    options.progress = progress;
+    const FitPlan plan =
+        FitToBudget(chosen->message, chosen->source, chosen->source.entries()[0].size, budget, options);
+    const auto converted = plan.files.find(chosen->source.entries()[0].name);
+    return converted == plan.files.end() ? QByteArray() : converted->second;
 }
 
 }  // namespace mms

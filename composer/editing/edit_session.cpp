@@ -63,6 +63,14 @@ void requireClip(const QString& chosen, mms::MediaKind kind) {
                           .toStdString());
 }
 
+// The chosen clip into the working folder at `to`: its conversion when there is one, else a copy.
+void placeClip(const QString& chosen, const QByteArray& converted, const QString& to) {
+    if (converted.isEmpty())
+        CopyMediaFile(chosen, to);
+    else
+        WriteBytesFile(converted, to);
+}
+
 pugi::xml_node firstElement(pugi::xml_node par) {
     for (pugi::xml_node child : par.children())
         if (child.type() == pugi::node_element) return child;
@@ -608,15 +616,16 @@ void EditSession::WriteMedia(const QString& name, const QByteArray& bytes) {
     });
 }
 
-QString EditSession::ChooseVideo(int frame, const QString& region, const QString& chosen) {
+QString EditSession::ChooseVideo(int frame, const QString& region, const QString& chosen,
+                                 const QByteArray& converted) {
     const pugi::xml_node video = itemOf(GetParNode(Document, frame), "video");
     if (!video) throw EDocumentError("当前帧没有视频");
     requireClip(chosen, mms::MediaKind::Video);
-    const QString name = region + FileExtension(chosen);
+    const QString name = region + (converted.isEmpty() ? FileExtension(chosen) : QStringLiteral(".3gp"));
     Edit(QStringLiteral("选择视频"), [&] {
         Keep(name);
         // Before the document changes: a failed copy must not leave a src naming a missing file.
-        CopyMediaFile(chosen, Folder + name);
+        placeClip(chosen, converted, Folder + name);
         Refer(video, -1);
         SetAttrText(video, "src", name);
         Refer(video, +1);
@@ -624,16 +633,16 @@ QString EditSession::ChooseVideo(int frame, const QString& region, const QString
     return name;
 }
 
-QString EditSession::ChooseAudio(int frame, const QString& chosen) {
+QString EditSession::ChooseAudio(int frame, const QString& chosen, const QByteArray& converted) {
     pugi::xml_node par = GetParNode(Document, frame);
     if (!par) throw EDocumentError("没有当前帧");
     requireClip(chosen, mms::MediaKind::Audio);
     // Named after the frame's first item, the audio item having no region of its own.
-    const QString name =
-        GetAttrText(firstElement(par), "region") + QStringLiteral("_audio") + FileExtension(chosen);
+    const QString name = GetAttrText(firstElement(par), "region") + QStringLiteral("_audio") +
+                         (converted.isEmpty() ? FileExtension(chosen) : QStringLiteral(".amr"));
     Edit(QStringLiteral("选择音频"), [&] {
         Keep(name);
-        CopyMediaFile(chosen, Folder + name);
+        placeClip(chosen, converted, Folder + name);
         // A frame holds one audio item: made on the first insert, reused after.
         pugi::xml_node audio = itemOf(par, "audio");
         if (!audio) {
@@ -645,6 +654,28 @@ QString EditSession::ChooseAudio(int frame, const QString& chosen) {
         Refer(audio, +1);
     });
     return name;
+}
+
+void EditSession::ApplyFit(const std::map<QString, QByteArray>& files,
+                           const std::map<QString, QString>& renamed) {
+    Edit(QStringLiteral("压缩到限额"), renamed.empty() ? Reach::CommandsOnly : Reach::Anything, [&] {
+        for (const auto& [name, bytes] : files) {
+            if (name == QLatin1String(kDocumentFile)) continue;
+            const auto to = renamed.find(name);
+            const QString target = to == renamed.end() ? name : to->second;
+            Keep(target);
+            WriteBytesFile(bytes, Folder + target);
+        }
+        if (renamed.empty()) return;
+        for (const pugi::xpath_node& par : SelectFrames(Document))
+            for (pugi::xml_node item : par.node().children()) {
+                const auto to = renamed.find(GetAttrText(item, "src"));
+                if (to == renamed.end()) continue;
+                Refer(item, -1);
+                SetAttrText(item, "src", to->second);
+                Refer(item, +1);
+            }
+    });
 }
 
 bool EditSession::ClearAudio(int frame) {

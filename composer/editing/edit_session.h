@@ -117,11 +117,17 @@ public:
     void WriteMedia(const QString& name, const QByteArray& bytes);
     // Copies `chosen` into the working folder as frame `frame`'s video (named after `region`);
     // returns the new src. Throws when the frame has no video item, the file holds no video format
-    // the message core knows ("不是视频文件: NAME", nothing changed) or the copy fails.
-    QString ChooseVideo(int frame, const QString& region, const QString& chosen);
+    // the message core knows ("不是视频文件: NAME", nothing changed) or the copy fails. Given
+    // `converted`, the chosen file's conversion to 3GP, that is written in its place as a ".3gp".
+    QString ChooseVideo(int frame, const QString& region, const QString& chosen,
+                        const QByteArray& converted = {});
     // Copies `chosen` as frame `frame`'s audio, making its audio item on the first use; refuses a
-    // file that holds no audio format ("不是音频文件: NAME").
-    QString ChooseAudio(int frame, const QString& chosen);
+    // file that holds no audio format ("不是音频文件: NAME"). `converted`: its AMR, as an ".amr".
+    QString ChooseAudio(int frame, const QString& chosen, const QByteArray& converted = {});
+    // "压缩到限额" in one step: each file of `files` takes its new bytes, under the name `renamed`
+    // gives it if any, and the items naming a renamed file name the new one (whose old file stays
+    // for the undo). The document's own file among them is left out: the step writes it.
+    void ApplyFit(const std::map<QString, QByteArray>& files, const std::map<QString, QString>& renamed);
     // Removes frame `frame`'s audio item (its file stays); false when it has none.
     bool ClearAudio(int frame);
     // "更改" of the global group: root-layout takes the size and the look, and every item's region

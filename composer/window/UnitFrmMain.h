@@ -2,6 +2,7 @@
 // The editor's one window: every control, the document it edits and every command. The handlers
 // are grouped by the file that holds them.
 
+#include "common/message/values.h"
 #include "common/program/removed_on_signal.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/guard.h"
@@ -199,6 +200,12 @@ public:
     void PanelVideoDblClick();
     void BtnAudioClick();       // "插入/更改音频"
     void BtnAudioClearClick();  // "清除音频"
+    // Before a chosen clip is taken: when it is no phone format or alone over the limit, asks
+    // whether to convert it for `room` (a video's region size and fit), and converts it on Yes
+    // into `converted`. False when the choice is dropped: the question or the progress cancelled,
+    // or a conversion that failed (said in "信息").
+    bool OfferConversion(const QString& chosen, bool video, std::pair<QSize, mms::Fit> room,
+                         QByteArray& converted);
 
     // budget.cpp: the package's size against the person's limit, the conformance check, and the
     // pictures fitted under the limit.

@@ -1,6 +1,6 @@
 // The size budget: the meter of the package a save would write against the person's limit, the
-// limit dialog, the conformance check and its question before a save, and the pictures fitted
-// under the limit.
+// limit dialog, the conformance check and its question before a save, and the pictures and clips
+// fitted under the limit.
 
 #include "common/message/check.h"
 #include "common/message/document.h"
@@ -10,6 +10,7 @@
 #include "composer/document/smil_document.h"
 #include "composer/window/UnitFrmMain.h"
 #include "composer/window/budget_windows.h"
+#include "composer/window/fit_progress.h"
 #include "composer/window/message_boxes.h"
 #include "composer/window/saved_message.h"
 
@@ -118,18 +119,23 @@ void TFrmMain::BtnCheckClick() {
 void TFrmMain::BtnFitClick() {
     SaveOpenTexts();
     mms::FitPlan plan;
+    bool finished = false;
     if (!RunCommand([&] {
             const SavedMessage saved = ReadSavedMessage(xdoc, spath);
-            plan = mms::FitToBudget(saved.message, saved.source, Session.PackageBytes(), Limit.bytes);
-        }))
+            const qint64 bytes = Session.PackageBytes(), limit = Limit.bytes;
+            finished =
+                RunWithProgress(this, QStringLiteral("压缩到限额"), [&](const mms::FitProgress& progress) {
+                    mms::FitOptions options;
+                    options.media = true;
+                    options.progress = progress;
+                    plan = mms::FitToBudget(saved.message, saved.source, bytes, limit, options);
+                });
+        }) ||
+        !finished)
         return;
     if (!plan.files.empty()) {
-        // Every picture it re-encoded is one step, taken back by one undo.
-        RunCommand([&] {
-            Session.Edit(QStringLiteral("压缩到限额"), [&] {
-                for (const auto& [name, bytes] : plan.files) Session.WriteMedia(name, bytes);
-            });
-        });
+        // Every file it re-encoded is one step, taken back by one undo.
+        RunCommand([&] { Session.ApplyFit(plan.files, plan.renamed); });
         ShowSession();
     }
     ShowInfo(mms::FitSummary(plan.report), false);

@@ -89,6 +89,14 @@ void TFrmCheck::ShowReport(const mms::CheckReport& report, const mms::Message& m
         auto* row = new QTreeWidgetItem(ListFindings, {QString(), QString(), QString(), QStringLiteral("没有发现问题")});
         row->setData(FrameColumn, FrameRole, -1);
     }
+    // Why the message is outside each smaller content class: "Image Basic: the reason".
+    for (const QString& line : report.notFitting) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        auto* row = new QTreeWidgetItem(ListFindings, {QStringLiteral("—"), QStringLiteral("不符合"),
+                                                       line.left(colon), line.mid(colon + 2)});
+        row->setToolTip(TextColumn, row->text(TextColumn));
+        row->setData(FrameColumn, FrameRole, -1);
+    }
 
     LblSize->setText(QStringLiteral("大小 ") + SizeAgainstLimit(bytes, limit) +
                      (bytes > limit ? QStringLiteral(", 超出限额") : QString()));

@@ -15,8 +15,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // "检查": what the message core finds in the message as it would be saved, a row per finding with
-// its frame, then the content class it fits. Stays open beside the editor; a double click on a
-// row of a frame asks the editor to show it.
+// its frame, a row for each smaller content class with why the message is outside it, then the
+// class it fits. Stays open beside the editor; a double click on a row of a frame asks the editor
+// to show it.
 class TFrmCheck : public QDialog {
     Q_OBJECT
 public:
