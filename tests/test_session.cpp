@@ -490,6 +490,18 @@ TEST_F(SessionCommandTest, OpenMakesADocumentForFilesWithoutOne) {
         if (entry.first == "b.jpg") picture = entry.second == jpeg;
     EXPECT_TRUE(picture);
 
+    // A received message without a document keeps its subject in the one made of its files.
+    const QString received = folder + QStringLiteral("../received.eml");
+    WriteFile(received,
+              "From: a@example.com\r\nSubject: =?UTF-8?B?5L2g5aW9?=\r\nMIME-Version: 1.0\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\n\r\nhello\r\n");
+    const UnpackResult mail = session->Unpack(received, true);
+    ASSERT_TRUE(mail) << mail.error.toStdString();
+    ASSERT_EQ(session->DocumentFile(mail.files), QStringLiteral("smil.smil"));
+    session->Load(folder + QStringLiteral("smil.smil"), true,
+                  [&] { return GlobalProperties{AppliedSize(session->Document), Look()}; });
+    EXPECT_EQ(session->Subject(), QStringLiteral("你好"));
+
     const std::map<QString, QByteArray> before = files();
     const QString garbage = folder + QStringLiteral("../garbage.mms");
     WriteFile(garbage, "\x8c\x84garbage");

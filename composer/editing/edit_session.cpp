@@ -463,9 +463,11 @@ void EditSession::Push(Step step) {
 
 UnpackResult EditSession::Unpack(const QString& path, bool received) {
     UnpackResult result;
+    unpackedSubject_.clear();
     try {
         if (!received) return UnpackPackage(path, Folder);
         const message_import::ImportedMessage imported = message_import::ImportMessage(path);
+        unpackedSubject_ = imported.subject;
         if (!imported) {
             result.error = QStringLiteral("无法读取收到的彩信: ") + imported.error;
             return result;
@@ -492,6 +494,8 @@ QString EditSession::DocumentFile(const QStringList& unpacked) {
     LoadDocumentText(doc, QString::fromUtf8(made), Folder + QLatin1String(kDocumentFile));
     ConvertToEditorForm(doc, Folder);
     if (!mms::Body(doc).child("par")) return {};
+    // A received message's subject stays with it, as its import keeps it.
+    if (!unpackedSubject_.isEmpty()) mms::SetDocumentTitle(doc, unpackedSubject_);
     WriteDocumentFile(SerializeDocument(doc), Folder);
     return QLatin1String(kDocumentFile);
 }

@@ -89,8 +89,9 @@ public:
     // that cannot be read leaves the folder as it was. Never throws: the result says what failed.
     UnpackResult Unpack(const QString& path, bool received);
     // The document of the files `unpacked` (in package order): the first ".smil" entry, else a
-    // presentation made of the files, in the editor's form, written as "smil.smil"; empty when
-    // there is nothing to show. Throws when the made presentation cannot be written.
+    // presentation made of the files, in the editor's form and titled with the subject of the
+    // received message last unpacked, written as "smil.smil"; empty when there is nothing to
+    // show. Throws when the made presentation cannot be written.
     QString DocumentFile(const QStringList& unpacked);
     // Writes the message as the package at `path`: the document as the session holds it, then
     // every item's file. With `saved` the message counts as saved there (not for the preview).
@@ -191,6 +192,8 @@ signals:
     void FilesChanged(const QStringList& names);
 
 private:
+    QString unpackedSubject_;  // of the received message last unpacked; empty after a package
+
     // One change of the text: `before` at `at` became `after`. A step's hunks apply in turn.
     struct Hunk {
         qsizetype at = 0;
