@@ -422,6 +422,12 @@ TEST_F(WriterTest, SaveAsksForAPathAndReplacesAnExistingPackage) {
     form->BtnSave->click();
     EXPECT_EQ(EntriesOf(ReadAll(path)).size(), 2u);
     EXPECT_TRUE(modal->messages().last().startsWith(QStringLiteral("保存成功")));
+
+    // A package chosen in the working folder would replace one of the message's own files.
+    modal->expectSaveFile(workPath() + QStringLiteral("a.txt")).expectInformation();
+    form->BtnSave->click();
+    EXPECT_TRUE(modal->messages().last().startsWith(QStringLiteral("不能保存到编辑文件夹")));
+    EXPECT_EQ(ReadAll(workPath() + QStringLiteral("a.txt")), "Hi");
 }
 
 // The size report: a box for 保存 and for the first save of a message, the status line for a Ctrl+S

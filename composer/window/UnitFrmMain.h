@@ -85,6 +85,9 @@ public:
     // the size report, in a box or with `toStatusLine` in the status line. True when the package
     // was written.
     bool SaveChecked(const QString& path, bool toStatusLine = false);
+    // True (and said) when `path`, a file the person chose to write, lies in the working folder,
+    // where it could replace one of the message's own files.
+    bool RefuseWorkingFolder(const QString& path, const QString& verb);
     void BtnOpenClick();
     // Opens the package at `path` after the save question, as Open does after its dialog; a
     // dropped file comes here.

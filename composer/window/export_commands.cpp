@@ -31,12 +31,7 @@ void TFrmMain::BtnExportClick() {
         save.Filter = ExportFileOf(answers.format).filter;
         save.DefaultExt = ExportFileOf(answers.format).extension;
         if (!RunDialog(save, QStringLiteral("export"))) return;
-        // The working folder holds the message being read: an export there could replace one of its files.
-        if (QFileInfo(QFileInfo(save.FileName).absolutePath()).canonicalFilePath() ==
-            QFileInfo(spath).canonicalFilePath()) {
-            ShowInfo(QStringLiteral("不能导出到编辑文件夹“%1”中, 请另选一个文件夹").arg(spath), false);
-            return;
-        }
+        if (RefuseWorkingFolder(save.FileName, QStringLiteral("导出"))) return;
         if (QFileInfo::exists(save.FileName) &&
             AskYesNoCancel(
                 QStringLiteral("“%1”已存在, 要替换它吗?").arg(QFileInfo(save.FileName).fileName())) != 6)

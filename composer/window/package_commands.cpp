@@ -54,7 +54,15 @@ bool TFrmMain::SavePackage(const QString& path, bool report) {
 
 void TFrmMain::BtnSaveClick() {
     if (!RunDialog(SaveDialog1, QStringLiteral("package"))) return;
+    if (RefuseWorkingFolder(SaveDialog1.FileName, QStringLiteral("保存"))) return;
     SaveChecked(SaveDialog1.FileName);
+}
+
+bool TFrmMain::RefuseWorkingFolder(const QString& path, const QString& verb) {
+    if (QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath() != QFileInfo(spath).canonicalFilePath())
+        return false;
+    ShowInfo(QStringLiteral("不能%1到编辑文件夹“%2”中, 请另选一个文件夹").arg(verb, spath), false);
+    return true;
 }
 
 void TFrmMain::SaveToSameFile() {
