@@ -450,6 +450,12 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("pack"), silent, smil}, QProcessEnvironment::systemEnvironment())
             .status,
         0);
+    // A received message cut inside its headers: the import's own error.
+    const QString cut = work.filePath(QStringLiteral("cut.eml"));
+    WriteFile(cut, "Subject: hi\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n");
+    // ... and one without a Content-Type: the MIME module's error, said from its own library.
+    const QString untyped = work.filePath(QStringLiteral("untyped.eml"));
+    WriteFile(untyped, "Subject: hi\r\nMIME-Version: 1.0\r\nFrom: a@b\r\n\r\nhello\r\n");
 
     const struct {
         const char* lang;
@@ -459,12 +465,16 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const char* finding;      // the message core's: the package has no SMIL document
         const char* itemFinding;  // ... and where a missing clip is
         const char* importHelp;
+        const char* importError;
+        const char* moduleError;
     } languages[] = {
         {"C.UTF-8", "”: the file does not exist", "usage: tmstool COMMAND", "Is a directory",
          "warning: message: no SMIL document; a presentation is made of the files", "error: frame 1, audio gone.amr: ",
-         "usage: tmstool import "},
+         "usage: tmstool import ", "cut.eml: the file ends inside the message's headers: it has no body",
+         "untyped.eml: not a MIME message: it has no Content-Type header"},
         {"zh_CN.UTF-8", "”: 文件不存在", "用法: tmstool 命令", "是一个目录", "警告: 彩信: 没有 SMIL 文档; 由文件生成演示",
-         "错误: 第1帧, 音频 gone.amr: ", "用法: tmstool import "},
+         "错误: 第1帧, 音频 gone.amr: ", "用法: tmstool import ", "cut.eml: 文件在消息头中结束: 没有正文",
+         "untyped.eml: 不是 MIME 消息: 没有 Content-Type 头"},
     };
     for (const auto& l : languages) {
         if (!chinese && QByteArray(l.lang).startsWith("zh")) {
@@ -502,6 +512,13 @@ TEST_F(Installed, ViewerAndToolSpeakTheLanguageOfTheLocaleThroughout) {
         const Finished importHelp =
             RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("import"), QStringLiteral("--help")}, env);
         EXPECT_TRUE(importHelp.out.startsWith(l.importHelp)) << l.lang << ' ' << importHelp.out.constData();
+        const Finished cutImport = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("list"), cut}, env);
+        EXPECT_NE(cutImport.status, 0) << l.lang;
+        EXPECT_TRUE(cutImport.err.contains(l.importError)) << l.lang << ' ' << cutImport.err.constData();
+        const Finished untypedImport =
+            RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("list"), untyped}, env);
+        EXPECT_NE(untypedImport.status, 0) << l.lang;
+        EXPECT_TRUE(untypedImport.err.contains(l.moduleError)) << l.lang << ' ' << untypedImport.err.constData();
 
         const Finished check = RunProgram(path(QStringLiteral("bin/tmstool")), {QStringLiteral("check"), package}, env);
         EXPECT_TRUE(check.out.contains(l.finding)) << l.lang << ' ' << check.out.constData();

@@ -431,5 +431,57 @@
         <source>Attachments: %1</source>
         <translation>附件: %1</translation>
     </message>
+    <message>
+        <source>%1 declares the character set &quot;%2&quot;, which no converter knows</source>
+        <translation>%1 声明的字符集 &quot;%2&quot; 没有转换器认识</translation>
+    </message>
+    <message>
+        <source>the message has no parts</source>
+        <translation>消息没有任何部分</translation>
+    </message>
+    <message>
+        <source>%1 is longer than %2 MiB: it was kept as it came, %3</source>
+        <translation>%1 超过 %2 MiB: 按原样保留, %3</translation>
+    </message>
+    <message>
+        <source>its references as they were</source>
+        <translation>引用保持原样</translation>
+    </message>
+    <message>
+        <source>not converted</source>
+        <translation>未转换</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed XML: its references were left as they were</source>
+        <translation>%1 不是格式正确的 XML: 引用保持原样</translation>
+    </message>
+    <message>
+        <source>the file ends inside the message&apos;s headers: it has no body</source>
+        <translation>文件在消息头中结束: 没有正文</translation>
+    </message>
+    <message>
+        <source>not a MIME message: it has no Content-Type header</source>
+        <translation>不是 MIME 消息: 没有 Content-Type 头</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>文件是空的</translation>
+    </message>
+    <message>
+        <source>not an MMS PDU: it does not start with X-Mms-Message-Type</source>
+        <translation>不是彩信 PDU: 开头不是 X-Mms-Message-Type</translation>
+    </message>
+    <message>
+        <source>the PDU ends without a Content-Type and a body</source>
+        <translation>PDU 结束时没有 Content-Type 和正文</translation>
+    </message>
+    <message>
+        <source>an MM7 request without its SOAP part</source>
+        <translation>MM7 请求缺少 SOAP 部分</translation>
+    </message>
+    <message>
+        <source>an MM7 request that is neither a SubmitReq nor a DeliverReq</source>
+        <translation>MM7 请求既不是 SubmitReq 也不是 DeliverReq</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "common/message/import/smil_references.h"
 #include "common/package/file_io.h"
 #include "common/package/package_files.h"
+#include "common/message/texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ QString partLabel(const ReceivedPart& part, std::size_t index) {
 QString decodedText(const ReceivedPart& part, std::size_t index) {
     const std::optional<QString> text = DecodeCharset(part.body, part.charset);
     if (!text)
-        throw DecodeError(QStringLiteral("%1 declares the character set \"%2\", which no converter knows")
+        throw DecodeError(mms::Texts::tr("%1 declares the character set \"%2\", which no converter knows")
                               .arg(partLabel(part, index), part.charset));
     return *text;
 }
@@ -102,7 +103,7 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     out.subject = m.subject;
     out.from = m.from;
     out.date = m.date;
-    if (m.parts.empty()) throw DecodeError(QStringLiteral("the message has no parts"));
+    if (m.parts.empty()) throw DecodeError(mms::Texts::tr("the message has no parts"));
     // Angle brackets are the field's syntax, not the name: a SMIL names "<part-0042>" as "part-0042".
     for (ReceivedPart& p : m.parts) p.contentLocation = WithoutBrackets(p.contentLocation);
 
@@ -132,7 +133,7 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
     }
 
     const auto tooLong = [](const ReceivedPart& p, std::size_t i, const QString& kept) {
-        return QStringLiteral("%1 is longer than %2 MiB: it was kept as it came, %3")
+        return mms::Texts::tr("%1 is longer than %2 MiB: it was kept as it came, %3")
             .arg(partLabel(p, i), QString::number(kHeldText >> 20), kept);
     };
     for (std::size_t i : order) {
@@ -140,16 +141,16 @@ ImportedMessage toFiles(ReceivedMessage&& m) {
         ImportedFile file{fileNames[i], {}, std::move(p.content)};
         if (file.content) {
             if (int(i) == smil)
-                out.notes << tooLong(p, i, QStringLiteral("its references as they were"));
+                out.notes << tooLong(p, i, mms::Texts::tr("its references as they were"));
             else if (p.contentType == u"text/plain")
-                out.notes << tooLong(p, i, QStringLiteral("not converted"));
+                out.notes << tooLong(p, i, mms::Texts::tr("not converted"));
             out.hasSmil = out.hasSmil || int(i) == smil;
         } else if (int(i) == smil) {
             const auto rewritten = RewriteReferences(
                 decodedText(p, i), p.body, [&](const QString& src) { return references.resolve(src); },
                 m.subject);
             if (!rewritten)
-                out.notes << QStringLiteral("%1 is not well-formed XML: its references were left as they were")
+                out.notes << mms::Texts::tr("%1 is not well-formed XML: its references were left as they were")
                                  .arg(partLabel(p, i));
             file.bytes = rewritten ? *rewritten : std::move(p.body);
             out.hasSmil = true;
@@ -181,7 +182,7 @@ ImportedMessage imported(const QString& label, Read read) {
 
 DecodeError cutInHeaders() {
     // Said as it is: a message cut before the empty line that ends its headers has no body.
-    return DecodeError(QStringLiteral("the file ends inside the message's headers: it has no body"));
+    return DecodeError(mms::Texts::tr("the file ends inside the message's headers: it has no body"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/message/import/mime_reader.h"
 
 #include "common/message/import/part_texts.h"
+#include "common/message/texts.h"
 
 #include <gmime/gmime.h>
 
@@ -361,7 +362,7 @@ ReceivedMessage read(GMimeStream* stream, MimeParts parts) {
     Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), parserOptions));
     GMimeObject* root = message ? g_mime_message_get_mime_part(message.get()) : nullptr;
     if (!root || !g_mime_object_get_header(root, "Content-Type"))
-        throw DecodeError(QStringLiteral("not a MIME message: it has no Content-Type header"));
+        throw DecodeError(mms::Texts::tr("not a MIME message: it has no Content-Type header"));
 
     ReceivedMessage out;
     if (const char* subject = rawHeader(GMIME_OBJECT(message.get()), "Subject"))

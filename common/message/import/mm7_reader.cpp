@@ -1,4 +1,5 @@
 #include "common/message/import/mm7_reader.h"
+#include "common/message/texts.h"
 
 #include <QTimeZone>
 #include <cstring>
@@ -36,7 +37,7 @@ ReceivedMessage FromMm7Request(ReceivedMessage&& m) {
     auto soap = m.parts.end();
     for (auto it = m.parts.begin(); it != m.parts.end(); ++it)
         if (it->contentType == u"text/xml" && (soap == m.parts.end() || it->contentId == m.start)) soap = it;
-    if (soap == m.parts.end()) throw DecodeError(QStringLiteral("an MM7 request without its SOAP part"));
+    if (soap == m.parts.end()) throw DecodeError(mms::Texts::tr("an MM7 request without its SOAP part"));
 
     pugi::xml_document doc;
     const pugi::xml_node body = doc.load_buffer(soap->body.constData(), std::size_t(soap->body.size()))
@@ -49,7 +50,7 @@ ReceivedMessage FromMm7Request(ReceivedMessage&& m) {
     } else if ((req = child(body, "DeliverReq"))) {
         sender = address(child(req, "Sender"));
     } else {
-        throw DecodeError(QStringLiteral("an MM7 request that is neither a SubmitReq nor a DeliverReq"));
+        throw DecodeError(mms::Texts::tr("an MM7 request that is neither a SubmitReq nor a DeliverReq"));
     }
     if (const QString subject = text(child(req, "Subject")); !subject.isEmpty()) m.subject = subject;
     if (!sender.isEmpty()) m.from = sender;

@@ -2,6 +2,7 @@
 
 #include "common/message/import/part_texts.h"
 #include "common/package/file_io.h"
+#include "common/message/texts.h"
 
 #include <QTimeZone>
 #include <algorithm>
@@ -587,9 +588,9 @@ namespace {
 
 ReceivedMessage decode(const PduInput& pdu) {
     Reader r(pdu);
-    if (r.atEnd()) throw DecodeError(QStringLiteral("the file is empty"));
+    if (r.atEnd()) throw DecodeError(mms::Texts::tr("the file is empty"));
     if (r.peek() != (0x80 | kMessageType))
-        throw DecodeError(QStringLiteral("not an MMS PDU: it does not start with X-Mms-Message-Type"));
+        throw DecodeError(mms::Texts::tr("not an MMS PDU: it does not start with X-Mms-Message-Type"));
     ReceivedMessage message;
     quint8 type = 0;
     QString location;
@@ -639,7 +640,7 @@ ReceivedMessage decode(const PduInput& pdu) {
                                   .arg(location));
         throw DecodeError(QStringLiteral("an %1 PDU carries no message").arg(what));
     }
-    if (!body) throw DecodeError(QStringLiteral("the PDU ends without a Content-Type and a body"));
+    if (!body) throw DecodeError(mms::Texts::tr("the PDU ends without a Content-Type and a body"));
 
     const ContentType ct = contentType(r);
     message.start = WithoutBrackets(ct.start);
