@@ -200,8 +200,8 @@ TEST_F(Viewer, ReceivedMessagesPlayWithTheirSubjectAsTitle) {
 
     WriteFile(packages() + "cut.mms", received::TruncatedPdu());
     const QString error = openError(packages() + "cut.mms");
-    EXPECT_TRUE(error.startsWith("无法播放“" + packages() + "cut.mms”: at byte ")) << error.toStdString();
-    EXPECT_TRUE(error.contains("part 2")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("无法播放“" + packages() + "cut.mms”: 第 ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("第 2 部分的数据需要")) << error.toStdString();
     for (const auto& c : cases) QFile::remove(packages() + c.name);
     QFile::remove(packages() + "cut.mms");
     EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();

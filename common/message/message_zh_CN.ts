@@ -483,5 +483,125 @@
         <source>an MM7 request that is neither a SubmitReq nor a DeliverReq</source>
         <translation>MM7 请求既不是 SubmitReq 也不是 DeliverReq</translation>
     </message>
+    <message>
+        <source>part %1 (&quot;%2&quot;)</source>
+        <translation>第 %1 部分 (&quot;%2&quot;)</translation>
+    </message>
+    <message>
+        <source>part %1</source>
+        <translation>第 %1 部分</translation>
+    </message>
+    <message>
+        <source>%1: too large to read</source>
+        <translation>%1: 太大, 无法读取</translation>
+    </message>
+    <message>
+        <source>at byte %1: the file ends early: it changed while it was read</source>
+        <translation>第 %1 字节处: 文件提前结束: 读取时它被改动了</translation>
+    </message>
+    <message>
+        <source>at byte %1: %2</source>
+        <translation>第 %1 字节处: %2</translation>
+    </message>
+    <message>
+        <source>the PDU is cut short: a value is missing</source>
+        <translation>PDU 被截断: 缺少一个值</translation>
+    </message>
+    <message>
+        <source>at byte %1: the PDU is cut short inside a uintvar</source>
+        <translation>第 %1 字节处: PDU 在 uintvar 中被截断</translation>
+    </message>
+    <message>
+        <source>at byte %1: a uintvar over 32 bits</source>
+        <translation>第 %1 字节处: uintvar 超过 32 位</translation>
+    </message>
+    <message>
+        <source>at byte %1: a uintvar longer than 5 bytes</source>
+        <translation>第 %1 字节处: uintvar 长于 5 字节</translation>
+    </message>
+    <message>
+        <source>byte 0x%1 where a value length belongs</source>
+        <translation>应为值长度的位置是字节 0x%1</translation>
+    </message>
+    <message>
+        <source>%1 needs %2 bytes, only %3 are left</source>
+        <translation>%1需要 %2 字节, 只剩 %3 字节</translation>
+    </message>
+    <message>
+        <source>a text runs to the end without its 0 byte</source>
+        <translation>文本直到结尾都没有结束的 0 字节</translation>
+    </message>
+    <message>
+        <source>an integer of %1 bytes</source>
+        <translation>%1 字节的整数</translation>
+    </message>
+    <message>
+        <source>an integer</source>
+        <translation>整数</translation>
+    </message>
+    <message>
+        <source>a value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>an encoded string</source>
+        <translation>编码字符串</translation>
+    </message>
+    <message>
+        <source>a content type</source>
+        <translation>内容类型</translation>
+    </message>
+    <message>
+        <source>a content disposition</source>
+        <translation>内容处置</translation>
+    </message>
+    <message>
+        <source>multiparts nested deeper than %1 levels</source>
+        <translation>多部分嵌套超过 %1 层</translation>
+    </message>
+    <message>
+        <source>at byte %1: the body declares %2 parts, but the %3 bytes after it hold at most %4</source>
+        <translation>第 %1 字节处: 正文声明有 %2 个部分, 但其后的 %3 字节最多容纳 %4 个</translation>
+    </message>
+    <message>
+        <source>the headers of part %1</source>
+        <translation>第 %1 部分的头</translation>
+    </message>
+    <message>
+        <source>the data of part %1</source>
+        <translation>第 %1 部分的数据</translation>
+    </message>
+    <message>
+        <source>byte 0x%1 starts no header field</source>
+        <translation>字节 0x%1 不是任何头字段的开头</translation>
+    </message>
+    <message>
+        <source>the From header</source>
+        <translation>From 头</translation>
+    </message>
+    <message>
+        <source>message type 0x%1</source>
+        <translation>消息类型 0x%1</translation>
+    </message>
+    <message>
+        <source>an m-notification-ind carries no message, only where to fetch it (X-Mms-Content-Location: %1)</source>
+        <translation>m-notification-ind 不携带消息, 只说明从哪里获取 (X-Mms-Content-Location: %1)</translation>
+    </message>
+    <message>
+        <source>an %1 PDU carries no message</source>
+        <translation>%1 PDU 不携带消息</translation>
+    </message>
+    <message>
+        <source>cannot read a part: %1</source>
+        <translation>无法读取一个部分: %1</translation>
+    </message>
+    <message>
+        <source>the header field at byte %1 is longer than %2 bytes</source>
+        <translation>第 %1 字节处的头字段长于 %2 字节</translation>
+    </message>
+    <message>
+        <source>cannot read the file: %1</source>
+        <translation>无法读取文件: %1</translation>
+    </message>
 </context>
 </TS>

@@ -47,8 +47,8 @@ int smilPart(const ReceivedMessage& m) {
 
 QString partLabel(const ReceivedPart& part, std::size_t index) {
     for (const QString& n : {part.contentLocation, part.name, part.contentId})
-        if (!n.isEmpty()) return QStringLiteral("part %1 (\"%2\")").arg(index + 1).arg(n);
-    return QStringLiteral("part %1").arg(index + 1);
+        if (!n.isEmpty()) return mms::Texts::tr("part %1 (\"%2\")").arg(index + 1).arg(n);
+    return mms::Texts::tr("part %1").arg(index + 1);
 }
 
 QString decodedText(const ReceivedPart& part, std::size_t index) {
@@ -380,7 +380,7 @@ ImportedMessage ImportMessage(const QString& path, Reading reading) {
         }
         if (reading == Reading::InPlace) return imported(path, [&] { return DecodePduFile(file); });
         if (file->size() > quint64(std::numeric_limits<qsizetype>::max() / 2))
-            throw package::FileError(QStringLiteral("%1: too large to read").arg(path).toStdString());
+            throw package::FileError(mms::Texts::tr("%1: too large to read").arg(path).toStdString());
         bytes.resize(qsizetype(file->size()));
         qsizetype got = 0;
         while (got < bytes.size()) {

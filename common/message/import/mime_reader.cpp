@@ -150,7 +150,7 @@ private:
     }
     [[noreturn]] static void failRead() {
         throw DecodeError(
-            QStringLiteral("cannot read a part: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            mms::Texts::tr("cannot read a part: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
 
     template <typename T>
@@ -213,7 +213,7 @@ QString rawParameterName(GMimeObject* object) {
 void leaves(GMimeObject* object, const Reading& reading, int depth, std::vector<ReceivedPart>& parts,
             int alternative = -1) {
     if (depth > kMaxNesting)
-        throw DecodeError(QStringLiteral("multiparts nested deeper than %1 levels").arg(kMaxNesting));
+        throw DecodeError(mms::Texts::tr("multiparts nested deeper than %1 levels").arg(kMaxNesting));
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "multipart", "alternative"))
@@ -331,7 +331,7 @@ private:
                 text_ += '\n';
             }
             if (at_ + length_ - field_ > kMaxHeaderField)
-                throw DecodeError(QStringLiteral("the header field at byte %1 is longer than %2 bytes")
+                throw DecodeError(mms::Texts::tr("the header field at byte %1 is longer than %2 bytes")
                                       .arg(field_)
                                       .arg(kMaxHeaderField));
             text_ += head_;  // the whole line: it is shorter than kLineHead
@@ -396,7 +396,7 @@ ReceivedMessage ReadMimeFile(const QString& path, MimeParts parts) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw DecodeError(
-            QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            mms::Texts::tr("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));  // closes it when it goes
     HeaderFieldCheck check;
     std::vector<char> piece(kReadPiece);
@@ -405,14 +405,14 @@ ReceivedMessage ReadMimeFile(const QString& path, MimeParts parts) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
             throw DecodeError(
-                QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                mms::Texts::tr("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         if (n == 0) break;
         check.feed(piece.data(), std::size_t(n));
     }
     check.finish();
     if (::lseek(fd, 0, SEEK_SET) != 0)
         throw DecodeError(
-            QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            mms::Texts::tr("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return read(stream.get(), parts);
 }
 

@@ -150,7 +150,7 @@ QByteArray sharedSlice(const QByteArray& source, qsizetype at, qsizetype n) {
 
 [[noreturn]] void changedWhileRead(qint64 offset) {
     throw DecodeError(
-        QStringLiteral("at byte %1: the file ends early: it changed while it was read").arg(offset));
+        mms::Texts::tr("at byte %1: the file ends early: it changed while it was read").arg(offset));
 }
 
 // A part's bytes where they lie in the PDU's file, copied a piece at a time.
@@ -237,11 +237,11 @@ public:
     std::shared_ptr<const PartContent> restInPlace() const { return pdu_->inPlace(at_, end_ - at_); }
 
     [[noreturn]] void fail(const QString& what) const {
-        throw DecodeError(QStringLiteral("at byte %1: %2").arg(offset()).arg(what));
+        throw DecodeError(mms::Texts::tr("at byte %1: %2").arg(offset()).arg(what));
     }
 
     quint8 peek() const {
-        if (at_ == end_) fail(QStringLiteral("the PDU is cut short: a value is missing"));
+        if (at_ == end_) fail(mms::Texts::tr("the PDU is cut short: a value is missing"));
         return quint8(pdu_->at(at_));
     }
     quint8 byte() {
@@ -256,16 +256,16 @@ public:
         quint64 value = 0;
         for (int i = 0; i < 5; ++i) {
             if (at_ == end_)
-                throw DecodeError(QStringLiteral("at byte %1: the PDU is cut short inside a uintvar").arg(start));
+                throw DecodeError(mms::Texts::tr("at byte %1: the PDU is cut short inside a uintvar").arg(start));
             const auto b = quint8(pdu_->at(at_++));
             value = (value << 7) | (b & 0x7F);
             if (!(b & 0x80)) {
                 if (value > 0xFFFFFFFFu)
-                    throw DecodeError(QStringLiteral("at byte %1: a uintvar over 32 bits").arg(start));
+                    throw DecodeError(mms::Texts::tr("at byte %1: a uintvar over 32 bits").arg(start));
                 return quint32(value);
             }
         }
-        throw DecodeError(QStringLiteral("at byte %1: a uintvar longer than 5 bytes").arg(start));
+        throw DecodeError(mms::Texts::tr("at byte %1: a uintvar longer than 5 bytes").arg(start));
     }
 
     // Value-length: a short length (0-30) or 31 and a uintvar.
@@ -274,13 +274,13 @@ public:
         if (b <= 30) return b;
         if (b == 31) return uintvar();
         --at_;
-        fail(QStringLiteral("byte 0x%1 where a value length belongs").arg(b, 2, 16, QLatin1Char('0')));
+        fail(mms::Texts::tr("byte 0x%1 where a value length belongs").arg(b, 2, 16, QLatin1Char('0')));
     }
 
     // The next `n` bytes as a reader of their own; `what` names them when they run past the end.
     Reader take(quint64 n, const QString& what) {
         if (n > quint64(left()))
-            fail(QStringLiteral("%1 needs %2 bytes, only %3 are left").arg(what).arg(n).arg(left()));
+            fail(mms::Texts::tr("%1 needs %2 bytes, only %3 are left").arg(what).arg(n).arg(left()));
         Reader piece(at_, at_ + qint64(n), pdu_);
         at_ += qint64(n);
         return piece;
@@ -292,7 +292,7 @@ public:
         if (start != end_ && (quint8(pdu_->at(start)) == 0x7F || pdu_->at(start) == '"')) ++start;
         qint64 stop = start;
         while (stop != end_ && pdu_->at(stop)) ++stop;
-        if (stop == end_) fail(QStringLiteral("a text runs to the end without its 0 byte"));
+        if (stop == end_) fail(mms::Texts::tr("a text runs to the end without its 0 byte"));
         at_ = stop + 1;
         return pdu_->bytes(start, stop - start);
     }
@@ -302,9 +302,9 @@ public:
         const quint8 n = byte();
         if (n > 8) {
             --at_;
-            fail(QStringLiteral("an integer of %1 bytes").arg(n));
+            fail(mms::Texts::tr("an integer of %1 bytes").arg(n));
         }
-        Reader bytes = take(n, QStringLiteral("an integer"));
+        Reader bytes = take(n, mms::Texts::tr("an integer"));
         quint64 value = 0;
         while (!bytes.atEnd()) value = (value << 8) | bytes.byte();
         return value;
@@ -321,7 +321,7 @@ public:
     void skipValue() {
         const quint8 b = peek();
         if (b <= 31)
-            take(valueLength(), QStringLiteral("a value"));
+            take(valueLength(), mms::Texts::tr("a value"));
         else if (b < 0x80)
             text();
         else
@@ -352,7 +352,7 @@ QString charsetValue(Reader& r) {
 // Encoded-string-value: a text, or a length, a character set and a text.
 QString encodedString(Reader& r) {
     if (r.peek() > 31) return decodeText(r.text(), {});
-    Reader value = r.take(r.valueLength(), QStringLiteral("an encoded string"));
+    Reader value = r.take(r.valueLength(), mms::Texts::tr("an encoded string"));
     const QString charset = charsetValue(value);
     return decodeText(value.text(), charset);
 }
@@ -421,7 +421,7 @@ ContentType contentType(Reader& r) {
         ct.type = mediaType(r);
         return ct;
     }
-    Reader value = r.take(r.valueLength(), QStringLiteral("a content type"));
+    Reader value = r.take(r.valueLength(), mms::Texts::tr("a content type"));
     ct.type = mediaType(value);
     while (!value.atEnd()) parameter(value, ct);
     return ct;
@@ -479,7 +479,7 @@ void takeBody(const Reader& data, const QString& transferEncoding, ReceivedPart&
 
 // Content-Disposition: a length, the disposition, then parameters of which only the name counts.
 void disposition(Reader& r, ReceivedPart& part) {
-    Reader value = r.take(r.valueLength(), QStringLiteral("a content disposition"));
+    Reader value = r.take(r.valueLength(), mms::Texts::tr("a content disposition"));
     if (value.peek() >= 0x80) value.byte();
     else value.text();
     ContentType params;
@@ -524,7 +524,7 @@ QString partHeaders(Reader& h, ReceivedPart& part) {
             else if (name == u"content-transfer-encoding")
                 transferEncoding = value.trimmed().toLower();
         } else {
-            h.fail(QStringLiteral("byte 0x%1 starts no header field").arg(b, 2, 16, QLatin1Char('0')));
+            h.fail(mms::Texts::tr("byte 0x%1 starts no header field").arg(b, 2, 16, QLatin1Char('0')));
         }
     }
     return transferEncoding;
@@ -532,12 +532,12 @@ QString partHeaders(Reader& h, ReceivedPart& part) {
 
 void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts, int alternative = -1) {
     if (depth > kMaxNesting)
-        r.fail(QStringLiteral("multiparts nested deeper than %1 levels").arg(kMaxNesting));
+        r.fail(mms::Texts::tr("multiparts nested deeper than %1 levels").arg(kMaxNesting));
     const qint64 countAt = r.offset();
     const quint32 count = r.uintvar();
     // Every part takes at least three bytes: two lengths and a content type.
     if (count > quint64(r.left()) / 3)
-        throw DecodeError(QStringLiteral("at byte %1: the body declares %2 parts, but the %3 bytes after it "
+        throw DecodeError(mms::Texts::tr("at byte %1: the body declares %2 parts, but the %3 bytes after it "
                                          "hold at most %4")
                               .arg(countAt)
                               .arg(count)
@@ -546,8 +546,8 @@ void multipart(Reader& r, int depth, std::vector<ReceivedPart>& parts, int alter
     for (quint32 i = 1; i <= count; ++i) {
         const quint32 headersLength = r.uintvar();
         const quint32 dataLength = r.uintvar();
-        Reader headers = r.take(headersLength, QStringLiteral("the headers of part %1").arg(i));
-        Reader data = r.take(dataLength, QStringLiteral("the data of part %1").arg(i));
+        Reader headers = r.take(headersLength, mms::Texts::tr("the headers of part %1").arg(i));
+        Reader data = r.take(dataLength, mms::Texts::tr("the data of part %1").arg(i));
         const ContentType ct = contentType(headers);
         if (isMultipart(ct.type)) {
             multipart(data, depth + 1, parts, isAlternative(ct.type) ? int(parts.size()) : alternative);
@@ -597,7 +597,7 @@ ReceivedMessage decode(const PduInput& pdu) {
     bool body = false;
     while (!r.atEnd() && !body) {
         const quint8 b = r.peek();
-        if (b < 0x20 || b == 0x7F) r.fail(QStringLiteral("byte 0x%1 starts no header field").arg(b, 2, 16, QLatin1Char('0')));
+        if (b < 0x20 || b == 0x7F) r.fail(mms::Texts::tr("byte 0x%1 starts no header field").arg(b, 2, 16, QLatin1Char('0')));
         if (b < 0x80) {  // an application header: its name and a text
             r.text();
             r.skipValue();
@@ -612,7 +612,7 @@ ReceivedMessage decode(const PduInput& pdu) {
             message.subject = encodedString(r);
             break;
         case kFrom: {
-            Reader value = r.take(r.valueLength(), QStringLiteral("the From header"));
+            Reader value = r.take(r.valueLength(), mms::Texts::tr("the From header"));
             if (value.byte() == 0x80) message.from = encodedString(value).section(QStringLiteral("/TYPE="), 0, 0);
             break;
         }
@@ -633,12 +633,12 @@ ReceivedMessage decode(const PduInput& pdu) {
     if (type != kSendReq && type != kRetrieveConf) {
         const char* name = messageTypeName(type);
         const QString what = name ? QString::fromLatin1(name)
-                                  : QStringLiteral("message type 0x%1").arg(type, 2, 16, QLatin1Char('0'));
+                                  : mms::Texts::tr("message type 0x%1").arg(type, 2, 16, QLatin1Char('0'));
         if (type == kNotificationInd)
-            throw DecodeError(QStringLiteral("an m-notification-ind carries no message, only where to fetch it "
+            throw DecodeError(mms::Texts::tr("an m-notification-ind carries no message, only where to fetch it "
                                              "(X-Mms-Content-Location: %1)")
                                   .arg(location));
-        throw DecodeError(QStringLiteral("an %1 PDU carries no message").arg(what));
+        throw DecodeError(mms::Texts::tr("an %1 PDU carries no message").arg(what));
     }
     if (!body) throw DecodeError(mms::Texts::tr("the PDU ends without a Content-Type and a body"));
 
