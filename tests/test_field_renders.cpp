@@ -323,8 +323,7 @@ TEST_F(FieldRenders, TilesAreDrawnWhenWantedARoundAtATime) {
         for (const QImage& p : pictures) n += !p.isNull();
         return n;
     };
-    const QVector<QImage> first =
-        tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), [](int i) { return i < 2; });
+    const QVector<QImage> first = tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), {0, 2});
     ASSERT_EQ(first.size(), 12);
     EXPECT_EQ(drawn(first), 2);
     EXPECT_FALSE(tiles.Pending());  // the others are not wanted

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <functional>
 
@@ -76,14 +77,13 @@ private:
     int shownMark_ = -1;
 };
 
-TImage* tilePicture(QGroupBox* tile) {
-    return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
-}
+TImage* tilePicture(QGroupBox* tile) { return static_cast<FrameTile*>(tile)->picture; }
+
+// From one tile's left edge to the next one's.
+int tileStep(const TFrmMain& form) { return form.GroupX->width() + 5; }
 
 // Where the tile of frame `index` lies in the strip.
-QPoint tilePlace(const TFrmMain& form, int index) {
-    return {index * (form.GroupX->width() + 5) + 5, form.GroupX->y()};
-}
+QPoint tilePlace(const TFrmMain& form, int index) { return {index * tileStep(form) + 5, form.GroupX->y()}; }
 
 // The placeholder's own JPEG bytes: new pictures are written from them, never re-encoded.
 QByteArray placeholderJpeg() {
@@ -128,16 +128,10 @@ void TFrmMain::ShowTilePictures() {
     // The tiles in view, a few at a time, so that clicks are answered while a strip of photos is
     // drawn; the others when scrolled into view.
     constexpr int kDrawingMs = 30;
-    QWidget* view = ScrFrame->viewport();
-    // Before the window is shown nothing is in view yet: every tile is drawn.
-    const auto inView = [this, view](int i) {
-        return i < FrameX.size() &&
-               (!view->isVisible() ||
-                QRect(FrameX[i]->mapTo(view, QPoint()), FrameX[i]->size()).intersects(view->rect()));
-    };
+    const TileRange near = TilesNearView();
     const QVector<QImage> pictures = TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}},
-                                                         size, QDeadlineTimer(kDrawingMs), inView);
-    for (int i = 0; i < FrameX.size() && i < pictures.size(); ++i) {
+                                                         size, QDeadlineTimer(kDrawingMs), near);
+    for (int i = near.first; i < near.last && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
         // A tile that already shows its picture is not painted again; one not drawn yet keeps
         // what it shows.
@@ -157,17 +151,48 @@ void TFrmMain::BuildFrameStrip() {
     ShowCurrentFrame();
 }
 
-void TFrmMain::RefreshFrameStrip() {
+TileRange TFrmMain::TilesNearView() const {
+    const int frames = int(FrameX.size());
+    // Before the window is shown nothing is in view yet: every tile.
+    const QWidget* view = ScrFrame->viewport();
+    if (!view->isVisible()) return {0, frames};
+    const int step = tileStep(*this), left = ScrFrame->horizontalScrollBar()->value();
+    const int margin = view->width() / step + 1;
+    return {std::max(0, left / step - margin), std::min(frames, (left + view->width()) / step + 1 + margin)};
+}
+
+void TFrmMain::PlaceTiles() {
     const QColor text = palette().color(QPalette::WindowText);
     const QColor highlight = palette().color(QPalette::Highlight);
     QGroupBox* const current = CurrentTile();
-    for (int i = 0; i < FrameX.size(); ++i) {
+    const TileRange near = TilesNearView();
+    for (int i = near.first; i < near.last; ++i) {
         auto* tile = static_cast<FrameTile*>(FrameX[i]);
         tile->Place(i, tilePlace(*this, i));
         tile->Mark(tile == current, tile == current ? highlight : text);
     }
+}
+
+void TFrmMain::RefreshFrameStrip() {
+    QGroupBox* const current = CurrentTile();
+    if (MarkedTile && MarkedTile != current)
+        static_cast<FrameTile*>(MarkedTile.data())->Mark(false, palette().color(QPalette::WindowText));
+    MarkedTile = current;
+    // The current tile at its place first, wherever it lies, so that it can be scrolled to.
+    if (current) {
+        auto* tile = static_cast<FrameTile*>(current);
+        tile->Place(Session.CurrentFrame, tilePlace(*this, Session.CurrentFrame));
+        tile->Mark(true, palette().color(QPalette::Highlight));
+    }
     ScrFrame->UpdateRange();
     if (current) ScrFrame->ScrollInView(current);
+    PlaceTiles();
+}
+
+QRect TFrmMain::TilesExtent() const {
+    if (FrameX.isEmpty()) return {};
+    return {tilePlace(*this, 0),
+            QSize(int(FrameX.size() - 1) * tileStep(*this) + GroupX->width(), GroupX->height())};
 }
 
 bool TFrmMain::BuildFrameFromLayout(TImage* layout, int position) {
@@ -259,9 +284,11 @@ void TFrmMain::BtnForwardFrameClick(QObject* Sender) {
 void TFrmMain::GroupXClick(QObject* Sender) {
     auto* tile = qobject_cast<QGroupBox*>(Sender);
     if (!tile && Sender) tile = qobject_cast<QGroupBox*>(Sender->parent());
-    if (!FrameX.contains(tile)) return;
+    // By its place in the strip: a tile far from the view may not be captioned yet.
+    const int index = int(FrameX.indexOf(tile));
+    if (index < 0) return;
     SaveOpenTexts();
-    Session.CurrentFrame = Tag(tile);
+    Session.CurrentFrame = index;
     RefreshFrameStrip();
     ResetEditors();
     ShowCurrentFrame();

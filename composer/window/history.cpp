@@ -109,6 +109,9 @@ void TFrmMain::CreateEditMenu() {
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));
     // Tiles come into view by scrolling or a wider window: they are drawn then.
     QScrollBar* strip = ScrFrame->horizontalScrollBar();
+    // Tiles scrolled near the view are captioned and placed before they are painted.
+    connect(strip, &QScrollBar::valueChanged, this, [this] { PlaceTiles(); });
+    connect(strip, &QScrollBar::rangeChanged, this, [this] { PlaceTiles(); });
     connect(strip, &QScrollBar::valueChanged, &TileTimer, qOverload<>(&QTimer::start));
     connect(strip, &QScrollBar::rangeChanged, &TileTimer, qOverload<>(&QTimer::start));
     connect(&Session, &EditSession::FilesChanged, this, [this](const QStringList& names) {

@@ -78,11 +78,12 @@ void TilePictures::Forget() {
     versions_.clear();
     parts_.clear();
     drawn_.clear();
+    pruned_ = 0;
     whole_ = {};
 }
 
 QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
-                                       QDeadlineTimer deadline, const std::function<bool(int)>& wanted) {
+                                       QDeadlineTimer deadline, TileRange wanted) {
     // The message's size, ground and font reach every frame's picture.
     const pugi::xml_node root = mms::RootLayout(doc);
     TileKey whole;
@@ -90,24 +91,37 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     if (root) appendElement(whole, root);
     if (whole != whole_) {
         drawn_.clear();
+        pruned_ = 0;
         whole_ = whole;
     }
     ++round_;
-    // Regions by id, the first of an id as a lookup finds it, with what each mixes in; the ids
-    // are the document's own text, which stays while the pictures are taken.
+    const pugi::xpath_node_set frames = SelectFrames(doc);
+    const int first = std::clamp(wanted.first, 0, int(frames.size()));
+    const int last = std::clamp(wanted.last, first, int(frames.size()));
+    const auto raw = [](const char* text) {
+        return QByteArray::fromRawData(text, qsizetype(std::strlen(text)));
+    };
+
+    // The regions the wanted frames name, by id, the first of an id as a lookup finds it, with
+    // what each mixes in; the ids are the document's own text, which stays while the pictures
+    // are taken.
     QHash<QByteArray, std::pair<pugi::xml_node, TileKey>> regions;
+    for (int i = first; i < last; ++i)
+        for (pugi::xml_node item : frames[i].node().children())
+            if (item.type() == pugi::node_element) regions.insert(raw(item.attribute("region").value()), {});
     const pugi::xml_node layout = root ? root.parent() : doc.document_element().child("head").child("layout");
-    StampWalk layoutStamps(stamps_ ? stamps_(layout) : Stamps());
-    for (pugi::xml_node r : layout.children("region")) {
-        const char* id = r.attribute("id").value();
-        const QByteArray key = QByteArray::fromRawData(id, qsizetype(std::strlen(id)));
-        const quint64 stamp = layoutStamps(r);
-        if (!regions.contains(key)) regions.insert(key, {r, part(r, stamp, false)});
+    StampWalk layoutStamps(stamps_ && !regions.isEmpty() ? stamps_(layout) : Stamps());
+    qsizetype found = 0;
+    for (pugi::xml_node r = layout.child("region"); r && found < regions.size();
+         r = r.next_sibling("region")) {
+        const auto region = regions.find(raw(r.attribute("id").value()));
+        if (region == regions.end() || region->first) continue;
+        *region = {r, part(r, layoutStamps(r), false)};
+        ++found;
     }
 
-    QVector<QImage> pictures;
+    QVector<QImage> pictures(frames.size());
     QVector<TileKey> keys;
-    QHash<TileKey, QImage> drawn;
     // Frames to draw as the viewer does, each once however many frames share what it shows.
     struct Due {
         TileKey key;
@@ -116,10 +130,9 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     };
     std::vector<Due> due;
     QSet<TileKey> dueKeys;
-    const pugi::xpath_node_set frames = SelectFrames(doc);
-    StampWalk frameStamps(stamps_ && !frames.empty() ? stamps_(frames[0].node().parent()) : Stamps());
-    for (const pugi::xpath_node& frame : frames) {
-        const pugi::xml_node par = frame.node();
+    StampWalk frameStamps(stamps_ && first < last ? stamps_(frames[0].node().parent()) : Stamps());
+    for (int index = first; index < last; ++index) {
+        const pugi::xml_node par = frames[index].node();
         TileKey key;
         std::vector<pugi::xml_node> used;
         const TileKey items = part(par, frameStamps(par), true);
@@ -127,26 +140,22 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         key.mix(items.b);
         for (pugi::xml_node item : par.children()) {
             if (item.type() != pugi::node_element) continue;
-            const char* rid = item.attribute("region").value();
-            const auto region = regions.constFind(QByteArray::fromRawData(rid, qsizetype(std::strlen(rid))));
-            if (region != regions.constEnd()) {
+            const auto region = regions.constFind(raw(item.attribute("region").value()));
+            if (region != regions.constEnd() && region->first) {
                 key.mix(region->second.a);
                 key.mix(region->second.b);
                 used.push_back(region->first);
             }
-            const char* src = item.attribute("src").value();
-            key.mix(versions_.value(QByteArray::fromRawData(src, qsizetype(std::strlen(src)))));
+            key.mix(versions_.value(raw(item.attribute("src").value())));
         }
-        const int index = int(pictures.size());
         keys << key;
-        pictures << QImage();
-        if (drawn.contains(key) || dueKeys.contains(key)) continue;
-        if (const auto before = drawn_.constFind(key); before != drawn_.constEnd()) {
-            drawn.insert(key, *before);
+        if (dueKeys.contains(key)) continue;
+        if (const auto before = drawn_.find(key); before != drawn_.end()) {
+            before->round = round_;
         } else if (const FrameLayout* layout = MatchFrameLayout(par);
                    layout && HoldsStartingMedia(par, media)) {
-            drawn.insert(key, layoutPicture_(*layout));
-        } else if (!wanted || wanted(index)) {
+            drawn_.insert(key, {layoutPicture_(*layout), round_, true});
+        } else {
             dueKeys.insert(key);
             due.push_back({key, par, std::move(used)});
         }
@@ -161,14 +170,23 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         for (std::size_t i = next; i < end; ++i)
             running.push_back(std::async(
                 std::launch::async, [&, i] { return draw(root, due[i].par, due[i].regions, media, size); }));
-        for (std::size_t i = next; i < end; ++i) drawn.insert(due[i].key, running[i - next].get());
+        for (std::size_t i = next; i < end; ++i) drawn_.insert(due[i].key, {running[i - next].get(), round_});
         next = end;
     }
     pending_ = next < due.size();
-    for (int i = 0; i < pictures.size(); ++i) pictures[i] = drawn.value(keys[i]);
-    // Only what the frames show now is kept; parts of nodes gone once they outnumber the rest.
-    drawn_ = std::move(drawn);
-    if (parts_.size() > 2 * (pictures.size() + regions.size()) + 64)
+    for (int i = first; i < last; ++i) pictures[i] = drawn_.value(keys[i - first]).picture;
+    // Pictures no frame looked at showed and no tile shows any more go, and the layouts' own,
+    // which cost nothing to take again; now and then, so that this costs no walk over them all
+    // each time.
+    if (std::size_t(drawn_.size()) > 2 * pruned_ + 64) {
+        drawn_.removeIf([this](const auto& entry) {
+            const Drawn& d = entry.value();
+            return d.round != round_ && (d.layout || d.picture.isDetached());
+        });
+        pruned_ = std::size_t(drawn_.size());
+    }
+    // Parts of nodes no frame looked at uses, once they outnumber the rest.
+    if (parts_.size() > 2 * (last - first + regions.size()) + 64)
         parts_.removeIf([this](const auto& entry) { return entry.value().round != round_; });
     return pictures;
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <limits>
 #include <pugixml.hpp>
 #include <utility>
 #include <vector>
@@ -28,6 +29,11 @@ struct TileKey {
     bool operator!=(const TileKey& o) const { return !(*this == o); }
 };
 inline size_t qHash(const TileKey& key, size_t seed = 0) { return qHashMulti(seed, key.a, key.b); }
+
+// Frame indices from `first` up to, not including, `last`.
+struct TileRange {
+    int first = 0, last = std::numeric_limits<int>::max();
+};
 
 class TilePictures {
 public:
@@ -45,12 +51,12 @@ public:
     using Stamps = std::vector<std::pair<pugi::xml_node, quint64>>;
     void SetStamps(std::function<Stamps(pugi::xml_node parent)> stamps) { stamps_ = std::move(stamps); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says. Frames are drawn until `deadline` (one at least) and only when
-    // `wanted` (by frame index; all when none given); those left are null pictures, and Pending()
-    // holds while a wanted one is left.
+    // and start as `media` says. Only the frames of `wanted` are looked at, so that the cost
+    // follows the tiles in view, not the message; frames are drawn until `deadline` (one at
+    // least). The others and those left are null pictures, and Pending() holds while a wanted
+    // one is left.
     QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
-                             QDeadlineTimer deadline = QDeadlineTimer::Forever,
-                             const std::function<bool(int)>& wanted = {});
+                             QDeadlineTimer deadline = QDeadlineTimer::Forever, TileRange wanted = {});
     bool Pending() const { return pending_; }
 
 private:
@@ -71,7 +77,16 @@ private:
     quint64 round_ = 0;                    // Pictures calls
     QHash<QByteArray, quint64> versions_;  // by file name in UTF-8: the write that last changed it
     quint64 writes_ = 0;
-    TileKey whole_;                 // the root-layout and tile size the pictures were drawn for
-    QHash<TileKey, QImage> drawn_;  // by what the frame's picture was drawn from
+    TileKey whole_;  // the root-layout and tile size the pictures were drawn for
+    // By what the frame's picture was drawn from: those of the frames last looked at, and those a
+    // tile may still show (the picture shared), so that a tile scrolled into view again, or
+    // showing another frame after an undo, is not drawn again.
+    struct Drawn {
+        QImage picture;
+        quint64 round = 0;    // the last Pictures call that looked at it
+        bool layout = false;  // a layout's own picture
+    };
+    QHash<TileKey, Drawn> drawn_;
+    std::size_t pruned_ = 0;  // pictures kept after the last pruning
     bool pending_ = false;
 };
