@@ -509,7 +509,18 @@ std::uint64_t EditSession::Save(const QString& path, bool saved) {
     return size;
 }
 
-int EditSession::Frames() const { return int(SelectFrames(Document).size()); }
+int EditSession::Frames() const {
+    // The outline's one body holds every frame while no load has replaced it: its children are
+    // counted, not every node of the document walked.
+    if (outline_ && Document.loads == textLoads_ &&
+        (*outline_)[1].node.parent() == Document.document_element()) {
+        const auto pars = (*outline_)[1].node.children("par");
+        const int frames = int(std::distance(pars.begin(), pars.end()));
+        Q_ASSERT(frames == int(SelectFrames(Document).size()));
+        return frames;
+    }
+    return int(SelectFrames(Document).size());
+}
 
 int EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int at, const StartingMedia& media) {
     const int frames = Frames();
