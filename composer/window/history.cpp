@@ -35,7 +35,7 @@ void TFrmMain::ShowSession() {
     ShowMessageArea(Session.Size.width(), Session.Size.height());
 
     // Tiles follow the frames: the count, then each one's picture.
-    const int frames = int(SelectFrames(xdoc).size());
+    const int frames = Session.Frames();
     while (FrameX.size() > frames) delete FrameX.takeLast();
     while (FrameX.size() < frames) FrameX.append(MakeFrameTile(FrameX.size()));
     ShowTilePictures();
@@ -104,6 +104,7 @@ void TFrmMain::CreateEditMenu() {
     // Tiles follow each command once it has ended, undo and redo included; a frame the command
     // did not change is not read again for its key.
     TileSource.SetStamps([this](pugi::xml_node parent) { return Session.Stamps(parent); });
+    TileSource.SetFrames([this] { return Session.FrameNodes(); });
     TileTimer.setSingleShot(true);
     TileTimer.setInterval(0);
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));

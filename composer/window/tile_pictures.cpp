@@ -95,7 +95,7 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         whole_ = whole;
     }
     ++round_;
-    const pugi::xpath_node_set frames = SelectFrames(doc);
+    const pugi::xpath_node_set frames = frames_ ? frames_() : SelectFrames(doc);
     const int first = std::clamp(wanted.first, 0, int(frames.size()));
     const int last = std::clamp(wanted.last, first, int(frames.size()));
     const auto raw = [](const char* text) {

@@ -50,6 +50,9 @@ public:
     // taken from it only once.
     using Stamps = std::vector<std::pair<pugi::xml_node, quint64>>;
     void SetStamps(std::function<Stamps(pugi::xml_node parent)> stamps) { stamps_ = std::move(stamps); }
+    // The document's frames as SelectFrames gives them, from an owner that knows them without a
+    // walk over the whole document.
+    void SetFrames(std::function<pugi::xpath_node_set()> frames) { frames_ = std::move(frames); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
     // and start as `media` says. Only the frames of `wanted` are looked at, so that the cost
     // follows the tiles in view, not the message; frames are drawn until `deadline` (one at
@@ -69,6 +72,7 @@ private:
 
     std::function<QImage(const FrameLayout&)> layoutPicture_;
     std::function<Stamps(pugi::xml_node)> stamps_;
+    std::function<pugi::xpath_node_set()> frames_;
     struct Part {
         quint64 stamp = 0, round = 0;
         TileKey key;
