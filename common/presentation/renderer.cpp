@@ -126,7 +126,8 @@ void PaintAttachments(QPainter& p, const Message& message) {
 
 }  // namespace
 
-MediaCache::MediaCache(std::shared_ptr<const mms::MessageSource> source) : source_(std::move(source)) {}
+MediaCache::MediaCache(std::shared_ptr<const mms::MessageSource> source, std::shared_ptr<SharedPictures> pictures)
+    : source_(std::move(source)), pictures_(kPictureCacheBytes, std::move(pictures)) {}
 
 bool MediaCache::readable(const Item& item) const {
     if (!item.file.isEmpty()) return QFileInfo(item.file).isFile();

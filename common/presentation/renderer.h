@@ -29,7 +29,9 @@ QColor ToQColor(const mms::Color& color);
 // least recently drawn dropped once they take more than a bound.
 class MediaCache {
 public:
-    explicit MediaCache(std::shared_ptr<const mms::MessageSource> source = {});
+    // With `pictures`, pictures are decoded through it: shared with the caches of other threads.
+    explicit MediaCache(std::shared_ptr<const mms::MessageSource> source = {},
+                        std::shared_ptr<SharedPictures> pictures = {});
 
     // Whether `item` has a file to read: its entry in the source, or its file.
     bool readable(const Item& item) const;
