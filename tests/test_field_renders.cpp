@@ -16,8 +16,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -355,6 +357,39 @@ TEST_F(FieldRenders, TilesAreDrawnInTheBackgroundWhenWanted) {
     const QVector<QImage> other = tiles.Pictures(doc, starting, {60, 45});
     EXPECT_EQ(drawn(other), 12);
     for (const QImage& picture : other) EXPECT_TRUE(Near(picture.pixelColor(30, 22), kRed, 30));
+}
+
+// The start's early drawing from the package decodes the first frames' photos at the sizes their
+// tiles decode them at: the tiles, drawn from the files once unpacked, decode only the others, and
+// each shows its own photo.
+TEST_F(FieldRenders, PhotosDecodedFromThePackageServeTheTiles) {
+    const QColor colours[] = {kRed, kGreen, kNavy};
+    std::vector<std::pair<QByteArray, QByteArray>> media;
+    QByteArray body;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "photo" + QByteArray::number(i) + ".jpg";
+        media.emplace_back(name, SolidPicture({800, 600}, colours[i]));
+        body += R"(<par dur="1s"><img src=")" + name + R"(" region="Image"/></par>)";
+    }
+    const QByteArray smil =
+        Smil({}, R"(<region id="Image" left="10" top="5" width="100" height="60" fit="meet"/>)", body);
+    auto pictures = std::make_shared<SharedPictures>();
+    TilePictures::Prefetch(pack(smil, media), 2, pictures);
+    QThreadPool::globalInstance()->waitForDone();
+    const qint64 two = pictures->bytes();
+    EXPECT_GT(two, 0);
+
+    QTemporaryDir folder;
+    for (const auto& [name, bytes] : media) WriteFile(folder.filePath(QString::fromUtf8(name)), bytes);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
+    TilePictures tiles([](const FrameLayout&) { return QImage(); }, pictures);
+    StartingMedia starting;
+    starting.folder = folder.path() + u'/';
+    const QVector<QImage> shown = tiles.Pictures(doc, starting, {120, 90});
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(pictures->bytes(), two / 2 * 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(shown[i].pixelColor(60, 35), colours[i], 40)) << i;
 }
 
 // Loops as phones write them: the whole show or one frame repeated a number of times, or until

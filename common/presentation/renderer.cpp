@@ -87,14 +87,20 @@ void PaintPicture(QPainter& p, const QRect& region, const QImage& image, Fit fit
     p.drawImage(FitRect(region, image.size(), fit), image);
 }
 
+// Where a picture of `natural` pixels lies by its fit, and the size it is decoded at to cover that
+// on a device of `device`.
+std::pair<QRect, QSize> StillPlace(const Item& item, QSize natural, const QTransform& device) {
+    const QRect at = FitRect(item.region.rect, natural, item.region.fit);
+    const QSizeF onDevice = device.mapRect(QRectF(at)).size();
+    return {at, QSize(int(std::ceil(onDevice.width())), int(std::ceil(onDevice.height())))};
+}
+
 // A picture of the message drawn by its fit, decoded at the size it takes on the painter's device.
 bool PaintStill(QPainter& p, const Item& item, MediaCache& media) {
     const QSize natural = media.pictureSize(item);
     if (!natural.isValid()) return false;
-    const QRect at = FitRect(item.region.rect, natural, item.region.fit);
-    const QSizeF onDevice = p.deviceTransform().mapRect(QRectF(at)).size();
-    const QImage image =
-        media.picture(item, QSize(int(std::ceil(onDevice.width())), int(std::ceil(onDevice.height()))));
+    const auto [at, decoded] = StillPlace(item, natural, p.deviceTransform());
+    const QImage image = media.picture(item, decoded);
     if (image.isNull()) return false;
     p.drawImage(at, image);
     return true;
@@ -126,7 +132,8 @@ void PaintAttachments(QPainter& p, const Message& message) {
 
 }  // namespace
 
-MediaCache::MediaCache(std::shared_ptr<const mms::MessageSource> source, std::shared_ptr<SharedPictures> pictures)
+MediaCache::MediaCache(std::shared_ptr<const mms::MessageSource> source,
+                       std::shared_ptr<SharedPictures> pictures)
     : source_(std::move(source)), pictures_(kPictureCacheBytes, std::move(pictures)) {}
 
 bool MediaCache::readable(const Item& item) const {
@@ -254,6 +261,15 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
         if (index == message.frames.size() - 1) PaintAttachments(painter, message);
     }
     painter.restore();
+}
+
+void DecodeFramePictures(const Message& message, int index, MediaCache& media) {
+    if (index < 0 || index >= message.frames.size()) return;
+    for (const Item& item : message.frames[index].items) {
+        if (item.kind != ItemKind::Picture || item.region.rect.isEmpty()) continue;
+        if (const QSize natural = media.pictureSize(item); natural.isValid())
+            media.picture(item, StillPlace(item, natural, QTransform()).second);
+    }
 }
 
 QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live) {

@@ -67,6 +67,10 @@ struct LiveMedia {
 void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache& media,
                 const LiveMedia* live = nullptr);
 
+// Decodes the pictures of frame `index` as painting it at the message's own size does, without
+// painting: ready in `media`'s shared pictures for whoever paints it.
+void DecodeFramePictures(const Message& message, int index, MediaCache& media);
+
 // Frame `index` as an image of the message's own size.
 QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live = nullptr);
 

@@ -22,6 +22,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Makes a child control at a fixed place, named as the form names it.
@@ -466,6 +470,12 @@ void ShowEditorWindow(QScrollArea& window, TFrmMain& form) {
 }
 
 int RunEditor(const QStringList& arguments, bool quitWhenShown) {
+#ifdef __GLIBC__
+    // A photo's bytes, megabytes read on several threads at once, go back to the system once
+    // decoded: after the first such free glibc would raise this bound and keep the later ones in
+    // each thread's heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // Its user data folder: "composer" there is PHP Composer's.
     QCoreApplication::setApplicationName(QStringLiteral("mms-composer"));
     TGlobal global(QCoreApplication::applicationFilePath(), arguments);

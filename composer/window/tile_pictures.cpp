@@ -162,7 +162,7 @@ void TilePictures::Prefetch(const QString& path, int frames, std::shared_ptr<Sha
         // At the message's size, as drawFrame draws: the same pictures at the same sizes.
         const auto render = [source, message, pictures](int index) {
             presentation::MediaCache cache(source, pictures);
-            presentation::RenderFrame(*message, index, cache);
+            presentation::DecodeFramePictures(*message, index, cache);
         };
         const int count = std::min(frames, int(message->frames.size()));
         for (int i = 1; i < count; ++i) QThreadPool::globalInstance()->start([render, i] { render(i); });
