@@ -9,9 +9,11 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -41,16 +43,33 @@ private:
     size_t at_ = 0;
 };
 
-// The only frame of `alone` as the viewer draws it, its media the `files` of `folder`, made small
-// into the middle of a picture of `size`; on any thread.
-QImage drawFrame(const pugi::xml_document& alone, const QString& folder, const QStringList& files, QSize size,
-                 const std::shared_ptr<SharedPictures>& pictures) {
-    QImage frame;
+// A tile's frame on its way: read, and its pictures decoded, on any worker thread; then painted on
+// one of the few painting threads.
+struct Tile {
+    std::optional<mms::Message> message;  // none: a file could not be read
+    presentation::MediaCache media;
+};
+
+// Reads the only frame of `alone`, its media the `files` of `folder`, as the viewer reads a
+// message, and decodes its pictures.
+std::shared_ptr<Tile> readTile(const pugi::xml_document& alone, const QString& folder,
+                               const QStringList& files, const std::shared_ptr<SharedPictures>& pictures) {
+    auto tile = std::make_shared<Tile>(Tile{std::nullopt, presentation::MediaCache({}, pictures)});
     try {
-        const mms::Message message = mms::ReadMessage(alone, mms::MessageSource::folder(folder, files));
-        presentation::MediaCache cache({}, pictures);
-        frame = presentation::RenderFrame(message, 0, cache);
+        tile->message = mms::ReadMessage(alone, mms::MessageSource::folder(folder, files));
+        presentation::DecodeFramePictures(*tile->message, 0, tile->media);
     } catch (const mms::MessageError&) {
+        tile->message.reset();
+    }
+    return tile;
+}
+
+// The tile's frame as the viewer draws it, made small into the middle of a picture of `size`.
+QImage paintTile(Tile& tile, QSize size) {
+    QImage frame;
+    if (tile.message) {
+        frame = presentation::RenderFrame(*tile.message, 0, tile.media);
+    } else {
         // A file that cannot be read leaves the frame unseen, as a missing one does.
         frame = QImage(size, QImage::Format_RGB32);
         frame.fill(presentation::PlaceholderColor());
@@ -92,9 +111,18 @@ void TileKey::mix(quint64 number) {
 
 TilePictures::TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture,
                            std::shared_ptr<SharedPictures> pictures)
-    : layoutPicture_(std::move(layoutPicture)), pictures_(std::move(pictures)) {}
+    : layoutPicture_(std::move(layoutPicture)), pictures_(std::move(pictures)) {
+    // Each painting thread loads fonts of its own, megabytes each, and painting a frame whose
+    // pictures are decoded takes a millisecond or two: a few threads paint, any decode.
+    painters_.setMaxThreadCount(std::min(3, QThread::idealThreadCount()));
+    finished_->painters = &painters_;
+}
 
-TilePictures::~TilePictures() { SetDrawn({}); }
+TilePictures::~TilePictures() {
+    std::lock_guard<std::mutex> lock(finished_->mutex);
+    finished_->drawn = {};
+    finished_->painters = nullptr;
+}
 
 void TilePictures::SetDrawn(std::function<void()> drawn) {
     // Under the lock: a worker telling of a frame holds it, so none tells once this returns.
@@ -141,11 +169,16 @@ void TilePictures::start(const TileKey& key, pugi::xml_node root, pugi::xml_node
     drawing_.insert(key);
     QThreadPool::globalInstance()->start(
         [alone, folder = media.folder, files, size, key, pictures = pictures_, finished = finished_] {
-            const QImage picture = drawFrame(*alone, folder, files, size, pictures);
+            const std::shared_ptr<Tile> tile = readTile(*alone, folder, files, pictures);
             std::lock_guard<std::mutex> lock(finished->mutex);
-            finished->pictures.insert(key, picture);
-            finished->arrived.notify_all();
-            if (finished->drawn) finished->drawn();
+            if (!finished->painters) return;  // nobody waits for it any more
+            finished->painters->start([tile, size, key, finished] {
+                const QImage picture = paintTile(*tile, size);
+                std::lock_guard<std::mutex> lock(finished->mutex);
+                finished->pictures.insert(key, picture);
+                finished->arrived.notify_all();
+                if (finished->drawn) finished->drawn();
+            });
         });
 }
 

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSize>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVector>
 #include <condition_variable>
 #include <functional>
@@ -81,6 +82,7 @@ private:
         std::condition_variable arrived;
         QHash<TileKey, QImage> pictures;
         std::function<void()> drawn;
+        QThreadPool* painters = nullptr;  // none once this object has gone
     };
     // Starts drawing frame `par` with `regions` on a worker thread, its picture to go by `key`.
     void start(const TileKey& key, pugi::xml_node root, pugi::xml_node par,
@@ -94,6 +96,7 @@ private:
     std::function<QImage(const FrameLayout&)> layoutPicture_;
     std::shared_ptr<SharedPictures> pictures_;
     std::shared_ptr<Finished> finished_ = std::make_shared<Finished>();
+    QThreadPool painters_;    // the threads that paint the frames, their pictures decoded
     QSet<TileKey> drawing_;   // started, not taken yet
     quint64 generation_ = 0;  // Forget calls: what was started before cannot match
     std::function<Stamps(pugi::xml_node)> stamps_;
