@@ -5,7 +5,7 @@
 #include "common/presentation/renderer.h"
 #include "viewer/frame_media.h"
 #include "viewer/package_source.h"
-#include "viewer/video_export.h"
+#include "viewer/video_calls.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,7 +58,7 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
     // Videos show their first picture, as they do when the frame begins to play.
     mms::Message shown = package.message;
     shown.frames[index] = package.playable(index);
-    const presentation::LiveMedia live = FirstVideoPictures(shown, index);
+    const presentation::LiveMedia live = FirstPicturesOfVideos(shown, index);
     const QImage image = presentation::RenderFrame(package.message, index, media, &live);
     const QByteArray png = EncodePng(image);
     if (png.isEmpty()) {
@@ -148,7 +148,7 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
     };
     options.warning = [&](const QString& warning) { err << EscapeControls(warning) << u'\n'; };
     try {
-        ExportVideo(package.playableMessage(), out, options);
+        ExportVideoFile(package.playableMessage(), out, options);
     } catch (const VideoExportError& e) {
         if (shown >= 0 && shown < 100) err << u'\n';  // ends the progress line
         err << EscapeControls(QString::fromUtf8(e.what())) << u'\n';
