@@ -70,8 +70,8 @@ public:
                              const std::function<bool(int)>& wanted = {});
     bool Pending() const { return pending_; }
 
-    // Draws the first `frames` frames of the package at `path` on worker threads as the tiles draw
-    // them, so that their pictures are decoded through `pictures` while the package is still
+    // Decodes the pictures of the first `frames` frames of the package at `path` on worker
+    // threads, at the sizes their tiles draw them, into `pictures`, while the package is still
     // being unpacked; nothing comes of a file that is no package.
     static void Prefetch(const QString& path, int frames, std::shared_ptr<SharedPictures> pictures);
 
