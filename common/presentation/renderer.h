@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -29,7 +30,9 @@ QColor ToQColor(const mms::Color& color);
 // least recently drawn dropped once they take more than a bound.
 class MediaCache {
 public:
-    explicit MediaCache(std::shared_ptr<const mms::MessageSource> source = {});
+    // With `pictures`, pictures are decoded through it: shared with the caches of other threads.
+    explicit MediaCache(std::shared_ptr<const mms::MessageSource> source = {},
+                        std::shared_ptr<SharedPictures> pictures = {});
 
     // Whether `item` has a file to read: its entry in the source, or its file.
     bool readable(const Item& item) const;
@@ -38,6 +41,10 @@ public:
     // The picture of `item` decoded to cover `atLeast` pixels (its whole size when invalid); a
     // null image when it is missing or cannot be decoded.
     QImage picture(const Item& item, QSize atLeast = QSize());
+    // Starts decoding the pictures of `frame` on worker threads, each at the size RenderFrame
+    // draws it, so that the decoding runs alongside what comes before the drawing; picture()
+    // waits for them.
+    void decodeAhead(const Frame& frame);
     // The text of `item`, decoded as the editor reads text files (byte-order mark, else GB18030; of
     // an HTML file, its text); nothing when it cannot be read.
     const std::optional<QString>& text(const Item& item);
@@ -52,6 +59,11 @@ private:
     std::shared_ptr<const mms::MessageSource> source_;
     PictureCache pictures_;
     QHash<QString, std::optional<QString>> texts_;
+    struct Ahead {
+        QSize atLeast;
+        std::shared_future<QImage> image;
+    };
+    QHash<QString, Ahead> ahead_;  // by key; taken by the first picture() that asks for that size
 };
 
 // What a player adds while a frame plays, by the item's index in the frame.
@@ -64,6 +76,10 @@ struct LiveMedia {
 // may scale it.
 void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache& media,
                 const LiveMedia* live = nullptr);
+
+// Decodes the pictures of frame `index` as painting it at the message's own size does, without
+// painting: ready in `media`'s shared pictures for whoever paints it.
+void DecodeFramePictures(const Message& message, int index, MediaCache& media);
 
 // Frame `index` as an image of the message's own size.
 QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live = nullptr);

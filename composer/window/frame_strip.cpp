@@ -79,11 +79,18 @@ private:
 
 TImage* tilePicture(QGroupBox* tile) { return static_cast<FrameTile*>(tile)->picture; }
 
+// How far from the strip's left the tile of frame `index` begins, with tiles `width` wide.
+int tileLeft(int index, int width) { return index * (width + 5) + 5; }
+
 // From one tile's left edge to the next one's.
-int tileStep(const TFrmMain& form) { return form.GroupX->width() + 5; }
+int tileStep(const TFrmMain& form) {
+    return tileLeft(1, form.GroupX->width()) - tileLeft(0, form.GroupX->width());
+}
 
 // Where the tile of frame `index` lies in the strip.
-QPoint tilePlace(const TFrmMain& form, int index) { return {index * tileStep(form) + 5, form.GroupX->y()}; }
+QPoint tilePlace(const TFrmMain& form, int index) {
+    return {tileLeft(index, form.GroupX->width()), form.GroupX->y()};
+}
 
 // The placeholder's own JPEG bytes: new pictures are written from them, never re-encoded.
 QByteArray placeholderJpeg() {
@@ -121,16 +128,21 @@ QGroupBox* TFrmMain::MakeFrameTile(int index) {
     return tile;
 }
 
+int TFrmMain::TilesAtStart() {
+    int tiles = 0;
+    while (tileLeft(tiles, kModelTile.width()) < kFrameStrip.width()) ++tiles;
+    return tiles;
+}
+
 void TFrmMain::ShowTilePictures() {
     TileTimer.stop();
     // Every tile's picture has the same size: the client area of a tile.
     const QSize size = FrameX.isEmpty() ? GroupX->contentsRect().size() : tilePicture(FrameX[0])->size();
-    // The tiles in view, a few at a time, so that clicks are answered while a strip of photos is
-    // drawn; the others when scrolled into view.
-    constexpr int kDrawingMs = 30;
+    // The tiles near the view, drawn on worker threads, so that clicks are answered while a strip
+    // of photos is drawn; each shows its picture once drawn, the others when scrolled near.
     const TileRange near = TilesNearView();
-    const QVector<QImage> pictures = TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}},
-                                                         size, QDeadlineTimer(kDrawingMs), near);
+    const QVector<QImage> pictures =
+        TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}}, size, QDeadlineTimer(0), near);
     for (int i = near.first; i < near.last && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
         // A tile that already shows its picture is not painted again; one not drawn yet keeps
@@ -138,7 +150,6 @@ void TFrmMain::ShowTilePictures() {
         if (!pictures[i].isNull() && picture->Picture().cacheKey() != pictures[i].cacheKey())
             picture->SetPicture(pictures[i]);
     }
-    if (TileSource.Pending()) TileTimer.start();
 }
 
 void TFrmMain::BuildFrameStrip() {

@@ -105,6 +105,8 @@ void TFrmMain::CreateEditMenu() {
     // did not change is not read again for its key.
     TileSource.SetStamps([this](pugi::xml_node parent) { return Session.Stamps(parent); });
     TileSource.SetFrames([this] { return Session.FrameNodes(); });
+    // A tile drawn on a worker thread is shown from the window's own.
+    TileSource.SetDrawn([this] { QMetaObject::invokeMethod(&TileTimer, qOverload<>(&QTimer::start)); });
     TileTimer.setSingleShot(true);
     TileTimer.setInterval(0);
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));
