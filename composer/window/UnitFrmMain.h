@@ -130,12 +130,13 @@ public:
     // Marks the current tile and scrolls it into view, then captions and places the tiles near
     // the view (PlaceTiles).
     void RefreshFrameStrip();
-    // Captions, places and marks the tiles in the strip's view and a view's width on either side
-    // (every tile while the window is not shown); the others follow once scrolled near, so that a
-    // command costs what the tiles in view do, not what every tile does.
+    // Captions, places and marks the tiles in the strip's view and a view's width on either side;
+    // the others follow once scrolled near, so that a command costs what the tiles in view do,
+    // not what every tile does.
     void PlaceTiles();
-    // The frames whose tiles PlaceTiles looks after, and whose pictures are kept up to date.
-    TileRange TilesNearView() const;
+    // The frames whose tiles lie in the strip's view, with `margin` more on either side; every
+    // frame while the window is not shown.
+    TileRange TilesInView(int margin) const;
     // What the tiles cover in the strip, from their count.
     QRect TilesExtent() const;
     // Removes every frame tile and empties the canvas.

@@ -87,6 +87,10 @@ int tileStep(const TFrmMain& form) {
     return tileLeft(1, form.GroupX->width()) - tileLeft(0, form.GroupX->width());
 }
 
+// Tiles in a view's width: PlaceTiles and the tile pictures look after as many again on either
+// side of the view, so that a short scroll finds them ready.
+int viewTiles(const TFrmMain& form) { return form.ScrFrame->viewport()->width() / tileStep(form) + 1; }
+
 // Where the tile of frame `index` lies in the strip.
 QPoint tilePlace(const TFrmMain& form, int index) {
     return {tileLeft(index, form.GroupX->width()), form.GroupX->y()};
@@ -138,11 +142,13 @@ void TFrmMain::ShowTilePictures() {
     TileTimer.stop();
     // Every tile's picture has the same size: the client area of a tile.
     const QSize size = FrameX.isEmpty() ? GroupX->contentsRect().size() : tilePicture(FrameX[0])->size();
-    // The tiles near the view, drawn on worker threads, so that clicks are answered while a strip
-    // of photos is drawn; each shows its picture once drawn, the others when scrolled near.
-    const TileRange near = TilesNearView();
-    const QVector<QImage> pictures =
-        TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}}, size, QDeadlineTimer(0), near);
+    // The tiles in view, drawn on worker threads, so that clicks are answered while a strip of
+    // photos is drawn; each shows its picture once drawn, the others when scrolled into view.
+    // Those near it take what is drawn already.
+    const int margin = viewTiles(*this);
+    const TileRange near = TilesInView(margin);
+    const QVector<QImage> pictures = TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}},
+                                                         size, QDeadlineTimer(0), TilesInView(0), margin);
     for (int i = near.first; i < near.last && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
         // A tile that already shows its picture is not painted again; one not drawn yet keeps
@@ -162,21 +168,22 @@ void TFrmMain::BuildFrameStrip() {
     ShowCurrentFrame();
 }
 
-TileRange TFrmMain::TilesNearView() const {
+TileRange TFrmMain::TilesInView(int margin) const {
     const int frames = int(FrameX.size());
     // Before the window is shown nothing is in view yet: every tile.
     const QWidget* view = ScrFrame->viewport();
     if (!view->isVisible()) return {0, frames};
     const int step = tileStep(*this), left = ScrFrame->horizontalScrollBar()->value();
-    const int margin = view->width() / step + 1;
-    return {std::max(0, left / step - margin), std::min(frames, (left + view->width()) / step + 1 + margin)};
+    // A tile covers its step less the gap after it.
+    const int first = left / step, last = (left + view->width() - tileLeft(0, 0) + step - 1) / step;
+    return {std::max(0, first - margin), std::min(frames, last + margin)};
 }
 
 void TFrmMain::PlaceTiles() {
     const QColor text = palette().color(QPalette::WindowText);
     const QColor highlight = palette().color(QPalette::Highlight);
     QGroupBox* const current = CurrentTile();
-    const TileRange near = TilesNearView();
+    const TileRange near = TilesInView(viewTiles(*this));
     for (int i = near.first; i < near.last; ++i) {
         auto* tile = static_cast<FrameTile*>(FrameX[i]);
         tile->Place(i, tilePlace(*this, i));

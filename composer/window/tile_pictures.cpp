@@ -205,7 +205,7 @@ void TilePictures::Prefetch(const QString& path, int frames, std::shared_ptr<Sha
 }
 
 QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
-                                       QDeadlineTimer deadline, TileRange wanted) {
+                                       QDeadlineTimer deadline, TileRange wanted, int margin) {
     // The message's size, ground and font reach every frame's picture.
     const pugi::xml_node root = mms::RootLayout(doc);
     TileKey whole;
@@ -219,8 +219,9 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     }
     ++round_;
     const pugi::xpath_node_set frames = frames_ ? frames_() : SelectFrames(doc);
-    const int first = std::clamp(wanted.first, 0, int(frames.size()));
-    const int last = std::clamp(wanted.last, first, int(frames.size()));
+    const int count = int(frames.size());
+    const int first = std::clamp(wanted.first - std::min(margin, wanted.first), 0, count);
+    const int last = std::clamp(wanted.last > count - margin ? count : wanted.last + margin, first, count);
     const auto raw = [](const char* text) {
         return QByteArray::fromRawData(text, qsizetype(std::strlen(text)));
     };
@@ -282,7 +283,7 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         } else if (const FrameLayout* layout = MatchFrameLayout(par);
                    layout && HoldsStartingMedia(par, media)) {
             drawn_.insert(key, {layoutPicture_(*layout), round_, true});
-        } else {
+        } else if (index >= wanted.first && index < wanted.last) {
             if (!drawing_.contains(key)) start(key, root, par, used, media, size);
             awaited.insert(key);
         }

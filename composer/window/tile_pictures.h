@@ -70,12 +70,14 @@ public:
     // walk over the whole document.
     void SetFrames(std::function<pugi::xpath_node_set()> frames) { frames_ = std::move(frames); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says. Only the frames of `wanted` are looked at, so that the cost
-    // follows the tiles in view, not the message. Frames not drawn yet are drawn on worker
-    // threads, each once; this waits for them until `deadline`. The others and those not drawn
-    // by then are null pictures, and Pending() holds while a wanted one is being drawn.
+    // and start as `media` says. Only the frames of `wanted` and `margin` more on either side are
+    // looked at, so that the cost follows the tiles in view, not the message. Frames of `wanted`
+    // not drawn yet are drawn on worker threads, each once; this waits for them until
+    // `deadline`. The others and those not drawn by then are null pictures, and Pending() holds
+    // while a wanted one is being drawn.
     QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
-                             QDeadlineTimer deadline = QDeadlineTimer::Forever, TileRange wanted = {});
+                             QDeadlineTimer deadline = QDeadlineTimer::Forever, TileRange wanted = {},
+                             int margin = 0);
     bool Pending() const { return pending_; }
 
     // Decodes the pictures of the first `frames` frames of the package at `path` on worker
