@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -122,7 +123,11 @@ TFrmMain::TFrmMain(QWidget* parent, std::shared_ptr<SharedPictures> pictures)
         this, [](void* self) { static_cast<TFrmMain*>(self)->FormCreate(); }, this);
 }
 
-TFrmMain::~TFrmMain() { SetMainForm(nullptr); }
+TFrmMain::~TFrmMain() {
+    // A worker that finishes a tile from now on tells nobody: TileTimer goes before TileSource.
+    TileSource.SetDrawn({});
+    SetMainForm(nullptr);
+}
 
 void TFrmMain::CreateControls() {
     CreatePalette();
@@ -495,7 +500,10 @@ int RunEditor(const QStringList& arguments, bool quitWhenShown) {
     TFrmMain form(nullptr, pictures);
     ShowEditorWindow(window, form);
     if (quitWhenShown) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Pictures still decoding on the workers read through Qt: they end before the application.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }
 
 void TFrmMain::ConnectHandlers() {
