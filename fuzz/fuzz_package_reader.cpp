@@ -170,17 +170,30 @@ std::string Read(const std::string& path) {
     return bytes;
 }
 
+// The type of a listed entry (DT_REG, DT_DIR, DT_LNK...): the listing's own where the filesystem
+// gives it, else lstat's, so that most entries cost no call of their own.
+unsigned char TypeOf(const std::string& folder, const dirent& e) {
+    if (e.d_type != DT_UNKNOWN) return e.d_type;
+    struct stat st {};
+    if (::lstat((folder + '/' + e.d_name).c_str(), &st) != 0) return DT_UNKNOWN;
+    return static_cast<unsigned char>(IFTODT(st.st_mode));
+}
+
+// The names of the regular files directly in `folder`.
+std::vector<std::string> RegularFiles(const std::string& folder) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(folder.c_str());
+    check(d, "the working folder is gone");
+    while (const dirent* e = ::readdir(d))
+        if (TypeOf(folder, *e) == DT_REG) out.emplace_back(e->d_name);
+    ::closedir(d);
+    return out;
+}
+
 // The regular files directly in `folder`, with their bytes.
 std::map<std::string, std::string> Files(const std::string& folder) {
     std::map<std::string, std::string> out;
-    DIR* d = ::opendir(folder.c_str());
-    check(d, "the working folder is gone");
-    while (const dirent* e = ::readdir(d)) {
-        struct stat st {};
-        const std::string path = folder + '/' + e->d_name;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out[e->d_name] = Read(path);
-    }
-    ::closedir(d);
+    for (const std::string& name : RegularFiles(folder)) out[name] = Read(folder + '/' + name);
     return out;
 }
 
@@ -288,17 +301,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st {};
-        check(::lstat((folder + '/' + name).c_str(), &st) == 0, "an entry vanished");
+        const unsigned char type = TypeOf(folder, *e);
+        check(type != DT_UNKNOWN, "an entry vanished");
         if (name == kPlantedLink) {
-            check(S_ISLNK(st.st_mode), "the planted link was replaced");
+            check(type == DT_LNK, "the planted link was replaced");
             continue;
         }
         if (name == kSubfolder) {
-            check(S_ISDIR(st.st_mode), "the subfolder was replaced");
+            check(type == DT_DIR, "the subfolder was replaced");
             continue;
         }
-        check(S_ISREG(st.st_mode), "something that is not a file was made");
+        check(type == DT_REG, "something that is not a file was made");
         const auto want = expected.files.find(name);
         check(want != expected.files.end(), "a file under a name the package did not hold");
         check(Read(folder + '/' + name) == want->second, "a file differs from its entry");
@@ -333,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Again from a package that cannot be read past half-way: a read error, or a file that shrank.
     // A package read whole before says why; no cut-off file.
     if ((fault == 1 || fault == 3) && size >= 2) {
-        for (const auto& [name, content] : Files(folder)) ::unlink((folder + '/' + name).c_str());
+        for (const std::string& name : RegularFiles(folder)) ::unlink((folder + '/' + name).c_str());
         const bool readError = fault == 1;
         BrokenSource source(bytes, size / 2, readError);
         const UnpackResult broken = UnpackEntries(source, size, packageName, folderName);

@@ -158,8 +158,9 @@ struct Place {
     QByteArray name;
 
     static Place of(const QString& path, const char* verb) {
-        const QString folder = path.left(path.lastIndexOf(u'/') + 1);
         std::lock_guard<std::mutex> guard(heldLock);
+        if (heldFolders().empty()) return {AT_FDCWD, QFile::encodeName(path)};
+        const QString folder = path.left(path.lastIndexOf(u'/') + 1);
         for (HeldFolder* h : heldFolders()) {
             if (h->path_ != folder) continue;
             if (!h->inPlace()) package::fail(verb, path, kFolderGone);
@@ -311,6 +312,15 @@ File File::openForWriting(const QString& path, Links links) {
     if (!fault.isEmpty()) package::fail("写入", path, fault);
     if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) file.fail("写入", errno);
     return file;
+}
+
+File File::create(const QString& path) {
+    // A name made here is a regular file of ours: nothing to check or empty before writing.
+    const Place at = Place::of(path, "写入");
+    const int fd = openFd(at.dir, at.name, O_WRONLY | O_CREAT | O_EXCL, Links::Refuse);
+    if (fd >= 0) return File(fd, path, 0);
+    if (errno != EEXIST) package::fail("写入", path, openReason(errno, Links::Refuse));
+    return {};
 }
 
 std::size_t File::read(char* to, std::size_t max) {
