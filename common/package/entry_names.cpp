@@ -27,14 +27,16 @@ QString EntryMessage(std::string_view nameBytes, std::size_t offset, bool nameCu
     const QString decoded =
         codepage::fromAnsi(QByteArray::fromRawData(shown.data(), qsizetype(shown.size())));
     QString name;
-    // A name may be tens of thousands of characters: no string is made for each.
+    // A name may be tens of thousands of characters: copied by runs between control characters.
     name.reserve(decoded.size() + 1);
-    for (QChar c : decoded) {
-        if (c.category() == QChar::Other_Control)
-            name += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'));
-        else
-            name += c;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        if (decoded[i].category() != QChar::Other_Control) continue;
+        name += QStringView(decoded).mid(run, i - run);
+        name += QStringLiteral("\\x%1").arg(uint(decoded[i].unicode()), 2, 16, QLatin1Char('0'));
+        run = i + 1;
     }
+    name += QStringView(decoded).mid(run);
     if (nameCut) name += u'…';
     return QStringLiteral("第%1字节起的条目“%2”: %3").arg(qulonglong(offset)).arg(name, why);
 }

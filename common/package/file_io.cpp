@@ -63,10 +63,10 @@ int openFd(int dir, const QByteArray& name, int flags, Links links) {
 // An open descriptor of the folder `dir` stands for, of its own (its own offset for listing).
 int reopenFolder(int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-// The entries of the folder `dir` stands for, "." and ".." left out.
+// The entries of the folder `fd` is a descriptor of, "." and ".." left out; the descriptor is taken
+// over and closed.
 template <class Visit>
-void forEachEntry(int dir, Visit visit) {
-    const int fd = reopenFolder(dir);
+void forEachEntryOf(int fd, Visit visit) {
     if (fd < 0) return;
     DIR* d = ::fdopendir(fd);
     if (!d) {
@@ -78,6 +78,12 @@ void forEachEntry(int dir, Visit visit) {
         visit(*e);
     }
     ::closedir(d);
+}
+
+// The entries of the folder `dir` stands for, through a descriptor of their own.
+template <class Visit>
+void forEachEntry(int dir, Visit visit) {
+    forEachEntryOf(reopenFolder(dir), visit);
 }
 
 // A save's temporary: "." + the target's name (cut to leave room) + ".save-PID-XXXXXX".
@@ -229,30 +235,27 @@ bool HeldFolder::inPlace() {
 }
 
 void emptyFolder(const QString& folder) {
+    // The listing's descriptor, of our own, is the one the names are deleted through.
     const int fd = Place::openFolder(folder);
-    if (fd < 0) return;
     // By the bytes of the names: a listing that decodes them would skip a name that is not UTF-8.
-    forEachEntry(fd, [&](const dirent& e) {
+    forEachEntryOf(fd, [&](const dirent& e) {
         if (e.d_type == DT_DIR) return;
         // A link to a folder counts as a subfolder and stays; a dangling link goes.
         struct stat st {};
         if (e.d_type != DT_REG && ::fstatat(fd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) return;
         ::unlinkat(fd, e.d_name, 0);
     });
-    ::close(fd);
 }
 
 QStringList fileNames(const QString& folder) {
     QStringList names;
     const int fd = Place::openFolder(folder);
-    if (fd < 0) return names;
-    forEachEntry(fd, [&](const dirent& e) {
+    forEachEntryOf(fd, [&](const dirent& e) {
         struct stat st {};
         if (e.d_type == DT_DIR || (e.d_type != DT_REG && ::fstatat(fd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
             return;
         names << QFile::decodeName(e.d_name);
     });
-    ::close(fd);
     return names;
 }
 
