@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "cannot write the input");
     }
     try {
-        const OpenedPackage opened = OpenPackage(packagePath, temp);
+        OpenedPackage opened = OpenPackage(packagePath, temp);
         check(opened.mediaFolder().startsWith(temp + u'/'), "the private folder is elsewhere");
         const mms::Message& m = opened.message;
         check(m.size.width() >= 1 && m.size.height() >= 1 && m.size.width() <= mms::kMaxSide &&
@@ -88,8 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(m.frames[i].durationMs > 0, "a frame without time");
             check(!mms::DescribeFrame(m, i).isEmpty(), "a frame without description");
             // Painting is the slow part: a few frames of a message of modest size.
-            if (i < 3 && qint64(m.size.width()) * m.size.height() <= 512 * 512)
+            if (i < 3 && qint64(m.size.width()) * m.size.height() <= 512 * 512) {
+                // As the render does: its pictures decoded ahead, then drawn.
+                media.decodeAhead(m.frames[i]);
                 check(presentation::RenderFrame(m, i, media).size() == m.size, "a frame of another size");
+            }
         }
     } catch (const ViewerError& e) {
         check(QString::fromUtf8(e.what()).contains(packagePath), "a message that does not name the package");

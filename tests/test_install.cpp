@@ -2,6 +2,7 @@
 // lib/mms-composer/ under their own names, with commands in bin/ that answer --help and --version
 // without a display and have manual pages; the desktop entries, type and icons; the installed
 // editor reads its template beside it and keeps its working folder in the user's data folder.
+#include "tests/support/message_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +246,8 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
     for (const auto& [name, symbol] :
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"picture_heif", "OpenHeifDecoder"},
           std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
-          std::pair{"tmstool_http", "PostFile"}, std::pair{"media_convert", "ConvertClip"}}) {
+          std::pair{"tmstool_http", "PostFile"}, std::pair{"media_convert", "ConvertClip"},
+          std::pair{"viewer_media", "MakeFramePlayer"}, std::pair{"viewer_video", "ExportVideoWithProgress"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();
@@ -588,6 +590,59 @@ TEST_F(Installed, ToolLoadsItsModulesOnlyForTheCommandsThatNeedThem) {
         for (const char* library : c.notLoaded)
             EXPECT_FALSE(run.err.contains(library)) << shown << ' ' << library;
     }
+}
+
+// The viewer loads Qt Multimedia only to play a frame's clips and GStreamer only for a video, each
+// from its module beside the installed program: renders and --info of pictures and texts start
+// without them.
+TEST_F(Installed, ViewerLoadsPlayingAndVideoOnlyForTheFramesThatHaveThem) {
+    QTemporaryDir work;
+    const auto file = [&](const char* name) { return work.filePath(QString::fromLatin1(name)); };
+    WriteFile(file("a.txt"), "hi");
+    QImage(8, 8, QImage::Format_RGB32).save(file("b.jpg"));
+    WriteFile(file("s.wav"), SilentWav(2000));
+    // Not a video a decoder reads: the frame shows its placeholder, after GStreamer has tried.
+    WriteFile(file("v.3gp"), QByteArray(2000, 'v'));
+    WriteFile(file("smil.smil"), "<smil><body><par><video src=\"v.3gp\"/></par></body></smil>");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString tool = path(QStringLiteral("bin/tmstool")), viewer = path(QStringLiteral("bin/lumaret"));
+    for (const QStringList& pack : {QStringList{file("still.tms"), file("b.jpg"), file("a.txt")},
+                                    QStringList{file("video.tms"), file("smil.smil"), file("v.3gp")},
+                                    QStringList{file("sound.tms"), file("s.wav"), file("a.txt")}})
+        ASSERT_EQ(RunProgram(tool, QStringList{QStringLiteral("pack")} + pack, env).status, 0)
+            << pack[0].toStdString();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const char *multimedia = "libQt6Multimedia.so", *gstreamer = "libgstreamer-1.0.so";
+    const struct {
+        QStringList arguments;
+        std::vector<const char*> loaded, notLoaded;
+    } commands[] = {
+        {{"--render", "0", file("still.png"), file("still.tms")}, {}, {multimedia, gstreamer}},
+        {{"--info", file("sound.tms")}, {}, {multimedia, gstreamer}},
+        {{"--render", "0", file("sound.png"), file("sound.tms")}, {}, {multimedia, gstreamer}},
+        {{"--render", "0", file("video.png"), file("video.tms")}, {gstreamer}, {multimedia}},
+    };
+    for (const auto& c : commands) {
+        const Finished run = RunProgram(viewer, c.arguments, env);
+        const std::string shown = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.status, 0) << shown << ' ' << run.err.right(2000).constData();
+        for (const char* library : c.loaded)
+            EXPECT_TRUE(run.err.contains(library)) << shown << ' ' << library;
+        for (const char* library : c.notLoaded)
+            EXPECT_FALSE(run.err.contains(library)) << shown << ' ' << library;
+    }
+
+    // The window plays the first frame's sound as it opens.
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.setReadChannel(QProcess::StandardError);
+    window.start(viewer, {file("sound.tms")});
+    QByteArray err;
+    for (QDeadlineTimer limit(60000); !err.contains(multimedia) && !limit.hasExpired();)
+        if (window.waitForReadyRead(1000)) err += window.readAllStandardError();
+    EXPECT_TRUE(err.contains(multimedia)) << err.right(2000).constData();
+    window.kill();
+    window.waitForFinished();
 }
 
 }  // namespace

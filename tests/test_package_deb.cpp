@@ -89,10 +89,10 @@ TEST_F(DebianPackage, IsNamedAndLaidOutToInstallBesideDebiansComposerAndPacker) 
     programs.sort();
     EXPECT_EQ(commands, (QStringList{"lumaret", "mms-composer", "mms-packer", "tmstool"}));
     EXPECT_EQ(programs,
-              (QStringList{"Lumaret", "composer", "modules/composer_media.so", "modules/composer_video.so",
-                           "modules/media_convert.so", "modules/message_mime.so", "modules/picture_heif.so",
-                           "modules/tmstool_fit.so", "modules/tmstool_http.so", "modules/tmstool_merge.so", "packer",
-                           "smil.tpl", "tmstool"}));
+              (QStringList{"Lumaret", "composer", "modules/composer_media.so", "modules/media_convert.so",
+                           "modules/message_mime.so", "modules/picture_heif.so", "modules/tmstool_fit.so",
+                           "modules/tmstool_http.so", "modules/tmstool_merge.so", "modules/viewer_media.so",
+                           "modules/viewer_video.so", "packer", "smil.tpl", "tmstool"}));
     for (const char* paper :
          {"usr/share/doc/mms-composer/copyright", "usr/share/doc/mms-composer/changelog.Debian.gz",
           "usr/share/man/man1/mms-composer.1.gz", "usr/share/icons/hicolor/256x256/apps/mms-composer.png"})

@@ -12,6 +12,7 @@
 #include "viewer/viewer_window.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDirIterator>
 #include <QLabel>
@@ -321,29 +322,46 @@ TEST_F(Viewer, PackageCutAtEveryOffset) {
     }
 }
 
+// The render decodes the frame's pictures ahead, while it starts: each at the size the painter
+// asks for, so a photo far larger than its region, turned by its EXIF orientation, comes out as the
+// painter draws it.
 TEST_F(Viewer, RenderWritesTheFrameAtTheMessagesSize) {
-    EditorMessage m(QSize(200, 150));
-    m.addFrame("ImgTextImg");
-    m.addFrame("ImgTonM");
-    m.setPictures(SolidPicture({30, 30}, Qt::green));
-    m.pack(package());
-    const QString png = packages() + "frame 1.png";
-    QString out, err;
-    ASSERT_EQ(headless({"--render", "1", png, package()}, &out, &err), 0) << err.toStdString();
-    EXPECT_EQ(out, "");
-    QImage written(png);
-    ASSERT_EQ(written.size(), QSize(200, 150));
-    // The file says its pixels are sRGB, as they are drawn; the pixels are compared.
-    EXPECT_TRUE(written.colorSpace() == QColorSpace(QColorSpace::SRgb));
-    written.setColorSpace(QColorSpace());
-    {
-        const OpenedPackage opened = OpenPackage(package(), temp());
-        presentation::MediaCache cache(opened.source);
-        EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
-                  presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG", 90);
+    const struct {
+        const char* name;
+        QByteArray picture;
+    } cases[] = {{"small", SolidPicture({30, 30}, Qt::green)}, {"turned photo", WithOrientation(jpeg, 6)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorMessage m(QSize(200, 150));
+        m.addFrame("ImgTextImg");
+        m.addFrame("ImgTonM");
+        m.setPictures(c.picture);
+        m.pack(package());
+        const QString png = packages() + "frame 1.png";
+        QString out, err;
+        ASSERT_EQ(headless({"--render", "1", png, package()}, &out, &err), 0) << err.toStdString();
+        EXPECT_EQ(out, "");
+        QImage written(png);
+        ASSERT_EQ(written.size(), QSize(200, 150));
+        // The file says its pixels are sRGB, as they are drawn; the pixels are compared.
+        EXPECT_TRUE(written.colorSpace() == QColorSpace(QColorSpace::SRgb));
+        written.setColorSpace(QColorSpace());
+        {
+            const OpenedPackage opened = OpenPackage(package(), temp());
+            presentation::MediaCache cache(opened.source);
+            EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
+                      presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
+        }
+        QFile::remove(png);
+        EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
     }
-    QFile::remove(png);
-    EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();
 }
 
 TEST_F(Viewer, InfoPrintsOneLinePerFrame) {
@@ -396,6 +414,11 @@ TEST_F(Viewer, ClipsAreWrittenWhenTheirFrameIsPlayed) {
             RawEntryBytes("p.png", SolidPicture({4, 4}, Qt::red, "PNG")) + RawEntryBytes("a.wav", wav) +
             RawEntryBytes("t.txt", "hi"));
     OpenedPackage opened = OpenPackage(package(), temp());
+    // No private folder until a clip needs one.
+    const auto folders = [&] { return QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    EXPECT_EQ(folders(), QStringList());
+    EXPECT_EQ(opened.playable(2).items[0].file, "");  // a text is read where it lies
+    EXPECT_EQ(folders(), QStringList());
     const auto written = [&] {
         QStringList files;
         QDirIterator it(opened.mediaFolder(), QDir::Files, QDirIterator::Subdirectories);
@@ -403,7 +426,6 @@ TEST_F(Viewer, ClipsAreWrittenWhenTheirFrameIsPlayed) {
         return files;
     };
     EXPECT_EQ(written(), QStringList());
-    EXPECT_EQ(opened.playable(2).items[0].file, "");  // a text is read where it lies
     const mms::Frame first = opened.playable(0);
     ASSERT_EQ(first.items.size(), 2);
     EXPECT_EQ(first.items[0].file, "");

@@ -5,7 +5,7 @@
 #include "common/presentation/renderer.h"
 #include "viewer/frame_media.h"
 #include "viewer/package_source.h"
-#include "viewer/video_export.h"
+#include "viewer/video_calls.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,7 +35,8 @@ int Usage(QTextStream& to, int code) {
     return code;
 }
 
-int Render(const QStringList& args, QTextStream& err, const QString& tempParent) {
+int Render(const QStringList& args, QTextStream& err, const QString& tempParent,
+           const std::function<void()>& beforeDrawing) {
     bool ok = false;
     const int index = args[1].toInt(&ok);
     if (!ok || index < 0) {
@@ -55,10 +56,12 @@ int Render(const QStringList& args, QTextStream& err, const QString& tempParent)
         return 1;
     }
     presentation::MediaCache media(package.source);
+    media.decodeAhead(package.message.frames[index]);
+    if (beforeDrawing) beforeDrawing();
     // Videos show their first picture, as they do when the frame begins to play.
     mms::Message shown = package.message;
     shown.frames[index] = package.playable(index);
-    const presentation::LiveMedia live = FirstVideoPictures(shown, index);
+    const presentation::LiveMedia live = FirstPicturesOfVideos(shown, index);
     const QImage image = presentation::RenderFrame(package.message, index, media, &live);
     const QByteArray png = EncodePng(image);
     if (png.isEmpty()) {
@@ -99,7 +102,8 @@ int Info(const QStringList& args, QTextStream& out, const QString& tempParent) {
 constexpr qint64 kProgressAfterMs = 5000;
 constexpr int kProgressStep = 5;
 
-int Video(const QStringList& args, QTextStream& err, const QString& tempParent) {
+int Video(const QStringList& args, QTextStream& err, const QString& tempParent,
+          const std::function<void()>& beforeDrawing) {
     QStringList rest = args.mid(1);
     VideoExportOptions options;
     if (const int at = int(rest.indexOf(QStringLiteral("--scale"))); at >= 0) {
@@ -147,8 +151,9 @@ int Video(const QStringList& args, QTextStream& err, const QString& tempParent) 
         return true;
     };
     options.warning = [&](const QString& warning) { err << EscapeControls(warning) << u'\n'; };
+    if (beforeDrawing) beforeDrawing();
     try {
-        ExportVideo(package.playableMessage(), out, options);
+        ExportVideoFile(package.playableMessage(), out, options);
     } catch (const VideoExportError& e) {
         if (shown >= 0 && shown < 100) err << u'\n';  // ends the progress line
         err << EscapeControls(QString::fromUtf8(e.what())) << u'\n';
@@ -164,14 +169,15 @@ bool IsHeadless(const QStringList& arguments) {
     return !arguments.isEmpty() && arguments.first().startsWith(u'-') && arguments.first() != u"--beside";
 }
 
-int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err, const QString& tempParent) {
+int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err, const QString& tempParent,
+                const std::function<void()>& beforeDrawing) {
     const QString mode = arguments.value(0);
     int code = 1;
     try {
         if (mode == u"--render" && arguments.size() == 4)
-            code = Render(arguments, err, tempParent);
+            code = Render(arguments, err, tempParent, beforeDrawing);
         else if (mode == u"--video")
-            code = Video(arguments, err, tempParent);
+            code = Video(arguments, err, tempParent, beforeDrawing);
         else if (mode == u"--info" && arguments.size() == 2)
             code = Info(arguments, out, tempParent);
         else if (mode == u"--help" || mode == u"-h")

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 
 // True when `arguments` (without the program name) begin with an option: the modes without a
 // window, and options that are none of them, which get the usage.
@@ -16,8 +17,11 @@ bool IsHeadless(const QStringList& arguments);
 //   --info package.tms               each frame's duration and items, one line per frame
 //   --video out.mp4 [--scale N] package.tms   the message as an MP4 video, as the window plays it
 //   --help
+// `beforeDrawing`, when given, is called before the first text or picture is drawn, once the
+// message has been read.
 int RunHeadless(const QStringList& arguments, QTextStream& out, QTextStream& err,
-                const QString& tempParent = QDir::tempPath());
+                const QString& tempParent = QDir::tempPath(),
+                const std::function<void()>& beforeDrawing = {});
 
 // What "Lumaret --help" prints.
 QString ViewerUsage();

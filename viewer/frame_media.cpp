@@ -1,66 +1,48 @@
 #include "viewer/frame_media.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QTimer>
-#include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "common/program/modules.h"
 
-// The player goes first, before the outputs it plays into.
-struct QtFrameMedia::Clip {
-    QAudioOutput audio;
-    std::unique_ptr<QVideoSink> video;
-    QMediaPlayer player;
-};
+#include <algorithm>
+
+namespace {
+
+bool IsClip(const mms::Item& item) {
+    return item.kind == mms::ItemKind::Audio || item.kind == mms::ItemKind::Video;
+}
+
+}  // namespace
 
 QtFrameMedia::QtFrameMedia() = default;
-QtFrameMedia::~QtFrameMedia() { stop(); }
+QtFrameMedia::~QtFrameMedia() = default;
 
 void QtFrameMedia::start(const mms::Frame& frame, bool play) {
-    stop();
-    for (int i = 0; i < frame.items.size(); ++i) {
-        const mms::Item& item = frame.items[i];
-        if (item.kind != mms::ItemKind::Audio && item.kind != mms::ItemKind::Video)
-            continue;
-        // A missing file shows as a placeholder already; there is nothing to play.
-        if (item.file.isEmpty() || !QFileInfo(item.file).isFile()) continue;
-        auto clip = std::make_unique<Clip>();
-        // Without a sound device a player with an audio output fails outright; a video still
-        // shows without one.
-        if (!QMediaDevices::audioOutputs().isEmpty()) clip->player.setAudioOutput(&clip->audio);
-        if (item.kind == mms::ItemKind::Video) {
-            clip->video = std::make_unique<QVideoSink>();
-            clip->player.setVideoSink(clip->video.get());
-            connect(clip->video.get(), &QVideoSink::videoFrameChanged, this,
-                    [this, i](const QVideoFrame& f) { emit videoImage(i, f.toImage()); });
+    if (!player_) {
+        if (std::none_of(frame.items.begin(), frame.items.end(), IsClip)) return;
+        QString error;
+        using Make = FramePlayer* (*)();
+        const auto make =
+            reinterpret_cast<Make>(program::ResolveModule("viewer_media", "MakeFramePlayer", error));
+        if (!make) {
+            // Nothing plays; the frame's clips show as ones that cannot be played.
+            for (int i = 0; i < frame.items.size(); ++i)
+                if (IsClip(frame.items[i])) emit failed(i, error);
+            return;
         }
-        connect(&clip->player, &QMediaPlayer::errorOccurred, this,
-                [this, i](QMediaPlayer::Error, const QString& why) { emit failed(i, why); });
-        clip->player.setSource(QUrl::fromLocalFile(item.file));
-        if (play) clip->player.play();
-        clips_.push_back(std::move(clip));
+        player_.reset(make());
+        player_->showsImage = [this](int item, const QImage& image) { emit videoImage(item, image); };
+        player_->fails = [this](int item, const QString& why) { emit failed(item, why); };
     }
+    player_->start(frame, play);
 }
 
 void QtFrameMedia::pause() {
-    for (auto& clip : clips_) clip->player.pause();
+    if (player_) player_->pause();
 }
 
 void QtFrameMedia::resume() {
-    for (auto& clip : clips_)
-        if (clip->player.mediaStatus() != QMediaPlayer::EndOfMedia) clip->player.play();
+    if (player_) player_->resume();
 }
 
 void QtFrameMedia::stop() {
-    for (auto& clip : clips_) {
-        clip->player.disconnect(this);
-        if (clip->video) clip->video->disconnect(this);
-        clip->player.stop();
-    }
-    clips_.clear();
+    if (player_) player_->stop();
 }

@@ -3,12 +3,12 @@
 // Multimedia. Replaceable, so that tests play nothing.
 
 #include "common/message/message.h"
+#include "viewer/frame_player.h"
 
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <vector>
 
 class FrameMedia : public QObject {
     Q_OBJECT
@@ -26,9 +26,10 @@ signals:
     void failed(int item, const QString& why);
 };
 
-class QMediaPlayer;
-
-// Plays with QMediaPlayer: audio to the default output, video into images for the canvas.
+// Plays with QMediaPlayer: audio to the default output, video into images for the canvas. Qt
+// Multimedia is a module of its own ("viewer_media"), loaded when the first frame with a clip
+// starts, so that a message of pictures and texts, and every mode without a window, start
+// without it.
 class QtFrameMedia : public FrameMedia {
     Q_OBJECT
 public:
@@ -40,7 +41,5 @@ public:
     void stop() override;
 
 private:
-    struct Clip;
-    std::vector<std::unique_ptr<Clip>> clips_;
+    std::unique_ptr<FramePlayer> player_;
 };
-

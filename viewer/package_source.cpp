@@ -45,11 +45,7 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
         Fail(path, QCoreApplication::translate("Lumaret", "the file does not exist"));
     OpenedPackage opened;
     opened.path = path;
-    opened.folder = std::make_unique<QTemporaryDir>(tempParent + QStringLiteral("/Lumaret-XXXXXX"));
-    if (!opened.folder->isValid())
-        Fail(path, QCoreApplication::translate("Lumaret", "cannot make a temporary folder: %1")
-                       .arg(opened.folder->errorString()));
-    opened.removal = std::make_unique<program::RemovedOnSignal>(opened.folder->path());
+    opened.tempParent = tempParent;
 
     // The reader's errors name the file already; Fail names it once.
     const QString named = path + QStringLiteral(": ");
@@ -64,7 +60,11 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
             const message_import::ImportedMessage imported =
                 message_import::ImportMessage(path, message_import::Reading::InPlace);
             if (!imported) Fail(path, unnamed(imported.error));
-            const QString package = opened.mediaFolder() + QStringLiteral("message.tms");
+            const QString folder = opened.mediaFolder();
+            if (folder.isEmpty())
+                Fail(path, QCoreApplication::translate("Lumaret", "cannot make a temporary folder: %1")
+                               .arg(opened.folder->errorString()));
+            const QString package = folder + QStringLiteral("message.tms");
             try {
                 // A temporary file needs no durable save.
                 package::PackageFile out(package, package::Links::Refuse, package::Flush::No);
@@ -100,6 +100,15 @@ OpenedPackage OpenPackage(const QString& path, const QString& tempParent) {
     return opened;
 }
 
+QString OpenedPackage::mediaFolder() {
+    // A package's own frames need none: it is read where it lies.
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>(tempParent + QStringLiteral("/Lumaret-XXXXXX"));
+        if (folder->isValid()) removal = std::make_unique<program::RemovedOnSignal>(folder->path());
+    }
+    return folder->isValid() ? folder->path() + u'/' : QString();
+}
+
 mms::Frame OpenedPackage::playable(int index) {
     mms::Frame frame = message.frames.at(index);
     for (mms::Item& item : frame.items) {
@@ -113,8 +122,10 @@ mms::Frame OpenedPackage::playable(int index) {
         // In a folder of its entry's number, as two entries may share a name; the name stays, as
         // players go by its extension and messages name the clip by it.
         const QString name = QFileInfo(source->entries().at(std::size_t(item.entry)).name).fileName();
-        const QString folder = mediaFolder() + QString::number(item.entry);
-        if (QDir().mkdir(folder) && WriteEntry(*source, item.entry, folder + u'/' + name))
+        const QString parent = mediaFolder();
+        const QString folder = parent + QString::number(item.entry);
+        if (!parent.isEmpty() && QDir().mkdir(folder) &&
+            WriteEntry(*source, item.entry, folder + u'/' + name))
             item.file = folder + u'/' + name;
         written_.insert(item.entry, item.file);
     }

@@ -22,15 +22,17 @@ public:
 struct OpenedPackage {
     QString path;                                      // the package file
     std::shared_ptr<const mms::MessageSource> source;  // where the media are read
-    std::unique_ptr<QTemporaryDir>
-        folder;  // a received message's package, clips to play; removed with this object
+    QString tempParent;                                // where the private folder goes
+    // A received message's package, clips to play; made when first needed, removed with this object
+    std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<program::RemovedOnSignal> removal;  // and by SIGTERM, SIGINT or SIGHUP meanwhile
     QString document;                       // the entry the document came from; empty when made
     QString subject;                        // a received message's subject; a package has none
     mms::Message message;
 
-    // The private folder, ending with "/".
-    QString mediaFolder() const { return folder->path() + u'/'; }
+    // The private folder, ending with "/", made the first time it is asked for; empty, with the
+    // reason in `folder->errorString()`, when it cannot be made.
+    QString mediaFolder();
     // Frame `index` with the files a player opens for its sound and videos: entries of a package
     // are written into the private folder the first time they are asked for. A clip that cannot
     // be written keeps no file and shows as one that is missing.

@@ -1,8 +1,7 @@
 // The viewer window's video export: a file name, then the video written with a progress bar.
 #include "common/codepage/escaped_text.h"
 #include "common/ui/modal.h"
-#include "viewer/video_export.h"
-#include "viewer/video_progress.h"
+#include "viewer/video_calls.h"
 #include "viewer/viewer_window.h"
 
 #include <QFileInfo>
@@ -21,9 +20,8 @@ void ViewerWindow::exportVideo() {
 
     const auto done = qScopeGuard([this] { exportProgress = nullptr; });
     try {
-        const QString told =
-            ExportVideoShowingProgress(this, package_.playableMessage(), package_.source, *chosen,
-                                       [this](QProgressDialog* bar) { exportProgress = bar; });
+        const QString told = ExportVideoInWindow(this, package_.playableMessage(), package_.source, *chosen,
+                                                 [this](QProgressDialog* bar) { exportProgress = bar; });
         exportProgress = nullptr;
         if (!told.isEmpty()) ui::modal().information(this, caption, told);
     } catch (const VideoExportError& e) {

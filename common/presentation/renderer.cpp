@@ -87,14 +87,20 @@ void PaintPicture(QPainter& p, const QRect& region, const QImage& image, Fit fit
     p.drawImage(FitRect(region, image.size(), fit), image);
 }
 
+// The pixels a picture of `natural` size drawn in its region by its fit takes on a device of
+// `device`.
+QSize DrawnSize(const Item& item, QSize natural, const QTransform& device) {
+    const QRect at = FitRect(item.region.rect, natural, item.region.fit);
+    const QSizeF onDevice = device.mapRect(QRectF(at)).size();
+    return {int(std::ceil(onDevice.width())), int(std::ceil(onDevice.height()))};
+}
+
 // A picture of the message drawn by its fit, decoded at the size it takes on the painter's device.
 bool PaintStill(QPainter& p, const Item& item, MediaCache& media) {
     const QSize natural = media.pictureSize(item);
     if (!natural.isValid()) return false;
     const QRect at = FitRect(item.region.rect, natural, item.region.fit);
-    const QSizeF onDevice = p.deviceTransform().mapRect(QRectF(at)).size();
-    const QImage image =
-        media.picture(item, QSize(int(std::ceil(onDevice.width())), int(std::ceil(onDevice.height()))));
+    const QImage image = media.picture(item, DrawnSize(item, natural, p.deviceTransform()));
     if (image.isNull()) return false;
     p.drawImage(at, image);
     return true;
@@ -164,8 +170,30 @@ QSize MediaCache::pictureSize(const Item& item) {
 
 QImage MediaCache::picture(const Item& item, QSize atLeast) {
     if (!readable(item)) return {};
+    if (const auto it = ahead_.constFind(key(item)); it != ahead_.constEnd() && it->atLeast == atLeast) {
+        const QImage image = it->image.get();
+        ahead_.erase(it);
+        return image;
+    }
     return pictures_.picture(key(item), atLeast,
                              [&](qint64 head) { return read(item, head).value_or(QByteArray()); });
+}
+
+void MediaCache::decodeAhead(const Frame& frame) {
+    for (const Item& item : frame.items) {
+        if (item.kind != ItemKind::Picture || item.region.rect.isEmpty()) continue;
+        const QSize natural = pictureSize(item);
+        if (!natural.isValid() || ahead_.contains(key(item))) continue;
+        // RenderFrame draws on an image of the message's own size.
+        const QSize atLeast = DrawnSize(item, natural, QTransform());
+        // Read here: the decoder alone goes to the worker.
+        std::optional<QByteArray> bytes = read(item, 0);
+        if (!bytes) continue;
+        ahead_.insert(key(item),
+                      {atLeast, std::async(std::launch::async, [bytes = std::move(*bytes), atLeast] {
+                                    return ReadPicture(bytes, atLeast);
+                                }).share()});
+    }
 }
 
 const std::optional<QString>& MediaCache::text(const Item& item) {

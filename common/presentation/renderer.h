@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,10 @@ public:
     // The picture of `item` decoded to cover `atLeast` pixels (its whole size when invalid); a
     // null image when it is missing or cannot be decoded.
     QImage picture(const Item& item, QSize atLeast = QSize());
+    // Starts decoding the pictures of `frame` on worker threads, each at the size RenderFrame
+    // draws it, so that the decoding runs alongside what comes before the drawing; picture()
+    // waits for them.
+    void decodeAhead(const Frame& frame);
     // The text of `item`, decoded as the editor reads text files (byte-order mark, else GB18030; of
     // an HTML file, its text); nothing when it cannot be read.
     const std::optional<QString>& text(const Item& item);
@@ -52,6 +57,11 @@ private:
     std::shared_ptr<const mms::MessageSource> source_;
     PictureCache pictures_;
     QHash<QString, std::optional<QString>> texts_;
+    struct Ahead {
+        QSize atLeast;
+        std::shared_future<QImage> image;
+    };
+    QHash<QString, Ahead> ahead_;  // by key; taken by the first picture() that asks for that size
 };
 
 // What a player adds while a frame plays, by the item's index in the frame.

@@ -1,7 +1,7 @@
 // "导出...": the message written for delivery as a gateway or a phone takes it (an m-send-req PDU,
 // a MIME message, an MM7 SubmitReq) by tmstool's writers, or as an MP4 video by the viewer's.
 
-#include "common/program/modules.h"
+#include "common/codepage/escaped_text.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 #include "composer/window/UnitFrmMain.h"
@@ -10,6 +10,7 @@
 #include "composer/window/saved_message.h"
 #include "tmstool/export.h"
 #include "tmstool/mm7.h"
+#include "viewer/video_calls.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -43,18 +44,15 @@ void TFrmMain::BtnExportClick() {
 
 namespace {
 
-using VideoFn = bool (*)(QWidget*, const mms::Message&, const std::shared_ptr<const mms::MessageSource>&,
-                         const QString&, QString&, QString&);
-
 // The video with the viewer's progress bar; the text to show when done, empty when stopped.
 QString writeVideo(QWidget* owner, SavedMessage saved, const QString& path) {
-    QString told, error;
-    const auto write =
-        reinterpret_cast<VideoFn>(program::ResolveModule("composer_video", "ExportEditorVideo", error));
     const auto source = std::make_shared<const mms::MessageSource>(std::move(saved.source));
-    if (!write || !write(owner, saved.message, source, path, told, error))
-        throw EInOutError(error.toStdString());
-    return told;
+    try {
+        return ExportVideoInWindow(owner, saved.message, source, path);
+    } catch (const VideoExportError& e) {
+        // It may name a received clip's file: shown as one line, as the viewer shows it.
+        throw EInOutError(EscapeControls(QString::fromUtf8(e.what())).toStdString());
+    }
 }
 
 }  // namespace
