@@ -10,11 +10,15 @@
 #     tmstool import of it: both read the message, one shows it, the other packs it.
 # Each reference is checked to do the same work: cat's copy is the message, the import's package
 # holds every photo byte for byte, --info lists every part.
-# Measure a Release build: bench/import_bench.sh build-rel/bin [pairs, default 9]
+# Measure a Release build: bench/import_bench.sh build-rel/bin [pairs, default 9] [rows]
+# where rows, by default all of them, is a comma-separated choice of mime (both MIME messages),
+# pdu and info (both --info rows), for instance "mime" while working on the MIME import.
 # Needs GNU time (/usr/bin/time) and ImageMagick's convert.
 set -euo pipefail
-bin=$(realpath "${1:?usage: $0 BUILD/bin [pairs]}")
+bin=$(realpath "${1:?usage: $0 BUILD/bin [pairs] [rows]}")
 runs=${2:-9}
+rows=,${3:-mime,pdu,info},
+row() { [[ $rows == *,$1,* ]]; }
 tool=$bin/tmstool
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -84,6 +88,7 @@ against_cat() {
     rm -f "$work/c.out" "$work/i.tms"
 }
 
+if row mime; then
 photos "$work/small" 720 330x250
 pack "$work/small" 180 "$work/m180.tms"
 pack "$work/small" 720 "$work/m720.tms"
@@ -94,14 +99,18 @@ against_cat "$work/m50.eml" "$work/small" 180
 against_cat "$work/m200.eml" "$work/small" 720
 rm -f "$work/m50.eml" "$work/m200.eml"
 rm -rf "$work/small"
+fi
 
+if row pdu; then
 photos "$work/large" 720 400x300
 pack "$work/large" 720 "$work/m720.tms"
 "$tool" export "$work/m720.tms" --mms "$work/m200.mms"
 rm -f "$work/m720.tms"
 against_cat "$work/m200.mms" "$work/large" 720
 rm -rf "$work/large" "$work/m200.mms"
+fi
 
+row info || exit 0
 # One frame of a text and 39,998 texts the document does not show.
 mkdir -p "$work/many"
 (

@@ -1,7 +1,8 @@
 // Packs a message as the editor makes it, the palette's layouts in turn, 5 s a frame, for the
 // viewer's benchmarks: bench_make_message <package.tms> [frames, default 20] [audio clip | --photo JPEG]
 // With an audio clip, every frame plays it; with a photo, every frame is a picture over a text, the
-// picture a copy of the photo of its own.
+// picture a copy of the photo of its own: its bytes differ by a comment, so that no copy is taken
+// for another.
 
 #include "composer/UnitLibEditor.h"
 #include "composer/document/frame_layouts.h"
@@ -16,6 +17,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+namespace {
+
+// The JPEG `photo` with a comment segment naming `number` after its start mark.
+QByteArray numberedCopy(const QByteArray& photo, int number) {
+    const QByteArray text = "copy " + QByteArray::number(number);
+    const int length = int(text.size()) + 2;
+    QByteArray segment("\xFF\xFE");
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return photo.left(2) + segment + text + photo.mid(2);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -60,7 +75,8 @@ int main(int argc, char** argv) {
                                                : layouts[std::size_t(number - 1) % layouts.size()];
             pugi::xml_node par = AddFrame(doc, layout, QStringLiteral("5s"), -1, number, media);
             for (pugi::xml_node img : par.children("img"))
-                if (photos) WriteBytesFile(photo, media.folder + GetAttrText(img, "src"));
+                if (photos)
+                    WriteBytesFile(numberedCopy(photo, number), media.folder + GetAttrText(img, "src"));
             // A video slot needs a file to be packed; no player is asked to play it.
             for (pugi::xml_node video : par.children("video")) {
                 const QString src = GetAttrText(video, "region") + QStringLiteral(".3gp");

@@ -16,7 +16,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -301,21 +304,27 @@ TEST_F(FieldRenders, TilesAreTheViewersRenderMadeSmall) {
     }
 }
 
-// Tiles are drawn only when wanted (in view), a round at a time once the deadline has passed, and a
-// tile drawn once is kept, not drawn again.
-TEST_F(FieldRenders, TilesAreDrawnWhenWantedARoundAtATime) {
+// Tiles are drawn on worker threads only when wanted (in view), each once: one drawn is kept, not
+// drawn again, and the window is told of each as it is done. A drawing started for the message
+// before is never taken for the one the folder holds now.
+TEST_F(FieldRenders, TilesAreDrawnInTheBackgroundWhenWanted) {
     QTemporaryDir folder;
     QByteArray body;
-    for (int i = 0; i < 12; ++i) {
-        const QByteArray name = "p" + QByteArray::number(i) + ".png";
-        WriteFile(folder.filePath(QString::fromLatin1(name)), SolidPicture({40, 30}, kGreen, "PNG"));
-        body += R"(<par dur="1s"><img src=")" + name + R"(" region="Image"/></par>)";
-    }
+    const auto fill = [&](QColor colour) {
+        for (int i = 0; i < 12; ++i)
+            WriteFile(folder.filePath(QStringLiteral("p%1.png").arg(i)),
+                      SolidPicture({40, 30}, colour, "PNG"));
+    };
+    fill(kGreen);
+    for (int i = 0; i < 12; ++i)
+        body += R"(<par dur="1s"><img src="p)" + QByteArray::number(i) + R"(.png" region="Image"/></par>)";
     const QByteArray smil =
         Smil({}, R"(<region id="Image" left="0" top="0" width="120" height="90" fit="fill"/>)", body);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
     TilePictures tiles([](const FrameLayout&) { return QImage(); });
+    std::atomic<int> told{0};
+    tiles.SetDrawn([&] { ++told; });
     StartingMedia starting;
     starting.folder = folder.path() + u'/';
     const auto drawn = [](const QVector<QImage>& pictures) {
@@ -323,22 +332,64 @@ TEST_F(FieldRenders, TilesAreDrawnWhenWantedARoundAtATime) {
         for (const QImage& p : pictures) n += !p.isNull();
         return n;
     };
-    const QVector<QImage> first =
-        tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), [](int i) { return i < 2; });
-    ASSERT_EQ(first.size(), 12);
+    const auto firstTwo = [](int i) { return i < 2; };
+    const QVector<QImage> started = tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), firstTwo);
+    ASSERT_EQ(started.size(), 12);
+    EXPECT_LE(drawn(started), 2);
+    QDeadlineTimer patience(10000);
+    while (told < 2 && !patience.hasExpired()) QThread::msleep(1);
+    const QVector<QImage> first = tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), firstTwo);
     EXPECT_EQ(drawn(first), 2);
-    EXPECT_FALSE(tiles.Pending());  // the others are not wanted
-    QVector<QImage> all;
-    int calls = 0;
-    do {
-        all = tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0));
-        ++calls;
-    } while (tiles.Pending() && calls < 20);
+    EXPECT_FALSE(tiles.Pending());
+    const QVector<QImage> all = tiles.Pictures(doc, starting, {60, 45});
     EXPECT_EQ(drawn(all), 12);
+    EXPECT_FALSE(tiles.Pending());
+    EXPECT_EQ(told, 12);  // the unwanted ones were not started before, none was drawn twice
     EXPECT_EQ(all[0].cacheKey(), first[0].cacheKey());
     EXPECT_TRUE(Near(all[11].pixelColor(30, 22), kGreen, 30));
-    // A deadline past cuts drawing to one round of a processor each, at most eight.
-    EXPECT_GE(calls, std::min(10 / std::clamp(QThread::idealThreadCount(), 1, 8), 10));
+
+    // Another message of the same document and names: what was drawn for the first is not taken.
+    tiles.Forget();
+    tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), firstTwo);
+    while (told < 14 && !patience.hasExpired()) QThread::msleep(1);
+    tiles.Forget();
+    fill(kRed);
+    const QVector<QImage> other = tiles.Pictures(doc, starting, {60, 45});
+    EXPECT_EQ(drawn(other), 12);
+    for (const QImage& picture : other) EXPECT_TRUE(Near(picture.pixelColor(30, 22), kRed, 30));
+}
+
+// The start's early drawing from the package decodes the first frames' photos at the sizes their
+// tiles decode them at: the tiles, drawn from the files once unpacked, decode only the others, and
+// each shows its own photo.
+TEST_F(FieldRenders, PhotosDecodedFromThePackageServeTheTiles) {
+    const QColor colours[] = {kRed, kGreen, kNavy};
+    std::vector<std::pair<QByteArray, QByteArray>> media;
+    QByteArray body;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "photo" + QByteArray::number(i) + ".jpg";
+        media.emplace_back(name, SolidPicture({800, 600}, colours[i]));
+        body += R"(<par dur="1s"><img src=")" + name + R"(" region="Image"/></par>)";
+    }
+    const QByteArray smil =
+        Smil({}, R"(<region id="Image" left="10" top="5" width="100" height="60" fit="meet"/>)", body);
+    auto pictures = std::make_shared<SharedPictures>();
+    TilePictures::Prefetch(pack(smil, media), 2, pictures);
+    QThreadPool::globalInstance()->waitForDone();
+    const qint64 two = pictures->bytes();
+    EXPECT_GT(two, 0);
+
+    QTemporaryDir folder;
+    for (const auto& [name, bytes] : media) WriteFile(folder.filePath(QString::fromUtf8(name)), bytes);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(smil.constData(), std::size_t(smil.size())));
+    TilePictures tiles([](const FrameLayout&) { return QImage(); }, pictures);
+    StartingMedia starting;
+    starting.folder = folder.path() + u'/';
+    const QVector<QImage> shown = tiles.Pictures(doc, starting, {120, 90});
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(pictures->bytes(), two / 2 * 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(shown[i].pixelColor(60, 35), colours[i], 40)) << i;
 }
 
 // Loops as phones write them: the whole show or one frame repeated a number of times, or until

@@ -273,7 +273,7 @@ TEST_F(HistoryTest, TilesShowTheirFramesAndOnlyTheChangedOnesAreDrawnAgain) {
     const QImage textImg = form->ImgTextImg->Picture(), img = form->ImgImg->Picture(),
                  text = form->ImgText->Picture();
     const auto tiles = [this] {
-        QCoreApplication::processEvents();  // tiles follow once the command has ended
+        settleTiles();  // tiles follow once the command has ended
         QVector<QImage> shown;
         for (QGroupBox* tile : form->FrameX)
             shown << tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly)->Picture();

@@ -216,8 +216,9 @@ TEST(MimeImport, MixedMessageWithoutSmil) {
 }
 
 // A header field over 64 KiB is refused wherever GMime would gather it: in the message's header
-// block, folded or not, in a part's, in a forwarded message's. Body lines of any length and a field
-// of exactly the bound are read.
+// block, folded or not, in a part's, in a forwarded message's, also where the file is read in
+// pieces and a delimiter line lies across two. Body lines of any length and a field of exactly the
+// bound are read.
 TEST(MimeImport, HeaderFieldsAreBounded) {
     const qsizetype bound = 64 * 1024;
     const QByteArray longValue(bound, 'a');
@@ -249,15 +250,37 @@ TEST(MimeImport, HeaderFieldsAreBounded) {
          mixed("Content-Type: text/plain\r\n", "--b\r\n" + longValue + longValue),
          {}},
     };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("in.eml");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImportedMessage m = ImportMessageBytes(c.bytes, "in.eml");
-        if (c.error.isEmpty()) {
-            EXPECT_TRUE(m) << m.error.toStdString();
-        } else {
-            EXPECT_EQ(m.error, "in.eml: the header field " + c.error + " is longer than 65536 bytes");
+        WriteFile(file, c.bytes);
+        for (const ImportedMessage& m :
+             {ImportMessageBytes(c.bytes, "in.eml"), message_import::ImportMessage(file)}) {
+            if (c.error.isEmpty()) {
+                EXPECT_TRUE(m) << m.error.toStdString();
+            } else {
+                EXPECT_EQ(m.error.section(u'/', -1),
+                          "in.eml: the header field " + c.error + " is longer than 65536 bytes");
+            }
         }
     }
+    // The second part's delimiter line at and around where a read of 64 KiB or 256 KiB ends, after
+    // a first part's body of encoded lines.
+    for (const qsizetype cut : {qsizetype(64) << 10, qsizetype(256) << 10})
+        for (const qsizetype shift : {-3, -2, -1, 0, 1}) {
+            const QByteArray head = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\n";
+            QByteArray body;
+            while (head.size() + body.size() + 80 < cut + shift) body += QByteArray(76, 'A') + "\r\n";
+            body += QByteArray(cut + shift - head.size() - body.size() - 2, 'A') + "\r\n";
+            const QByteArray bytes = head + body + "--b\r\nX-Long: " + longValue + "\r\n\r\nhi\r\n--b--\r\n";
+            SCOPED_TRACE(QStringLiteral("delimiter at %1").arg(cut + shift).toStdString());
+            WriteFile(file, bytes);
+            EXPECT_EQ(message_import::ImportMessage(file).error,
+                      QStringLiteral("%1: the header field at byte %2 is longer than 65536 bytes")
+                          .arg(file)
+                          .arg(cut + shift + 5));
+        }
 }
 
 // --- bad input ---

@@ -87,6 +87,7 @@ protected:
     }
     // Tiles in step with the frames: tags and captions.
     void expectTiles(int count) {
+        settleTiles();
         ASSERT_EQ(form->FrameX.size(), count);
         ASSERT_EQ(SelectFrames(form->xdoc).size(), size_t(count));
         for (int i = 0; i < count; ++i) {

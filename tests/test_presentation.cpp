@@ -1,14 +1,19 @@
 #include "common/message/document.h"
 #include "common/message/message.h"
+#include "common/picture/jpeg_reader.h"
 #include "common/presentation/renderer.h"
 #include "composer/style_values.h"
 #include "tests/support/message_fixture.h"
 #include "viewer/package_source.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace presentation;
 using namespace mms;
@@ -374,21 +379,36 @@ TEST(Durations, ClockValuesAsEveryProgramReadsThem) {
         const char* text;
         Clock::Kind kind;
         qint64 ms;
-    } cases[] = {{"5s", Clock::Value, 5000},          {"2000ms", Clock::Value, 2000},
-                 {"7", Clock::Value, 7000},           {"1.5s", Clock::Value, 1500},
-                 {" 3s ", Clock::Value, 3000},        {"3S", Clock::Value, 3000},
-                 {"0.5", Clock::Value, 500},          {".5s", Clock::Value, 500},
-                 {"2.5e3ms", Clock::Value, 2500},     {"5 s", Clock::Value, 5000},
-                 {"0:05", Clock::Value, 5000},        {"1:00:00", Clock::Value, 3600000},
-                 {"00:01:05.5", Clock::Value, 65500}, {"0:01:30", Clock::Value, 90000},
-                 {"2min", Clock::Value, 120000},      {"1h", Clock::Value, 3600000},
-                 {"100000h", Clock::Value, 86400000}, {"0s", Clock::Value, 0},
-                 {"indefinite", Clock::Indefinite, 0}, {" Indefinite ", Clock::Indefinite, 0},
-                 {"", Clock::Absent, 0},              {"  ", Clock::Absent, 0},
-                 {"1:75", Clock::Invalid, 0},         {"$10s", Clock::Invalid, 0},
-                 {"abc", Clock::Invalid, 0},          {"-2s", Clock::Invalid, 0},
-                 {"5x", Clock::Invalid, 0},           {"s", Clock::Invalid, 0},
-                 {"1:2:3:4", Clock::Invalid, 0},      {"nan", Clock::Invalid, 0},
+    } cases[] = {{"5s", Clock::Value, 5000},
+                 {"2000ms", Clock::Value, 2000},
+                 {"7", Clock::Value, 7000},
+                 {"1.5s", Clock::Value, 1500},
+                 {" 3s ", Clock::Value, 3000},
+                 {"3S", Clock::Value, 3000},
+                 {"0.5", Clock::Value, 500},
+                 {".5s", Clock::Value, 500},
+                 {"2.5e3ms", Clock::Value, 2500},
+                 {"5 s", Clock::Value, 5000},
+                 {"0:05", Clock::Value, 5000},
+                 {"1:00:00", Clock::Value, 3600000},
+                 {"00:01:05.5", Clock::Value, 65500},
+                 {"0:01:30", Clock::Value, 90000},
+                 {"2min", Clock::Value, 120000},
+                 {"1h", Clock::Value, 3600000},
+                 {"100000h", Clock::Value, 86400000},
+                 {"0s", Clock::Value, 0},
+                 {"indefinite", Clock::Indefinite, 0},
+                 {" Indefinite ", Clock::Indefinite, 0},
+                 {"", Clock::Absent, 0},
+                 {"  ", Clock::Absent, 0},
+                 {"1:75", Clock::Invalid, 0},
+                 {"$10s", Clock::Invalid, 0},
+                 {"abc", Clock::Invalid, 0},
+                 {"-2s", Clock::Invalid, 0},
+                 {"5x", Clock::Invalid, 0},
+                 {"s", Clock::Invalid, 0},
+                 {"1:2:3:4", Clock::Invalid, 0},
+                 {"nan", Clock::Invalid, 0},
                  {"1:60:00", Clock::Invalid, 0}};
     for (const auto& c : cases) {
         const Clock clock = ParseClock(QString::fromLatin1(c.text));
@@ -514,6 +534,80 @@ TEST(PictureReader, ExifOrientationIsKept) {
     }
 }
 
+// An EXIF block in `order` ("II" or "MM") of two image directories, each entry a tag, a type, a
+// count and a SHORT value; an entry count of -1 says more entries than the block holds.
+QByteArray ExifBlock(const char* order, const std::vector<std::array<quint32, 4>>& first,
+                     const std::vector<std::array<quint32, 4>>& second = {}, bool cutShort = false) {
+    const bool little = order[0] == 'I';
+    QByteArray tiff(order, 2);
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff += char(little ? value >> (8 * i) : value >> (8 * (bytes - 1 - i)));
+    };
+    put(42, 2);
+    put(8, 4);
+    const auto directory = [&](const std::vector<std::array<quint32, 4>>& entries, bool last) {
+        put(quint32(entries.size()) + (cutShort ? 4 : 0), 2);
+        for (const auto& e : entries) {
+            put(e[0], 2);
+            put(e[1], 2);
+            put(e[2], 4);
+            put(e[3], 2);
+            put(0, 2);
+        }
+        put(last ? 0 : quint32(tiff.size()) + 4, 4);
+    };
+    directory(first, second.empty());
+    if (!second.empty()) directory(second, true);
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+// The turn a photo's EXIF orientation asks for is read as Qt's own reader reads it, in either
+// byte order, from the first directory that has it; values out of range, of another type or count,
+// and directories cut short ask for none.
+TEST(PictureReader, ExifOrientationIsReadAsQtReadsIt) {
+    const QByteArray jpeg = SolidPicture({40, 30}, kGreen);
+    const quint32 kOrientation = 0x0112, kShort = 3, kLong = 4, kWidth = 0x0100;
+    const struct {
+        const char* name;
+        QByteArray exif;
+        QSize upright;
+    } cases[] = {
+        {"little-endian, turned right", ExifBlock("II", {{kOrientation, kShort, 1, 6}}), {30, 40}},
+        {"big-endian, turned left", ExifBlock("MM", {{kOrientation, kShort, 1, 8}}), {30, 40}},
+        {"mirrored", ExifBlock("MM", {{kOrientation, kShort, 1, 2}}), {40, 30}},
+        {"flipped", ExifBlock("II", {{kOrientation, kShort, 1, 4}}), {40, 30}},
+        {"half a turn", ExifBlock("MM", {{kOrientation, kShort, 1, 3}}), {40, 30}},
+        {"flipped and turned", ExifBlock("II", {{kOrientation, kShort, 1, 5}}), {30, 40}},
+        {"mirrored and turned", ExifBlock("MM", {{kOrientation, kShort, 1, 7}}), {30, 40}},
+        {"after another entry",
+         ExifBlock("II", {{kWidth, kShort, 1, 40}, {kOrientation, kShort, 1, 6}}),
+         {30, 40}},
+        {"in the second directory",
+         ExifBlock("MM", {{kWidth, kShort, 1, 40}}, {{kOrientation, kShort, 1, 6}}),
+         {30, 40}},
+        {"zero", ExifBlock("II", {{kOrientation, kShort, 1, 0}}), {40, 30}},
+        {"nine", ExifBlock("II", {{kOrientation, kShort, 1, 9}}), {40, 30}},
+        {"a long", ExifBlock("II", {{kOrientation, kLong, 1, 6}}), {40, 30}},
+        {"two values", ExifBlock("MM", {{kOrientation, kShort, 2, 6}}), {40, 30}},
+        {"cut short", ExifBlock("II", {{kWidth, kShort, 1, 40}}, {}, true), {40, 30}},
+        {"no TIFF order", QByteArray("Exif\0\0XX*\0\x08\0\0\0", 14), {40, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int length = int(c.exif.size()) + 2;
+        const QByteArray bytes =
+            jpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + c.exif + jpeg.mid(2);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader qt(&buffer, "jpeg");
+        EXPECT_EQ(ReadJpegHeader(bytes).turn, qt.transformation());
+        EXPECT_EQ(PictureSize(bytes), c.upright);
+        EXPECT_EQ(ReadPicture(bytes).size(), c.upright);
+    }
+}
+
 // A JPEG decodes at the smallest eighth that covers the size asked, other formats at the size of
 // their proportions that covers it; never beyond the picture's own size.
 TEST(PictureReader, DecodesAtTheSizeItIsDrawn) {
@@ -567,6 +661,55 @@ TEST(PictureCache, ReusesNearSizesAndStaysWithinItsBound) {
     EXPECT_EQ(wholeReads, 6);
     cache.picture("a", {200, 150}, read);
     EXPECT_EQ(wholeReads, 7);
+}
+
+// Pictures shared by the threads that draw: asked for at once, or at sizes that decode alike, a
+// photo is decoded once; other bytes, even of the same pixels, and sizes that decode otherwise are
+// pictures of their own, as ReadPicture decodes them; within the bound the newest stay.
+TEST(SharedPictures, DecodesOncePerBytesAndDecodedSize) {
+    const QByteArray jpeg = SolidPicture({1600, 1200}, kGreen);
+    // The same pixels, the bytes told apart by a comment after the start mark.
+    const QByteArray copy = jpeg.left(2) + QByteArray("\xFF\xFE\x00\x04hi", 6) + jpeg.mid(2);
+    const QByteArray turned = TurnedPhoto(6);  // 160x120 stored, upright 120x160
+    SharedPictures pictures;
+    std::vector<QImage> atOnce(8);
+    std::vector<std::thread> threads;
+    for (QImage& image : atOnce) threads.emplace_back([&] { image = pictures.picture(jpeg, {200, 150}); });
+    for (std::thread& t : threads) t.join();
+    for (const QImage& image : atOnce) EXPECT_EQ(image.cacheKey(), atOnce[0].cacheKey());
+    const struct {
+        const char* name;
+        const QByteArray& bytes;
+        QSize asked;
+        QSize sameAs;  // an ask that shares its decode; none: a picture of its own
+    } cases[] = {
+        {"a smaller ask of the same eighth", jpeg, {150, 100}, {200, 150}},
+        {"a pixel over an eighth", jpeg, {201, 150}, {}},
+        {"whole", jpeg, {}, {}},
+        {"another file's bytes", copy, {200, 150}, {}},
+        {"turned, asked upright", turned, {10, 20}, {15, 20}},
+        {"turned, beyond its eighth", turned, {16, 20}, {}},
+        {"no picture", "not a picture", {20, 20}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = pictures.picture(c.bytes, c.asked);
+        EXPECT_EQ(image.size(), ReadPicture(c.bytes, c.asked).size());
+        if (c.sameAs.isValid()) {
+            EXPECT_EQ(image.cacheKey(), pictures.picture(c.bytes, c.sameAs).cacheKey());
+        } else if (!image.isNull()) {
+            EXPECT_NE(image.cacheKey(), atOnce[0].cacheKey());
+        }
+    }
+    EXPECT_EQ(pictures.picture(copy, {200, 150}).pixelColor(100, 75), atOnce[0].pixelColor(100, 75));
+
+    const qint64 eighth = QImage(200, 150, QImage::Format_RGB32).sizeInBytes();
+    SharedPictures bounded(eighth * 2);
+    QImage newest;
+    for (const QByteArray& bytes : {jpeg, copy, jpeg + "1", jpeg + "2"})
+        newest = bounded.picture(bytes, {200, 150});
+    EXPECT_LE(bounded.bytes(), eighth * 2);
+    EXPECT_EQ(bounded.picture(jpeg + "2", {200, 150}).cacheKey(), newest.cacheKey());
 }
 
 }  // namespace

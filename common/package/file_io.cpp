@@ -393,6 +393,9 @@ void File::close() {
 
 namespace {
 
+// How much a save writes before the disk is given it to start on.
+constexpr std::uint64_t kSendToDisk = 1 << 20;
+
 // A descriptor of the folder a path (as the system takes it) lies in, and its name there.
 int openParent(const QByteArray& path, QByteArray& name) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -457,7 +460,16 @@ SaveFile::~SaveFile() {
     if (dir_ >= 0) ::close(dir_);
 }
 
-void SaveFile::write(const char* from, std::size_t count) { out_.write(from, count); }
+void SaveFile::write(const char* from, std::size_t count) {
+    out_.write(from, count);
+    written_ += count;
+    // The disk starts on what is written while the rest is made, so that the commit's flush finds
+    // little left to wait for; a hint only, the flush still waits for every byte.
+    if (flush_ == Flush::ToDisk && written_ - sent_ >= kSendToDisk) {
+        ::sync_file_range(out_.fd_, off_t(sent_), off_t(written_ - sent_), SYNC_FILE_RANGE_WRITE);
+        sent_ = written_;
+    }
+}
 
 void SaveFile::writeAt(std::uint64_t offset, const char* from, std::size_t count) {
     out_.writeAt(offset, from, count);

@@ -127,6 +127,7 @@ private:
     QByteArray temp_;  // the temporary's name in dir_; empty while it has none or once renamed or removed
     File out_;
     Flush flush_;
+    std::uint64_t written_ = 0, sent_ = 0;  // bytes written in turn, and handed to the disk so far
 };
 
 // A folder opened once, never through a link, and reached through that descriptor while this

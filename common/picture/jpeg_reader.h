@@ -14,6 +14,17 @@
 // photos are read. Throws std::runtime_error with libjpeg's reason.
 QImage DecodeJpeg(const QByteArray& bytes, const QSize& atLeast = QSize());
 
+// What the header of a JPEG tells, read by libjpeg alone (no image plugin is loaded for it).
+struct JpegHeader {
+    QSize stored;  // as stored; invalid when the header cannot be read
+    // The turn its EXIF orientation asks for, as Qt's reader reads it.
+    QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone;
+    QSize decoded;  // what DecodeJpeg gives for the upright size asked, as stored
+};
+// The header of the JPEG `bytes` (its first bytes do, up to the frame header), and the size it
+// decodes to for covering `uprightAtLeast`.
+JpegHeader ReadJpegHeader(const QByteArray& bytes, const QSize& uprightAtLeast = QSize());
+
 // `image` as stored, turned upright as its EXIF orientation `turn` says: mirrored, then turned a
 // quarter right, as Qt's reader does.
 QImage TurnUpright(QImage image, QImageIOHandler::Transformations turn);

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <stdexcept>
 
@@ -18,7 +19,6 @@ bool IsJpeg(const QByteArray& bytes) { return bytes.startsWith(QByteArrayView("\
 // and does not try every installed one on the bytes (loading each, with its libraries, costs more
 // than decoding a small picture). Empty: Qt's reader finds out.
 QByteArray FormatOf(const QByteArray& bytes) {
-    if (IsJpeg(bytes)) return "jpeg";
     if (bytes.startsWith("\x89PNG")) return "png";
     if (bytes.startsWith("GIF8")) return "gif";
     return {};
@@ -34,9 +34,21 @@ QSize Bounded(QSize atLeast, QSize upright) {
     return atLeast;
 }
 
+// What ReadPicture(bytes, atLeast) decodes a JPEG to, as stored, so that asks a decode of the same
+// size serves share it; any other format by the ask itself.
+QSize decodedSize(const QByteArray& bytes, QSize atLeast) {
+    if (!atLeast.isValid() || !IsJpeg(bytes)) return atLeast;
+    return ReadJpegHeader(bytes, atLeast).decoded;
+}
+
 }  // namespace
 
 QSize PictureSize(const QByteArray& bytes) {
+    // A JPEG by libjpeg itself: Qt's reader would load its image plugins for it.
+    if (IsJpeg(bytes)) {
+        const JpegHeader header = ReadJpegHeader(bytes);
+        return Turned(header.turn) ? header.stored.transposed() : header.stored;
+    }
     QByteArray copy = bytes;  // QBuffer wants a mutable array; the copy shares the bytes
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
@@ -49,19 +61,20 @@ QSize PictureSize(const QByteArray& bytes) {
 }
 
 QImage ReadPicture(const QByteArray& bytes, QSize atLeast) {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, FormatOf(bytes));
-    reader.setAutoTransform(true);
-    const QImageIOHandler::Transformations turn = reader.transformation();
     if (IsJpeg(bytes)) {
+        const QImageIOHandler::Transformations turn = ReadJpegHeader(bytes).turn;
         try {
             return TurnUpright(DecodeJpeg(bytes, Turned(turn) ? atLeast.transposed() : atLeast), turn);
         } catch (const std::runtime_error&) {
             return {};
         }
     }
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, FormatOf(bytes));
+    reader.setAutoTransform(true);
+    const QImageIOHandler::Transformations turn = reader.transformation();
     if (atLeast.isValid() && reader.supportsOption(QImageIOHandler::Size)) {
         const QSize stored = reader.size();
         const QSize upright = Turned(turn) ? stored.transposed() : stored;
@@ -93,7 +106,9 @@ QImage PictureCache::picture(const QString& file, QSize atLeast, const Read& rea
             d.used = ++clock_;
             return d.image;
         }
-    const QImage image = ReadPicture(read(0), ask == natural ? QSize() : ask);
+    const QByteArray bytes = read(0);
+    const QSize at = ask == natural ? QSize() : ask;
+    const QImage image = shared_ ? shared_->picture(bytes, at) : ReadPicture(bytes, at);
     list.append({ask, image, ++clock_});
     bytes_ += image.sizeInBytes();
     trim();
@@ -118,5 +133,57 @@ void PictureCache::trim() {
         bytes_ -= list[oldest].image.sizeInBytes();
         list.removeAt(oldest);
         if (list.isEmpty()) decoded_.remove(oldestFile);
+    }
+}
+
+SharedPictures::SharedPictures(qint64 maxBytes)
+    : maxBytes_(maxBytes),
+      seedA_(size_t(QRandomGenerator::system()->generate64())),
+      seedB_(size_t(QRandomGenerator::system()->generate64())) {}
+
+qint64 SharedPictures::bytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+}
+
+QImage SharedPictures::picture(const QByteArray& bytes, QSize atLeast) {
+    const QByteArrayView view(bytes);
+    const Key key{qHash(view, seedA_), qHash(view, seedB_), bytes.size(), decodedSize(bytes, atLeast)};
+    std::promise<QImage> decoding;
+    std::shared_future<QImage> image;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = entries_.find(key);
+        if (it != entries_.end()) {
+            it->used = ++clock_;
+            image = it->image;
+        } else {
+            entries_.insert(key, {decoding.get_future().share(), -1, ++clock_});
+        }
+    }
+    // Decoded by another thread, or being decoded there: its picture, once it is done.
+    if (image.valid()) return image.get();
+    const QImage decoded = ReadPicture(bytes, atLeast);
+    decoding.set_value(decoded);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        it->bytes = decoded.sizeInBytes();
+        bytes_ += it->bytes;
+        trim(key);
+    }
+    return decoded;
+}
+
+void SharedPictures::trim(const Key& kept) {
+    while (bytes_ > maxBytes_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->bytes >= 0 && !(it.key() == kept) &&
+                (oldest == entries_.end() || it->used < oldest->used))
+                oldest = it;
+        if (oldest == entries_.end()) return;
+        bytes_ -= oldest->bytes;
+        entries_.erase(oldest);
     }
 }

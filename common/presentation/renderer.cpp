@@ -95,6 +95,17 @@ QSize DrawnSize(const Item& item, QSize natural, const QTransform& device) {
     return {int(std::ceil(onDevice.width())), int(std::ceil(onDevice.height()))};
 }
 
+// Calls `take` with each picture of `frame` that RenderFrame draws and the size it draws it at on
+// an image of the message's own size.
+template <typename Take>
+void ForEachDrawnPicture(const Frame& frame, MediaCache& media, const Take& take) {
+    for (const Item& item : frame.items) {
+        if (item.kind != ItemKind::Picture || item.region.rect.isEmpty()) continue;
+        if (const QSize natural = media.pictureSize(item); natural.isValid())
+            take(item, DrawnSize(item, natural, QTransform()));
+    }
+}
+
 // A picture of the message drawn by its fit, decoded at the size it takes on the painter's device.
 bool PaintStill(QPainter& p, const Item& item, MediaCache& media) {
     const QSize natural = media.pictureSize(item);
@@ -132,7 +143,9 @@ void PaintAttachments(QPainter& p, const Message& message) {
 
 }  // namespace
 
-MediaCache::MediaCache(std::shared_ptr<const mms::MessageSource> source) : source_(std::move(source)) {}
+MediaCache::MediaCache(std::shared_ptr<const mms::MessageSource> source,
+                       std::shared_ptr<SharedPictures> pictures)
+    : source_(std::move(source)), pictures_(kPictureCacheBytes, std::move(pictures)) {}
 
 bool MediaCache::readable(const Item& item) const {
     if (!item.file.isEmpty()) return QFileInfo(item.file).isFile();
@@ -180,20 +193,16 @@ QImage MediaCache::picture(const Item& item, QSize atLeast) {
 }
 
 void MediaCache::decodeAhead(const Frame& frame) {
-    for (const Item& item : frame.items) {
-        if (item.kind != ItemKind::Picture || item.region.rect.isEmpty()) continue;
-        const QSize natural = pictureSize(item);
-        if (!natural.isValid() || ahead_.contains(key(item))) continue;
-        // RenderFrame draws on an image of the message's own size.
-        const QSize atLeast = DrawnSize(item, natural, QTransform());
+    ForEachDrawnPicture(frame, *this, [this](const Item& item, QSize atLeast) {
+        if (ahead_.contains(key(item))) return;
         // Read here: the decoder alone goes to the worker.
         std::optional<QByteArray> bytes = read(item, 0);
-        if (!bytes) continue;
+        if (!bytes) return;
         ahead_.insert(key(item),
                       {atLeast, std::async(std::launch::async, [bytes = std::move(*bytes), atLeast] {
                                     return ReadPicture(bytes, atLeast);
                                 }).share()});
-    }
+    });
 }
 
 const std::optional<QString>& MediaCache::text(const Item& item) {
@@ -281,6 +290,12 @@ void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache
         if (index == message.frames.size() - 1) PaintAttachments(painter, message);
     }
     painter.restore();
+}
+
+void DecodeFramePictures(const Message& message, int index, MediaCache& media) {
+    if (index < 0 || index >= message.frames.size()) return;
+    ForEachDrawnPicture(message.frames[index], media,
+                        [&media](const Item& item, QSize atLeast) { media.picture(item, atLeast); });
 }
 
 QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live) {

@@ -30,7 +30,9 @@ QColor ToQColor(const mms::Color& color);
 // least recently drawn dropped once they take more than a bound.
 class MediaCache {
 public:
-    explicit MediaCache(std::shared_ptr<const mms::MessageSource> source = {});
+    // With `pictures`, pictures are decoded through it: shared with the caches of other threads.
+    explicit MediaCache(std::shared_ptr<const mms::MessageSource> source = {},
+                        std::shared_ptr<SharedPictures> pictures = {});
 
     // Whether `item` has a file to read: its entry in the source, or its file.
     bool readable(const Item& item) const;
@@ -74,6 +76,10 @@ struct LiveMedia {
 // may scale it.
 void PaintFrame(QPainter& painter, const Message& message, int index, MediaCache& media,
                 const LiveMedia* live = nullptr);
+
+// Decodes the pictures of frame `index` as painting it at the message's own size does, without
+// painting: ready in `media`'s shared pictures for whoever paints it.
+void DecodeFramePictures(const Message& message, int index, MediaCache& media);
 
 // Frame `index` as an image of the message's own size.
 QImage RenderFrame(const Message& message, int index, MediaCache& media, const LiveMedia* live = nullptr);

@@ -22,6 +22,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Makes a child control at a fixed place, named as the form names it.
@@ -99,7 +103,8 @@ constexpr QSize kFormSize(752, 562 + kStatusLineHeight);
 
 }  // namespace
 
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
+TFrmMain::TFrmMain(QWidget* parent, std::shared_ptr<SharedPictures> pictures)
+    : QWidget(parent), Pictures(pictures ? std::move(pictures) : std::make_shared<SharedPictures>()) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("彩信编辑器"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -204,9 +209,9 @@ void TFrmMain::CreateFrameStrip() {
     BtnForwardFrame = button(Panel6, "BtnForwardFrame", QStringLiteral("前移帧"), {323, 0, 75, 20});
     BtnBackFrame = button(Panel6, "BtnBackFrame", QStringLiteral("后移帧"), {419, 0, 75, 20});
     // Fills the panel below the buttons.
-    ScrFrame = make<TScrollBox>(Panel4, "ScrFrame", {0, 22, 567, 108});
+    ScrFrame = make<TScrollBox>(Panel4, "ScrFrame", kFrameStrip);
     // The model tile: frame tiles copy its top, width and height.
-    GroupX = make<QGroupBox>(ScrFrame->Content(), "GroupX", {3, 12, 74, 68}, QStringLiteral("第一帧"));
+    GroupX = make<QGroupBox>(ScrFrame->Content(), "GroupX", kModelTile, QStringLiteral("第一帧"));
     GroupX->hide();
 }
 
@@ -465,6 +470,12 @@ void ShowEditorWindow(QScrollArea& window, TFrmMain& form) {
 }
 
 int RunEditor(const QStringList& arguments, bool quitWhenShown) {
+#ifdef __GLIBC__
+    // A photo's bytes, megabytes read on several threads at once, go back to the system once
+    // decoded: after the first such free glibc would raise this bound and keep the later ones in
+    // each thread's heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // Its user data folder: "composer" there is PHP Composer's.
     QCoreApplication::setApplicationName(QStringLiteral("mms-composer"));
     TGlobal global(QCoreApplication::applicationFilePath(), arguments);
@@ -473,8 +484,13 @@ int RunEditor(const QStringList& arguments, bool quitWhenShown) {
     program::InstallTranslations(QLocale(QLocale::Chinese, QLocale::China), "tmstool");
     ApplySkin();
 
+    // The photos of the first tiles are decoded meanwhile: that takes longer than the window.
+    const auto pictures = std::make_shared<SharedPictures>();
+    if (!global.StartPackage.isEmpty())
+        TilePictures::Prefetch(global.StartPackage, TFrmMain::TilesAtStart(), pictures);
+
     QScrollArea window;  // made first, so that it goes after the form it holds
-    TFrmMain form;
+    TFrmMain form(nullptr, pictures);
     ShowEditorWindow(window, form);
     if (quitWhenShown) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return QApplication::exec();

@@ -47,7 +47,9 @@ struct ElementEditor {
 class TFrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget* parent = nullptr);
+    // The frames' pictures are decoded through `pictures` (by default its own), which the start
+    // may have begun decoding into.
+    explicit TFrmMain(QWidget* parent = nullptr, std::shared_ptr<SharedPictures> pictures = {});
     ~TFrmMain() override;
 
     // The message being edited, its changed state and its history; the window is its view.
@@ -365,8 +367,10 @@ public:
     ui::TFontDialog FontDialog1{this};
     ui::TColorDialog ColorDialog1{this};
 
-    // Whether every tile shows its frame as it is now.
-    bool TilesDrawn() const { return !TileTimer.isActive(); }
+    // Whether every tile in view shows its frame as it is now.
+    bool TilesDrawn() const { return !TileTimer.isActive() && !TileSource.Pending(); }
+    // How many tiles a window of the form's own size shows.
+    static int TilesAtStart();
 
 protected:
     // package_commands.cpp: a ".tms" file dropped on the window is opened.
@@ -383,6 +387,9 @@ private:
     void CreatePalette();
     void CreateButtonBar();
     void CreateFrameStrip();
+    // The frame strip's place at the form's size, and the model tile's in it.
+    static constexpr QRect kFrameStrip{0, 22, 567, 108};
+    static constexpr QRect kModelTile{3, 12, 74, 68};
     void CreatePropertyPanel();
     void CreateEditArea();
     void CreateStatusLine();
@@ -428,13 +435,17 @@ private:
     // Gives every tile the picture of its frame: its layout's, else the frame as the viewer draws it.
     // Only frames that changed since the last time are drawn again.
     void ShowTilePictures();
-    TilePictures TileSource{[this](const FrameLayout& layout) {
-        // The palette itself, not a search through every tile of the window.
-        for (const TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT,
-                                    ImgMTM, ImgTonM, ImgVideoText})
-            if (image->objectName() == QLatin1String(layout.name)) return image->Picture();
-        return QImage();
-    }};
+    // The pictures decoded for drawing, shared by the tiles and the canvas.
+    const std::shared_ptr<SharedPictures> Pictures;
+    TilePictures TileSource{
+        [this](const FrameLayout& layout) {
+            // The palette itself, not a search through every tile of the window.
+            for (const TImage* image : {ImgText, ImgImg, ImgTextImg, ImgImgtext, ImgImgImg, ImgVideo, ImgTMT,
+                                        ImgMTM, ImgTonM, ImgVideoText})
+                if (image->objectName() == QLatin1String(layout.name)) return image->Picture();
+            return QImage();
+        },
+        Pictures};
     // Runs ShowTilePictures once the command that changed the message has ended.
     QTimer TileTimer;
     // canvas.cpp: makes `editor` the selected element and fills the property panel from it.

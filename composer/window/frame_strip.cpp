@@ -80,9 +80,12 @@ TImage* tilePicture(QGroupBox* tile) {
     return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// How far from the strip's left the tile of frame `index` begins, with tiles `width` wide.
+int tileLeft(int index, int width) { return index * (width + 5) + 5; }
+
 // Where the tile of frame `index` lies in the strip.
 QPoint tilePlace(const TFrmMain& form, int index) {
-    return {index * (form.GroupX->width() + 5) + 5, form.GroupX->y()};
+    return {tileLeft(index, form.GroupX->width()), form.GroupX->y()};
 }
 
 // The placeholder's own JPEG bytes: new pictures are written from them, never re-encoded.
@@ -121,13 +124,18 @@ QGroupBox* TFrmMain::MakeFrameTile(int index) {
     return tile;
 }
 
+int TFrmMain::TilesAtStart() {
+    int tiles = 0;
+    while (tileLeft(tiles, kModelTile.width()) < kFrameStrip.width()) ++tiles;
+    return tiles;
+}
+
 void TFrmMain::ShowTilePictures() {
     TileTimer.stop();
     // Every tile's picture has the same size: the client area of a tile.
     const QSize size = FrameX.isEmpty() ? GroupX->contentsRect().size() : tilePicture(FrameX[0])->size();
-    // The tiles in view, a few at a time, so that clicks are answered while a strip of photos is
-    // drawn; the others when scrolled into view.
-    constexpr int kDrawingMs = 30;
+    // The tiles in view, drawn on worker threads, so that clicks are answered while a strip of
+    // photos is drawn; each shows its picture once drawn, the others when scrolled into view.
     QWidget* view = ScrFrame->viewport();
     // Before the window is shown nothing is in view yet: every tile is drawn.
     const auto inView = [this, view](int i) {
@@ -136,7 +144,7 @@ void TFrmMain::ShowTilePictures() {
                 QRect(FrameX[i]->mapTo(view, QPoint()), FrameX[i]->size()).intersects(view->rect()));
     };
     const QVector<QImage> pictures = TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}},
-                                                         size, QDeadlineTimer(kDrawingMs), inView);
+                                                         size, QDeadlineTimer(0), inView);
     for (int i = 0; i < FrameX.size() && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
         // A tile that already shows its picture is not painted again; one not drawn yet keeps
@@ -144,7 +152,6 @@ void TFrmMain::ShowTilePictures() {
         if (!pictures[i].isNull() && picture->Picture().cacheKey() != pictures[i].cacheKey())
             picture->SetPicture(pictures[i]);
     }
-    if (TileSource.Pending()) TileTimer.start();
 }
 
 void TFrmMain::BuildFrameStrip() {

@@ -104,6 +104,8 @@ void TFrmMain::CreateEditMenu() {
     // Tiles follow each command once it has ended, undo and redo included; a frame the command
     // did not change is not read again for its key.
     TileSource.SetStamps([this](pugi::xml_node parent) { return Session.Stamps(parent); });
+    // A tile drawn on a worker thread is shown from the window's own.
+    TileSource.SetDrawn([this] { QMetaObject::invokeMethod(&TileTimer, qOverload<>(&QTimer::start)); });
     TileTimer.setSingleShot(true);
     TileTimer.setInterval(0);
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));

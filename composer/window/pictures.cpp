@@ -27,10 +27,11 @@ int fitCode(const QString& fit) {
 }
 
 // Decodes the picture `bytes` of the file at `path` upright, at exactly `size` when one is given
-// (large JPEGs are then decoded scaled down by the decoder itself, never at full size first), as
-// the tiles and the viewer draw it. Throws EInOutError naming the file.
-QImage decodePicture(const QByteArray& bytes, const QString& path, const QSize& size = QSize()) {
-    QImage image = ReadPicture(bytes, size);
+// (large JPEGs are then decoded scaled down by the decoder itself, never at full size first, and
+// once with the tiles), as the tiles and the viewer draw it. Throws EInOutError naming the file.
+QImage decodePicture(SharedPictures& pictures, const QByteArray& bytes, const QString& path,
+                     const QSize& size = QSize()) {
+    QImage image = size.isValid() ? pictures.picture(bytes, size) : ReadPicture(bytes);
     if (image.isNull()) {
         QBuffer buffer;  // Qt's reader says why
         buffer.setData(bytes);
@@ -145,7 +146,7 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node regio
         throw EInOutError(QStringLiteral("读取图片“%1”失败: %2").arg(path, file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
     const QSize own = PictureSize(bytes);
-    if (!own.isValid()) decodePicture(bytes, path);  // says why it cannot be read
+    if (!own.isValid()) decodePicture(*Pictures, bytes, path);  // says why it cannot be read
     const QRect room(0, 0, panel->width() - 4, panel->height() - 4);
 
     QImage surface(picture->size(), QImage::Format_RGB32);
@@ -156,22 +157,22 @@ void TFrmMain::PlacePicture(TPanel* panel, TImage* picture, pugi::xml_node regio
             WinRect r = WinRect::fromQRect(room);
             MeetRect(r, fit, own.width(), own.height());
             if (r.right > r.left && r.bottom > r.top)
-                painter.drawImage(r.left, r.top, decodePicture(bytes, path, r.toQRect().size()));
+                painter.drawImage(r.left, r.top, decodePicture(*Pictures, bytes, path, r.toQRect().size()));
             break;
         }
         case 1:  // fill: stretched over the room
-            if (!room.isEmpty()) painter.drawImage(0, 0, decodePicture(bytes, path, room.size()));
+            if (!room.isEmpty()) painter.drawImage(0, 0, decodePicture(*Pictures, bytes, path, room.size()));
             break;
         case 2: {  // scroll: the panel grows to the picture, drawn at its own size
             painter.end();
             panel->resize(own);
             picture->setGeometry(panel->rect());
-            surface = decodePicture(bytes, path);
+            surface = decodePicture(*Pictures, bytes, path);
             break;
         }
         default:  // own size, cut off at the right and bottom of the room
             painter.setClipRect(room);
-            painter.drawImage(0, 0, decodePicture(bytes, path));
+            painter.drawImage(0, 0, decodePicture(*Pictures, bytes, path));
             break;
     }
     if (painter.isActive()) painter.end();

@@ -2,17 +2,18 @@
 
 #include "common/message/document.h"
 #include "common/message/message.h"
+#include "common/picture/picture_reader.h"
 #include "common/presentation/renderer.h"
 #include "composer/UnitLibEditor.h"
 #include "composer/document/smil_document.h"
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
-#include <future>
+#include <optional>
 
 namespace {
 
@@ -42,6 +43,47 @@ private:
     size_t at_ = 0;
 };
 
+// A tile's frame on its way: read, and its pictures decoded, on any worker thread; then painted on
+// one of the few painting threads.
+struct Tile {
+    std::optional<mms::Message> message;  // none: a file could not be read
+    presentation::MediaCache media;
+};
+
+// Reads the only frame of `alone`, its media the `files` of `folder`, as the viewer reads a
+// message, and decodes its pictures.
+std::shared_ptr<Tile> readTile(const pugi::xml_document& alone, const QString& folder,
+                               const QStringList& files, const std::shared_ptr<SharedPictures>& pictures) {
+    auto tile = std::make_shared<Tile>(Tile{std::nullopt, presentation::MediaCache({}, pictures)});
+    try {
+        tile->message = mms::ReadMessage(alone, mms::MessageSource::folder(folder, files));
+        presentation::DecodeFramePictures(*tile->message, 0, tile->media);
+    } catch (const mms::MessageError&) {
+        tile->message.reset();
+    }
+    return tile;
+}
+
+// The tile's frame as the viewer draws it, made small into the middle of a picture of `size`.
+QImage paintTile(Tile& tile, QSize size) {
+    QImage frame;
+    if (tile.message) {
+        frame = presentation::RenderFrame(*tile.message, 0, tile.media);
+    } else {
+        // A file that cannot be read leaves the frame unseen, as a missing one does.
+        frame = QImage(size, QImage::Format_RGB32);
+        frame.fill(presentation::PlaceholderColor());
+    }
+    // The message's proportions kept, in the middle of the tile.
+    const QImage small = frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawImage((size.width() - small.width()) / 2, (size.height() - small.height()) / 2, small);
+    painter.end();
+    return picture;
+}
+
 }  // namespace
 
 void TileKey::mix(const char* text) {
@@ -67,8 +109,26 @@ void TileKey::mix(quint64 number) {
     }
 }
 
-TilePictures::TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture)
-    : layoutPicture_(std::move(layoutPicture)) {}
+TilePictures::TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture,
+                           std::shared_ptr<SharedPictures> pictures)
+    : layoutPicture_(std::move(layoutPicture)), pictures_(std::move(pictures)) {
+    // Each painting thread loads fonts of its own, megabytes each, and painting a frame whose
+    // pictures are decoded takes a millisecond or two: a few threads paint, any decode.
+    painters_.setMaxThreadCount(std::min(3, QThread::idealThreadCount()));
+    finished_->painters = &painters_;
+}
+
+TilePictures::~TilePictures() {
+    std::lock_guard<std::mutex> lock(finished_->mutex);
+    finished_->drawn = {};
+    finished_->painters = nullptr;
+}
+
+void TilePictures::SetDrawn(std::function<void()> drawn) {
+    // Under the lock: a worker telling of a frame holds it, so none tells once this returns.
+    std::lock_guard<std::mutex> lock(finished_->mutex);
+    finished_->drawn = std::move(drawn);
+}
 
 void TilePictures::FilesChanged(const QStringList& names) {
     for (const QString& name : names) versions_[name.toUtf8()] = ++writes_;
@@ -78,7 +138,69 @@ void TilePictures::Forget() {
     versions_.clear();
     parts_.clear();
     drawn_.clear();
+    drawing_.clear();
     whole_ = {};
+    ++generation_;
+}
+
+void TilePictures::take(QHash<TileKey, QImage>& into) {
+    std::lock_guard<std::mutex> lock(finished_->mutex);
+    for (auto it = finished_->pictures.cbegin(); it != finished_->pictures.cend(); ++it) {
+        // One started before Forget went with what it was drawn for.
+        if (drawing_.remove(it.key())) into.insert(it.key(), it.value());
+    }
+    finished_->pictures.clear();
+}
+
+void TilePictures::start(const TileKey& key, pugi::xml_node root, pugi::xml_node par,
+                         const std::vector<pugi::xml_node>& regions, const StartingMedia& media, QSize size) {
+    // The frame alone, read as the viewer reads a message: drawing one tile reads no other
+    // frame's files. Copied here, as the document changes while the worker draws.
+    auto alone = std::make_shared<pugi::xml_document>();
+    pugi::xml_node smil = alone->append_child("smil");
+    pugi::xml_node layout = smil.append_child("head").append_child("layout");
+    if (root) layout.append_copy(root);
+    for (pugi::xml_node region : regions) layout.append_copy(region);
+    smil.append_child("body").append_copy(par);
+    QStringList files;
+    for (pugi::xml_node item : par.children())
+        if (const QString src = GetAttrText(item, "src"); !src.isEmpty()) files << QFileInfo(src).fileName();
+    files.removeDuplicates();
+    drawing_.insert(key);
+    QThreadPool::globalInstance()->start(
+        [alone, folder = media.folder, files, size, key, pictures = pictures_, finished = finished_] {
+            const std::shared_ptr<Tile> tile = readTile(*alone, folder, files, pictures);
+            std::lock_guard<std::mutex> lock(finished->mutex);
+            if (!finished->painters) return;  // nobody waits for it any more
+            finished->painters->start([tile, size, key, finished] {
+                const QImage picture = paintTile(*tile, size);
+                std::lock_guard<std::mutex> lock(finished->mutex);
+                finished->pictures.insert(key, picture);
+                finished->arrived.notify_all();
+                if (finished->drawn) finished->drawn();
+            });
+        });
+}
+
+void TilePictures::Prefetch(const QString& path, int frames, std::shared_ptr<SharedPictures> pictures) {
+    QThreadPool::globalInstance()->start([path, frames, pictures] {
+        std::shared_ptr<const mms::MessageSource> source;
+        std::shared_ptr<const mms::Message> message;
+        try {
+            source = std::make_shared<const mms::MessageSource>(mms::MessageSource::package(path));
+            message = std::make_shared<const mms::Message>(mms::ReadMessage(*source));
+        } catch (const mms::MessageError&) {
+            return;  // the open says what is wrong with it
+        }
+        // At the message's size, as drawFrame draws: the same pictures at the same sizes.
+        const auto render = [source, message, pictures](int index) {
+            presentation::MediaCache cache(source, pictures);
+            presentation::DecodeFramePictures(*message, index, cache);
+        };
+        const int count = std::min(frames, int(message->frames.size()));
+        for (int i = 1; i < count; ++i) QThreadPool::globalInstance()->start([render, i] { render(i); });
+        if (count > 0) render(0);
+    });
 }
 
 QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
@@ -87,6 +209,7 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     const pugi::xml_node root = mms::RootLayout(doc);
     TileKey whole;
     whole.mix(quint64(size.width()) << 32 | quint64(size.height()));
+    whole.mix(generation_);
     if (root) appendElement(whole, root);
     if (whole != whole_) {
         drawn_.clear();
@@ -108,19 +231,15 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     QVector<QImage> pictures;
     QVector<TileKey> keys;
     QHash<TileKey, QImage> drawn;
-    // Frames to draw as the viewer does, each once however many frames share what it shows.
-    struct Due {
-        TileKey key;
-        pugi::xml_node par;
-        std::vector<pugi::xml_node> regions;
-    };
-    std::vector<Due> due;
-    QSet<TileKey> dueKeys;
+    QHash<TileKey, QImage> arrived;  // drawn by the workers since the last call
+    take(arrived);
+    QSet<TileKey> awaited;  // wanted, being drawn
     const pugi::xpath_node_set frames = SelectFrames(doc);
     StampWalk frameStamps(stamps_ && !frames.empty() ? stamps_(frames[0].node().parent()) : Stamps());
     for (const pugi::xpath_node& frame : frames) {
         const pugi::xml_node par = frame.node();
-        TileKey key;
+        // What was started for another size or message cannot match either.
+        TileKey key = whole;
         std::vector<pugi::xml_node> used;
         const TileKey items = part(par, frameStamps(par), true);
         key.mix(items.a);
@@ -140,31 +259,40 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         const int index = int(pictures.size());
         keys << key;
         pictures << QImage();
-        if (drawn.contains(key) || dueKeys.contains(key)) continue;
+        if (drawn.contains(key) || awaited.contains(key)) continue;
         if (const auto before = drawn_.constFind(key); before != drawn_.constEnd()) {
             drawn.insert(key, *before);
+        } else if (const auto now = arrived.constFind(key); now != arrived.constEnd()) {
+            drawn.insert(key, *now);
         } else if (const FrameLayout* layout = MatchFrameLayout(par);
                    layout && HoldsStartingMedia(par, media)) {
             drawn.insert(key, layoutPicture_(*layout));
         } else if (!wanted || wanted(index)) {
-            dueKeys.insert(key);
-            due.push_back({key, par, std::move(used)});
+            if (!drawing_.contains(key)) start(key, root, par, used, media, size);
+            awaited.insert(key);
         }
     }
-    // A round of frames at once, one a processor, until the deadline; the window answers between
-    // calls. The document is only read meanwhile.
-    const std::size_t round = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
-    std::size_t next = 0;
-    while (next < due.size() && (next == 0 || !deadline.hasExpired())) {
-        const std::size_t end = std::min(due.size(), next + round);
-        std::vector<std::future<QImage>> running;
-        for (std::size_t i = next; i < end; ++i)
-            running.push_back(std::async(
-                std::launch::async, [&, i] { return draw(root, due[i].par, due[i].regions, media, size); }));
-        for (std::size_t i = next; i < end; ++i) drawn.insert(due[i].key, running[i - next].get());
-        next = end;
+    // The window answers meanwhile: it waits for none of them, or only until the deadline.
+    {
+        std::unique_lock<std::mutex> lock(finished_->mutex);
+        const auto done = [&] {
+            for (const TileKey& key : awaited)
+                if (!finished_->pictures.contains(key)) return false;
+            return true;
+        };
+        if (deadline.isForever())
+            finished_->arrived.wait(lock, done);
+        else
+            finished_->arrived.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), done);
     }
-    pending_ = next < due.size();
+    take(arrived);
+    pending_ = false;
+    for (const TileKey& key : awaited) {
+        if (const auto now = arrived.constFind(key); now != arrived.constEnd())
+            drawn.insert(key, *now);
+        else
+            pending_ = true;
+    }
     for (int i = 0; i < pictures.size(); ++i) pictures[i] = drawn.value(keys[i]);
     // Only what the frames show now is kept; parts of nodes gone once they outnumber the rest.
     drawn_ = std::move(drawn);
@@ -188,38 +316,4 @@ TileKey TilePictures::part(pugi::xml_node node, quint64 stamp, bool items) {
             if (item.type() == pugi::node_element) appendElement(key, item);
     if (stamp) parts_.insert(node.internal_object(), {stamp, round_, key});
     return key;
-}
-
-QImage TilePictures::draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
-                          const StartingMedia& media, QSize size) {
-    // The frame alone, read as the viewer reads a message: drawing one tile reads no other
-    // frame's files.
-    pugi::xml_document alone;
-    pugi::xml_node smil = alone.append_child("smil");
-    pugi::xml_node layout = smil.append_child("head").append_child("layout");
-    if (root) layout.append_copy(root);
-    for (pugi::xml_node region : regions) layout.append_copy(region);
-    smil.append_child("body").append_copy(par);
-    QStringList files;
-    for (pugi::xml_node item : par.children())
-        if (const QString src = GetAttrText(item, "src"); !src.isEmpty()) files << QFileInfo(src).fileName();
-    files.removeDuplicates();
-    QImage frame;
-    try {
-        const mms::Message message = mms::ReadMessage(alone, mms::MessageSource::folder(media.folder, files));
-        presentation::MediaCache cache;
-        frame = presentation::RenderFrame(message, 0, cache);
-    } catch (const mms::MessageError&) {
-        // A file that cannot be read leaves the frame unseen, as a missing one does.
-        frame = QImage(size, QImage::Format_RGB32);
-        frame.fill(presentation::PlaceholderColor());
-    }
-    // The message's proportions kept, in the middle of the tile.
-    const QImage small = frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.drawImage((size.width() - small.width()) / 2, (size.height() - small.height()) / 2, small);
-    painter.end();
-    return picture;
 }

@@ -1,19 +1,25 @@
 #pragma once
 // What each frame's tile shows: its layout's picture while the frame holds only what the layout
-// started it with, else the frame as the viewer draws it, made small. Each picture is kept with
-// what it was drawn from, so that after a command only the frames the command changed are drawn
-// again.
+// started it with, else the frame as the viewer draws it, made small, on worker threads. Each
+// picture is kept with what it was drawn from, so that after a command only the frames the command
+// changed are drawn again.
 
+#include "common/picture/picture_reader.h"
 #include "composer/document/frame_layouts.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVector>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <utility>
 #include <vector>
@@ -31,8 +37,18 @@ inline size_t qHash(const TileKey& key, size_t seed = 0) { return qHashMulti(see
 
 class TilePictures {
 public:
-    // `layoutPicture` gives a layout's palette picture.
-    explicit TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture);
+    // `layoutPicture` gives a layout's palette picture; the frames' pictures are decoded through
+    // `pictures`, which the canvas may share.
+    explicit TilePictures(std::function<QImage(const FrameLayout&)> layoutPicture,
+                          std::shared_ptr<SharedPictures> pictures = std::make_shared<SharedPictures>());
+    // Frames still being drawn are let go: nothing is told of them any more.
+    ~TilePictures();
+    TilePictures(const TilePictures&) = delete;
+    TilePictures& operator=(const TilePictures&) = delete;
+
+    // Told on the worker thread, and never after this object has gone, each time a frame has been
+    // drawn; the next Pictures call takes it.
+    void SetDrawn(std::function<void()> drawn);
 
     // The files `names` of the working folder were written or removed: frames showing them are
     // drawn again.
@@ -45,23 +61,44 @@ public:
     using Stamps = std::vector<std::pair<pugi::xml_node, quint64>>;
     void SetStamps(std::function<Stamps(pugi::xml_node parent)> stamps) { stamps_ = std::move(stamps); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says. Frames are drawn until `deadline` (one at least) and only when
-    // `wanted` (by frame index; all when none given); those left are null pictures, and Pending()
-    // holds while a wanted one is left.
+    // and start as `media` says. Frames not drawn yet are drawn on worker threads, each once, and
+    // only when `wanted` (by frame index; all when none given); this waits for them until
+    // `deadline`. Those not drawn by then are null pictures, and Pending() holds while a wanted
+    // one is being drawn.
     QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
                              QDeadlineTimer deadline = QDeadlineTimer::Forever,
                              const std::function<bool(int)>& wanted = {});
     bool Pending() const { return pending_; }
 
+    // Decodes the pictures of the first `frames` frames of the package at `path` on worker
+    // threads, at the sizes their tiles draw them, into `pictures`, while the package is still
+    // being unpacked; nothing comes of a file that is no package.
+    static void Prefetch(const QString& path, int frames, std::shared_ptr<SharedPictures> pictures);
+
 private:
-    // The frame as the viewer draws it, made small; on any thread.
-    static QImage draw(pugi::xml_node root, pugi::xml_node par, const std::vector<pugi::xml_node>& regions,
-                       const StartingMedia& media, QSize size);
+    // Frames drawn on worker threads, not yet taken by Pictures.
+    struct Finished {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        QHash<TileKey, QImage> pictures;
+        std::function<void()> drawn;
+        QThreadPool* painters = nullptr;  // none once this object has gone
+    };
+    // Starts drawing frame `par` with `regions` on a worker thread, its picture to go by `key`.
+    void start(const TileKey& key, pugi::xml_node root, pugi::xml_node par,
+               const std::vector<pugi::xml_node>& regions, const StartingMedia& media, QSize size);
+    // Moves the frames drawn meanwhile into `into`.
+    void take(QHash<TileKey, QImage>& into);
 
     // What `node` (with its items when `items`) mixes into a key, kept by its `stamp` (0: none).
     TileKey part(pugi::xml_node node, quint64 stamp, bool items);
 
     std::function<QImage(const FrameLayout&)> layoutPicture_;
+    std::shared_ptr<SharedPictures> pictures_;
+    std::shared_ptr<Finished> finished_ = std::make_shared<Finished>();
+    QThreadPool painters_;    // the threads that paint the frames, their pictures decoded
+    QSet<TileKey> drawing_;   // started, not taken yet
+    quint64 generation_ = 0;  // Forget calls: what was started before cannot match
     std::function<Stamps(pugi::xml_node)> stamps_;
     struct Part {
         quint64 stamp = 0, round = 0;

@@ -1,5 +1,7 @@
 #include "tests/support/editor_fixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -39,6 +41,13 @@ void EditorTest::TearDown() {
     form.reset();
     modal.reset();
     SetGlobal(nullptr);
+}
+
+void EditorTest::settleTiles() {
+    QDeadlineTimer patience(30000);
+    do QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!form->TilesDrawn() && !patience.hasExpired());
+    EXPECT_TRUE(form->TilesDrawn());
 }
 
 QByteArray EditorTest::workFile(const QString& name) const { return ReadAll(workPath() + name); }

@@ -31,6 +31,9 @@ protected:
     // Starts the window anew as the program starts with these command-line arguments.
     void StartEditorWith(const QStringList& arguments);
 
+    // Answers events until every tile in view shows its frame: tiles are drawn on worker threads.
+    void settleTiles();
+
     // The program folder, ending with "/", and the working folder.
     QString appPath() const { return appPath_; }
     QString workPath() const { return appPath_ + QStringLiteral("Editor/"); }

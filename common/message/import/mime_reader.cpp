@@ -1,5 +1,6 @@
 #include "common/message/import/mime_reader.h"
 
+#include "common/message/import/base64_pieces.h"
 #include "common/message/import/part_texts.h"
 #include "common/message/texts.h"
 
@@ -24,7 +25,8 @@ namespace message_import {
 
 namespace {
 
-// How much of the file is read at a time.
+// How much of a part is read at a time, at most: buffers of this size come from the heap, not
+// fresh pages of their own.
 constexpr std::size_t kReadPiece = 64 << 10;
 
 // GLib objects and strings released when they go.
@@ -130,22 +132,30 @@ private:
         GMimeStream* raw = g_mime_data_wrapper_get_stream(wrapper);
         GMimeEncoding state;
         if (decoded) g_mime_encoding_init_decode(&state, encoding);
-        std::vector<char> in(kReadPiece), out(decoded ? g_mime_encoding_outlen(&state, kReadPiece) : 0);
+        // No larger than the part: most are texts of a few bytes.
+        const gint64 length = g_mime_stream_length(raw);
+        const std::size_t piece =
+            length > 0 && length < gint64(kReadPiece) ? std::size_t(length) : kReadPiece;
+        const std::unique_ptr<char[]> in(new char[piece]);
+        const std::unique_ptr<char[]> out(
+            decoded ? new char[g_mime_encoding_outlen(&state, piece) + kBase64Slack] : nullptr);
         if (g_mime_stream_reset(raw) == -1) failRead();
         // A bounded stream fails a read at its end instead of returning nothing.
         while (!g_mime_stream_eos(raw)) {
-            const ssize_t n = g_mime_stream_read(raw, in.data(), in.size());
+            const ssize_t n = g_mime_stream_read(raw, in.get(), piece);
             if (n < 0) failRead();
             if (n == 0) break;
             if (!decoded) {
-                if (!take(in.data(), std::size_t(n))) return true;
+                if (!take(in.get(), std::size_t(n))) return true;
                 continue;
             }
-            const std::size_t m = g_mime_encoding_step(&state, in.data(), std::size_t(n), out.data());
-            if (m > 0 && !take(out.data(), m)) return true;
+            const std::size_t m = encoding == GMIME_CONTENT_ENCODING_BASE64
+                                      ? DecodeBase64Piece(state, in.get(), std::size_t(n), out.get())
+                                      : g_mime_encoding_step(&state, in.get(), std::size_t(n), out.get());
+            if (m > 0 && !take(out.get(), m)) return true;
         }
-        if (const std::size_t m = decoded ? g_mime_encoding_flush(&state, nullptr, 0, out.data()) : 0; m > 0)
-            take(out.data(), m);
+        if (const std::size_t m = decoded ? g_mime_encoding_flush(&state, nullptr, 0, out.get()) : 0; m > 0)
+            take(out.get(), m);
         return true;
     }
     [[noreturn]] static void failRead() {
@@ -273,6 +283,7 @@ class HeaderFieldCheck {
 public:
     void feed(const char* bytes, std::size_t count) {
         for (const char* end = bytes + count; bytes != end;) {
+            if (passBody(bytes, end)) break;
             const char* stop = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
             const char* lineEnd = stop ? stop : end;
             const auto kept = std::min<qsizetype>(lineEnd - bytes, kLineHead - head_.size());
@@ -297,6 +308,47 @@ public:
 private:
     // All of any line a field may hold, and of any delimiter line a boundary may be on.
     static constexpr qsizetype kLineHead = kMaxHeaderField + 8;
+
+    // In a body only a line that begins with "-" can be a delimiter: the lines up to the next one
+    // are passed over unread, found by searching for "-" alone (encoded media hold none). Leaves
+    // `bytes` at the start of such a line; true when the piece ended first.
+    bool passBody(const char*& bytes, const char* end) {
+        if (inHeaders_ || messageNext_) return false;
+        if (passing_) {
+            // The rest of a line begun in an earlier piece.
+            const char* stop = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
+            if (!stop) {
+                length_ += end - bytes;
+                return true;
+            }
+            at_ += length_ + (stop - bytes) + 1;
+            length_ = 0;
+            passing_ = false;
+            bytes = stop + 1;
+        }
+        if (bytes == end || length_ > 0 || *bytes == '-') return bytes == end;
+        for (const char* from = bytes;;) {
+            const char* dash =
+                static_cast<const char*>(std::memchr(from + 1, '-', std::size_t(end - from - 1)));
+            if (!dash) break;
+            if (dash[-1] == '\n') {
+                at_ += dash - bytes;
+                bytes = dash;
+                return false;
+            }
+            from = dash;
+        }
+        // No line in the rest of the piece begins with "-": the last one, cut by the piece's end,
+        // is passed over as it goes on.
+        const char* last = static_cast<const char*>(::memrchr(bytes, '\n', std::size_t(end - bytes)));
+        if (last) {
+            at_ += last + 1 - bytes;
+            bytes = last + 1;
+        }
+        length_ = end - bytes;
+        passing_ = length_ > 0;
+        return true;
+    }
 
     void endField() {
         if (field_ >= 0 && fieldEnd_ - field_ > 13 &&
@@ -352,14 +404,146 @@ private:
     qint64 length_ = 0;
     QByteArray head_;        // its first kLineHead bytes
     bool blankTail_ = true;  // the rest of it only blanks
+    bool passing_ = false;   // it is a body line passed over
 };
 
-ReceivedMessage read(GMimeStream* stream, MimeParts parts) {
+[[noreturn]] void cannotRead(int error) {
+    throw DecodeError(
+        mms::Texts::tr("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// The file GMime's parser reads, read ahead of it in large pieces instead of its 4 KiB reads, each
+// piece fed to the HeaderFieldCheck before the parser sees any of it: the file is read once for
+// both. Reads outside the parse, and the parts' contents (GMime's own file streams on the same
+// descriptor), go to the file as GMime's file stream reads it.
+class ReadAhead {
+public:
+    explicit ReadAhead(int fd) : fd_(fd), buffer_(kReadAhead) {}
+
+    ssize_t read(GMimeStream* stream, char* to, std::size_t count) {
+        if (stream->bound_end != -1) {
+            if (stream->position >= stream->bound_end) return -1;
+            count = std::size_t(std::min<gint64>(stream->bound_end - stream->position, gint64(count)));
+        }
+        const std::uint64_t at = std::uint64_t(stream->position);
+        if (at < start_ || at >= start_ + filled_) {
+            if (!fill(at)) return -1;
+            if (filled_ == 0) {
+                GMIME_STREAM_FS(stream)->eos = TRUE;
+                return 0;
+            }
+        }
+        const std::size_t n = std::min<std::size_t>(count, std::size_t(start_ + filled_ - at));
+        std::memcpy(to, buffer_.data() + (at - start_), n);
+        stream->position += gint64(n);
+        return ssize_t(n);
+    }
+
+    // The parse ended: the check reads on to the end of the file and ends, throwing what it or a
+    // read threw.
+    void finish() {
+        if (failure_) std::rethrow_exception(failure_);
+        for (;;) {
+            const std::size_t got = pread(checked_);
+            if (got == 0) break;
+            check_.feed(buffer_.data(), got);
+            checked_ += got;
+        }
+        check_.finish();
+    }
+
+private:
+    // Enough that the parser's reads cost a copy, not a call into the system each.
+    static constexpr std::size_t kReadAhead = 256 << 10;
+
+    // Fills the buffer from `at`, the check fed first with what it has not seen; false, with the
+    // failure kept, when a read or the check failed.
+    bool fill(std::uint64_t at) {
+        try {
+            while (checked_ < at) {
+                const std::size_t got =
+                    pread(checked_, std::size_t(std::min<std::uint64_t>(at - checked_, kReadAhead)));
+                if (got == 0) break;
+                check_.feed(buffer_.data(), got);
+                checked_ += got;
+            }
+            filled_ = 0;
+            start_ = at;
+            filled_ = pread(at);
+            if (at + filled_ > checked_) {
+                check_.feed(buffer_.data() + (checked_ - at), std::size_t(at + filled_ - checked_));
+                checked_ = at + filled_;
+            }
+            return true;
+        } catch (...) {
+            filled_ = 0;
+            failure_ = std::current_exception();
+            return false;
+        }
+    }
+
+    // Reads up to `count` bytes from `at` into the buffer; fewer only at the end of the file.
+    std::size_t pread(std::uint64_t at, std::size_t count = kReadAhead) {
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::pread(fd_, buffer_.data() + got, count - got, off_t(at + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) cannotRead(errno);
+            if (n == 0) break;
+            got += std::size_t(n);
+        }
+        return got;
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::uint64_t start_ = 0, filled_ = 0;  // the file's bytes the buffer holds
+    std::uint64_t checked_ = 0;             // the check has seen the file up to here
+    HeaderFieldCheck check_;
+    std::exception_ptr failure_;
+};
+
+// GMime's file stream, read through a ReadAhead while it is given one.
+struct AheadStream {
+    GMimeStreamFs parent;
+    ReadAhead* ahead;
+};
+struct AheadStreamClass {
+    GMimeStreamFsClass parent;
+};
+G_DEFINE_TYPE(AheadStream, ahead_stream, GMIME_TYPE_STREAM_FS)
+
+ssize_t aheadRead(GMimeStream* stream, char* to, size_t count) {
+    if (ReadAhead* ahead = reinterpret_cast<AheadStream*>(stream)->ahead)
+        return ahead->read(stream, to, count);
+    return GMIME_STREAM_CLASS(ahead_stream_parent_class)->read(stream, to, count);
+}
+
+void ahead_stream_class_init(AheadStreamClass* type) { GMIME_STREAM_CLASS(type)->read = aheadRead; }
+void ahead_stream_init(AheadStream*) {}
+
+// A stream of the file open at `fd`, from its start, that closes it when it goes, as
+// g_mime_stream_fs_new makes one.
+GMimeStream* aheadStream(int fd) {
+    auto* stream = static_cast<AheadStream*>(g_object_new(ahead_stream_get_type(), nullptr));
+    g_mime_stream_construct(GMIME_STREAM(stream), 0, -1);
+    stream->parent.owner = TRUE;
+    stream->parent.eos = FALSE;
+    stream->parent.fd = fd;
+    return GMIME_STREAM(stream);
+}
+
+// `ahead`, when given, is the stream's, and ends once the parse has.
+ReceivedMessage read(GMimeStream* stream, MimeParts parts, ReadAhead* ahead = nullptr) {
     GMimeParserOptions* const parserOptions = options();
     // The parser's parts keep their content where it lies in the stream rather than copied.
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
     g_mime_parser_set_persist_stream(parser.get(), TRUE);
     Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), parserOptions));
+    if (ahead) {
+        reinterpret_cast<AheadStream*>(stream)->ahead = nullptr;
+        ahead->finish();
+    }
     GMimeObject* root = message ? g_mime_message_get_mime_part(message.get()) : nullptr;
     if (!root || !g_mime_object_get_header(root, "Content-Type"))
         throw DecodeError(mms::Texts::tr("not a MIME message: it has no Content-Type header"));
@@ -394,26 +578,11 @@ ReceivedMessage ReadMime(const QByteArray& bytes) {
 ReceivedMessage ReadMimeFile(const QString& path, MimeParts parts) {
     options();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw DecodeError(
-            mms::Texts::tr("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    const Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));  // closes it when it goes
-    HeaderFieldCheck check;
-    std::vector<char> piece(kReadPiece);
-    for (;;) {
-        const ssize_t n = ::read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            throw DecodeError(
-                mms::Texts::tr("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        if (n == 0) break;
-        check.feed(piece.data(), std::size_t(n));
-    }
-    check.finish();
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        throw DecodeError(
-            mms::Texts::tr("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    return read(stream.get(), parts);
+    if (fd < 0) cannotRead(errno);
+    const Ref<GMimeStream> stream(aheadStream(fd));  // closes it when it goes
+    ReadAhead ahead(fd);
+    reinterpret_cast<AheadStream*>(stream.get())->ahead = &ahead;
+    return read(stream.get(), parts, &ahead);
 }
 
 }  // namespace message_import
