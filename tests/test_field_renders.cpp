@@ -332,7 +332,7 @@ TEST_F(FieldRenders, TilesAreDrawnInTheBackgroundWhenWanted) {
         for (const QImage& p : pictures) n += !p.isNull();
         return n;
     };
-    const auto firstTwo = [](int i) { return i < 2; };
+    const TileRange firstTwo{0, 2};
     const QVector<QImage> started = tiles.Pictures(doc, starting, {60, 45}, QDeadlineTimer(0), firstTwo);
     ASSERT_EQ(started.size(), 12);
     EXPECT_LE(drawn(started), 2);

@@ -462,6 +462,66 @@ TEST_F(StripTest, StripScrollsToTheCurrentTile) {
     expectInStep();
 }
 
+// A strip far longer than its view: the commands look after the tiles near the view, and the
+// others are captioned, placed, marked and drawn once scrolled to. Frames of three layouts in turn,
+// so that a tile showing another frame's picture shows.
+TEST_F(StripTest, LongStripShowsEveryFrameWhereverItIsScrolledTo) {
+    form->show();
+    TImage* const layouts[] = {form->ImgText, form->ImgImg, form->ImgTextImg};
+    QVector<TImage*> shows;  // each frame's layout, as the tiles must show them
+    for (int i = 0; i < 60; ++i) {
+        makeFrame(layouts[i % 3]);
+        shows << layouts[i % 3];
+    }
+    QScrollBar* strip = form->ScrFrame->horizontalScrollBar();
+    QWidget* view = form->ScrFrame->viewport();
+    // Every part of the strip, view by view: a tile whose place lies in view is there, captioned,
+    // marked and showing its frame; no other tile lies in view.
+    const auto expectEveryView = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(form->FrameX.size(), shows.size());
+        const int current = form->Session.CurrentFrame;
+        for (int left = 0;; left = std::min(left + view->width() / 2, strip->maximum())) {
+            strip->setValue(left);
+            QApplication::processEvents();
+            for (int i = 0; i < form->FrameX.size(); ++i) {
+                QGroupBox* tile = form->FrameX[i];
+                const QRect place(i * 79 + 5, 12, 74, 68);
+                const QRect inView = view->rect().translated(left, 0);
+                if (!place.intersects(inView) && !tile->geometry().intersects(inView)) continue;
+                EXPECT_EQ(tile->geometry(), place) << "tile " << i << " at " << left;
+                EXPECT_EQ(Tag(tile), i);
+                EXPECT_EQ(tile->title(), QStringLiteral("第[%1]帧").arg(i));
+                EXPECT_EQ(tile->font().bold(), i == current) << i;
+                EXPECT_EQ(tilePicture(tile)->Picture(), shows[i]->Picture()) << "tile " << i;
+            }
+            if (left == strip->maximum()) break;
+        }
+    };
+    expectEveryView("made");
+
+    // Commands in the middle while the view stays there: the tiles after it move.
+    clickTile(30);
+    press(form->BtnDelFrame);
+    shows.remove(30);
+    // A tile far from the view is clicked by its place, not by a caption it may not have yet.
+    form->GroupXClick(form->FrameX[55]);
+    EXPECT_EQ(form->Session.CurrentFrame, 55);
+    EXPECT_EQ(form->CurrentTile(), form->FrameX[55]);
+    clickTile(30);
+    form->ActUndo->trigger();
+    shows.insert(30, layouts[0]);
+    expectEveryView("delete undone");
+    clickTile(30);
+    form->ActRedo->trigger();
+    shows.remove(30);
+    press(form->BtnInsertFrame);
+    shows.insert(30, form->CurImg);
+    form->ActUndo->trigger();
+    shows.remove(30);
+    expectEveryView("insert undone");
+}
+
 // The SMIL tab is filled when it is looked at; what it shows is always the committed text, whether
 // the commands ran while another tab was open or while it was open itself.
 TEST_F(StripTest, SmilTabShowsTheCommittedTextWhenOpened) {

@@ -247,7 +247,8 @@ TEST_F(Installed, DesktopEntriesTypeIconsAndTemplateAreInPlace) {
          {std::pair{"composer_media", "MakeMediaBackend"}, std::pair{"picture_heif", "OpenHeifDecoder"},
           std::pair{"message_mime", "ReadMimeMessage"}, std::pair{"tmstool_fit", "FitMessageToBudget"},
           std::pair{"tmstool_http", "PostFile"}, std::pair{"media_convert", "ConvertClip"},
-          std::pair{"viewer_media", "MakeFramePlayer"}, std::pair{"viewer_video", "ExportVideoWithProgress"}}) {
+          std::pair{"viewer_media", "MakeFramePlayer"},
+          std::pair{"viewer_video", "ExportVideoWithProgress"}}) {
         QLibrary module(
             path(kProgramFolder + QStringLiteral("modules/") + QLatin1String(name) + QStringLiteral(".so")));
         EXPECT_NE(module.resolve(symbol), nullptr) << module.errorString().toStdString();

@@ -356,8 +356,9 @@ TEST_F(Viewer, RenderWritesTheFrameAtTheMessagesSize) {
         {
             const OpenedPackage opened = OpenPackage(package(), temp());
             presentation::MediaCache cache(opened.source);
-            EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
-                      presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
+            EXPECT_EQ(
+                written.convertToFormat(QImage::Format_ARGB32),
+                presentation::RenderFrame(opened.message, 1, cache).convertToFormat(QImage::Format_ARGB32));
         }
         QFile::remove(png);
         EXPECT_TRUE(strays().isEmpty()) << strays().join(' ').toStdString();

@@ -509,7 +509,32 @@ std::uint64_t EditSession::Save(const QString& path, bool saved) {
     return size;
 }
 
-int EditSession::Frames() const { return int(SelectFrames(Document).size()); }
+pugi::xml_node EditSession::OutlinedBody() const {
+    if (outline_ && Document.loads == textLoads_ &&
+        (*outline_)[1].node.parent() == Document.document_element())
+        return (*outline_)[1].node;
+    return {};
+}
+
+int EditSession::Frames() const {
+    if (const pugi::xml_node body = OutlinedBody()) {
+        const auto pars = body.children("par");
+        const int frames = int(std::distance(pars.begin(), pars.end()));
+        Q_ASSERT(frames == int(SelectFrames(Document).size()));
+        return frames;
+    }
+    return int(SelectFrames(Document).size());
+}
+
+pugi::xpath_node_set EditSession::FrameNodes() const {
+    const pugi::xml_node body = OutlinedBody();
+    if (!body) return SelectFrames(Document);
+    std::vector<pugi::xpath_node> frames;
+    for (pugi::xml_node par : body.children("par")) frames.emplace_back(par);
+    Q_ASSERT(frames.size() == SelectFrames(Document).size());
+    return pugi::xpath_node_set(frames.data(), frames.data() + frames.size(),
+                                pugi::xpath_node_set::type_sorted);
+}
 
 int EditSession::AddFrame(const FrameLayout& layout, const QString& dur, int at, const StartingMedia& media) {
     const int frames = Frames();

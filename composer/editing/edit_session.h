@@ -101,6 +101,8 @@ public:
     // The commands, each one step (or part of the Edit it runs in).
     // Frames in the document.
     int Frames() const;
+    // The frames in their order, as SelectFrames gives them.
+    pugi::xpath_node_set FrameNodes() const;
     // A frame of `layout` lasting `dur` at index `at` (kept within 0 to Frames(), the end for
     // -1), numbered by the frame count unless a frame already uses that number; it becomes the
     // current frame. Returns its index.
@@ -246,6 +248,9 @@ private:
     // Makes the outline of the document as the text holds it; none when the document has no
     // layout or body with children.
     void Outline();
+    // The outline's one body while no load has replaced it: it holds every frame, and its children
+    // are read in place of a walk over every node of the document. None otherwise.
+    pugi::xml_node OutlinedBody() const;
     // The outline and the text once the children of span `k` from `p` on, `gone` of them, gave
     // way to `fresh`, already in the document; the text at `at` changes, the spans after move.
     Hunk Respan(size_t k, size_t p, size_t gone, const std::vector<pugi::xml_node>& fresh, qsizetype at);

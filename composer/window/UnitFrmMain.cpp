@@ -213,6 +213,8 @@ void TFrmMain::CreateFrameStrip() {
     // The model tile: frame tiles copy its top, width and height.
     GroupX = make<QGroupBox>(ScrFrame->Content(), "GroupX", kModelTile, QStringLiteral("第一帧"));
     GroupX->hide();
+    // The tiles' count gives what they cover: no walk over a thousand of them after each command.
+    ScrFrame->SetExtent([this] { return TilesExtent(); });
 }
 
 void TFrmMain::CreatePropertyPanel() {

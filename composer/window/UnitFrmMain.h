@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -126,8 +127,18 @@ public:
     // -1, else at the current index + `position`; its tile shows the layout. False when it failed
     // (and said so).
     bool BuildFrameFromLayout(TImage* layout, int position);
-    // Captions and places every tile, marks the current one and scrolls it into view.
+    // Marks the current tile and scrolls it into view, then captions and places the tiles near
+    // the view (PlaceTiles).
     void RefreshFrameStrip();
+    // Captions, places and marks the tiles in the strip's view and a view's width on either side;
+    // the others follow once scrolled near, so that a command costs what the tiles in view do,
+    // not what every tile does.
+    void PlaceTiles();
+    // The frames whose tiles lie in the strip's view, with `margin` more on either side; every
+    // frame while the window is not shown.
+    TileRange TilesInView(int margin) const;
+    // What the tiles cover in the strip, from their count.
+    QRect TilesExtent() const;
     // Removes every frame tile and empties the canvas.
     void ClearFrameStrip();
     // One tile per frame of the document, the first one current and shown on the canvas.
@@ -448,6 +459,8 @@ private:
         Pictures};
     // Runs ShowTilePictures once the command that changed the message has ended.
     QTimer TileTimer;
+    // The tile that carries the current mark, wherever it lies now.
+    QPointer<QGroupBox> MarkedTile;
     // canvas.cpp: makes `editor` the selected element and fills the property panel from it.
     void SelectElement(const ElementEditor& editor, QObject* Sender);
     // The texts the selection put into ELEFTX, ETOPX, EWIDTHX and EHEIGHTX: a field still showing

@@ -288,8 +288,11 @@ int TScrollBox::ClientHeight() const {
 
 void TScrollBox::UpdateRange() {
     QRect extent;
-    for (QWidget* child : content_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isHidden()) extent = extent.united(child->geometry());
+    if (extent_)
+        extent = extent_();
+    else
+        for (QWidget* child : content_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!child->isHidden()) extent = extent.united(child->geometry());
     content_->resize(std::max(extent.right() + 1, ClientWidth()),
                      std::max(extent.bottom() + 1, ClientHeight()));
 }

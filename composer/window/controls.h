@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QWidget>
+#include <functional>
 
 // The tag every control carries (0 unless set); the skin leaves tag 99 alone.
 int Tag(const QObject* control);
@@ -159,8 +160,10 @@ public:
     QWidget* Content() const { return content_; }
     int ClientWidth() const;
     int ClientHeight() const;
-    // Grows or shrinks the scrollable area to hold every visible child.
+    // Grows or shrinks the scrollable area to hold every visible child, or what `extent` says
+    // they cover when given (an owner that knows it without a walk over them all).
     void UpdateRange();
+    void SetExtent(std::function<QRect()> extent) { extent_ = std::move(extent); }
     // Scrolls so that `child` is in view.
     void ScrollInView(QWidget* child);
 
@@ -169,6 +172,7 @@ protected:
 
 private:
     QWidget* content_;
+    std::function<QRect()> extent_;
 };
 
 // A rectangle outline (the palette's selection mark): transparent inside, coloured pen.

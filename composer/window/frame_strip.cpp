@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <functional>
 
@@ -76,12 +77,19 @@ private:
     int shownMark_ = -1;
 };
 
-TImage* tilePicture(QGroupBox* tile) {
-    return tile->findChild<TImage*>(QString(), Qt::FindDirectChildrenOnly);
-}
+TImage* tilePicture(QGroupBox* tile) { return static_cast<FrameTile*>(tile)->picture; }
 
 // How far from the strip's left the tile of frame `index` begins, with tiles `width` wide.
 int tileLeft(int index, int width) { return index * (width + 5) + 5; }
+
+// From one tile's left edge to the next one's.
+int tileStep(const TFrmMain& form) {
+    return tileLeft(1, form.GroupX->width()) - tileLeft(0, form.GroupX->width());
+}
+
+// Tiles in a view's width: PlaceTiles and the tile pictures look after as many again on either
+// side of the view, so that a short scroll finds them ready.
+int viewTiles(const TFrmMain& form) { return form.ScrFrame->viewport()->width() / tileStep(form) + 1; }
 
 // Where the tile of frame `index` lies in the strip.
 QPoint tilePlace(const TFrmMain& form, int index) {
@@ -136,16 +144,12 @@ void TFrmMain::ShowTilePictures() {
     const QSize size = FrameX.isEmpty() ? GroupX->contentsRect().size() : tilePicture(FrameX[0])->size();
     // The tiles in view, drawn on worker threads, so that clicks are answered while a strip of
     // photos is drawn; each shows its picture once drawn, the others when scrolled into view.
-    QWidget* view = ScrFrame->viewport();
-    // Before the window is shown nothing is in view yet: every tile is drawn.
-    const auto inView = [this, view](int i) {
-        return i < FrameX.size() &&
-               (!view->isVisible() ||
-                QRect(FrameX[i]->mapTo(view, QPoint()), FrameX[i]->size()).intersects(view->rect()));
-    };
+    // Those near it take what is drawn already.
+    const int margin = viewTiles(*this);
+    const TileRange near = TilesInView(margin);
     const QVector<QImage> pictures = TileSource.Pictures(xdoc, StartingMedia{spath, placeholderJpeg(), {}},
-                                                         size, QDeadlineTimer(0), inView);
-    for (int i = 0; i < FrameX.size() && i < pictures.size(); ++i) {
+                                                         size, QDeadlineTimer(0), TilesInView(0), margin);
+    for (int i = near.first; i < near.last && i < pictures.size(); ++i) {
         TImage* picture = tilePicture(FrameX[i]);
         // A tile that already shows its picture is not painted again; one not drawn yet keeps
         // what it shows.
@@ -164,17 +168,49 @@ void TFrmMain::BuildFrameStrip() {
     ShowCurrentFrame();
 }
 
-void TFrmMain::RefreshFrameStrip() {
+TileRange TFrmMain::TilesInView(int margin) const {
+    const int frames = int(FrameX.size());
+    // Before the window is shown nothing is in view yet: every tile.
+    const QWidget* view = ScrFrame->viewport();
+    if (!view->isVisible()) return {0, frames};
+    const int step = tileStep(*this), left = ScrFrame->horizontalScrollBar()->value();
+    // A tile covers its step less the gap after it.
+    const int first = left / step, last = (left + view->width() - tileLeft(0, 0) + step - 1) / step;
+    return {std::max(0, first - margin), std::min(frames, last + margin)};
+}
+
+void TFrmMain::PlaceTiles() {
     const QColor text = palette().color(QPalette::WindowText);
     const QColor highlight = palette().color(QPalette::Highlight);
     QGroupBox* const current = CurrentTile();
-    for (int i = 0; i < FrameX.size(); ++i) {
+    const TileRange near = TilesInView(viewTiles(*this));
+    for (int i = near.first; i < near.last; ++i) {
         auto* tile = static_cast<FrameTile*>(FrameX[i]);
         tile->Place(i, tilePlace(*this, i));
         tile->Mark(tile == current, tile == current ? highlight : text);
     }
+}
+
+void TFrmMain::RefreshFrameStrip() {
+    QGroupBox* const current = CurrentTile();
+    if (MarkedTile && MarkedTile != current)
+        static_cast<FrameTile*>(MarkedTile.data())->Mark(false, palette().color(QPalette::WindowText));
+    MarkedTile = current;
+    // The current tile at its place first, wherever it lies, so that it can be scrolled to.
+    if (current) {
+        auto* tile = static_cast<FrameTile*>(current);
+        tile->Place(Session.CurrentFrame, tilePlace(*this, Session.CurrentFrame));
+        tile->Mark(true, palette().color(QPalette::Highlight));
+    }
     ScrFrame->UpdateRange();
     if (current) ScrFrame->ScrollInView(current);
+    PlaceTiles();
+}
+
+QRect TFrmMain::TilesExtent() const {
+    if (FrameX.isEmpty()) return {};
+    return {tilePlace(*this, 0),
+            QSize(int(FrameX.size() - 1) * tileStep(*this) + GroupX->width(), GroupX->height())};
 }
 
 bool TFrmMain::BuildFrameFromLayout(TImage* layout, int position) {
@@ -266,9 +302,11 @@ void TFrmMain::BtnForwardFrameClick(QObject* Sender) {
 void TFrmMain::GroupXClick(QObject* Sender) {
     auto* tile = qobject_cast<QGroupBox*>(Sender);
     if (!tile && Sender) tile = qobject_cast<QGroupBox*>(Sender->parent());
-    if (!FrameX.contains(tile)) return;
+    // By its place in the strip: a tile far from the view may not be captioned yet.
+    const int index = int(FrameX.indexOf(tile));
+    if (index < 0) return;
     SaveOpenTexts();
-    Session.CurrentFrame = Tag(tile);
+    Session.CurrentFrame = index;
     RefreshFrameStrip();
     ResetEditors();
     ShowCurrentFrame();

@@ -35,7 +35,7 @@ void TFrmMain::ShowSession() {
     ShowMessageArea(Session.Size.width(), Session.Size.height());
 
     // Tiles follow the frames: the count, then each one's picture.
-    const int frames = int(SelectFrames(xdoc).size());
+    const int frames = Session.Frames();
     while (FrameX.size() > frames) delete FrameX.takeLast();
     while (FrameX.size() < frames) FrameX.append(MakeFrameTile(FrameX.size()));
     ShowTilePictures();
@@ -104,6 +104,7 @@ void TFrmMain::CreateEditMenu() {
     // Tiles follow each command once it has ended, undo and redo included; a frame the command
     // did not change is not read again for its key.
     TileSource.SetStamps([this](pugi::xml_node parent) { return Session.Stamps(parent); });
+    TileSource.SetFrames([this] { return Session.FrameNodes(); });
     // A tile drawn on a worker thread is shown from the window's own.
     TileSource.SetDrawn([this] { QMetaObject::invokeMethod(&TileTimer, qOverload<>(&QTimer::start)); });
     TileTimer.setSingleShot(true);
@@ -111,6 +112,9 @@ void TFrmMain::CreateEditMenu() {
     connect(&TileTimer, &QTimer::timeout, this, ui::guarded(this, [this] { ShowTilePictures(); }));
     // Tiles come into view by scrolling or a wider window: they are drawn then.
     QScrollBar* strip = ScrFrame->horizontalScrollBar();
+    // Tiles scrolled near the view are captioned and placed before they are painted.
+    connect(strip, &QScrollBar::valueChanged, this, [this] { PlaceTiles(); });
+    connect(strip, &QScrollBar::rangeChanged, this, [this] { PlaceTiles(); });
     connect(strip, &QScrollBar::valueChanged, &TileTimer, qOverload<>(&QTimer::start));
     connect(strip, &QScrollBar::rangeChanged, &TileTimer, qOverload<>(&QTimer::start));
     connect(&Session, &EditSession::FilesChanged, this, [this](const QStringList& names) {

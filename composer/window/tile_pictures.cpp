@@ -138,6 +138,7 @@ void TilePictures::Forget() {
     versions_.clear();
     parts_.clear();
     drawn_.clear();
+    pruned_ = 0;
     drawing_.clear();
     whole_ = {};
     ++generation_;
@@ -204,7 +205,7 @@ void TilePictures::Prefetch(const QString& path, int frames, std::shared_ptr<Sha
 }
 
 QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
-                                       QDeadlineTimer deadline, const std::function<bool(int)>& wanted) {
+                                       QDeadlineTimer deadline, TileRange wanted, int margin) {
     // The message's size, ground and font reach every frame's picture.
     const pugi::xml_node root = mms::RootLayout(doc);
     TileKey whole;
@@ -213,31 +214,52 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
     if (root) appendElement(whole, root);
     if (whole != whole_) {
         drawn_.clear();
+        pruned_ = 0;
         whole_ = whole;
     }
     ++round_;
-    // Regions by id, the first of an id as a lookup finds it, with what each mixes in; the ids
-    // are the document's own text, which stays while the pictures are taken.
+    const pugi::xpath_node_set frames = frames_ ? frames_() : SelectFrames(doc);
+    const int count = int(frames.size());
+    const int first = std::clamp(wanted.first - std::min(margin, wanted.first), 0, count);
+    const int last = std::clamp(wanted.last > count - margin ? count : wanted.last + margin, first, count);
+    const auto raw = [](const char* text) {
+        return QByteArray::fromRawData(text, qsizetype(std::strlen(text)));
+    };
+
+    // The regions the wanted frames name, by id, the first of an id as a lookup finds it, with
+    // what each mixes in; the ids are the document's own text, which stays while the pictures
+    // are taken.
     QHash<QByteArray, std::pair<pugi::xml_node, TileKey>> regions;
+    for (int i = first; i < last; ++i)
+        for (pugi::xml_node item : frames[i].node().children())
+            if (item.type() == pugi::node_element) regions.insert(raw(item.attribute("region").value()), {});
     const pugi::xml_node layout = root ? root.parent() : doc.document_element().child("head").child("layout");
-    StampWalk layoutStamps(stamps_ ? stamps_(layout) : Stamps());
-    for (pugi::xml_node r : layout.children("region")) {
-        const char* id = r.attribute("id").value();
-        const QByteArray key = QByteArray::fromRawData(id, qsizetype(std::strlen(id)));
-        const quint64 stamp = layoutStamps(r);
-        if (!regions.contains(key)) regions.insert(key, {r, part(r, stamp, false)});
+    StampWalk layoutStamps(stamps_ && !regions.isEmpty() ? stamps_(layout) : Stamps());
+    qsizetype found = 0;
+    for (pugi::xml_node r = layout.child("region"); r && found < regions.size();
+         r = r.next_sibling("region")) {
+        const auto region = regions.find(raw(r.attribute("id").value()));
+        if (region == regions.end() || region->first) continue;
+        *region = {r, part(r, layoutStamps(r), false)};
+        ++found;
     }
 
-    QVector<QImage> pictures;
+    QVector<QImage> pictures(frames.size());
     QVector<TileKey> keys;
-    QHash<TileKey, QImage> drawn;
-    QHash<TileKey, QImage> arrived;  // drawn by the workers since the last call
+    // Drawn by the workers since the last call: kept whether or not a frame looked at shows it,
+    // as a tile scrolled near may.
+    QHash<TileKey, QImage> arrived;
     take(arrived);
+    const auto keepArrived = [&] {
+        for (auto it = arrived.cbegin(); it != arrived.cend(); ++it)
+            drawn_.insert(it.key(), {it.value(), round_});
+        arrived.clear();
+    };
+    keepArrived();
     QSet<TileKey> awaited;  // wanted, being drawn
-    const pugi::xpath_node_set frames = SelectFrames(doc);
-    StampWalk frameStamps(stamps_ && !frames.empty() ? stamps_(frames[0].node().parent()) : Stamps());
-    for (const pugi::xpath_node& frame : frames) {
-        const pugi::xml_node par = frame.node();
+    StampWalk frameStamps(stamps_ && first < last ? stamps_(frames[0].node().parent()) : Stamps());
+    for (int index = first; index < last; ++index) {
+        const pugi::xml_node par = frames[index].node();
         // What was started for another size or message cannot match either.
         TileKey key = whole;
         std::vector<pugi::xml_node> used;
@@ -246,28 +268,22 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
         key.mix(items.b);
         for (pugi::xml_node item : par.children()) {
             if (item.type() != pugi::node_element) continue;
-            const char* rid = item.attribute("region").value();
-            const auto region = regions.constFind(QByteArray::fromRawData(rid, qsizetype(std::strlen(rid))));
-            if (region != regions.constEnd()) {
+            const auto region = regions.constFind(raw(item.attribute("region").value()));
+            if (region != regions.constEnd() && region->first) {
                 key.mix(region->second.a);
                 key.mix(region->second.b);
                 used.push_back(region->first);
             }
-            const char* src = item.attribute("src").value();
-            key.mix(versions_.value(QByteArray::fromRawData(src, qsizetype(std::strlen(src)))));
+            key.mix(versions_.value(raw(item.attribute("src").value())));
         }
-        const int index = int(pictures.size());
         keys << key;
-        pictures << QImage();
-        if (drawn.contains(key) || awaited.contains(key)) continue;
-        if (const auto before = drawn_.constFind(key); before != drawn_.constEnd()) {
-            drawn.insert(key, *before);
-        } else if (const auto now = arrived.constFind(key); now != arrived.constEnd()) {
-            drawn.insert(key, *now);
+        if (awaited.contains(key)) continue;
+        if (const auto before = drawn_.find(key); before != drawn_.end()) {
+            before->round = round_;
         } else if (const FrameLayout* layout = MatchFrameLayout(par);
                    layout && HoldsStartingMedia(par, media)) {
-            drawn.insert(key, layoutPicture_(*layout));
-        } else if (!wanted || wanted(index)) {
+            drawn_.insert(key, {layoutPicture_(*layout), round_, true});
+        } else if (index >= wanted.first && index < wanted.last) {
             if (!drawing_.contains(key)) start(key, root, par, used, media, size);
             awaited.insert(key);
         }
@@ -286,17 +302,22 @@ QVector<QImage> TilePictures::Pictures(const pugi::xml_document& doc, const Star
             finished_->arrived.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), done);
     }
     take(arrived);
-    pending_ = false;
-    for (const TileKey& key : awaited) {
-        if (const auto now = arrived.constFind(key); now != arrived.constEnd())
-            drawn.insert(key, *now);
-        else
-            pending_ = true;
+    keepArrived();
+    pending_ = std::any_of(awaited.cbegin(), awaited.cend(),
+                           [this](const TileKey& key) { return !drawn_.contains(key); });
+    for (int i = first; i < last; ++i) pictures[i] = drawn_.value(keys[i - first]).picture;
+    // Pictures no frame looked at showed and no tile shows any more go, and the layouts' own,
+    // which cost nothing to take again; now and then, so that this costs no walk over them all
+    // each time.
+    if (std::size_t(drawn_.size()) > 2 * pruned_ + 64) {
+        drawn_.removeIf([this](const auto& entry) {
+            const Drawn& d = entry.value();
+            return d.round != round_ && (d.layout || d.picture.isDetached());
+        });
+        pruned_ = std::size_t(drawn_.size());
     }
-    for (int i = 0; i < pictures.size(); ++i) pictures[i] = drawn.value(keys[i]);
-    // Only what the frames show now is kept; parts of nodes gone once they outnumber the rest.
-    drawn_ = std::move(drawn);
-    if (parts_.size() > 2 * (pictures.size() + regions.size()) + 64)
+    // Parts of nodes no frame looked at uses, once they outnumber the rest.
+    if (parts_.size() > 2 * (last - first + regions.size()) + 64)
         parts_.removeIf([this](const auto& entry) { return entry.value().round != round_; });
     return pictures;
 }

@@ -18,6 +18,7 @@
 #include <QVector>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <pugixml.hpp>
@@ -34,6 +35,11 @@ struct TileKey {
     bool operator!=(const TileKey& o) const { return !(*this == o); }
 };
 inline size_t qHash(const TileKey& key, size_t seed = 0) { return qHashMulti(seed, key.a, key.b); }
+
+// Frame indices from `first` up to, not including, `last`.
+struct TileRange {
+    int first = 0, last = std::numeric_limits<int>::max();
+};
 
 class TilePictures {
 public:
@@ -60,14 +66,18 @@ public:
     // taken from it only once.
     using Stamps = std::vector<std::pair<pugi::xml_node, quint64>>;
     void SetStamps(std::function<Stamps(pugi::xml_node parent)> stamps) { stamps_ = std::move(stamps); }
+    // The document's frames as SelectFrames gives them, from an owner that knows them without a
+    // walk over the whole document.
+    void SetFrames(std::function<pugi::xpath_node_set()> frames) { frames_ = std::move(frames); }
     // One picture of `size` per frame of `doc`, in frame order; the media lie in `media.folder`
-    // and start as `media` says. Frames not drawn yet are drawn on worker threads, each once, and
-    // only when `wanted` (by frame index; all when none given); this waits for them until
-    // `deadline`. Those not drawn by then are null pictures, and Pending() holds while a wanted
-    // one is being drawn.
+    // and start as `media` says. Only the frames of `wanted` and `margin` more on either side are
+    // looked at, so that the cost follows the tiles in view, not the message. Frames of `wanted`
+    // not drawn yet are drawn on worker threads, each once; this waits for them until
+    // `deadline`. The others and those not drawn by then are null pictures, and Pending() holds
+    // while a wanted one is being drawn.
     QVector<QImage> Pictures(const pugi::xml_document& doc, const StartingMedia& media, QSize size,
-                             QDeadlineTimer deadline = QDeadlineTimer::Forever,
-                             const std::function<bool(int)>& wanted = {});
+                             QDeadlineTimer deadline = QDeadlineTimer::Forever, TileRange wanted = {},
+                             int margin = 0);
     bool Pending() const { return pending_; }
 
     // Decodes the pictures of the first `frames` frames of the package at `path` on worker
@@ -100,6 +110,7 @@ private:
     QSet<TileKey> drawing_;   // started, not taken yet
     quint64 generation_ = 0;  // Forget calls: what was started before cannot match
     std::function<Stamps(pugi::xml_node)> stamps_;
+    std::function<pugi::xpath_node_set()> frames_;
     struct Part {
         quint64 stamp = 0, round = 0;
         TileKey key;
@@ -108,7 +119,16 @@ private:
     quint64 round_ = 0;                    // Pictures calls
     QHash<QByteArray, quint64> versions_;  // by file name in UTF-8: the write that last changed it
     quint64 writes_ = 0;
-    TileKey whole_;                 // the root-layout and tile size the pictures were drawn for
-    QHash<TileKey, QImage> drawn_;  // by what the frame's picture was drawn from
+    TileKey whole_;  // the root-layout and tile size the pictures were drawn for
+    // By what the frame's picture was drawn from: those of the frames last looked at, and those a
+    // tile may still show (the picture shared), so that a tile scrolled into view again, or
+    // showing another frame after an undo, is not drawn again.
+    struct Drawn {
+        QImage picture;
+        quint64 round = 0;    // the last Pictures call that looked at it
+        bool layout = false;  // a layout's own picture
+    };
+    QHash<TileKey, Drawn> drawn_;
+    std::size_t pruned_ = 0;  // pictures kept after the last pruning
     bool pending_ = false;
 };
