@@ -45,6 +45,11 @@ constexpr char kSubfolder[] = "sub";
 // The name bytes decoded from code page 936 as UTF-8; false when they are not valid code page 936
 // or do not come back to the same bytes.
 bool DecodeCp936(std::string_view bytes, std::string& utf8) {
+    // ASCII is the same in both.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        utf8.assign(bytes);
+        return true;
+    }
     static const iconv_t in = iconv_open("UTF-8", "CP936");
     static const iconv_t out = iconv_open("CP936", "UTF-8");
     auto convert = [](iconv_t cd, std::string_view from, std::string& to) {
@@ -127,6 +132,31 @@ Expected Predict(std::string_view bytes) {
     return out;
 }
 
+// Calls `visit(name, type)` for every entry of `folder` but "." and "..", with its type (DT_REG,
+// DT_DIR, DT_LNK...) as the listing gives it, else as lstat does; false when it cannot be listed.
+// Read into a buffer on the stack: opendir's own would be a fresh block under ASan at every one of
+// the several listings of each input.
+template <class Visit>
+bool ForEachEntry(const std::string& folder, Visit visit) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(dirent64) char buffer[8192];
+    for (ssize_t got; (got = ::getdents64(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+            unsigned char type = e->d_type;
+            struct stat st {};
+            if (type == DT_UNKNOWN && ::lstat((folder + '/' + e->d_name).c_str(), &st) == 0)
+                type = static_cast<unsigned char>(IFTODT(st.st_mode));
+            visit(e->d_name, type);
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
 // Every entry under `dir` (recursively, links not followed) with its type, size, time and inode.
 using Stat = std::tuple<unsigned, long long, long long, unsigned long long>;
 using Snapshot = std::map<std::string, Stat>;
@@ -134,18 +164,14 @@ Stat StatOf(const struct stat& st) {
     return {st.st_mode, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ino};
 }
 void Take(const std::string& dir, bool recurse, const std::string& skip, Snapshot& into) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        const std::string path = dir + '/' + e->d_name;
-        if (path == skip) continue;
+    ForEachEntry(dir, [&](const char* name, unsigned char) {
+        const std::string path = dir + '/' + name;
+        if (path == skip) return;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (::lstat(path.c_str(), &st) != 0) return;
         into[path] = StatOf(st);
         if (recurse && S_ISDIR(st.st_mode)) Take(path, true, skip, into);
-    }
-    ::closedir(d);
+    });
 }
 
 // Everything the reader could reach beside the working folder: the package, the folder the planted
@@ -170,17 +196,21 @@ std::string Read(const std::string& path) {
     return bytes;
 }
 
+// The names of the regular files directly in `folder`.
+std::vector<std::string> RegularFiles(const std::string& folder) {
+    std::vector<std::string> out;
+    check(ForEachEntry(folder,
+                       [&](const char* name, unsigned char type) {
+                           if (type == DT_REG) out.emplace_back(name);
+                       }),
+          "the working folder is gone");
+    return out;
+}
+
 // The regular files directly in `folder`, with their bytes.
 std::map<std::string, std::string> Files(const std::string& folder) {
     std::map<std::string, std::string> out;
-    DIR* d = ::opendir(folder.c_str());
-    check(d, "the working folder is gone");
-    while (const dirent* e = ::readdir(d)) {
-        struct stat st {};
-        const std::string path = folder + '/' + e->d_name;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out[e->d_name] = Read(path);
-    }
-    ::closedir(d);
+    for (const std::string& name : RegularFiles(folder)) out[name] = Read(folder + '/' + name);
     return out;
 }
 
@@ -283,28 +313,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The working folder holds the planted link, the subfolder and exactly the expected files.
     std::size_t found = 0;
-    DIR* d = ::opendir(folder.c_str());
-    check(d, "the working folder is gone");
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat st {};
-        check(::lstat((folder + '/' + name).c_str(), &st) == 0, "an entry vanished");
+    const bool walked = ForEachEntry(folder, [&](const std::string& name, unsigned char type) {
+        check(type != DT_UNKNOWN, "an entry vanished");
         if (name == kPlantedLink) {
-            check(S_ISLNK(st.st_mode), "the planted link was replaced");
-            continue;
+            check(type == DT_LNK, "the planted link was replaced");
+            return;
         }
         if (name == kSubfolder) {
-            check(S_ISDIR(st.st_mode), "the subfolder was replaced");
-            continue;
+            check(type == DT_DIR, "the subfolder was replaced");
+            return;
         }
-        check(S_ISREG(st.st_mode), "something that is not a file was made");
+        check(type == DT_REG, "something that is not a file was made");
         const auto want = expected.files.find(name);
         check(want != expected.files.end(), "a file under a name the package did not hold");
         check(Read(folder + '/' + name) == want->second, "a file differs from its entry");
         ++found;
-    }
-    ::closedir(d);
+    });
+    check(walked, "the working folder is gone");
     check(found == expected.files.size(), "an accepted entry was not written");
     // The editor's list of its working files: those written, not the planted link or subfolder.
     QStringList listed = package::fileNames(folderName), written;
@@ -333,7 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Again from a package that cannot be read past half-way: a read error, or a file that shrank.
     // A package read whole before says why; no cut-off file.
     if ((fault == 1 || fault == 3) && size >= 2) {
-        for (const auto& [name, content] : Files(folder)) ::unlink((folder + '/' + name).c_str());
+        for (const std::string& name : RegularFiles(folder)) ::unlink((folder + '/' + name).c_str());
         const bool readError = fault == 1;
         BrokenSource source(bytes, size / 2, readError);
         const UnpackResult broken = UnpackEntries(source, size, packageName, folderName);

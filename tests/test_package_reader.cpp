@@ -224,6 +224,7 @@ TEST_F(Unpack, PackageCutAtEveryOffset) {
 // them or after them, nothing outside the working folder.
 TEST_F(Unpack, HostileEntriesAreRefused) {
     ASSERT_TRUE(QFile::link(outside(), folder() + QStringLiteral("link")));
+    ASSERT_TRUE(QDir().mkdir(folder() + QStringLiteral("sub")));
     const struct {
         const char* name;
         QByteArray entry;
@@ -252,6 +253,7 @@ TEST_F(Unpack, HostileEntriesAreRefused) {
         {"bytes no code page 936 has", RawEntryBytes("\xFF\xFF.txt", "x"), QStringLiteral("GBK")},
         {"bad trail byte", RawEntryBytes("\x81\x7F.txt", "x"), QStringLiteral("GBK")},
         {"a link to a folder outside", RawEntryBytes("link", "x"), QStringLiteral("link")},
+        {"a subfolder of the name", RawEntryBytes("sub", "x"), QStringLiteral("/Editor/sub”")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,8 +265,8 @@ TEST_F(Unpack, HostileEntriesAreRefused) {
         EXPECT_EQ(r.files, QStringList{QStringLiteral("ok.txt")});
         EXPECT_EQ(QDir(outside()).entryList(QDir::Files), QStringList{QStringLiteral("victim.txt")});
         EXPECT_EQ(ReadAll(outside() + QStringLiteral("victim.txt")), QByteArray("untouched"));
-        // The link itself is the only entry of the working folder that is not a file.
-        EXPECT_EQ(strays(), QStringList{QStringLiteral("Editor/link")});
+        // The link and the subfolder are the only entries of the working folder that are not files.
+        EXPECT_EQ(strays(), (QStringList{QStringLiteral("Editor/link"), QStringLiteral("Editor/sub")}));
     }
 }
 

@@ -58,16 +58,16 @@ bool convert(const char* to, const char* from, const QByteArray& in, QByteArray&
     iconv_t cd = descriptor(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out.clear();
-    std::vector<char> buf(4096);
+    char buf[4096];  // on the stack: most conversions are of a name, and run at every entry of a package
     char* inPtr = const_cast<char*>(in.constData());
     size_t inLeft = static_cast<size_t>(in.size());
     bool ok = true;
     while (true) {
-        char* outPtr = buf.data();
-        size_t outLeft = buf.size();
+        char* outPtr = buf;
+        size_t outLeft = sizeof buf;
         size_t r = inLeft ? iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft)
                           : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-        out.append(buf.data(), static_cast<qsizetype>(buf.size() - outLeft));
+        out.append(buf, static_cast<qsizetype>(sizeof buf - outLeft));
         if (r != static_cast<size_t>(-1)) {
             if (inLeft == 0) break;
             continue;
@@ -89,10 +89,10 @@ bool convert(const char* to, const char* from, const QByteArray& in, QByteArray&
         inLeft -= skip;
         if (inLeft == 0) {
             // Flush the shift state; nothing is left to read.
-            outPtr = buf.data();
-            outLeft = buf.size();
+            outPtr = buf;
+            outLeft = sizeof buf;
             iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-            out.append(buf.data(), static_cast<qsizetype>(buf.size() - outLeft));
+            out.append(buf, static_cast<qsizetype>(sizeof buf - outLeft));
             break;
         }
     }
@@ -130,8 +130,9 @@ QString decodeUtf8Piece(QByteArray& carry, bool& started, const QByteArray& piec
     return text;
 }
 
+// The text's UTF-16LE units, not copied: valid while `text` lives unchanged.
 QByteArray utf16(const QString& text) {
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 // GB18030 to UTF-8 as convert() does it through iconv (a refused byte becomes U+FFFD, or the euro
@@ -289,13 +290,27 @@ QByteArray toAnsiStrict(const QString& text) {
 
 bool isRepresentable(const QString& text) {
     QByteArray out;
+    return toAnsiExact(text, out);
+}
+
+bool toAnsiExact(const QString& text, QByteArray& out) {
     return convert(kAnsi, "UTF-16LE", utf16(text), out, nullptr, 2);
+}
+
+bool isAscii(const QByteArray& bytes) {
+    // Eight bytes at a time: names run to tens of thousands of bytes.
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (quint64 eight; i + 8 <= n; i += 8) any |= (std::memcpy(&eight, p + i, 8), eight);
+    for (; i < n; ++i) any |= quint8(p[i]);
+    return (any & 0x8080808080808080u) == 0;
 }
 
 QString fromAnsi(const QByteArray& bytes) {
     // GBK keeps ASCII byte for byte: most names need no converter loaded.
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
-        return QString::fromLatin1(bytes);
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
     QByteArray out;
     static const QByteArray fffd("\xFD\xFF", 2);
     convert("UTF-16LE", kAnsi, bytes, out, &fffd, 1);

@@ -25,8 +25,14 @@ QByteArray toAnsiStrict(const QString& text);
 // True when every character of the text has a GBK form.
 bool isRepresentable(const QString& text);
 
+// Text to GBK bytes in one conversion when every character has a GBK form; false when one has none.
+bool toAnsiExact(const QString& text, QByteArray& out);
+
 // GBK bytes to text; invalid sequences become U+FFFD.
 QString fromAnsi(const QByteArray& bytes);
+
+// True when every byte is ASCII, which GBK keeps as it is.
+bool isAscii(const QByteArray& bytes);
 
 // Bytes in the named encoding (any name iconv knows) to text; false when the name is unknown.
 bool decodeAs(const QByteArray& bytes, const char* encoding, QString& out);

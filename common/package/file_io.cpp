@@ -63,10 +63,10 @@ int openFd(int dir, const QByteArray& name, int flags, Links links) {
 // An open descriptor of the folder `dir` stands for, of its own (its own offset for listing).
 int reopenFolder(int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-// The entries of the folder `dir` stands for, "." and ".." left out.
+// The entries of the folder `fd` is a descriptor of, "." and ".." left out; the descriptor is taken
+// over and closed.
 template <class Visit>
-void forEachEntry(int dir, Visit visit) {
-    const int fd = reopenFolder(dir);
+void forEachEntryOf(int fd, Visit visit) {
     if (fd < 0) return;
     DIR* d = ::fdopendir(fd);
     if (!d) {
@@ -78,6 +78,12 @@ void forEachEntry(int dir, Visit visit) {
         visit(*e);
     }
     ::closedir(d);
+}
+
+// The entries of the folder `dir` stands for, through a descriptor of their own.
+template <class Visit>
+void forEachEntry(int dir, Visit visit) {
+    forEachEntryOf(reopenFolder(dir), visit);
 }
 
 // A save's temporary: "." + the target's name (cut to leave room) + ".save-PID-XXXXXX".
@@ -158,8 +164,9 @@ struct Place {
     QByteArray name;
 
     static Place of(const QString& path, const char* verb) {
-        const QString folder = path.left(path.lastIndexOf(u'/') + 1);
         std::lock_guard<std::mutex> guard(heldLock);
+        if (heldFolders().empty()) return {AT_FDCWD, QFile::encodeName(path)};
+        const QString folder = path.left(path.lastIndexOf(u'/') + 1);
         for (HeldFolder* h : heldFolders()) {
             if (h->path_ != folder) continue;
             if (!h->inPlace()) package::fail(verb, path, kFolderGone);
@@ -228,30 +235,27 @@ bool HeldFolder::inPlace() {
 }
 
 void emptyFolder(const QString& folder) {
+    // The listing's descriptor, of our own, is the one the names are deleted through.
     const int fd = Place::openFolder(folder);
-    if (fd < 0) return;
     // By the bytes of the names: a listing that decodes them would skip a name that is not UTF-8.
-    forEachEntry(fd, [&](const dirent& e) {
+    forEachEntryOf(fd, [&](const dirent& e) {
         if (e.d_type == DT_DIR) return;
         // A link to a folder counts as a subfolder and stays; a dangling link goes.
         struct stat st {};
         if (e.d_type != DT_REG && ::fstatat(fd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) return;
         ::unlinkat(fd, e.d_name, 0);
     });
-    ::close(fd);
 }
 
 QStringList fileNames(const QString& folder) {
     QStringList names;
     const int fd = Place::openFolder(folder);
-    if (fd < 0) return names;
-    forEachEntry(fd, [&](const dirent& e) {
+    forEachEntryOf(fd, [&](const dirent& e) {
         struct stat st {};
         if (e.d_type == DT_DIR || (e.d_type != DT_REG && ::fstatat(fd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
             return;
         names << QFile::decodeName(e.d_name);
     });
-    ::close(fd);
     return names;
 }
 
@@ -311,6 +315,15 @@ File File::openForWriting(const QString& path, Links links) {
     if (!fault.isEmpty()) package::fail("写入", path, fault);
     if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) file.fail("写入", errno);
     return file;
+}
+
+File File::create(const QString& path) {
+    // A name made here is a regular file of ours: nothing to check or empty before writing.
+    const Place at = Place::of(path, "写入");
+    const int fd = openFd(at.dir, at.name, O_WRONLY | O_CREAT | O_EXCL, Links::Refuse);
+    if (fd >= 0) return File(fd, path, 0);
+    if (errno != EEXIST) package::fail("写入", path, openReason(errno, Links::Refuse));
+    return {};
 }
 
 std::size_t File::read(char* to, std::size_t max) {

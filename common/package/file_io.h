@@ -42,6 +42,10 @@ public:
     // Creates `path` or empties it for writing; only a regular file or a new name is taken.
     // Throws FileError: "写入文件“path”失败: reason".
     static File openForWriting(const QString& path, Links links);
+    // Makes a new regular file at `path` for writing, never following or replacing anything: when
+    // the name is taken (by a file, a link, a folder) the File returned is not open. Throws
+    // FileError: "写入文件“path”失败: reason".
+    static File create(const QString& path);
 
     // Size when opened.
     std::uint64_t size() const { return size_; }

@@ -48,7 +48,9 @@ QString bareNameFault(const QString& name) {
     if (fileNamePart(name) != name)
         return QStringLiteral("含有路径 (“/”、“\\”或“:”), 只能是编辑文件夹中的文件名");
     // Longer names fail on every common Linux file system; say so instead of the system's error.
-    if (name.toUtf8().size() > 255) return QStringLiteral("文件名太长 (超过255字节)");
+    // A UTF-16 unit is at most three bytes of UTF-8: a short name needs no conversion.
+    if (name.size() * 3 > 255 && name.toUtf8().size() > 255)
+        return QStringLiteral("文件名太长 (超过255字节)");
     for (QChar c : name)
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("含有控制字符 (U+%1)").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));

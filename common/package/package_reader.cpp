@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -43,29 +43,34 @@ void RemoveQuietly(const QString& path) {
 // Writes one entry through `buffer`; an error text instead when it is refused or cannot be written.
 // `done` holds the names written so far and gains this one, `written` is set to it.
 QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entry, const QString& folder,
-                   FolderParts folderParts, std::vector<char>& buffer, QSet<QString>& done, QString& written) {
-    const EntryTarget target = EntryFileName(entry.name);
+                   FolderParts folderParts, char* buffer, std::size_t bufferSize, QSet<QString>& done,
+                   QString& written) {
     const auto describe = [&](const QString& why) {
         return EntryMessage(entry.name, entry.offset, entry.nameCut, why);
     };
     // Kept whole, a name could take any amount of memory; no file name comes near this.
     if (entry.nameCut)
         return describe(QStringLiteral("名称超过%1字节").arg(qulonglong(package::kMaxStreamName)));
+    const EntryTarget target = EntryFileName(entry.name);
     if (!target.fault.isEmpty()) return describe(target.fault);
     if (folderParts == FolderParts::Refused && !target.whole.isEmpty()) return describe(BareNameFault(target.whole));
     const QString path = folder + target.name;
     package::File out;
     try {
-        // Emptying the folder removed every link it could; one that stayed must not be written through.
-        if (package::isLink(path))
-            return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
         // A later entry of a name replaces the earlier file instead of emptying it: on ext4, closing
         // a file that was emptied and written again starts its write to the disk, and emptying it
         // once more waits for that write, a disk write for every repeated entry.
         if (done.contains(target.name)) package::removeFile(path);
-        out = package::File::openForWriting(path, package::Links::Refuse);
-        while (const std::size_t got = walker.readContent(buffer.data(), buffer.size()))
-            out.write(buffer.data(), got);
+        // The folder was emptied, so a name is nearly always free: one call makes the file. Only a
+        // name still taken is looked at.
+        out = package::File::create(path);
+        if (!out.isOpen()) {
+            // Emptying the folder removed every link it could; one that stayed must not be written through.
+            if (package::isLink(path))
+                return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
+            out = package::File::openForWriting(path, package::Links::Refuse);
+        }
+        while (const std::size_t got = walker.readContent(buffer, bufferSize)) out.write(buffer, got);
         out.close();
     } catch (const package::FileError& e) {
         // No cut-off file is left for the next step to load.
@@ -113,13 +118,16 @@ UnpackResult UnpackEntries(package::Source& source, std::uint64_t size, const QS
                            const QString& folder, FolderParts folderParts) {
     UnpackResult result;
     package::StreamWalker walker(source, std::size_t(size));
-    std::vector<char> buffer(std::max<std::size_t>(1, std::min<std::size_t>(size, 256 * 1024)));
+    // Left uninitialised: a small package touches only what its entries fill.
+    const std::size_t bufferSize = std::max<std::size_t>(1, std::min<std::size_t>(size, 256 * 1024));
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
     package::EntryHead entry;
     QSet<QString> done;
     try {
         while (walker.next(entry)) {
             QString written;
-            const QString error = WriteEntry(walker, entry, folder, folderParts, buffer, done, written);
+            const QString error =
+                WriteEntry(walker, entry, folder, folderParts, buffer.get(), bufferSize, done, written);
             if (!error.isEmpty()) {
                 result.error = kFormatError + u':' + error;
                 return result;
