@@ -1,15 +1,17 @@
 // Any bytes as a file given to a program by its path: told a received message or a package,
 // listed and imported into a package by tmstool, imported as the viewer does and written into a
-// folder, packed as it is and unpacked again, exported as a PDU and a MIME message. Nothing may
-// appear outside the output folder, nothing printed may hold a raw control character, an import
-// gives either a package of exactly the message's files or an error naming the file, the reading
-// in place gives what the whole one gives, and an export imports again. Built as a libFuzzer
-// target; test_tmstool replays it on the seeds of the received messages and the packages.
+// folder, packed as it is and unpacked again, merged as the template of a one-row table, exported
+// as a PDU and a MIME message. Nothing may appear outside the output folder, nothing printed may
+// hold a raw control character, an import gives either a package of exactly the message's files or
+// an error naming the file, the reading in place gives what the whole one gives, and an export
+// imports again. Built as a libFuzzer target; test_tmstool replays it on the seeds of the received
+// messages and the packages.
 
 #include "common/codepage/codepage.h"
 #include "common/message/import/message_import.h"
 #include "common/message/import/received_message.h"
 #include "common/message/message.h"
+#include "common/message/source.h"
 #include "common/package/package_format.h"
 #include "fuzz/import_checks.h"
 #include "fuzz/scratch_folder.h"
@@ -93,6 +95,29 @@ void CheckPackage(const QString& path, const ImportedMessage& m) {
     check(!walker.error() && i == m.files.size(), "the package is broken or misses files");
 }
 
+// The table a merge of the input takes: one column, which a placeholder {{x}} names, one row.
+QString Table(const QString& folder) {
+    const QString path = folder + QStringLiteral("/rows.csv");
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        check(f.open(QIODevice::WriteOnly) && f.write("x\n1\n") == 4, "cannot write the table");
+    }
+    return path;
+}
+
+// The merged package holds the entries the template's reading takes, in order and under the same
+// names; each entry's bytes are the template's, unless it held a placeholder the row filled.
+void CheckMerged(const QString& path, const QString& templatePath) {
+    const mms::MessageSource made = mms::MessageSource::package(path);
+    const mms::MessageSource from = mms::MessageSource::package(templatePath);
+    check(made.names() == from.names(), "a merged package with other entries than its template");
+    for (int i = 0; i < int(from.entries().size()); ++i) {
+        const QByteArray content = from.read(i);
+        check(made.read(i) == content || content.contains("{{"),
+              "a merged entry changed without a placeholder");
+    }
+}
+
 }  // namespace
 
 int FuzzMessageFile(const uint8_t* data, size_t size) {
@@ -110,6 +135,7 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
               "cannot write the input");
     }
     check(QDir().mkpath(outFolder), "cannot make the output folder");
+    const QString table = Table(root.path());
     const QStringList around = Entries(root.path());
 
     const bool received = message_import::IsReceivedMessageFile(input);
@@ -173,6 +199,22 @@ int FuzzMessageFile(const uint8_t* data, size_t size) {
         check(Entries(outFolder) == QStringList({QStringLiteral("p.tms"), QStringLiteral("u")}),
               "packing or unpacking left other files");
     }
+    // Taken as the template of a one-row table, as a merge makes a message of each row: the
+    // template's entries under their names, a text whose placeholders the row fills made anew and
+    // every other entry copied as it lies; or a failure that leaves no row's file.
+    const QString mergedFolder = outFolder + QStringLiteral("merged");
+    const Printed merged =
+        Tool({QStringLiteral("merge"), input, table, mergedFolder, QStringLiteral("--keep-unknown"),
+              QStringLiteral("--jobs"), QStringLiteral("1")});
+    if (merged.status == 0) {
+        check(Entries(mergedFolder) == QStringList({QStringLiteral("1.tms")}), "a merge wrote other files");
+        CheckMerged(mergedFolder + QStringLiteral("/1.tms"), input);
+    } else {
+        check(merged.status <= 2 && merged.err.startsWith(QStringLiteral("tmstool: ")),
+              "a failed merge that does not say why");
+        check(Entries(mergedFolder).isEmpty(), "a failed merge left a file");
+    }
+    check(QDir(mergedFolder).removeRecursively(), "cannot remove the merge's folder");
     // Exported, as a phone or a gateway would be sent it: a message that imports again, or one line
     // naming the file and no output.
     for (const QString& format : {QStringLiteral("--mms"), QStringLiteral("--mime")}) {
