@@ -309,7 +309,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(result.error.isEmpty() == expected.clean, "a message for a good package, or none for a broken one");
     check(std::size_t(result.files.size()) == expected.written,
           "not every entry before the first broken one was written");
-    check(Around(root, folder) == before, "something outside the working folder changed");
 
     // The working folder holds the planted link, the subfolder and exactly the expected files.
     std::size_t found = 0;
@@ -341,8 +340,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Again with writes that stop part-way through the largest entry: the reader says why, and
     // leaves no cut-off file.
-    const bool faulted =
-        fault == 2 || (fault == 0 && expected.largest >= 2) || ((fault == 1 || fault == 3) && size >= 2);
     if (fault == 0 && expected.largest >= 2) {
         UnpackResult stopped;
         {
@@ -390,9 +387,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(::unlink(folder.c_str()) == 0 && ::rename(moved.c_str(), folder.c_str()) == 0,
               "cannot put the working folder back");
     }
-    // Once for the runs with faults: what any of them wrote outside stays there.
-    if (faulted)
-        check(Around(root, folder) == before,
-              "a run with a fault changed something outside the working folder");
+    // Once for all the runs: what any of them wrote outside stays there.
+    check(Around(root, folder) == before, "something outside the working folder changed");
     return 0;
 }

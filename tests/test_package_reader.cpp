@@ -1,13 +1,18 @@
-#include "common/ui/guard.h"
 #include "common/package/entry_names.h"
+#include "common/package/file_io.h"
 #include "common/package/package_reader.h"
+#include "common/ui/guard.h"
 #include "composer/package/package_writer.h"
 #include "tests/support/failing_disk.h"
 #include "tests/support/package_fixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QTemporaryDir>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -152,6 +157,65 @@ TEST_F(Unpack, LastEntryOfARepeatedNameWins) {
                                                           {QStringLiteral("b.txt"), "200"}}));
         EXPECT_EQ(r.files, listed + QStringList{QStringLiteral("a.txt")});
         EXPECT_TRUE(strays().isEmpty()) << strays().join(u' ').toStdString();
+    }
+}
+
+// The package's bytes, read as a file is; `between` runs once, at the first read from `at` on.
+class SteppedSource : public package::Source {
+public:
+    SteppedSource(QByteArray bytes, std::size_t at, std::function<void()> between)
+        : bytes_(std::move(bytes)), at_(at), between_(std::move(between)) {}
+    std::size_t read(char* to, std::size_t max) override {
+        if (pos_ >= at_ && between_) std::exchange(between_, nullptr)();
+        const std::size_t n = std::min(max, std::size_t(bytes_.size()) - pos_);
+        std::memcpy(to, bytes_.constData() + pos_, n);
+        pos_ += n;
+        return n;
+    }
+
+private:
+    QByteArray bytes_;
+    std::size_t at_, pos_ = 0;
+    std::function<void()> between_;
+};
+
+// A file written for a name and put aside before the name comes again: the later entry makes a
+// file of its own and writes nothing through what now stands there.
+TEST_F(Unpack, RepeatedNameNeverWritesThroughWhatReplacedItsFile) {
+    const QString victim = outside() + QStringLiteral("victim.txt");
+    const QString written = folder() + QStringLiteral("a.txt");
+    const QByteArray encoded = QFile::encodeName(written);
+    // Longer than the reader's buffer, so that its last bytes are read, written and closed before
+    // the next entry is read.
+    const QByteArray first = RawEntryBytes("a.txt", Binary(100 * 1024, 7));
+    const struct {
+        const char* name;
+        std::function<bool()> swap;
+    } cases[] = {
+        {"a second name of the file outside",
+         [&] {
+             return QFile::remove(written) &&
+                    ::link(QFile::encodeName(victim).constData(), encoded.constData()) == 0;
+         }},
+        {"a link to the file outside",
+         [&] { return QFile::remove(written) && QFile::link(victim, written); }},
+        {"a pipe", [&] { return QFile::remove(written) && ::mkfifo(encoded.constData(), 0644) == 0; }},
+        {"nothing", [&] { return QFile::remove(written); }},
+        {"the file itself, untouched", [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        package::emptyFolder(folder());
+        const QByteArray bytes = first + RawEntryBytes("a.txt", "two");
+        bool swapped = false;
+        SteppedSource source(bytes, std::size_t(first.size()), [&] { swapped = c.swap(); });
+        const UnpackResult r = UnpackEntries(source, std::uint64_t(bytes.size()), package(), folder());
+        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(r) << r.error.toStdString();
+        EXPECT_EQ(files(), (std::map<QString, QByteArray>{{QStringLiteral("a.txt"), "two"}}));
+        EXPECT_FALSE(QFileInfo(written).isSymLink());
+        EXPECT_EQ(ReadAll(victim), QByteArray("untouched"));
+        EXPECT_EQ(QDir(outside()).entryList(QDir::Files), QStringList{QStringLiteral("victim.txt")});
     }
 }
 

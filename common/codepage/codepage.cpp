@@ -298,14 +298,15 @@ bool toAnsiExact(const QString& text, QByteArray& out) {
 }
 
 bool isAscii(const QByteArray& bytes) {
-    // Eight bytes at a time: names run to tens of thousands of bytes.
+    // Eight bytes at a time, up to the first one beyond ASCII: names run to tens of thousands of bytes.
     const char* p = bytes.constData();
     const qsizetype n = bytes.size();
-    quint64 any = 0;
     qsizetype i = 0;
-    for (quint64 eight; i + 8 <= n; i += 8) any |= (std::memcpy(&eight, p + i, 8), eight);
-    for (; i < n; ++i) any |= quint8(p[i]);
-    return (any & 0x8080808080808080u) == 0;
+    for (quint64 eight; i + 8 <= n; i += 8)
+        if ((std::memcpy(&eight, p + i, 8), eight) & 0x8080808080808080u) return false;
+    for (; i < n; ++i)
+        if (quint8(p[i]) & 0x80) return false;
+    return true;
 }
 
 QString fromAnsi(const QByteArray& bytes) {

@@ -30,10 +30,13 @@ QString EntryMessage(std::string_view nameBytes, std::size_t offset, bool nameCu
     // A name may be tens of thousands of characters: copied by runs between control characters.
     name.reserve(decoded.size() + 1);
     qsizetype run = 0;
+    const QChar* text = decoded.constData();
     for (qsizetype i = 0; i < decoded.size(); ++i) {
-        if (decoded[i].category() != QChar::Other_Control) continue;
+        // The control characters (C0, DEL, C1), without a look-up per character.
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && (c < 0x7F || c > 0x9F)) continue;
         name += QStringView(decoded).mid(run, i - run);
-        name += QStringLiteral("\\x%1").arg(uint(decoded[i].unicode()), 2, 16, QLatin1Char('0'));
+        name += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
         run = i + 1;
     }
     name += QStringView(decoded).mid(run);

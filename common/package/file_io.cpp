@@ -326,6 +326,18 @@ File File::create(const QString& path) {
     return {};
 }
 
+File File::reopenOwn(const QString& path) {
+    const Place at = Place::of(path, "写入");
+    const int fd = openFd(at.dir, at.name, O_WRONLY, Links::Refuse);
+    if (fd < 0) return {};
+    File file(fd, path, 0);
+    struct stat st {};
+    // A second name could lie outside the folder: that file is never written through.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return {};
+    file.size_ = std::uint64_t(st.st_size);
+    return file;
+}
+
 std::size_t File::read(char* to, std::size_t max) {
     return readAll(to, max, [this](char* at, std::size_t n, std::size_t) { return ::read(fd_, at, n); });
 }
@@ -378,6 +390,13 @@ void File::writeAt(std::uint64_t offset, const char* from, std::size_t count) {
         offset += std::uint64_t(n);
         count -= std::size_t(n);
     }
+}
+
+void File::truncate(std::uint64_t size) {
+    int r;
+    do r = ::ftruncate(fd_, off_t(size));
+    while (r != 0 && errno == EINTR);
+    if (r != 0) fail("写入", errno);
 }
 
 void File::sync() {

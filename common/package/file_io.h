@@ -46,6 +46,10 @@ public:
     // the name is taken (by a file, a link, a folder) the File returned is not open. Throws
     // FileError: "写入文件“path”失败: reason".
     static File create(const QString& path);
+    // Opens a file this process made with create(), to write it again from its start without
+    // emptying it first: the File returned is not open when `path` cannot be opened so or now
+    // stands for a link, something other than a regular file, or a file with another name too.
+    static File reopenOwn(const QString& path);
 
     // Size when opened.
     std::uint64_t size() const { return size_; }
@@ -62,6 +66,8 @@ public:
     void write(const char* from, std::size_t count);
     // Writes all `count` bytes at `offset`, leaving the position of write() alone. Throws FileError.
     void writeAt(std::uint64_t offset, const char* from, std::size_t count);
+    // Cuts the file to `size` bytes. Throws FileError.
+    void truncate(std::uint64_t size);
     // Flushes the file to the disk. Throws FileError.
     void sync();
     // Closes, reporting what only the close learns (delayed write errors). Throws FileError.

@@ -57,20 +57,29 @@ QString WriteEntry(package::StreamWalker& walker, const package::EntryHead& entr
     const QString path = folder + target.name;
     package::File out;
     try {
-        // A later entry of a name replaces the earlier file instead of emptying it: on ext4, closing
-        // a file that was emptied and written again starts its write to the disk, and emptying it
-        // once more waits for that write, a disk write for every repeated entry.
-        if (done.contains(target.name)) package::removeFile(path);
+        // A later entry of a name is written over the earlier file and the rest cut off, not emptied
+        // first: on ext4, closing a file that was emptied and written again starts its write to the
+        // disk, a disk write for every repeated entry. Over a file made anew, each repeat would cost
+        // a file made and deleted.
+        if (done.contains(target.name)) {
+            out = package::File::reopenOwn(path);
+            if (!out.isOpen()) package::removeFile(path);
+        }
         // The folder was emptied, so a name is nearly always free: one call makes the file. Only a
         // name still taken is looked at.
-        out = package::File::create(path);
+        if (!out.isOpen()) out = package::File::create(path);
         if (!out.isOpen()) {
             // Emptying the folder removed every link it could; one that stayed must not be written through.
             if (package::isLink(path))
                 return describe(QStringLiteral("编辑文件夹中的“%1”是符号链接, 不能写入").arg(target.name));
             out = package::File::openForWriting(path, package::Links::Refuse);
         }
-        while (const std::size_t got = walker.readContent(buffer, bufferSize)) out.write(buffer, got);
+        std::uint64_t length = 0;
+        while (const std::size_t got = walker.readContent(buffer, bufferSize)) {
+            out.write(buffer, got);
+            length += got;
+        }
+        if (out.size() > length) out.truncate(length);
         out.close();
     } catch (const package::FileError& e) {
         // No cut-off file is left for the next step to load.
