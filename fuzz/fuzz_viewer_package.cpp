@@ -90,20 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(!mms::DescribeFrame(m, i).isEmpty(), "a frame without description");
             // Painting is the slow part: a few frames of a message of modest size.
             if (i < 3 && qint64(m.size.width()) * m.size.height() <= 512 * 512) {
-                // As the render does: its pictures decoded ahead, then drawn.
+                // As the render does: its pictures decoded ahead, then drawn, onto a frame of the
+                // message's size. One image kept for every input: a new one each time would be
+                // mapped and unmapped again by the sanitizer's allocator, a sixth of the time.
                 media.decodeAhead(m.frames[i]);
-                // A frame image of about 128 KiB or more is mapped, faulted in and unmapped again by
-                // the sanitizer's allocator each time, a fifth of all the time: such frames are
-                // painted onto one image kept for every input, as the render paints them.
-                if (qint64(m.size.width()) * m.size.height() * 4 < 120 * 1024) {
-                    check(presentation::RenderFrame(m, i, media).size() == m.size, "a frame of another size");
-                } else {
-                    static QImage frame;
-                    if (frame.size() != m.size) frame = QImage(m.size, QImage::Format_ARGB32_Premultiplied);
-                    frame.fill(Qt::transparent);
-                    QPainter painter(&frame);
-                    presentation::PaintFrame(painter, m, i, media);
-                }
+                static QImage frame;
+                if (frame.size() != m.size) frame = QImage(m.size, QImage::Format_ARGB32_Premultiplied);
+                frame.fill(Qt::transparent);
+                QPainter painter(&frame);
+                presentation::PaintFrame(painter, m, i, media);
             }
         }
     } catch (const ViewerError& e) {
